@@ -1,0 +1,38 @@
+// Catches allocations and lock waits on the audio path.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+
+namespace testhilfe
+{
+// While an instance lives, every operator new / delete and every blocking pthread mutex lock on
+// the constructing thread is counted. Try-locks are allowed: the audio thread may use them.
+class Allokationswaechter
+{
+public:
+    Allokationswaechter();
+    ~Allokationswaechter();
+    Allokationswaechter (const Allokationswaechter&) = delete;
+    Allokationswaechter& operator= (const Allokationswaechter&) = delete;
+
+    std::size_t allokationen() const;
+    std::size_t freigaben() const;
+    std::size_t sperren() const;
+    bool sauber() const { return allokationen() == 0 && freigaben() == 0 && sperren() == 0; }
+
+private:
+    std::size_t startAlloc, startFrei, startSperren;
+};
+} // namespace testhilfe
+
+// Fails the current test when the statement allocates, frees or blocks on a mutex.
+#define VORNA_ERWARTE_ECHTZEITSICHER(anweisung)                                              \
+    do                                                                                       \
+    {                                                                                        \
+        ::testhilfe::Allokationswaechter waechter_;                                          \
+        anweisung;                                                                           \
+        EXPECT_EQ (waechter_.allokationen(), 0u) << "allocation on the audio path";          \
+        EXPECT_EQ (waechter_.freigaben(), 0u) << "memory freed on the audio path";           \
+        EXPECT_EQ (waechter_.sperren(), 0u) << "blocking lock on the audio path";            \
+    } while (false)
