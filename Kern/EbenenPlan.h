@@ -13,7 +13,7 @@ inline constexpr int hoechsteKopienZahl = 6;
 inline constexpr int anzahlBauformTeile = 2;
 inline constexpr int hoechsteGeneZahl = 3;
 inline constexpr int anzahlMatrixAkkus = 8;
-inline constexpr int anzahlMatrixZeilen = 4;
+inline constexpr int anzahlMatrixVerbindungen = 4; // connections a plan holds at once
 
 /** The build-form choice of a layer; the per-copy arrays describe at most the first six copies. */
 struct BauformWahl
@@ -60,12 +60,16 @@ struct EbenenPlan
     float extrem = 0.0f;
     std::array<float, anzahlMatrixAkkus> mxAkku { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f };
     int mxAlter = 0;
-    std::array<int, anzahlMatrixZeilen> mxZeilen { -1, -1, -1, -1 };
+    std::array<int, anzahlMatrixVerbindungen> mxZeilen { -1, -1, -1, -1 };
     bool mxGesetzt = false;
     float trennTief = 400.0f;
     float trennHoch = 3000.0f;
     std::vector<int> eltern;            // parent copies this layer's copies may read
     std::vector<KopieRezept> kopien;
+
+    /** Copies the copy count (at most six) and the frequency and time roles of the first six
+        copies into the build-form section of the head. */
+    void merkeRollen() noexcept;
 
     bool operator== (const EbenenPlan&) const = default;
 };
