@@ -13,6 +13,35 @@ constexpr std::array<float, Chorus::anzahlStimmen> pan { -0.92f, 0.95f, -1.0f, 0
 constexpr std::array<float, Chorus::anzahlStimmen> gewicht { 1.0f, 0.92f, 0.97f, 0.88f, 1.0f, 0.94f };
 constexpr std::array<double, Chorus::anzahlStimmen> startPhase { 0.0, 0.17, 0.41, 0.63, 0.79, 0.93 };
 constexpr double pi = 3.141592653589793;
+
+// floor() without the library call (the build has no SSE4.1 rounding); the same value.
+double abrunden (double x)
+{
+    const auto t = static_cast<double> (static_cast<long long> (x));
+    return t > x ? t - 1.0 : t;
+}
+
+// sin(2π·phase) for a phase in cycles: folded to a quarter wave, then a Taylor series to the
+// 15th power (error below 1e-11). Cheaper than the library sine, and the same on every platform.
+double sinusZyklen (double phase)
+{
+    double q = phase - abrunden (phase + 0.5); // -0.5 .. 0.5
+    if (q > 0.25)
+        q = 0.5 - q;
+    else if (q < -0.25)
+        q = -0.5 - q;
+    const double x = 2.0 * pi * q;
+    const double x2 = x * x;
+    double r = 1.0 / 1307674368000.0;
+    r = 1.0 / 6227020800.0 - x2 * r;
+    r = 1.0 / 39916800.0 - x2 * r;
+    r = 1.0 / 362880.0 - x2 * r;
+    r = 1.0 / 5040.0 - x2 * r;
+    r = 1.0 / 120.0 - x2 * r;
+    r = 1.0 / 6.0 - x2 * r;
+    r = 1.0 - x2 * r;
+    return x * r;
+}
 } // namespace
 
 void Chorus::setMixZiel (float neu) { mix.setTargetValue (std::clamp (neu, 0.0f, 1.0f)); }
@@ -84,29 +113,52 @@ void Chorus::verarbeite (juce::AudioBuffer<float>& puffer)
     }
 
     const double msZuSamples = 0.001 * rate;
-    for (int i = 0; i < frames; ++i)
-    {
-        const float p = mix.getNextValue();
-        const float nass = 0.85f * p;
-        const double tiefe = 1.0 + 3.0 * static_cast<double> (p);
-        ring[static_cast<std::size_t> (schreib)] = mono (i);
+    // Frames go in chunks so that each voice runs through a chunk on its own, which lets the
+    // processor overlap the frames. Every voice reads at least 0.3 ms back and at most 13 ms, well
+    // inside the ring, so writing a chunk's input first changes no value that is read.
+    const int stueck = rate >= 8000.0 ? std::min (stueckLaenge, (maske + 1) / 4) : 1;
+    std::array<float, stueckLaenge> nass {}, summeL {}, summeR {};
+    std::array<double, stueckLaenge> tiefe {};
+    std::array<int, stueckLaenge> stelle {};
 
-        float summeL = 0.0f, summeR = 0.0f;
+    for (int start = 0; start < frames; start += stueck)
+    {
+        const int n = std::min (stueck, frames - start);
+        for (int j = 0; j < n; ++j)
+        {
+            const auto u = static_cast<std::size_t> (j);
+            const float p = mix.getNextValue();
+            nass[u] = 0.85f * p;
+            tiefe[u] = 1.0 + 3.0 * static_cast<double> (p);
+            stelle[u] = (schreib + j) & maske;
+            ring[static_cast<std::size_t> (stelle[u])] = mono (start + j);
+            summeL[u] = 0.0f;
+            summeR[u] = 0.0f;
+        }
+
         for (std::size_t k = 0; k < anzahlStimmen; ++k)
         {
-            const double verz = msZuSamples * (tiefe * std::sin (2.0 * pi * phase[k]) + basisMs[k]);
-            const double pos = static_cast<double> (schreib) - verz;
-            const double unten = std::floor (pos);
-            const auto bruch = static_cast<float> (pos - unten);
-            const int i0 = static_cast<int> (unten) & maske;
-            const float a = ring[static_cast<std::size_t> (i0)];
-            const float b = ring[static_cast<std::size_t> ((i0 + 1) & maske)];
-            const float wert = a + (b - a) * bruch;
-            phase[k] += schritt[k];
-            if (phase[k] >= 1.0)
-                phase[k] -= 1.0;
-            summeL += wert * gainL[k];
-            summeR += wert * gainR[k];
+            double ph = phase[k];
+            const double inc = schritt[k], basis = basisMs[k];
+            const float gl = gainL[k], gr = gainR[k];
+            for (int j = 0; j < n; ++j)
+            {
+                const auto u = static_cast<std::size_t> (j);
+                const double verz = msZuSamples * (tiefe[u] * sinusZyklen (ph) + basis);
+                const double pos = static_cast<double> (stelle[u]) - verz;
+                const double unten = abrunden (pos);
+                const auto bruch = static_cast<float> (pos - unten);
+                const int i0 = static_cast<int> (unten) & maske;
+                const float a = ring[static_cast<std::size_t> (i0)];
+                const float b = ring[static_cast<std::size_t> ((i0 + 1) & maske)];
+                const float wert = a + (b - a) * bruch;
+                ph += inc;
+                if (ph >= 1.0)
+                    ph -= 1.0;
+                summeL[u] += wert * gl;
+                summeR[u] += wert * gr;
+            }
+            phase[k] = ph;
         }
 
         // Band-limit the wet sum: state-variable low-pass, then a gentle high-pass.
@@ -121,12 +173,15 @@ void Chorus::verarbeite (juce::AudioBuffer<float>& puffer)
             h += (tief - h) * hpKoeff;
             return tief - h;
         };
-        const double nassL = seite (summeL, s1L, s2L, hpL);
-        const double nassR = seite (summeR, s1R, s2R, hpR);
-        links[i] += static_cast<float> (static_cast<double> (nass) * nassL);
-        if (rechts != nullptr)
-            rechts[i] += static_cast<float> (static_cast<double> (nass) * nassR);
-
-        schreib = (schreib + 1) & maske;
+        for (int j = 0; j < n; ++j)
+        {
+            const auto u = static_cast<std::size_t> (j);
+            const double nassL = seite (summeL[u], s1L, s2L, hpL);
+            const double nassR = seite (summeR[u], s1R, s2R, hpR);
+            links[start + j] += static_cast<float> (static_cast<double> (nass[u]) * nassL);
+            if (rechts != nullptr)
+                rechts[start + j] += static_cast<float> (static_cast<double> (nass[u]) * nassR);
+        }
+        schreib = (schreib + n) & maske;
     }
 }

@@ -11,6 +11,7 @@ class Chorus
 {
 public:
     static constexpr int anzahlStimmen = 6;
+    static constexpr int stueckLaenge = 64;
 
     // Allocates the ring; the only place where this unit allocates.
     void bereite (double rate);
