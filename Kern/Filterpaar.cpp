@@ -109,7 +109,7 @@ void Filterpaar::rechneKoeffizienten (Grenze& g, bool hoch)
     g.letzteLog = g.aktLog;
     g.letzteQ = g.aktQ;
 
-    const double f = std::clamp (std::exp2 (g.aktLog), 20.0, 0.45 * rate);
+    const double f = std::min (std::max (std::exp2 (g.aktLog), 20.0), 0.45 * rate);
     const double w0 = zweiPi * f / rate;
     const double cw = std::cos (w0);
     const double alpha = std::sin (w0) / (2.0 * g.aktQ);
@@ -147,7 +147,7 @@ void Filterpaar::rechneKoeffizienten2 (Glocke& g)
     g.letzteDb = g.aktDb;
 
     const double a = std::pow (10.0, g.aktDb / 40.0);
-    const double f = std::clamp (std::exp2 (g.aktLog), 20.0, 0.45 * rate);
+    const double f = std::min (std::max (std::exp2 (g.aktLog), 20.0), 0.45 * rate);
     const double w0 = zweiPi * f / rate;
     const double cw = std::cos (w0);
     const double alpha = std::sin (w0) / (2.0 * g.aktQ);

@@ -212,7 +212,11 @@ TEST (Filterpaar, GlockenverstaerkungGleitetInSchrittenAlleZweiunddreissigFrames
     Filterpaar f;
     f.bereite (rate, 2);
     f.setGlocke (0, 1000.0f, 6.0f, 1.2f);
+    // Back from 0 dB the bell starts at its new frequency and Q; only the gain fades in.
+    EXPECT_NEAR (std::exp2 (f.glocken[0].aktLog), 1000.0, 1e-9);
+    EXPECT_NEAR (f.glocken[0].aktQ, 1.2, 1e-6);
     double vorher = f.glocken[0].aktDb;
+    EXPECT_EQ (vorher, 0.0);
     auto b = testhilfe::rauschen (14, 2400);
     for (int i = 0; i < 2400; ++i)
     {
