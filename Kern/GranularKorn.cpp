@@ -13,6 +13,7 @@ namespace
 constexpr float pi = 3.14159265358979323846f;
 constexpr double unisonoMs[7] = { 1.1, 2.3, 3.1, 4.3, 5.3, 6.7, 7.9 };
 constexpr double unisonoAnteil[7] = { 0.4, 0.75, 0.55, 1.0, 0.3, 0.85, 0.6 };
+constexpr double stufenKehrwert[6] = { 1.0, 0.5, 0.25, 0.125, 0.0625, 0.03125 };
 
 inline double umlauf (double x, double n) noexcept
 {
@@ -316,7 +317,8 @@ std::pair<float, float> Granular::rendereKoerner (int kanaeleImBlock) noexcept
         // Both channels share the ring position.
         const int s = 1 << k.stufe;
         const int n = ringLaenge >> k.stufe;
-        const double c = umlauf ((k.lesePos + 31.0 * s - 31.0) / s, static_cast<double> (n));
+        // 1/s is exact for a power of two, so the product equals the quotient.
+        const double c = umlauf ((k.lesePos + 31.0 * s - 31.0) * stufenKehrwert[k.stufe], static_cast<double> (n));
         const int i0 = static_cast<int> (c);
         const auto t = static_cast<float> (c - i0);
         const int im1 = i0 == 0 ? n - 1 : i0 - 1;
