@@ -306,7 +306,8 @@ std::pair<float, float> Granular::rendereKoerner (int kanaeleImBlock) noexcept
     const double ringL = static_cast<double> (ringLaenge);
     const bool stereo = kanaeleImBlock > 1;
 
-    for (int i = 0; i <= hoechsterKorn; ++i)
+    const int bis = std::min<int> (hoechsterKorn, anzahlKoerner - 1);
+    for (int i = 0; i <= bis; ++i)
     {
         Korn& k = koerner[i];
         if (! k.aktiv)

@@ -14,6 +14,8 @@ using namespace granularhilfe;
 
 TEST (Granular, KonstruktionIstBilligUndOhneRinge)
 {
+    // The layer renderer builds one per granular copy: construction must not allocate.
+    VORNA_ERWARTE_ECHTZEITSICHER ({ Granular probe; (void) probe.ringLaenge; });
     Granular g;
     EXPECT_EQ (g.ringLaenge, 0);
     EXPECT_EQ (g.kanaele, 1);
