@@ -177,7 +177,8 @@ TEST (GranularTreiber, AusgangspegelFaelltMitDerDichte)
 TEST (GranularTreiber, UnisonoUndDichteHaltenDenPegel)
 {
     // Uncorrelated grains add in power: unison grains carry 1/sqrt(U) each, and d overlapping
-    // grains under the gain d^-0.35 leave d^0.15 of the level.
+    // grains under the gain d^-0.35 leave d^0.15 of the level. (Unison grains tuned up read the
+    // half-band level, so on white noise they lose its top octave: about a decibel in all.)
     struct Fall
     {
         int unisono;
