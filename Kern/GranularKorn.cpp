@@ -41,7 +41,9 @@ inline float kubisch (const float* d, int im1, int i0, int i1, int i2, float t) 
 }
 } // namespace
 
-float Granular::fenster (float t, float N, float F, int form) noexcept
+namespace
+{
+inline float fensterWert (float t, float N, float F, int form) noexcept
 {
     float w = 1.0f;
     const float f = std::max (F, 1.0f);
@@ -59,6 +61,12 @@ float Granular::fenster (float t, float N, float F, int form) noexcept
         case 5: return w * std::exp (-6.908f * g);
         default: return w;
     }
+}
+} // namespace
+
+float Granular::fenster (float t, float N, float F, int form) noexcept
+{
+    return fensterWert (t, N, F, form);
 }
 
 float Granular::leseKubisch (int kanal, double pos, int stufe) const noexcept
@@ -313,7 +321,7 @@ std::pair<float, float> Granular::rendereKoerner (int kanaeleImBlock) noexcept
         if (! k.aktiv)
             continue;
 
-        const float w = fenster (static_cast<float> (k.alter), k.laenge, k.einblenden, k.form);
+        const float w = fensterWert (static_cast<float> (k.alter), k.laenge, k.einblenden, k.form);
 
         // Both channels share the ring position.
         const int s = 1 << k.stufe;
