@@ -39,10 +39,7 @@ inline float kubisch (const float* d, int im1, int i0, int i1, int i2, float t) 
     const float a = y2 - y1 - ym1 + y0;
     return ((ym1 - y0 - a + a * t) * t + (y1 - ym1)) * t + y0;
 }
-} // namespace
 
-namespace
-{
 inline float fensterWert (float t, float N, float F, int form) noexcept
 {
     float w = 1.0f;
@@ -71,6 +68,8 @@ float Granular::fenster (float t, float N, float F, int form) noexcept
 
 float Granular::leseKubisch (int kanal, double pos, int stufe) const noexcept
 {
+    stufe = klemme (stufe, 0, anzahlStufen - 1);
+    kanal = klemme (kanal, 0, 1);
     const int s = 1 << stufe;
     const int n = ringLaenge >> stufe;
     if (n < 1)

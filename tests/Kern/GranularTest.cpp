@@ -256,7 +256,7 @@ TEST (Granular, RingBehaeltDieNeuestenSamples)
         rampe.setSample (0, i, static_cast<float> (i));
         rampe.setSample (1, i, -static_cast<float> (i));
     }
-    // Written in pieces, as a host's blocks would arrive.
+    // Written in chunks, as a host's blocks would arrive.
     for (int start = 0; start < n; start += 10000)
     {
         const int laenge = std::min (10000, n - start);
