@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "Kern/MotorWerte.h"
@@ -17,13 +18,14 @@ using GruppenModi = std::array<int, anzahlModusGruppen>;
 
     Holds references, fixed at construction: the group mode list (present only when the layer
     mixes modes), the layer's own mode as fallback, the recipe, and the exponent, which the
-    caller may change between calls. All four must outlive the object.
+    caller may change between calls. All four must outlive the object; temporaries are refused.
 */
 class ModusChance
 {
 public:
-    ModusChance (const std::optional<GruppenModi>& liste, const int& rueckfall, const MotorWerte& rezept,
-                 const float& hoch) noexcept
+    ModusChance (std::reference_wrapper<const std::optional<GruppenModi>> liste,
+                 std::reference_wrapper<const int> rueckfall, std::reference_wrapper<const MotorWerte> rezept,
+                 std::reference_wrapper<const float> hoch) noexcept
         : gruppenModi (liste), rueckfallModus (rueckfall), werte (rezept), exponent (hoch)
     {
     }

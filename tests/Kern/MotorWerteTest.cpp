@@ -128,8 +128,50 @@ TEST (MotorWerte, ModusRezeptPostenNachNummer)
     EXPECT_EQ (z.wert (26), 1.0f);
 }
 
-// Saved levels and every planned roll depend on the factory recipe word by word: any change of a
-// value, of the member order or of a block layout changes this check value.
+// Where members stand in the record, as 32-bit words from its start: the member order is fixed,
+// and when the check value below breaks, this shows where.
+TEST (MotorWerte, GliederStehenAnIhrenWorten)
+{
+    const MotorWerte w;
+    const auto wort = [&w] (const void* p)
+    { return (static_cast<const char*> (p) - reinterpret_cast<const char*> (&w)) / 4; };
+    const struct
+    {
+        const char* name;
+        const void* glied;
+        long erwartet;
+    } lagen[] {
+        { "kopien", &w.kopien, 0 },
+        { "granVielfaltAn", &w.granVielfaltAn, 13 },
+        { "formWuerfeln", &w.formWuerfeln, 82 },
+        { "mx", &w.mx, 97 },
+        { "ungelesen1", &w.ungelesen1, 313 },
+        { "bf", &w.bf, 316 },
+        { "modus", &w.modus, 348 },
+        { "strange", &w.strange, 349 },
+        { "md", &w.md, 357 },
+        { "mr", &w.mr, 489 },
+        { "deckeOffenAn", &w.deckeOffenAn, 658 },
+        { "autoAn", &w.autoAn, 668 },
+        { "autoStufenMax", &w.autoStufenMax, 674 },
+        { "gb", &w.gb, 764 },
+        { "lautZiel", &w.lautZiel, 795 },
+        { "nachholen", &w.nachholen, 864 },
+        { "ungelesen4", &w.ungelesen4, 919 },
+        { "gen", &w.gen, 922 },
+        { "fx.abEbene", &w.fx.abEbene, 973 },
+        { "fx.chance", &w.fx.chance, 978 },
+        { "auf", &w.auf, 1046 },
+        { "gran", &w.gran, 1110 },
+        { "formErlaubt", &w.formErlaubt, 1180 },
+        { "slotWuerfelHalte", &w.slotWuerfelHalte, 1190 },
+    };
+    for (const auto& l : lagen)
+        EXPECT_EQ (wort (l.glied), l.erwartet) << l.name;
+}
+
+// The factory recipe word by word: any change of a value, of the member order or of a block
+// layout changes this check value.
 TEST (MotorWerte, AbbildDerWerkseinstellungIstFest)
 {
     const MotorWerte w;

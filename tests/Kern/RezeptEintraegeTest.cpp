@@ -121,6 +121,57 @@ TEST (RezeptEintraege, FolgeAusSchluesselGruppeUndWerkswertIstFest)
     EXPECT_EQ (h, 0xa28e4f42u);
 }
 
+// Groups follow one another in runs; a group may come back later.
+TEST (RezeptEintraege, GruppenFolgeInLaeufen)
+{
+    const Tabelle t;
+    juce::String folge;
+    const char* gruppe = nullptr;
+    int anzahl = 0;
+    const auto abschliessen = [&]
+    {
+        if (gruppe != nullptr)
+            folge << (folge.isEmpty() ? "" : ", ") << gruppe << " " << anzahl;
+    };
+    for (const auto& e : t.eintraege)
+    {
+        if (gruppe == nullptr || std::strcmp (gruppe, e.gruppe) != 0)
+        {
+            abschliessen();
+            gruppe = e.gruppe;
+            anzahl = 0;
+        }
+        ++anzahl;
+    }
+    abschliessen();
+    const char* erwartet =
+        "Rezept 14, Zutaten 5, Delay 16, Versatz 10, Formen 14, Laengen 6, Blenden 7, Granular 15, "
+        "Matrix 5, Matrix-Tabelle 80, Granular 2, Matrix 3, Granular 13, Bewegung 2, Granular 3, "
+        "Auswahl 4, Rauschen 3, Quellen 2, Rauschen 3, Auswahl 1, Quellen 2, Rollen 2, Bewegung 14, "
+        "Mix 4, Waechter 9, Modi 7, Vorliebe 7, Modi 2, GLITCH 5, Waechter 7, Auswahl 9, Lautheit 3, "
+        "Frequenz-Rollen 13, Zeit-Rollen 12, Anker 7, Effekte 1, Anker 9, Auslese 14, Bauformen 32, "
+        "Modi 110, Modi-Rezept 4, Rezept & Tiefe 2, Modi-Rezept 3, Aufgaben 1, Modi-Rezept 1, "
+        "Aufgaben 4, Modi-Rezept 100, Modi 7, Bauformen 14, SOLO 10, Aufgaben 7, SOLO 1, CHOR 15, "
+        "RHYTHMUS 11, BASS+GLOCKE 9, FLAECHE 11, GLITCH 16, Waechter 24, Rechnen 1, Nachstimmen 4, "
+        "Rechnen 2, Einsatz 4, Pedal 10, Glitch 2, Vintage 5, Rechnen 1, Tonlage 4, Stereo 1, "
+        "Hochpass 3, Wachen 1, Fehlerpunkte 9, Stereo 1, Waechter 1, Aufgaben 3, Waechter 1, "
+        "Rechnen 1, Aufgaben 1, Waechter 2, Aufgaben 3, Waechter 7, Aufgaben 13, Rechnen 1, "
+        "Waechter 1, Aufgaben 2, Waechter 7, Stereo 2, Tragen 5, Lautheit 7, GLITCH 12, Auslese 2, "
+        "Gene 11, Gen HELL 4, Gen DUNKEL 5, Gen TIEF 3, Gen METALL 10, Gen RHYTHMUS 1, Gen SWELL 1, "
+        "Gen BREIT 1, Gene 7, Tiefe 8, Neue Effekte 24, EAR CANDY 22, ENSEMBLE 7, FILTER 10, PUMPEN 6, "
+        "KREUZEN 4, Aufgaben 64, Granular-Tabelle 70, Spielen 3";
+    EXPECT_EQ (folge, juce::String (erwartet));
+}
+
+TEST (RezeptEintraege, FrischesRezeptHaeltJedenWerkswert)
+{
+    MotorWerte w;
+    std::vector<RezeptEintrag> tabelle;
+    rezeptEintraege (w, tabelle);
+    for (const auto& e : tabelle)
+        EXPECT_EQ (*e.wert, e.standard) << e.schluessel;
+}
+
 struct Zeile
 {
     const char* schluessel;

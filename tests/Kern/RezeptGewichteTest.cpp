@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,12 @@ TEST (RezeptGewichte, SchaerfenZiehtDieZeileAuseinander)
         EXPECT_GT (w.modusSchaerfen (werte[i]) / w.modusSchaerfen (werte[i - 1]), werte[i] / werte[i - 1]);
     }
 }
+
+// The closure keeps references: it must not take temporaries that are gone after construction.
+static_assert (! std::is_constructible_v<ModusChance, const std::optional<GruppenModi>&, int, const MotorWerte&, const float&>);
+static_assert (! std::is_constructible_v<ModusChance, const std::optional<GruppenModi>&, const int&, const MotorWerte&, float>);
+static_assert (! std::is_constructible_v<ModusChance, std::optional<GruppenModi>, const int&, const MotorWerte&, const float&>);
+static_assert (std::is_constructible_v<ModusChance, const std::optional<GruppenModi>&, const int&, const MotorWerte&, const float&>);
 
 TEST (ModusChance, GruppenListeRueckfallUndExponent)
 {
