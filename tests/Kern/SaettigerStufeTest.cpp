@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/SaettigerStufe.h"
+#include "Klirr.h"
 #include "support/Allokationswaechter.h"
 #include "support/Messung.h"
 #include "support/Testsignale.h"
@@ -164,33 +165,6 @@ SaettigerStufe::Einstellungen kurvenEinstellung (int kurve, float antrieb)
     return e;
 }
 
-// Share of the signal that is not the fundamental (nor DC), over whole periods of f.
-double klirrAnteil (const juce::AudioBuffer<float>& b, double f, int start, int anzahl)
-{
-    double ss = 0, sc = 0, dc = 0, gesamt = 0;
-    for (int i = start; i < start + anzahl; ++i)
-    {
-        const double w = 2.0 * juce::MathConstants<double>::pi * f * i / rate;
-        const double x = b.getSample (0, i);
-        ss += x * std::sin (w);
-        sc += x * std::cos (w);
-        dc += x;
-    }
-    ss *= 2.0 / anzahl;
-    sc *= 2.0 / anzahl;
-    dc /= anzahl;
-    double rest = 0;
-    for (int i = start; i < start + anzahl; ++i)
-    {
-        const double w = 2.0 * juce::MathConstants<double>::pi * f * i / rate;
-        const double x = b.getSample (0, i);
-        const double r = x - ss * std::sin (w) - sc * std::cos (w) - dc;
-        rest += r * r;
-        gesamt += (x - dc) * (x - dc);
-    }
-    return std::sqrt (rest / std::max (gesamt, 1e-30));
-}
-
 TEST (SaettigerStufe, KurvenSaettigen)
 {
     // Full drive on a loud sine gives strong harmonics; almost no drive on a quiet one stays
@@ -208,7 +182,7 @@ TEST (SaettigerStufe, KurvenSaettigen)
             s.bereite (rate, 512, 2);
             s.einstellungen = kurvenEinstellung (kurve, f.antrieb);
             const auto aus = durch (s, testhilfe::sinus (200.0, rate, 24000, f.pegel));
-            const double klirr = klirrAnteil (aus, 200.0, 12000, 12000);
+            const double klirr = testhilfe::klirrAnteil (aus, 200.0, rate, 12000, 12000);
             if (f.verzerrt)
                 EXPECT_GT (klirr, 0.05) << "curve " << kurve;
             else
