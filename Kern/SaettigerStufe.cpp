@@ -14,7 +14,7 @@ namespace
 constexpr double pi = juce::MathConstants<double>::pi;
 
 // Rational tanh, exact enough for the hysteresis model and much cheaper than std::tanh.
-inline double tanhNaeherung (double x) noexcept
+forcedinline double tanhNaeherung (double x) noexcept
 {
     if (x > 4.6)
         return 1.0;
@@ -39,14 +39,17 @@ inline float kubisch (float x) noexcept
     return y - y * y * y / 3.0f;
 }
 
-// dM/dt of the Jiles-Atherton model (Ms 350000, a 22000, alpha 0.0016, k 3000, c 0.17).
-inline double hystereseAbleitung (double m, double h, double dh) noexcept
+// dM/dt of the Jiles-Atherton model (Ms 350000, a 22000, alpha 0.0016, k 3000, c 0.17). Runs four
+// times per oversampled sample, so the divisions are folded: coth and 1/Q share one reciprocal and
+// the two quotients of the result share one denominator.
+forcedinline double hystereseAbleitung (double m, double h, double dh) noexcept
 {
-    constexpr double ms = 350000.0, a = 22000.0, alpha = 0.0016, k = 3000.0, c = 0.17;
-    constexpr double cMsA = c * ms / a;
-    constexpr double cAlphaMsA = c * alpha * ms / a;
+    constexpr double ms = 350000.0, alpha = 0.0016, k = 3000.0;
+    constexpr double durchA = 1.0 / 22000.0;
+    constexpr double cMsA = 0.17 * 350000.0 / 22000.0;
+    constexpr double cAlphaMsA = 0.17 * 0.0016 * 350000.0 / 22000.0;
 
-    const double q = (h + alpha * m) / a;
+    const double q = (h + alpha * m) * durchA;
     double l, ls;
     if (std::abs (q) <= 1.0e-4)
     {
@@ -55,17 +58,33 @@ inline double hystereseAbleitung (double m, double h, double dh) noexcept
     }
     else
     {
-        const double coth = 1.0 / tanhNaeherung (q);
-        l = coth - 1.0 / q;
-        ls = 1.0 / (q * q) - coth * coth + 1.0;
+        double coth, durchQ;
+        if (std::abs (q) > 4.6)
+        {
+            coth = q > 0.0 ? 1.0 : -1.0;
+            durchQ = 1.0 / q;
+        }
+        else
+        {
+            // tanh(q) ~ q P / R, so coth = R / (q P) and 1/q = P / (q P).
+            const double q2 = q * q, q4 = q2 * q2, q6 = q4 * q2;
+            const double p = q6 + 378.0 * q4 + 17325.0 * q2 + 135135.0;
+            const double r = 28.0 * q6 + 3150.0 * q4 + 62370.0 * q2 + 135135.0;
+            const double inv = 1.0 / (q * p);
+            coth = r * inv;
+            durchQ = p * inv;
+        }
+        l = coth - durchQ;
+        ls = durchQ * durchQ - coth * coth + 1.0;
     }
     const double delta = dh >= 0.0 ? 1.0 : -1.0;
     const double dm = ms * l - m;
-    const double schalter = (tanhNaeherung (delta * dm / 3500.0) + 1.0) / 2.0;
-    double e = (1.0 - c) * k * delta - alpha * dm;
+    const double schalter = (tanhNaeherung (delta * dm * (1.0 / 3500.0)) + 1.0) * 0.5;
+    double e = 0.83 * k * delta - alpha * dm;
     if (std::abs (e) < 124.5)
         e = e >= 0.0 ? 124.5 : -124.5;
-    return (schalter * (1.0 - c) * dm / e * dh + cMsA * ls * dh) / std::max (0.01, 1.0 - cAlphaMsA * ls);
+    const double nenner = std::max (0.01, 1.0 - cAlphaMsA * ls);
+    return dh * (schalter * 0.83 * dm + cMsA * ls * e) / (e * nenner);
 }
 
 inline float einpolKoeffizient (double f, double fOver) noexcept
@@ -164,7 +183,10 @@ void SaettigerStufe::setFaktor (int index) noexcept
 
     const double f = static_cast<double> (1 << (i + 1)) * rate;
     for (auto& b : bandZustand)
+    {
         b.periode = 1.0 / f;
+        b.abtastRate = f;
+    }
 
     // Anti-alias low-pass at 24 kHz: two RBJ sections with Butterworth Qs.
     const double w0 = 2.0 * pi * 24000.0 / f;
@@ -227,9 +249,10 @@ void SaettigerStufe::leere (bool voll) noexcept
     bandDc = {};
     for (auto& b : bandZustand)
     {
-        const double periode = b.periode;
+        const double periode = b.periode, abtastRate = b.abtastRate;
         b = BandModell {};
         b.periode = periode;
+        b.abtastRate = abtastRate;
     }
     for (auto& kanal : antiAlias)
         for (auto& z : kanal)
@@ -444,62 +467,95 @@ void SaettigerStufe::verarbeiteStueck (juce::AudioBuffer<float>& puffer, int n, 
     }
 }
 
-double SaettigerStufe::bandSchritt (BandModell& b, double feld, double antriebFeld, double vorFeld,
-                                    double& gespeicherterAntrieb) noexcept
+void SaettigerStufe::bandSchritte (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept
 {
-    const double t = b.periode;
-
-    // A moving drive rescales the history so the field does not jump.
-    if (antriebFeld != gespeicherterAntrieb)
+    // Everything before and after the Runge-Kutta steps is per channel; the four derivative
+    // evaluations run for both channels side by side, so their two dependency chains overlap.
+    double h0[2], d0[2], m0[2], h1[2], d1[2], s1[2];
+    bool gueltig[2] = { false, false };
+    for (int k = 0; k < n; ++k)
     {
-        if (gespeicherterAntrieb > 0.0)
+        auto& b = bandZustand[(size_t) k];
+        const double t = b.periode;
+        const double durchT = b.abtastRate;
+        double& gespeichert = letzterFeldAntrieb[(size_t) k];
+
+        // A moving drive rescales the history so the field does not jump.
+        if (antriebFeld != gespeichert)
         {
-            const double q = antriebFeld / gespeicherterAntrieb;
-            const double zuwachs = (q - 1.0) * (b.h - b.hVor) / t;
-            b.d += zuwachs;
-            b.s += zuwachs;
-            b.h = (b.h - vorFeld) * q + vorFeld;
-            b.hVor = (b.hVor - vorFeld) * q + vorFeld;
+            if (gespeichert > 0.0)
+            {
+                const double q = antriebFeld / gespeichert;
+                const double zuwachs = (q - 1.0) * (b.h - b.hVor) * durchT;
+                b.d += zuwachs;
+                b.s += zuwachs;
+                b.h = (b.h - vorFeld) * q + vorFeld;
+                b.hVor = (b.hVor - vorFeld) * q + vorFeld;
+            }
+            gespeichert = antriebFeld;
         }
-        gespeicherterAntrieb = antriebFeld;
+
+        if (! endlich (feld[k]))
+        {
+            b.h = b.d = b.s = b.hVor = 0.0;
+            aus[k] = b.m;
+            continue;
+        }
+
+        // Slew limit on the derivative.
+        const double sprung = (b.d - b.s) * t;
+        b.groessterSprung = std::max (b.groessterSprung, std::abs (sprung));
+        if (std::abs (sprung) > 17600.0)
+        {
+            b.d = b.s + 17600.0 * (sprung > 0.0 ? 1.0 : -1.0) * durchT;
+            ++b.begrenzungen;
+        }
+
+        const double dh = (feld[k] - b.h) * durchT;
+        gueltig[k] = true;
+        h0[k] = b.h;
+        d0[k] = b.d;
+        m0[k] = b.m;
+        h1[k] = feld[k];
+        d1[k] = 2.0 * dh - b.d;
+        s1[k] = 1.99 * dh - 0.99 * b.s;
     }
 
-    if (! endlich (feld))
+    const double t = bandZustand[0].periode;
+    double k1[2] = {}, k2[2] = {}, k3[2] = {}, k4[2] = {}, hm[2] = {}, dm[2] = {};
+    for (int k = 0; k < n; ++k)
+        if (gueltig[k])
+        {
+            hm[k] = (h0[k] + h1[k]) / 2.0;
+            dm[k] = (d0[k] + d1[k]) / 2.0;
+            k1[k] = t * hystereseAbleitung (m0[k], h0[k], d0[k]);
+        }
+    for (int k = 0; k < n; ++k)
+        if (gueltig[k])
+            k2[k] = t * hystereseAbleitung (m0[k] + k1[k] / 2.0, hm[k], dm[k]);
+    for (int k = 0; k < n; ++k)
+        if (gueltig[k])
+            k3[k] = t * hystereseAbleitung (m0[k] + k2[k] / 2.0, hm[k], dm[k]);
+    for (int k = 0; k < n; ++k)
+        if (gueltig[k])
+            k4[k] = t * hystereseAbleitung (m0[k] + k3[k], h1[k], d1[k]);
+
+    for (int k = 0; k < n; ++k)
     {
-        b.h = b.d = b.s = b.hVor = 0.0;
-        return b.m;
+        if (! gueltig[k])
+            continue;
+        double m = m0[k] + k1[k] / 6.0 + k2[k] / 3.0 + k3[k] / 3.0 + k4[k] / 6.0;
+        if (! endlich (m))
+            m = 0.0;
+        m = juce::jlimit (-367500.0, 367500.0, m);
+        auto& b = bandZustand[(size_t) k];
+        b.m = m;
+        b.s = s1[k];
+        b.d = d1[k];
+        b.hVor = b.h;
+        b.h = h1[k];
+        aus[k] = m;
     }
-
-    // Slew limit on the derivative.
-    const double sprung = (b.d - b.s) * t;
-    b.groessterSprung = std::max (b.groessterSprung, std::abs (sprung));
-    if (std::abs (sprung) > 17600.0)
-    {
-        b.d = b.s + 17600.0 * (sprung > 0.0 ? 1.0 : -1.0) / t;
-        ++b.begrenzungen;
-    }
-
-    const double dh = (feld - b.h) / t;
-    const double d1 = 2.0 * dh - b.d;
-    const double s1 = 1.99 * dh - 0.99 * b.s;
-
-    const double hMitte = (b.h + feld) / 2.0;
-    const double dMitte = (b.d + d1) / 2.0;
-    const double k1 = t * hystereseAbleitung (b.m, b.h, b.d);
-    const double k2 = t * hystereseAbleitung (b.m + k1 / 2.0, hMitte, dMitte);
-    const double k3 = t * hystereseAbleitung (b.m + k2 / 2.0, hMitte, dMitte);
-    const double k4 = t * hystereseAbleitung (b.m + k3, feld, d1);
-    double m = b.m + k1 / 6.0 + k2 / 3.0 + k3 / 3.0 + k4 / 6.0;
-    if (! endlich (m))
-        m = 0.0;
-    m = juce::jlimit (-367500.0, 367500.0, m);
-
-    b.m = m;
-    b.s = s1;
-    b.d = d1;
-    b.hVor = b.h;
-    b.h = feld;
-    return m;
 }
 
 void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int frames) noexcept
@@ -569,48 +625,60 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
     const int proben = static_cast<int> (hoch.getNumSamples());
 
     // 6.9 The curve at the oversampled rate.
-    for (int k = 0; k < n; ++k)
+    float* kanal[2] = { hoch.getChannelPointer (0), n > 1 ? hoch.getChannelPointer (1) : nullptr };
+    for (int j = 0; j < proben; ++j)
     {
-        float* x = hoch.getChannelPointer (static_cast<size_t> (k));
-        auto& ep = einpol[(size_t) k];
-        for (int j = 0; j < proben; ++j)
+        const int basis = j >> verschiebung;
+        const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) basis] : ausgleichFest;
+        const float gd = antriebBewegt ? antriebWerte[(size_t) basis] : antriebFest;
+        float y[2] = {}, z[2] = {}, v[2] = {};
+
+        for (int k = 0; k < n; ++k)
         {
-            const int basis = j >> verschiebung;
-            float v = x[j];
-            float z = 0.0f;
+            auto& ep = einpol[(size_t) k];
+            v[k] = kanal[k][j];
             if (trennungAn)
             {
-                ep[epTrennung] += cTrennung * (v - ep[epTrennung]);
-                z = ep[epTrennung];
-                v -= z;
+                ep[epTrennung] += cTrennung * (v[k] - ep[epTrennung]);
+                z[k] = ep[epTrennung];
+                v[k] -= z[k];
             }
+        }
 
-            const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) basis] : ausgleichFest;
-            float y;
-            if (kurve == trafo)
+        if (kurve == trafo)
+        {
+            for (int k = 0; k < n; ++k)
             {
-                const float gd = antriebBewegt ? antriebWerte[(size_t) basis] : antriebFest;
-                ep[epTrafoVor] += c120 * (v - ep[epTrafoVor]);
-                const float u = gd * (v + 0.68f * ep[epTrafoVor]) + of;
-                y = (kubisch (u) - rf) * mk;
-                ep[epTrafoNach] += c120 * (y - ep[epTrafoNach]);
-                y -= 0.40476188f * ep[epTrafoNach];
+                auto& ep = einpol[(size_t) k];
+                ep[epTrafoVor] += c120 * (v[k] - ep[epTrafoVor]);
+                const float u = gd * (v[k] + 0.68f * ep[epTrafoVor]) + of;
+                y[k] = (kubisch (u) - rf) * mk;
+                ep[epTrafoNach] += c120 * (y[k] - ep[epTrafoNach]);
+                y[k] -= 0.40476188f * ep[epTrafoNach];
             }
-            else if (kurve == roehre)
+        }
+        else if (kurve == roehre)
+        {
+            for (int k = 0; k < n; ++k)
+                y[k] = (std::tanh (gd * v[k] + of) - rf) * mk;
+        }
+        else
+        {
+            const double fd = feldBewegt ? feldWerte[(size_t) basis] : feldFest;
+            double feld[2] = {}, mag[2] = {};
+            for (int k = 0; k < n; ++k)
             {
-                const float gd = antriebBewegt ? antriebWerte[(size_t) basis] : antriebFest;
-                y = (std::tanh (gd * v + of) - rf) * mk;
-            }
-            else
-            {
-                ep[epBandVor] += c3000 * (v - ep[epBandVor]);
-                const float betont = v + 0.45f * (v - ep[epBandVor]);
+                auto& ep = einpol[(size_t) k];
+                ep[epBandVor] += c3000 * (v[k] - ep[epBandVor]);
+                const float betont = v[k] + 0.45f * (v[k] - ep[epBandVor]);
                 auto& aa = antiAlias[(size_t) k];
-                const double gefiltert = aa[1].schritt (aa[0].schritt (static_cast<double> (betont)));
-                const double fd = feldBewegt ? feldWerte[(size_t) basis] : feldFest;
-                const double feld = gefiltert * fd + feldVor;
-                const double mag = bandSchritt (bandZustand[(size_t) k], feld, fd, feldVor, letzterFeldAntrieb[(size_t) k]);
-                float w = static_cast<float> (mag / 350000.0);
+                feld[k] = aa[1].schritt (aa[0].schritt (static_cast<double> (betont))) * fd + feldVor;
+            }
+            bandSchritte (n, feld, fd, feldVor, mag);
+            for (int k = 0; k < n; ++k)
+            {
+                auto& ep = einpol[(size_t) k];
+                float w = static_cast<float> (mag[k] / 350000.0);
                 ep[epBandNach] += c3000 * (w - ep[epBandNach]);
                 w -= 0.31034482f * (w - ep[epBandNach]);
                 double& dc = bandDc[(size_t) k];
@@ -618,15 +686,19 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
                 w = static_cast<float> (static_cast<double> (w) - dc);
                 w = static_cast<float> (praesenz[(size_t) k].schritt (static_cast<double> (w)));
                 ep[epBandBauch] += c120 * (w - ep[epBandBauch]);
-                y = (w + 0.16f * ep[epBandBauch]) * mk;
+                y[k] = (w + 0.16f * ep[epBandBauch]) * mk;
             }
+        }
 
+        for (int k = 0; k < n; ++k)
+        {
+            auto& ep = einpol[(size_t) k];
             if (tonAn)
             {
-                ep[epTon] += cTon * (y - ep[epTon]);
-                y = ep[epTon];
+                ep[epTon] += cTon * (y[k] - ep[epTon]);
+                y[k] = ep[epTon];
             }
-            x[j] = y + z;
+            kanal[k][j] = y[k] + z[k];
         }
     }
 

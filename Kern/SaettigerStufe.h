@@ -118,6 +118,7 @@ private:
     struct BandModell
     {
         double periode = 1.0 / 352800.0;  // sample period at the oversampled rate
+        double abtastRate = 352800.0;     // its inverse
         double m = 0.0;                   // magnetisation
         double h = 0.0;                   // previous field
         double d = 0.0;                   // previous dH/dt
@@ -144,7 +145,8 @@ private:
     void kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int frames) noexcept;
     void durchTrockenLinie (juce::AudioBuffer<float>& puffer, int n, int frames) noexcept;
     void feldVerlaufLeeren() noexcept;
-    double bandSchritt (BandModell& b, double feld, double antriebFeld, double vorFeld, double& gespeicherterAntrieb) noexcept;
+    // One tape-model step for each of the n channels: field in, magnetisation out.
+    void bandSchritte (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept;
     bool kurveHatArbeit() const noexcept;
     int wunschIndex() const noexcept { return juce::jlimit (0, 2, einstellungen.ueberabtastung - 1); }
 
