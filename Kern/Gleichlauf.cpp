@@ -38,6 +38,7 @@ void Gleichlauf::bereite (double neueRate, int maximalerBlock, int neueKanaele)
     tempo = 1.0f;
     an = false;
     vorbereitet = false;
+    bereitet = true;
 }
 
 void Gleichlauf::leere() noexcept
@@ -58,6 +59,8 @@ void Gleichlauf::setWerte (float a, float wowWert, float flatterWert, float neue
 
 void Gleichlauf::verarbeite (juce::AudioBuffer<float>& puffer) noexcept
 {
+    if (! bereitet)
+        return;
     if (! an && anAus.getCurrentValue() <= 1.0e-6f)
     {
         vorbereitet = false;

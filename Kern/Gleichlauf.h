@@ -41,6 +41,7 @@ private:
     float tempo = 1.0f;
     bool an = false;
     bool vorbereitet = false;   // delay line flushed since the unit last fell silent
+    bool bereitet = false;      // bereite has sized the delay line
     std::array<double, 6> phasen {};
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> linie;
     juce::SmoothedValue<float> anAus, wow, flatter;

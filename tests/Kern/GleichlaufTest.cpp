@@ -118,6 +118,16 @@ TEST (Gleichlauf, AusblendenUndFrischeLinieBeimNeustart)
     EXPECT_EQ (testhilfe::spitze (neu), 0.0f);
 }
 
+TEST (Gleichlauf, UnvorbereitetUnberuehrt)
+{
+    Gleichlauf g;
+    g.setWerte (1.0f, 1.0f, 1.0f, 1.0f);
+    const auto ein = testhilfe::rauschen (1, 256);
+    auto aus = ein;
+    g.verarbeite (aus);
+    EXPECT_TRUE (bitgleich (ein, aus));
+}
+
 TEST (Gleichlauf, EchtzeitSicher)
 {
     Gleichlauf g;

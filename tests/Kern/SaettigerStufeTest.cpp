@@ -193,6 +193,60 @@ TEST (SaettigerStufe, KurvenSaettigen)
         }
 }
 
+TEST (SaettigerStufe, TrennungTonUndAusgang)
+{
+    struct Fall
+    {
+        const char* name;
+        double f;
+        float trennung, ton, ausgangDb;
+        bool verzerrt;
+        double pegelDb;   // output over input, with a tolerance of 1.5 dB; NaN: not checked
+    };
+    const double frei = std::numeric_limits<double>::quiet_NaN();
+    const Fall faelle[] = {
+        { "low band bypasses the curve", 50.0, 400.0f, 20000.0f, 0.0f, false, 0.0 },
+        { "without split it saturates", 50.0, 0.0f, 20000.0f, 0.0f, true, frei },
+        { "tone low-pass", 8000.0, 0.0f, 1000.0f, 0.0f, true, frei },
+        { "output gain", 50.0, 400.0f, 20000.0f, 6.0f, false, 6.0 },
+        { "output gain clamped", 50.0, 400.0f, 20000.0f, 40.0f, false, 12.0 },
+    };
+    for (const auto& f : faelle)
+        for (int kurve : { (int) SaettigerStufe::roehre, (int) SaettigerStufe::band })
+        {
+            SaettigerStufe s;
+            s.bereite (rate, 512, 2);
+            s.einstellungen = kurvenEinstellung (kurve, 1.0f);
+            s.einstellungen.vorspannung = 0.0f;
+            s.einstellungen.tiefTrennung = f.trennung;
+            s.einstellungen.ton = f.ton;
+            s.einstellungen.ausgangDb = f.ausgangDb;
+            const auto ein = testhilfe::sinus (f.f, rate, 48000, 0.5f);
+            const auto aus = durch (s, ein);
+            const double klirr = testhilfe::klirrAnteil (aus, f.f, rate, 24000, 24000);
+            if (f.verzerrt)
+                EXPECT_GT (klirr, 0.03) << f.name << ", curve " << kurve;
+            else
+                EXPECT_LT (klirr, 0.02) << f.name << ", curve " << kurve;
+            if (! std::isnan (f.pegelDb))
+            {
+                EXPECT_NEAR (testhilfe::pegelDb (ein, aus, 24000), f.pegelDb, 1.5) << f.name << ", curve " << kurve;
+            }
+        }
+
+    // The tone filter takes the top off: an 8 kHz sine comes out weaker than without it.
+    auto pegel = [&] (float ton)
+    {
+        SaettigerStufe s;
+        s.bereite (rate, 512, 2);
+        s.einstellungen = kurvenEinstellung (SaettigerStufe::roehre, 0.2f);
+        s.einstellungen.ton = ton;
+        const auto ein = testhilfe::sinus (8000.0, rate, 24000, 0.1f);
+        return testhilfe::pegelDb (ein, durch (s, ein), 12000);
+    };
+    EXPECT_LT (pegel (1000.0f), pegel (20000.0f) - 12.0);
+}
+
 TEST (SaettigerStufe, BandKurveBleibtEndlich)
 {
     const int frames = 9600;
