@@ -148,6 +148,7 @@ void SaettigerStufe::bereite (double neueRate, int neuerBlock, int neueKanaele)
     ueberblend.setCurrentAndTargetValue (1.0f);
     ersterAufruf = true;
     trockenKopie.setSize (kanaele, maximalerBlock, false, true, false);
+    ersatzKanal.setSize (1, maximalerBlock, false, true, false);
     feldWerte.assign ((size_t) maximalerBlock, 0.0);
     antriebWerte.assign ((size_t) maximalerBlock, 0.0f);
     ausgleichWerte.assign ((size_t) maximalerBlock, 0.0f);
@@ -619,8 +620,11 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
 
     // 6.8 Up.
     auto& os = *ueber[(size_t) faktorIndex];
-    juce::dsp::AudioBlock<float> block (puffer.getArrayOfWritePointers(), static_cast<size_t> (n),
-                                        static_cast<size_t> (frames));
+    // The oversampler always sees its prepared channel count; a missing second channel is silence.
+    float* kanaeleOs[2] = { puffer.getWritePointer (0), n > 1 ? puffer.getWritePointer (1) : ersatzKanal.getWritePointer (0) };
+    if (n < kanaele)
+        ersatzKanal.clear (0, 0, frames);
+    juce::dsp::AudioBlock<float> block (kanaeleOs, static_cast<size_t> (kanaele), static_cast<size_t> (frames));
     auto hoch = os.processSamplesUp (block);
     const int proben = static_cast<int> (hoch.getNumSamples());
 

@@ -164,6 +164,7 @@ private:
     bool ersterAufruf = true;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> trockenLinie;
     juce::AudioBuffer<float> trockenKopie;
+    juce::AudioBuffer<float> ersatzKanal;   // stands in for channel 2 when a stereo stage gets mono
 
     std::array<std::array<float, epAnzahl>, 2> einpol {};
     // The tape's 8 Hz DC blocker runs in double: in float its state stalls about 1e-4 short of a
