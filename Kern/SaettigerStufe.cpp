@@ -630,51 +630,28 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
 
     // 6.9 The curve at the oversampled rate.
     float* kanal[2] = { hoch.getChannelPointer (0), n > 1 ? hoch.getChannelPointer (1) : nullptr };
-    for (int j = 0; j < proben; ++j)
+    if (kurve == band)
     {
-        const int basis = j >> verschiebung;
-        const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) basis] : ausgleichFest;
-        const float gd = antriebBewegt ? antriebWerte[(size_t) basis] : antriebFest;
-        float y[2] = {}, z[2] = {}, v[2] = {};
-
-        for (int k = 0; k < n; ++k)
+        // Sample by sample across the channels, so the two tape chains run side by side.
+        for (int j = 0; j < proben; ++j)
         {
-            auto& ep = einpol[(size_t) k];
-            v[k] = kanal[k][j];
-            if (trennungAn)
-            {
-                ep[epTrennung] += cTrennung * (v[k] - ep[epTrennung]);
-                z[k] = ep[epTrennung];
-                v[k] -= z[k];
-            }
-        }
-
-        if (kurve == trafo)
-        {
-            for (int k = 0; k < n; ++k)
-            {
-                auto& ep = einpol[(size_t) k];
-                ep[epTrafoVor] += c120 * (v[k] - ep[epTrafoVor]);
-                const float u = gd * (v[k] + 0.68f * ep[epTrafoVor]) + of;
-                y[k] = (kubisch (u) - rf) * mk;
-                ep[epTrafoNach] += c120 * (y[k] - ep[epTrafoNach]);
-                y[k] -= 0.40476188f * ep[epTrafoNach];
-            }
-        }
-        else if (kurve == roehre)
-        {
-            for (int k = 0; k < n; ++k)
-                y[k] = (std::tanh (gd * v[k] + of) - rf) * mk;
-        }
-        else
-        {
+            const int basis = j >> verschiebung;
+            const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) basis] : ausgleichFest;
             const double fd = feldBewegt ? feldWerte[(size_t) basis] : feldFest;
+            float z[2] = {};
             double feld[2] = {}, mag[2] = {};
             for (int k = 0; k < n; ++k)
             {
                 auto& ep = einpol[(size_t) k];
-                ep[epBandVor] += c3000 * (v[k] - ep[epBandVor]);
-                const float betont = v[k] + 0.45f * (v[k] - ep[epBandVor]);
+                float v = kanal[k][j];
+                if (trennungAn)
+                {
+                    ep[epTrennung] += cTrennung * (v - ep[epTrennung]);
+                    z[k] = ep[epTrennung];
+                    v -= z[k];
+                }
+                ep[epBandVor] += c3000 * (v - ep[epBandVor]);
+                const float betont = v + 0.45f * (v - ep[epBandVor]);
                 auto& aa = antiAlias[(size_t) k];
                 feld[k] = aa[1].schritt (aa[0].schritt (static_cast<double> (betont))) * fd + feldVor;
             }
@@ -690,19 +667,55 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
                 w = static_cast<float> (static_cast<double> (w) - dc);
                 w = static_cast<float> (praesenz[(size_t) k].schritt (static_cast<double> (w)));
                 ep[epBandBauch] += c120 * (w - ep[epBandBauch]);
-                y[k] = (w + 0.16f * ep[epBandBauch]) * mk;
+                float y = (w + 0.16f * ep[epBandBauch]) * mk;
+                if (tonAn)
+                {
+                    ep[epTon] += cTon * (y - ep[epTon]);
+                    y = ep[epTon];
+                }
+                kanal[k][j] = y + z[k];
             }
         }
-
+    }
+    else
+    {
         for (int k = 0; k < n; ++k)
         {
+            float* x = kanal[k];
             auto& ep = einpol[(size_t) k];
-            if (tonAn)
+            for (int j = 0; j < proben; ++j)
             {
-                ep[epTon] += cTon * (y[k] - ep[epTon]);
-                y[k] = ep[epTon];
+                const int basis = j >> verschiebung;
+                const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) basis] : ausgleichFest;
+                const float gd = antriebBewegt ? antriebWerte[(size_t) basis] : antriebFest;
+                float v = x[j];
+                float z = 0.0f;
+                if (trennungAn)
+                {
+                    ep[epTrennung] += cTrennung * (v - ep[epTrennung]);
+                    z = ep[epTrennung];
+                    v -= z;
+                }
+                float y;
+                if (kurve == trafo)
+                {
+                    ep[epTrafoVor] += c120 * (v - ep[epTrafoVor]);
+                    const float u = gd * (v + 0.68f * ep[epTrafoVor]) + of;
+                    y = (kubisch (u) - rf) * mk;
+                    ep[epTrafoNach] += c120 * (y - ep[epTrafoNach]);
+                    y -= 0.40476188f * ep[epTrafoNach];
+                }
+                else
+                {
+                    y = (std::tanh (gd * v + of) - rf) * mk;
+                }
+                if (tonAn)
+                {
+                    ep[epTon] += cTon * (y - ep[epTon]);
+                    y = ep[epTon];
+                }
+                x[j] = y + z;
             }
-            kanal[k][j] = y[k] + z[k];
         }
     }
 
