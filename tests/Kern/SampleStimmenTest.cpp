@@ -85,23 +85,22 @@ TEST (SampleStimmen, VierzigNotenStehlenOhneKnacks)
         p.ladeKlang (0, testhilfe::sinus (5.0, rate, 4 * 48000, 0.5f), rate);
         p.stimmen.festerSlot = fest;
         int hoechstens = 0;
-        float sprung = 0.0f;
         int imPool = 0;
+        juce::AudioBuffer<float> alles (2, 40 * 256);
         for (int n = 0; n < 40; ++n)
         {
             p.noteAn (48 + n % 40, 1.0f, 0);
             const auto a = p.block (1);
             hoechstens = std::max (hoechstens, p.spielendeStimmen());
             imPool = std::max (imPool, p.aktiveImPool());
-            juce::AudioBuffer<float> b (2, 256);
-            b.copyFrom (0, 0, a, 0, 0, 1);
-            b.copyFrom (1, 0, a, 1, 0, 1);
             const auto rest = p.block (255);
-            b.copyFrom (0, 1, rest, 0, 0, 255);
-            b.copyFrom (1, 1, rest, 1, 0, 255);
             for (int k = 0; k < 2; ++k)
-                sprung = std::max (sprung, testhilfe::groessterSprung (b, k));
+            {
+                alles.copyFrom (k, n * 256, a, k, 0, 1);
+                alles.copyFrom (k, n * 256 + 1, rest, k, 0, 255);
+            }
         }
+        const float sprung = std::max (testhilfe::groessterSprung (alles, 0), testhilfe::groessterSprung (alles, 1));
         EXPECT_EQ (hoechstens, fest < 0 ? 16 : 32);
         EXPECT_GT (imPool, 0);
         EXPECT_LT (sprung, 0.06f) << "fixed slot " << fest;
