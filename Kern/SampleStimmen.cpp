@@ -345,15 +345,25 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
 
     const BlendSpuren* bs = blendAn ? v.blend.get() : nullptr;
     const double blendSkala = bs != nullptr ? bs->rate / k->rate : 1.0;
-    bool spurAn[5] = {};
-    bool irgendeineSpur = false;
+    // The tracks this voice mixes, compacted so the sample loop only visits those.
+    int spurZahl = 0;
+    int spurNummer[5] = {};
+    const float* spurDaten[5][2] = {};
+    int spurLaenge[5] = {};
     if (bs != nullptr)
         for (int m = 0; m < 5; ++m)
         {
-            spurAn[m] = bs->vorhanden[(size_t) m] && ((v.blendMaske >> m) & 1) != 0
-                        && (vorher.spur[(size_t) m] > 0.0f || nachher.spur[(size_t) m] > 0.0f)
-                        && bs->spuren[(size_t) m].getNumSamples() > 0;
-            irgendeineSpur = irgendeineSpur || spurAn[m];
+            const auto& spur = bs->spuren[(size_t) m];
+            if (bs->vorhanden[(size_t) m] && ((v.blendMaske >> m) & 1) != 0
+                && (vorher.spur[(size_t) m] > 0.0f || nachher.spur[(size_t) m] > 0.0f) && spur.getNumSamples() > 1
+                && spur.getNumChannels() >= 2)
+            {
+                spurNummer[spurZahl] = m;
+                spurDaten[spurZahl][0] = spur.getReadPointer (0);
+                spurDaten[spurZahl][1] = spur.getReadPointer (1);
+                spurLaenge[spurZahl] = spur.getNumSamples();
+                ++spurZahl;
+            }
         }
 
     const float nKehrwert = 1.0f / static_cast<float> (n);
@@ -393,7 +403,10 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
         }
 
         // b. range
-        const int i = static_cast<int> (std::floor (v.position));
+        // floor without a library call: baseline x86-64 has no rounding instruction
+        int i = static_cast<int> (v.position);
+        if (static_cast<double> (i) > v.position)
+            --i;
         if (i < lo || i + 1 >= hi)
         {
             v.aktiv = false;
@@ -409,7 +422,7 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
             if (g != 0.0)
                 schritt *= std::exp2 (g / 12.0);
         }
-        const double betrag = std::abs (schritt);
+        const double kehrBetrag = 1.0 / std::abs (schritt);
 
         // d. fades at the start and at the range edges
         float a = 1.0f;
@@ -418,7 +431,7 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
             const float x = static_cast<float> (v.gespielt) / static_cast<float> (v.einblendLaenge);
             a = v.einblendGlatt ? glattStufe (x) : x;
         }
-        const double P = std::max (std::min (spanne / betrag, H), 1.0);
+        const double P = std::max (std::min (spanne * kehrBetrag, H), 1.0);
         if (! v.einblendGlatt && ! v.geschleift)
         {
             if (v.rueckwaerts || lo != 0)
@@ -435,7 +448,7 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
         }
         if (! schleifeAktiv)
         {
-            const double bisEnde = (v.rueckwaerts ? v.position - lo : hi - 1 - v.position) / betrag;
+            const double bisEnde = (v.rueckwaerts ? v.position - lo : hi - 1 - v.position) * kehrBetrag;
             if (bisEnde < P)
                 a *= glattStufe (static_cast<float> (bisEnde / P));
         }
@@ -492,6 +505,27 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
         // i. read, blend and add
         const float frac = static_cast<float> (v.position - i);
         const float trocken = vorher.trocken + (nachher.trocken - vorher.trocken) * anteil;
+        // All tracks share one rate, so one read position serves them all.
+        float spurGewicht[5];
+        int bi = 0, bi2 = 0;
+        float bf = 0.0f, bf2 = 0.0f;
+        if (spurZahl > 0)
+        {
+            for (int t = 0; t < spurZahl; ++t)
+            {
+                const int m = spurNummer[t];
+                spurGewicht[t] = vorher.spur[(size_t) m] + (nachher.spur[(size_t) m] - vorher.spur[(size_t) m]) * anteil;
+            }
+            const double bp = std::abs (v.position - v.startPosition) * blendSkala;
+            bi = static_cast<int> (bp);
+            bf = static_cast<float> (bp - bi);
+            if (ueberblende)
+            {
+                const double bp2 = std::abs (zweite - v.startPosition) * blendSkala;
+                bi2 = static_cast<int> (bp2);
+                bf2 = static_cast<float> (bp2 - bi2);
+            }
+        }
         for (int o = 0; o < ausKanaele; ++o)
         {
             const float* d = quelle[std::min (o, 1)];
@@ -499,27 +533,19 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
             if (ueberblende)
                 wert = lies (d, laenge, zweite) * wAlt + wert * wNeu;
 
-            if (blendAn && bs != nullptr)
+            if (bs != nullptr)
             {
                 float summe = 0.0f;
-                if (irgendeineSpur)
+                for (int t = 0; t < spurZahl; ++t)
                 {
-                    const double bp = std::abs (v.position - v.startPosition) * blendSkala;
-                    const double bp2 = ueberblende ? std::abs (zweite - v.startPosition) * blendSkala : 0.0;
-                    for (int m = 0; m < 5; ++m)
-                    {
-                        if (! spurAn[m])
-                            continue;
-                        const float gewicht = vorher.spur[(size_t) m] + (nachher.spur[(size_t) m] - vorher.spur[(size_t) m]) * anteil;
-                        if (! (gewicht > 0.0f))
-                            continue;
-                        const auto& spur = bs->spuren[(size_t) m];
-                        const float* sd = spur.getReadPointer (o & 1);
-                        float s = lies (sd, spur.getNumSamples(), bp);
-                        if (ueberblende)
-                            s = lies (sd, spur.getNumSamples(), bp2) * wAlt + s * wNeu;
-                        summe += gewicht * s;
-                    }
+                    if (! (spurGewicht[t] > 0.0f))
+                        continue;
+                    const float* sd = spurDaten[t][o & 1];
+                    const int sl = spurLaenge[t];
+                    float spurWert = bi + 1 < sl ? sd[bi] + (sd[bi + 1] - sd[bi]) * bf : 0.0f;
+                    if (ueberblende)
+                        spurWert = (bi2 + 1 < sl ? sd[bi2] + (sd[bi2 + 1] - sd[bi2]) * bf2 : 0.0f) * wAlt + spurWert * wNeu;
+                    summe += spurGewicht[t] * spurWert;
                 }
                 wert = trocken * wert + summe * k->pegel;
             }
