@@ -208,6 +208,9 @@ bool SampleStimmen::schleifeSchalter (int slot) const noexcept
 void SampleStimmen::rendere (juce::AudioBuffer<float>& ausgabe, int start, int anzahl) noexcept
 {
     const juce::ScopedNoDenormals keineDenormalen;
+    // Never write outside the host's buffer.
+    start = std::max (start, 0);
+    anzahl = std::min (anzahl, ausgabe.getNumSamples() - start);
     while (anzahl > 0)
     {
         // While the pitch moves, sub-blocks fit the per-sample offset table.

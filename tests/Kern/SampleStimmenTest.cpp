@@ -469,6 +469,7 @@ TEST (SampleStimmen, RenderpfadOhneAllokationUndSperre)
         for (int runde = 0; runde < 40; ++runde)
         {
             aus.clear();
+            s.slicesAn = runde % 2 == 0;
             s.noteAn (40 + runde, 0.8f, runde > 0 ? 39 + runde : -1, 0.1);
             s.rendere (aus, 0, 256);
             if (runde % 3 == 0)
