@@ -104,6 +104,16 @@ TEST (SampleStimmen, VierzigNotenStehlenOhneKnacks)
         EXPECT_EQ (hoechstens, fest < 0 ? 16 : 32);
         EXPECT_GT (imPool, 0);
         EXPECT_LT (sprung, 0.06f) << "fixed slot " << fest;
+
+        // Struck in one moment: the later notes take over voices that never sounded.
+        StimmenPruefstand q;
+        q.ladeKlang (0, testhilfe::sinus (5.0, rate, 4 * 48000, 0.5f), rate);
+        q.stimmen.festerSlot = fest;
+        for (int n = 0; n < 40; ++n)
+            q.noteAn (48 + n);
+        const auto akkord = q.rendere (4800);
+        EXPECT_EQ (q.spielendeStimmen(), fest < 0 ? 16 : 32);
+        EXPECT_LT (testhilfe::groessterSprung (akkord, 0), 0.06f);
     }
 }
 
@@ -357,23 +367,27 @@ TEST (SampleStimmen, AlleAbblendenVerkuerztLaufendesAusblenden)
 
 TEST (SampleStimmen, SchleifeKlingtUeberDasEndeOhneKnacks)
 {
-    StimmenPruefstand p;
-    // 0.3 s of a sine whose period does not divide the loop: the wrap needs the crossfade.
-    ladeSinus (p, 97.3, 0.3);
-    p.stimmen.schleife = true;
-    p.noteAn (60);
-    const auto aus = p.rendere (48000);
-    const auto& v = p.stimmen.stimmen[0];
-    EXPECT_TRUE (v.aktiv);
-    EXPECT_TRUE (v.geschleift);
-    EXPECT_GT (testhilfe::rms (aus, 0, 40000, 8000), 0.2f);
-    EXPECT_LT (testhilfe::groessterSprung (aus, 0), 0.02f);
+    for (const bool rueckwaerts : { false, true })
+    {
+        StimmenPruefstand p;
+        // 0.3 s of a sine whose period does not divide the loop: the wrap needs the crossfade.
+        ladeSinus (p, 97.3, 0.3);
+        p.stimmen.schleife = true;
+        p.stimmen.rueckwaerts = rueckwaerts;
+        p.noteAn (60);
+        const auto aus = p.rendere (48000);
+        const auto& v = p.stimmen.stimmen[0];
+        EXPECT_TRUE (v.aktiv);
+        EXPECT_TRUE (v.geschleift);
+        EXPECT_GT (testhilfe::rms (aus, 0, 40000, 8000), 0.2f);
+        EXPECT_LT (testhilfe::groessterSprung (aus, 0), 0.02f) << (rueckwaerts ? "backwards" : "forwards");
 
-    // Switching the loop off lets the voice run out to the end of the sound.
-    p.stimmen.schleife = false;
-    const auto rest = p.rendere (20000);
-    EXPECT_FALSE (v.aktiv);
-    EXPECT_LT (testhilfe::groessterSprung (rest, 0), 0.02f);
+        // Switching the loop off lets the voice run out to the end of its range.
+        p.stimmen.schleife = false;
+        const auto rest = p.rendere (20000);
+        EXPECT_FALSE (v.aktiv);
+        EXPECT_LT (testhilfe::groessterSprung (rest, 0), 0.02f);
+    }
 }
 
 TEST (SampleStimmen, BeschnittenerBereichBeginntUndEndetWeich)
