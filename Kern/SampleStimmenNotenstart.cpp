@@ -296,6 +296,8 @@ void SampleStimmen::starteStimme (StimmHalter& v, int note, float anschlagWert, 
 
     // Slot.
     int slot = festerSlot >= 0 ? festerSlot : slotFuerNote (note);
+    // The fine tune is the chosen slot's, taken before a slot swap.
+    v.cent = slot >= 0 && slot < slotZahl ? slots[(size_t) slot].cent.load (std::memory_order_relaxed) : 0.0f;
     const int h = hoerbar.load (std::memory_order_relaxed);
     const int s = stumm.load (std::memory_order_relaxed);
     if (slotTausch)
@@ -313,7 +315,6 @@ void SampleStimmen::starteStimme (StimmHalter& v, int note, float anschlagWert, 
             slot = kandidaten[(size_t) std::clamp (static_cast<int> (std::floor (u (229) * c)), 0, c - 1)];
     }
     v.slot = slot;
-    v.cent = slot >= 0 && slot < slotZahl ? slots[(size_t) slot].cent.load (std::memory_order_relaxed) : 0.0f;
 
     // Sound and blend tracks.
     v.klang = klangIn (slot);
