@@ -1,0 +1,206 @@
+// The sampler voices under full load, next to JUCE's stock sampler on the same sound.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BenchHilfe.h"
+#include "Kern/SampleBau.h"
+#include "Kern/SampleStimmen.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <ctime>
+#include <memory>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+
+// Ten seconds of a stereo tone with some noise: long enough that JUCE's voices, which cannot
+// loop, keep sounding for a while.
+juce::AudioBuffer<float> klang (double hz, std::uint32_t saat)
+{
+    const int n = static_cast<int> (10.0 * rate);
+    juce::AudioBuffer<float> b (2, n);
+    std::uint32_t z = saat;
+    for (int i = 0; i < n; ++i)
+    {
+        z = z * 1664525u + 1013904223u;
+        const float rauschen = (static_cast<float> (z >> 8) / 16777216.0f - 0.5f) * 0.1f;
+        const float ton = 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate));
+        b.setSample (0, i, ton + rauschen);
+        b.setSample (1, i, ton - rauschen);
+    }
+    return b;
+}
+
+struct UnsereStimmen
+{
+    explicit UnsereStimmen (bool blendAn)
+    {
+        s.bereite (rate);
+        s.kantenSamples = static_cast<int> (0.003 * rate);
+        s.ueberblendSamples = static_cast<float> (0.02 * rate);
+        s.schleife = true;          // loop cross-fade active
+        s.vibratoZiel = 30.0;       // pitch path active: sub-blocks of 64
+        s.vibratoJetzt = 30.0;
+        const auto haupt = klang (220.0, 1);
+        kvo::baueSampleDaten (s, 0, haupt, rate, "Bank", {}, 1.0f);
+
+        std::array<juce::AudioBuffer<float>, 5> quellen;
+        std::array<const juce::AudioBuffer<float>*, 5> zeiger {};
+        for (size_t k = 0; k < 5; ++k)
+        {
+            quellen[k] = klang (110.0 * (k + 2), static_cast<std::uint32_t> (k + 7));
+            zeiger[k] = &quellen[k];
+        }
+        s.setBlendSpuren (kvo::baueBlendSpuren (zeiger, rate, { 0.0f, 5.0f, 10.0f, 15.0f, 20.0f }));
+        s.blendGewichte.fill (blendAn ? 0.3f : 0.0f);
+        s.berechneBlendPegel();
+
+        // 32 playing voices (a fixed slot opens all 32), then 64 long fades in the pool.
+        s.festerSlot = 0;
+        for (int n = 0; n < 32; ++n)
+            s.noteAn (48 + n, 0.8f, -1, 0.0);
+        s.festerSlot = -1;
+        juce::AudioBuffer<float> aus (2, block);
+        s.rendere (aus, 0, block);
+        for (int i = 0; i < 64; ++i)
+            s.zumAusblenden (s.stimmen[(size_t) (i % 32)], 1.0e7);
+        puffer.setSize (2, block);
+    }
+
+    void rendere()
+    {
+        puffer.clear();
+        s.rendere (puffer, 0, block);
+    }
+
+    kvo::SampleStimmen s;
+    juce::AudioBuffer<float> puffer;
+};
+
+struct JuceStimmen
+{
+    JuceStimmen()
+    {
+        const auto haupt = klang (220.0, 1);
+        juce::MemoryBlock wav;
+        {
+            juce::WavAudioFormat format;
+            std::unique_ptr<juce::AudioFormatWriter> w (
+                format.createWriterFor (new juce::MemoryOutputStream (wav, false), rate, 2, 32, {}, 0));
+            w->writeFromAudioSampleBuffer (haupt, 0, haupt.getNumSamples());
+        }
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> leser (format.createReaderFor (new juce::MemoryInputStream (wav, false), true));
+        juce::BigInteger noten;
+        noten.setRange (0, 128, true);
+        synth.addSound (new juce::SamplerSound ("Bank", *leser, noten, 60, 0.0, 0.05, 10.0));
+        for (int i = 0; i < 32; ++i)
+            synth.addVoice (new juce::SamplerVoice());
+        synth.setCurrentPlaybackSampleRate (rate);
+        puffer.setSize (2, block);
+        anschlagen();
+    }
+
+    void anschlagen()
+    {
+        synth.allNotesOff (0, false);
+        juce::MidiBuffer midi;
+        for (int n = 0; n < 32; ++n)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 48 + n, 0.8f), 0);
+        puffer.clear();
+        synth.renderNextBlock (puffer, midi, 0, block);
+    }
+
+    bool alleKlingen() const
+    {
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+            if (! synth.getVoice (i)->isVoiceActive())
+                return false;
+        return true;
+    }
+
+    void rendere()
+    {
+        puffer.clear();
+        synth.renderNextBlock (puffer, leer, 0, block);
+    }
+
+    juce::Synthesiser synth;
+    juce::MidiBuffer leer;
+    juce::AudioBuffer<float> puffer;
+};
+
+double threadSekunden()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double> (t.tv_sec) + t.tv_nsec * 1e-9;
+}
+} // namespace
+
+static void BM_SampleStimmenVolllast (benchmark::State& state)
+{
+    UnsereStimmen u (state.range (0) != 0);
+    for (auto _ : state)
+    {
+        u.rendere();
+        benchmark::DoNotOptimize (u.puffer.getReadPointer (0));
+    }
+    state.counters["stimmen"] = u.s.aktiveStimmen();
+    benchhilfe::echtzeitAnteil (state, block, rate);
+}
+BENCHMARK (BM_SampleStimmenVolllast)->ArgName ("blend")->Arg (0)->Arg (1);
+
+static void BM_JuceSamplerVolllast (benchmark::State& state)
+{
+    JuceStimmen j;
+    for (auto _ : state)
+    {
+        if (! j.alleKlingen())
+        {
+            state.PauseTiming();
+            j.anschlagen();
+            state.ResumeTiming();
+        }
+        j.rendere();
+        benchmark::DoNotOptimize (j.puffer.getReadPointer (0));
+    }
+    benchhilfe::echtzeitAnteil (state, block, rate);
+}
+BENCHMARK (BM_JuceSamplerVolllast);
+
+// Both engines block by block in the same run; reports the share of one core each needs and
+// the ratio ours / JUCE.
+static void BM_SampleStimmenGegenJuce (benchmark::State& state)
+{
+    UnsereStimmen u (state.range (0) != 0);
+    JuceStimmen j;
+    double unsere = 0.0, juces = 0.0;
+    long bloecke = 0;
+    for (auto _ : state)
+    {
+        if (! j.alleKlingen())
+        {
+            state.PauseTiming();
+            j.anschlagen();
+            state.ResumeTiming();
+        }
+        const double t0 = threadSekunden();
+        u.rendere();
+        const double t1 = threadSekunden();
+        j.rendere();
+        const double t2 = threadSekunden();
+        benchmark::DoNotOptimize (u.puffer.getReadPointer (0));
+        benchmark::DoNotOptimize (j.puffer.getReadPointer (0));
+        unsere += t1 - t0;
+        juces += t2 - t1;
+        ++bloecke;
+    }
+    const double audio = static_cast<double> (bloecke) * block / rate;
+    state.counters["unsere_cpu_pro_audio_s"] = unsere / audio;
+    state.counters["juce_cpu_pro_audio_s"] = juces / audio;
+    state.counters["verhaeltnis"] = juces > 0.0 ? unsere / juces : 0.0;
+}
+BENCHMARK (BM_SampleStimmenGegenJuce)->ArgName ("blend")->Arg (0)->Arg (1);
