@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Granular.h"
+#include "Kern/StreuWert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,14 +164,7 @@ void Granular::schreibeEingang (const juce::AudioBuffer<float>& block)
 
 float Granular::kornZufall (std::uint64_t k) const noexcept
 {
-    std::uint64_t h = ((saatA ^ saatB) * 0x9e3779b97f4a7c15ULL) ^ (kornZaehler + 0xbf58476d1ce4e5b9ULL)
-                      ^ (k * 0x94d049bb133111ebULL);
-    h ^= h >> 30;
-    h *= 0xbf58476d1ce4e5b9ULL;
-    h ^= h >> 27;
-    h *= 0x94d049bb133111ebULL;
-    h ^= h >> 31;
-    const double wert = static_cast<double> (h >> 11) * 0x1.0p-53;
+    const double wert = kvo::streuWert (saatA ^ saatB, static_cast<std::int64_t> (kornZaehler), k);
     // The nearest float of values just below 1 is 1 itself; keep the promise of [0, 1).
     const auto f = static_cast<float> (wert);
     return f < 1.0f ? f : std::nextafter (1.0f, 0.0f);
