@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "Kern/Gene.h"
 #include "Kern/PlanerZufall.h"
 
 namespace kvo::rek
@@ -12,7 +13,6 @@ namespace kvo::rek
 namespace
 {
 constexpr int earCandy = 0, ensemble = 1, filter = 2, pumpen = 3, kreuzen = 4;
-constexpr int genHell = 0, genMetall = 3, genRhythmus = 4, genBreit = 6;
 
 constexpr std::array<float, 3> echoSchlaege { 0.5f, 0.75f, 1.0f };
 constexpr std::array<float, 3> ensembleRaten { 0.5f, 0.83f, 0.33f };
@@ -35,15 +35,6 @@ int naechsteGanzzahl (float v) noexcept
     return static_cast<int> (r);
 }
 
-bool hatGen (const EbenenPlan& plan, int gen) noexcept
-{
-    const int zahl = std::clamp (plan.genWahl.geneZahl, 0, hoechsteGeneZahl);
-    for (int i = 0; i < zahl; ++i)
-        if (plan.genWahl.gene[static_cast<std::size_t> (i)] == gen)
-            return true;
-    return false;
-}
-
 float zwischenTiefe (float flach, float tief, float t) noexcept
 {
     return flach + (tief - flach) * t;
@@ -62,13 +53,13 @@ float schwelle (const MotorWerte& w, int effekt, int modus) noexcept
 float genFaktor (const MotorWerte& w, const EbenenPlan& plan, int effekt) noexcept
 {
     const float g = plan.genA;
-    if (effekt == earCandy && hatGen (plan, genHell))
+    if (effekt == earCandy && hatGen (plan.genWahl, Gen::hell))
         return 1.0f + g * w.genFxHell;
-    if (effekt == filter && hatGen (plan, genMetall))
+    if (effekt == filter && hatGen (plan.genWahl, Gen::metall))
         return 1.0f + (w.genFxMetall - 1.0f) * g;
-    if (effekt == pumpen && hatGen (plan, genRhythmus))
+    if (effekt == pumpen && hatGen (plan.genWahl, Gen::rhythmus))
         return 1.0f + (w.genFxRhythmus - 1.0f) * g;
-    if (effekt == ensemble && hatGen (plan, genBreit))
+    if (effekt == ensemble && hatGen (plan.genWahl, Gen::breit))
         return 1.0f + (w.genFxBreit - 1.0f) * g;
     return 1.0f;
 }
