@@ -178,18 +178,20 @@ BauformWahl waehleBauformen (const MotorWerte& werte, std::uint32_t& zustand, in
     BauformWahl wahl;
 
     // An exclusion that would leave nothing with weight is dropped for the whole call.
+    ausschluss &= (1u << anzahlBauformen) - 1u;
     std::array<bool, anzahlBauformen> ausgeschlossen {};
+    bool aktiv = false;
     if (ausschluss != 0)
     {
         float summe = 0.0f;
         for (int i = 0; i < anzahlBauformen; ++i)
             if ((ausschluss & (1u << i)) == 0)
                 summe += bauformGewicht (werte, i, modus);
-        if (summe > 0.0f)
+        aktiv = summe > 0.0f;
+        if (aktiv)
             for (int i = 0; i < anzahlBauformen; ++i)
                 ausgeschlossen[static_cast<std::size_t> (i)] = (ausschluss & (1u << i)) != 0;
     }
-    const bool aktiv = std::any_of (ausgeschlossen.begin(), ausgeschlossen.end(), [] (bool b) { return b; });
     const auto istAusgeschlossen = [&] (int form) {
         return form >= 0 && form < anzahlBauformen && ausgeschlossen[static_cast<std::size_t> (form)];
     };

@@ -151,18 +151,19 @@ TEST (BauformAuswahl, MaskeOhneGewichteteFormWirktWieKeine)
 {
     const MotorWerte w;
     const auto eltern = elternMit (rhythmus, bassGlocke, 2);
-    // Every form but SOLO is excluded, and SOLO weighs nothing.
-    const std::uint32_t alleGewichteten = 0xFEu;
-    for (std::uint32_t s = 0; s < durchlaeufe; ++s)
-        for (const EbenenPlan* e : { static_cast<const EbenenPlan*> (nullptr), &eltern })
-        {
-            std::uint32_t ohne = s * 3266489917u;
-            std::uint32_t mit = ohne;
-            const auto a = waehleBauformen (w, ohne, 1 + static_cast<int> (s % 30), e, static_cast<int> (s % 5), 0);
-            const auto b = waehleBauformen (w, mit, 1 + static_cast<int> (s % 30), e, static_cast<int> (s % 5), alleGewichteten);
-            ASSERT_EQ (a, b) << s;
-            ASSERT_EQ (ohne, mit) << s;
-        }
+    // Every form but SOLO is excluded, and SOLO weighs nothing; bits above the eight forms mean
+    // nothing.
+    for (const std::uint32_t maske : { 0xFEu, 0xFF00u, 0xFFFFFFFEu })
+        for (std::uint32_t s = 0; s < durchlaeufe; ++s)
+            for (const EbenenPlan* e : { static_cast<const EbenenPlan*> (nullptr), &eltern })
+            {
+                std::uint32_t ohne = s * 3266489917u;
+                std::uint32_t mit = ohne;
+                const auto a = waehleBauformen (w, ohne, 1 + static_cast<int> (s % 30), e, static_cast<int> (s % 5), 0);
+                const auto b = waehleBauformen (w, mit, 1 + static_cast<int> (s % 30), e, static_cast<int> (s % 5), maske);
+                ASSERT_EQ (a, b) << s;
+                ASSERT_EQ (ohne, mit) << s;
+            }
 }
 
 TEST (BauformAuswahl, OhneGewichtFaelltAufKlassisch)
