@@ -19,9 +19,10 @@ constexpr bool istGranularAufgabe (int aufgabe) noexcept { return aufgabe == 3 |
 int waehleKornAufgabe (const MotorWerte& werte, std::uint32_t& zustand) noexcept;
 
 /** Gives every copy of the plan its task: inherited from the parent (nullptr: none) where
-    allowed, drawn by the task weights otherwise, at most kappe (0..4) granular copies, doubles
-    re-drawn, one granular copy forced when granularErzwingen is set and none came up, and
-    glitch blocks for glitch copies without any. Draws: 2 per copy that draws its task; 1 per
+    allowed, drawn by the task weights otherwise, granular copies held to kappe (above 4 counts
+    as 4; only the last-resort draw, when nothing else is left, may pass it, and never a kappe of
+    0), doubles re-drawn, one granular copy forced when granularErzwingen is set and none came up,
+    and glitch blocks for glitch copies without any. Draws: 2 per copy that draws its task; 1 per
     double that finds another task; 1 or 2 for a forced granular copy; waehleGlitch per glitch
     copy without blocks. */
 void verteileAufgaben (const MotorWerte& werte, std::uint32_t& zustand, EbenenPlan& plan,

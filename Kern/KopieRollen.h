@@ -24,9 +24,9 @@ struct RollenArt
     static constexpr int voll = 6;             // nearly full range, frequency role voll
 };
 
-/** Time roles of all copies: anchors are the body, one copy the attack (2 draws and 1 to pick
-    it, none without a candidate), one the tail (the same), and the first normal copy left the
-    body. */
+/** Time roles of all copies: anchors are the body, one copy the attack (1 draw to pick it and 2
+    for its lengths, none without a candidate), one the tail (the same), and the first normal
+    copy left the body. */
 void verteileZeitRollen (const MotorWerte& werte, std::uint32_t& zustand, EbenenPlan& plan) noexcept;
 
 /** Makes a copy a long tail with a feedback delay. Draws 4. */

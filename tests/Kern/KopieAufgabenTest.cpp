@@ -297,6 +297,32 @@ TEST (KopieAufgaben, RueckfallUndDoppel)
     EXPECT_EQ (0, granulare (sechs));
 }
 
+TEST (KopieAufgaben, GlitchTuerVorDerAufgabe)
+{
+    // One copy: the first draw opens the glitch door, the second picks between anker and glitch.
+    MotorWerte w;
+    for (auto& zeile : w.auf)
+        zeile.gewicht = 0.0f;
+    w.auf[anker].gewicht = 1.0f;
+    w.auf[glitch].gewicht = 1.0f;
+    w.glitchChance = 0.5f;
+    int offen = 0;
+    for (std::uint32_t s = 0; s < 400; ++s)
+    {
+        std::uint32_t blick = s * 0x3C6EF372u;
+        const bool tuer = 0.5f > ziehe (blick);
+        const bool glitchGezogen = ziehe (blick) * 2.0f > 1.0f;
+        offen += tuer;
+
+        auto plan = planMit (1);
+        std::uint32_t z = s * 0x3C6EF372u;
+        verteileAufgaben (w, z, plan, nullptr, 0, false);
+        ASSERT_EQ (tuer && glitchGezogen ? glitch : anker, plan.kopien[0].aufgabe) << s;
+    }
+    EXPECT_GT (offen, 100);
+    EXPECT_LT (offen, 300);
+}
+
 TEST (KopieAufgaben, ZuegeBeimVerteilen)
 {
     auto ohneGranular = ohneGlitchTuer();
