@@ -153,6 +153,15 @@ EbenenPlan plane (const MotorWerte& w, const Aufruf& a, const EbenenPlan* eltern
                        a.kennungen, a.ausschluss, a.zwangsPlatz);
 }
 
+Aufruf aufruf (std::uint32_t saat, int ebene, int vorschlag = 0)
+{
+    Aufruf a;
+    a.saat = saat;
+    a.ebene = ebene;
+    a.vorschlag = vorschlag;
+    return a;
+}
+
 /** A dive: the levels before a.ebene planned first (proposal 0), each the parent of the next. */
 EbenenPlan planeMitKette (const MotorWerte& w, const Aufruf& a, int kette)
 {
@@ -453,6 +462,41 @@ TEST (EbenenPlaner, MatrixZustandKommtVomElternplan)
     EXPECT_EQ (1, ohne.mxAlter);
 }
 
+TEST (EbenenPlaner, AnkerKappenGibtDieAnkerAb)
+{
+    // CHOR plans its voices as anchors; with the capping sure to hit and only stotter weighted,
+    // every anchor becomes a stotter copy, unless the capping is off.
+    MotorWerte w;
+    for (int f = 0; f < anzahlBauformen; ++f)
+        w.bf[f].gewicht = f == 1 ? 1.0f : 0.0f;
+    w.bfMischP = 0.0f;
+    for (auto& a : w.auf)
+        a.gewicht = 0.0f;
+    w.auf[4].gewicht = 1.0f;
+    for (std::uint32_t saat = 1; saat <= 40; ++saat)
+    {
+        const auto a = aufruf (saat, 15);
+        auto aus = w;
+        aus.ankerKappenP = 0.0f;
+        const auto ohne = plane (aus, a, nullptr);
+        ASSERT_EQ (1, ohne.bauformWahl.bfArt[0]);
+        EXPECT_TRUE (std::any_of (ohne.kopien.begin(), ohne.kopien.end(), [] (const KopieRezept& k) { return k.aufgabe == 0; }));
+
+        auto sicher = w;
+        sicher.ankerKappenP = 1.0f;
+        const auto mit = plane (sicher, a, nullptr);
+        for (const auto& k : mit.kopien)
+            EXPECT_NE (0, k.aufgabe) << saat;
+
+        // All task weights 0: the chance hits, yet nothing changes but the draw it took.
+        auto leer = sicher;
+        leer.auf[4].gewicht = 0.0f;
+        const auto unveraendert = plane (leer, a, nullptr);
+        EXPECT_TRUE (std::any_of (unveraendert.kopien.begin(), unveraendert.kopien.end(),
+                                  [] (const KopieRezept& k) { return k.aufgabe == 0; }));
+    }
+}
+
 TEST (EbenenPlaner, TonlageWacheUndTiefsteSchichtTraegt)
 {
     const struct { int hoehe; float grenze, schritte; int nachher; } wache[] {
@@ -515,15 +559,6 @@ struct GoldenerFall
     Aufruf aufruf;
     int kette;
 };
-
-Aufruf aufruf (std::uint32_t saat, int ebene, int vorschlag = 0)
-{
-    Aufruf a;
-    a.saat = saat;
-    a.ebene = ebene;
-    a.vorschlag = vorschlag;
-    return a;
-}
 
 std::function<void (MotorWerte&)> nurBauform (int form)
 {
