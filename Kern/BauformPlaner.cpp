@@ -16,7 +16,7 @@ namespace kvo::rek
 namespace
 {
 // Tasks
-constexpr int anker = 0, oktaveSchleife = 1, rueckDelay = 2, wolke = 3, stotter = 4, granDelay = 5, knackig = 6,
+constexpr int anker = 0, oktaveSchleife = 1, rueckDelay = 2, stotter = 4, granDelay = 5, knackig = 6,
               glitch = 7;
 // Grain characters
 constexpr int kornKnackig = 0, kornWolke = 1, kornFreeze = 2, kornStreuung = 3;
