@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "Kern/KopieSchritte.h"
 #include "Kern/PlanerZufall.h"
