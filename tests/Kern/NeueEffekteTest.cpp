@@ -72,6 +72,36 @@ TEST (NeueEffekte, WerksrezeptBleibtFlachOhneEffektUndOhneZug)
     }
 }
 
+TEST (NeueEffekte, WerksschwellenAbEbeneDrei)
+{
+    MotorWerte w;
+    for (int e = 0; e < anzahlEffekte; ++e)
+        w.fx.chance[e] = 1.0f;
+    w.fxChanceFlach = 1.0f;
+    w.fxMaxEbene1 = 5.0f;
+    w.fxMaxSchicht1 = 5.0f;
+    const struct { int ebene; std::vector<int> moeglich; } faelle[] {
+        { 1, {} }, { 2, {} }, { 3, { earCandy } }, { 4, { earCandy } }, { 5, { earCandy, ensemble } },
+        { 10, { earCandy, ensemble, filter, pumpen } }, { 20, { earCandy, ensemble, filter, pumpen, kreuzen } },
+    };
+    for (const auto& f : faelle)
+    {
+        auto p = planMit (1, f.ebene);
+        p.extrem = 0.0f;
+        std::uint32_t z = 21u;
+        verteileNeueEffekte (w, z, p, 120.0, 220.0f, 2);
+        for (int e = 0; e < anzahlEffekte; ++e)
+        {
+            const bool erwartet = std::find (f.moeglich.begin(), f.moeglich.end(), e) != f.moeglich.end();
+            EXPECT_EQ (erwartet, p.kopien[0].fxAn[static_cast<std::size_t> (e)]) << f.ebene << " " << e;
+        }
+        if (f.moeglich.empty())
+        {
+            EXPECT_EQ (21u, z);
+        }
+    }
+}
+
 TEST (NeueEffekte, GrenzenJeEbeneUndKopie)
 {
     const auto w = alleSicher();
