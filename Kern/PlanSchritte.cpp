@@ -330,7 +330,8 @@ void delaysVerteilen (const MotorWerte& w, std::uint32_t& zustand, EbenenPlan& p
         }
     }
 
-    const double schlagMs = 60000.0 / std::max (bpm, 20.0);
+    // Below 20 bpm, and for a tempo that is not a number, the beat stays at 20 bpm.
+    const double schlagMs = 60000.0 / (bpm > 20.0 ? bpm : 20.0);
 
     for (auto& k : kopien)
     {

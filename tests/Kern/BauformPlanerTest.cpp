@@ -202,6 +202,72 @@ TEST (BauformPlaner, ZuegeDerFestenFormen)
     }
 }
 
+std::vector<float> wuerfe (std::uint32_t zustand, int zahl)
+{
+    std::vector<float> r;
+    for (int i = 0; i < zahl; ++i)
+        r.push_back (ziehe (zustand));
+    return r;
+}
+
+TEST (BauformPlaner, WuerfeAnIhrenPlaetzen)
+{
+    // With the quiet recipe every helper takes a fixed number of draws, so each of the form's own
+    // draws sits at a known place in the stream.
+    for (std::uint32_t s = 0; s < 40; ++s)
+    {
+        auto w = ruhig();
+        w.soloDelayP = 0.5f;
+        std::uint32_t z = hauptStrom (s, 2, 3);
+        const auto r = wuerfe (z, 80);
+        const auto l = plane (w, z, solo, ebene (-1), 1, 0);
+        const auto& a = l[0];
+        EXPECT_EQ (r[7] < w.soloOktNullP ? 0 : (r[7] < w.soloOktNullP + w.soloOktHochP ? 12 : -12), a.zutatOktave);
+        const bool kurz = r[8] < w.soloKurzP;
+        EXPECT_EQ (kurz ? 0 : 1, a.laengenArt);
+        const std::size_t k = kurz ? 2 : 0;
+        EXPECT_EQ (r[9 + k] < w.soloDelayP, a.delayAn);
+        const std::size_t dl = a.delayAn ? 2 : 0;
+        if (a.delayAn)
+        {
+            EXPECT_FLOAT_EQ (w.soloDelayFbMin + r[10 + k] * (w.soloDelayFbMax - w.soloDelayFbMin), a.delayFb);
+            EXPECT_FLOAT_EQ (w.soloDelayMixMin + r[11 + k] * (w.soloDelayMixMax - w.soloDelayMixMin), a.delayMix);
+        }
+        EXPECT_FLOAT_EQ (8.0f * r[10 + k + dl], a.versatzMs);
+        EXPECT_EQ (r[11 + k + dl + 3] < 0.2f, a.lfoAn); // after the three role draws
+        EXPECT_EQ (r[17 + k + dl] < 0.6f, gefaerbt (a));
+    }
+
+    const auto w = ruhig();
+    for (std::uint32_t s = 0; s < 40; ++s)
+    {
+        std::uint32_t z = hauptStrom (s, 2, 4);
+        const auto r = wuerfe (z, 80);
+        const auto l = plane (w, z, bassGlocke, ebene (-1), 3, 0);
+        EXPECT_EQ (r[13] < 0.4f ? 2 : 1, l[0].laengenArt);
+        EXPECT_EQ (r[14] < 0.5f, gefaerbt (l[0]));
+        const std::size_t c = gefaerbt (l[0]) ? 3 : 0;
+        const auto& g = l[1];
+        EXPECT_EQ (r[22 + c] < w.glockeOktHochP ? 12 : 24, g.zutatOktave);
+        EXPECT_FLOAT_EQ (w.glockeMixMin + r[23 + c] * (w.glockeMixMax - w.glockeMixMin), g.glockeMix);
+        EXPECT_FLOAT_EQ (w.glockeTauMin + r[24 + c] * (w.glockeTauMax - w.glockeTauMin), g.glockeTauS);
+        EXPECT_EQ (r[27 + c] < 0.5f, g.delayAn);
+        const std::size_t e = g.delayAn ? 2 : 0;
+        if (g.delayAn)
+        {
+            EXPECT_FLOAT_EQ (0.3f + 0.2f * r[28 + c], g.delayFb);
+            EXPECT_FLOAT_EQ (0.3f + 0.2f * r[29 + c], g.delayMix);
+        }
+        EXPECT_FLOAT_EQ (3.0f * r[28 + c + e] - 4.0f, g.pegelDb);
+        EXPECT_FLOAT_EQ (15.0f * r[29 + c + e], g.versatzMs);
+        const float lage = r[30 + c + e];
+        EXPECT_EQ (lage < 0.34f ? 4 : (lage < 0.67f ? 5 : 3), g.lage);
+        EXPECT_FLOAT_EQ (3.0f * r[44 + c + e] - 11.0f, l[2].pegelDb);
+        EXPECT_EQ (3, l[2].lage);
+        EXPECT_EQ (3, l[2].frequenzRolle); // Luft
+    }
+}
+
 //==============================================================================
 TEST (BauformPlaner, SoloZweiteSchicht)
 {

@@ -384,7 +384,7 @@ TEST (PlanSchritte, DelayNotenwerteEinmaligJeEbene)
     MotorWerte w;
     w.vielDelayChance = 0.0f;
     w.vielDelayTief = 0.0f;
-    for (const double bpm : { 120.0, 93.5, 10.0, 0.0 })
+    for (const double bpm : { 120.0, 93.5, 10.0, 0.0, std::nan ("") })
         for (std::uint32_t s = 0; s < 30; ++s)
         {
             auto p = planMit ({ anker, schleife, stotter, schleife, anker, schleife, stotter, schleife });
@@ -402,8 +402,8 @@ TEST (PlanSchritte, DelayNotenwerteEinmaligJeEbene)
                 const auto wert = std::find_if (std::begin (notenWerte), std::end (notenWerte),
                                                 [&] (double v) { return static_cast<float> (v) == k.delayViertel; });
                 ASSERT_NE (std::end (notenWerte), wert);
-                ASSERT_EQ (static_cast<float> (*wert * (60000.0 / std::max (bpm, 20.0))), k.delayMs);
-                if (bpm < 20.0 && k.delayViertel == 0.25f)
+                ASSERT_EQ (static_cast<float> (*wert * (60000.0 / (bpm > 20.0 ? bpm : 20.0))), k.delayMs);
+                if (! (bpm >= 20.0) && k.delayViertel == 0.25f)
                 {
                     ASSERT_EQ (750.0f, k.delayMs);
                 }
