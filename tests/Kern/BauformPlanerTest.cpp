@@ -266,6 +266,29 @@ TEST (BauformPlaner, WuerfeAnIhrenPlaetzen)
         EXPECT_EQ (3, l[2].lage);
         EXPECT_EQ (3, l[2].frequenzRolle); // Luft
     }
+
+    for (std::uint32_t s = 0; s < 40; ++s)
+    {
+        std::uint32_t z = hauptStrom (s, 2, 5);
+        const auto r = wuerfe (z, 80);
+        const auto l = plane (w, z, chor, ebene (-1), 2, 0);
+        ASSERT_EQ (2u, l.size());
+        const float innen = w.chorCtInnenMin + r[0] * (w.chorCtInnenMax - w.chorCtInnenMin);
+        EXPECT_FLOAT_EQ (-innen, l[1].centSoll);
+        EXPECT_FLOAT_EQ (w.chorAttackMin + r[9] * (w.chorAttackMax - w.chorAttackMin), l[0].attackS);
+        EXPECT_FLOAT_EQ (2.0f * r[10] - 3.0f, l[0].pegelDb);
+        EXPECT_FLOAT_EQ (r[11] * w.chorVersatzMsMax, l[0].versatzMs);
+        const std::size_t s0 = l[0].strecken ? 1 : 0;
+        EXPECT_EQ (r[12] >= w.chorHaltenP && r[12] < w.chorHaltenP + w.chorStreckenP, l[0].strecken);
+        EXPECT_EQ (r[16 + s0] < 0.3f, l[0].lfoAn);
+        EXPECT_EQ (r[19 + s0] < w.chorWowP, l[0].faerbung[1]);
+        EXPECT_FLOAT_EQ (w.chorAttackMin + r[27 + s0] * (w.chorAttackMax - w.chorAttackMin), l[1].attackS);
+        const std::size_t s1 = l[1].strecken ? 1 : 0;
+        const float oktav = r[37 + s0 + s1];
+        const bool okt = oktav < w.chorOktHochP + w.chorOktTiefP;
+        EXPECT_EQ (okt ? (oktav < w.chorOktHochP ? 12 : -12) : 0, l[1].zutatOktave);
+        EXPECT_EQ (0, l[0].zutatOktave);
+    }
 }
 
 //==============================================================================
