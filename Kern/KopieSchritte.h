@@ -28,7 +28,7 @@ void wuerfleSchalter (std::uint32_t& zustand, KopieRezept& kopie, float lfoChanc
                       float tremChance) noexcept;
 
 /** The 16-step gate pattern of a rhythmic copy, its step on the tempo's grid. Step 0 is always
-    open and at least four steps are. Draws 18, plus 1 per open step among 1..15 (accent), plus
-    14 when fewer than four steps came up open. */
+    open and at least four steps are. Draws 18, plus 1 per open step among 1..15 (accent chance)
+    and 1 more for each accent that hits, plus 14 when fewer than four steps came up open. */
 void baueGateMuster (const MotorWerte& werte, std::uint32_t& zustand, KopieRezept& kopie, double bpm) noexcept;
 } // namespace kvo::rek
