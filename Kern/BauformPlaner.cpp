@@ -9,22 +9,16 @@
 #include "Kern/KopieRollen.h"
 #include "Kern/KopieSchritte.h"
 #include "Kern/PlanSchritte.h"
+#include "Kern/PlanerVokabeln.h"
 #include "Kern/PlanerZufall.h"
 
 namespace kvo::rek
 {
 namespace
 {
-// Tasks
-constexpr int anker = 0, oktaveSchleife = 1, rueckDelay = 2, stotter = 4, granDelay = 5, knackig = 6,
-              glitch = 7;
-// Grain characters
-constexpr int kornKnackig = 0, kornWolke = 1, kornFreeze = 2, kornStreuung = 3;
 // Pan positions
 constexpr int mitte = 0, links = 1, rechts = 2, breit = 3, halbLinks = 4, halbRechts = 5, ganzLinks = 6, ganzRechts = 7;
 constexpr int lang = 2, kurz = 0;
-constexpr int zeitAnschlag = 1, zeitFahne = 3;
-constexpr int modusGlitch = 2;
 constexpr int faerbungWow = 1, faerbungHuelle = 4;
 
 /** Nearest whole number, halves away from zero; a value that is not finite counts as 0. */
@@ -91,7 +85,7 @@ void planeSolo (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& plan, i
     const Werkzeug t { w, z, plan, grundHz, spielraum };
     const int effektiv = n == 1 && g > 0 ? 2 : n;
 
-    auto a = t.neu (anker);
+    auto a = t.neu (aufgabe::anker);
     {
         const float d = t.d();
         a.zutatOktave = d < w.soloOktNullP ? 0 : (d < w.soloOktNullP + w.soloOktHochP ? 12 : -12);
@@ -118,7 +112,7 @@ void planeSolo (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& plan, i
     KopieRezept zwei;
     if (g > 0)
     {
-        zwei = t.neu (knackig, kornKnackig);
+        zwei = t.neu (aufgabe::knackig, kornCharakter::knackig);
         zwei.pegelDb = 3.0f * t.d() - 11.0f;
         t.rolle (zwei, RollenArt::hoehe);
     }
@@ -128,9 +122,9 @@ void planeSolo (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& plan, i
         const float x = summe * t.d();
         if (x < w.soloZweiAnschlag)
         {
-            zwei = t.neu (anker);
+            zwei = t.neu (aufgabe::anker);
             zwei.laengenArt = kurz;
-            zwei.zeitRolle = zeitAnschlag;
+            zwei.zeitRolle = zeitRolle::anschlag;
             zwei.rueckwaerts = false;
             zwei.anschlagMs = w.anschlagMsMin + t.d() * (w.anschlagMsMax - w.anschlagMsMin);
             zwei.anschlagBlendeMs = w.anschlagBlMin + t.d() * (w.anschlagBlMax - w.anschlagBlMin);
@@ -139,7 +133,7 @@ void planeSolo (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& plan, i
         }
         else if (x < w.soloZweiAnschlag + w.soloZweiOktave)
         {
-            zwei = t.neu (oktaveSchleife);
+            zwei = t.neu (aufgabe::oktaveSchleife);
             zwei.zutatOktave = a.zutatOktave <= 0 ? 12 : 0; // the octave the anchor does not take
             t.kurzSchnitt (zwei);
             t.rolle (zwei, RollenArt::hoehe);
@@ -147,7 +141,7 @@ void planeSolo (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& plan, i
         }
         else
         {
-            zwei = t.neu (stotter);
+            zwei = t.neu (aufgabe::stotter);
             zwei.pegelDb = 3.0f * t.d() - 9.0f;
             t.kurzSchnitt (zwei);
             t.rolle (zwei, RollenArt::mitte);
@@ -176,7 +170,7 @@ void planeChor (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& plan, i
     std::vector<KopieRezept> stimmen;
     for (int i = 0; i < n; ++i)
     {
-        auto k = t.neu (anker);
+        auto k = t.neu (aufgabe::anker);
         k.attackS = w.chorAttackMin + t.d() * (w.chorAttackMax - w.chorAttackMin);
         k.pegelDb = 2.0f * t.d() - 3.0f;
         const auto eintrag = static_cast<std::size_t> (std::min (i, letzter));
@@ -222,9 +216,9 @@ void planeChor (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& plan, i
         if (g > 0)
         {
             const auto nr = static_cast<std::size_t> (einerAusDenAnderen (t.d(), n));
-            int charakter = kornStreuung;
+            int charakter = kornCharakter::streuung;
             if (t.d() >= 0.5f)
-                charakter = t.d() < 0.5f ? kornFreeze : kornWolke;
+                charakter = t.d() < 0.5f ? kornCharakter::freeze : kornCharakter::wolke;
             const int aufgabe = waehleKornAufgabe (w, z);
             auto k = t.neu (aufgabe, charakter);
             k.pegelDb = 2.0f * t.d() - 7.0f;
@@ -245,7 +239,7 @@ void planeRhythmus (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& pla
     const Werkzeug t { w, z, plan, grundHz, spielraum };
     const auto erste = liste.size();
 
-    auto a = t.neu (anker);
+    auto a = t.neu (aufgabe::anker);
     a.laengenArt = lang;
     baueGateMuster (w, z, a, bpm);
     t.rolle (a, RollenArt::koerper);
@@ -261,7 +255,7 @@ void planeRhythmus (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& pla
 
     if (n >= 2)
     {
-        auto k = t.neu (stotter);
+        auto k = t.neu (aufgabe::stotter);
         t.rolle (k, RollenArt::mitte);
         k.lage = t.d() < 0.5f ? links : rechts;
         if (t.d() < w.rhythmusGate2P)
@@ -281,15 +275,15 @@ void planeRhythmus (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& pla
         KopieRezept k;
         if (g > 0)
         {
-            k = t.neu (art < 0.5f ? knackig : granDelay);
+            k = t.neu (art < 0.5f ? aufgabe::knackig : aufgabe::granDelay);
         }
         else if (art < 0.5f)
         {
-            k = t.neu (rueckDelay);
+            k = t.neu (aufgabe::rueckDelay);
         }
         else
         {
-            k = t.neu (anker);
+            k = t.neu (aufgabe::anker);
             k.zutatOktave = 12;
             k.laengenArt = lang;
             baueGateMuster (w, z, k, bpm);
@@ -301,7 +295,7 @@ void planeRhythmus (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& pla
 
     if (n >= 4)
     {
-        auto k = t.neu (t.d() < 0.5f ? anker : oktaveSchleife);
+        auto k = t.neu (t.d() < 0.5f ? aufgabe::anker : aufgabe::oktaveSchleife);
         k.zerhacken = true;
         k.zerhackRaster = 16;
         t.rolle (k, t.d() < 0.5f ? RollenArt::mitte : RollenArt::hoehe);
@@ -321,7 +315,7 @@ void planeBassGlocke (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& p
 {
     const Werkzeug t { w, z, plan, grundHz, spielraum };
 
-    auto bass = t.neu (anker);
+    auto bass = t.neu (aufgabe::anker);
     bass.zutatOktave = naechste (w.bassOktave);
     t.rolle (bass, RollenArt::bass);
     t.schalter (bass, 0.2f, 0.0f, 0.0f);
@@ -334,14 +328,14 @@ void planeBassGlocke (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& p
     KopieRezept glocke;
     if (g > 0)
     {
-        glocke = t.neu (granDelay, kornKnackig);
+        glocke = t.neu (aufgabe::granDelay, kornCharakter::knackig);
         glocke.zutatOktave = 12;
         t.rolle (glocke, RollenArt::hoeheZumGrundton);
         glocke.rolleHpHz = std::max (1.4f * grundHz, glocke.rolleHpHz);
     }
     else
     {
-        glocke = t.neu (anker);
+        glocke = t.neu (aufgabe::anker);
         glocke.glockeAn = true;
         glocke.zutatOktave = t.d() < w.glockeOktHochP ? 12 : 24;
         glocke.glockeMix = w.glockeMixMin + t.d() * (w.glockeMixMax - w.glockeMixMin);
@@ -365,7 +359,7 @@ void planeBassGlocke (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& p
 
     if (n >= 3)
     {
-        auto fahne = t.neu (rueckDelay);
+        auto fahne = t.neu (aufgabe::rueckDelay);
         machFahne (w, z, fahne);
         t.rolle (fahne, RollenArt::luft);
         fahne.lage = breit;
@@ -382,7 +376,7 @@ void planeFlaeche (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& plan
     const auto erste = liste.size();
     const int granular = std::min (n - 1, g);
 
-    auto a = t.neu (anker);
+    auto a = t.neu (aufgabe::anker);
     a.strecken = true;
     a.streckFaktor = w.flaecheStreckMin + t.d() * (w.flaecheStreckMax - w.flaecheStreckMin);
     a.laengenArt = lang;
@@ -402,20 +396,20 @@ void planeFlaeche (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& plan
         KopieRezept k;
         if (i <= granular)
         {
-            const int charakter = art < 0.34f ? kornFreeze : (art < 0.67f ? kornStreuung : kornWolke);
+            const int charakter = art < 0.34f ? kornCharakter::freeze : (art < 0.67f ? kornCharakter::streuung : kornCharakter::wolke);
             k = t.neu (waehleKornAufgabe (w, z), charakter);
         }
         else if (art < 0.34f)
         {
-            k = t.neu (rueckDelay);
+            k = t.neu (aufgabe::rueckDelay);
         }
         else if (art < 0.67f)
         {
-            k = t.neu (oktaveSchleife);
+            k = t.neu (aufgabe::oktaveSchleife);
         }
         else
         {
-            k = t.neu (anker);
+            k = t.neu (aufgabe::anker);
             k.zutatOktave = 12;
             k.strecken = true;
             k.streckFaktor = w.flaecheStreckMin + t.d() * (w.flaecheStreckMax - w.flaecheStreckMin);
@@ -429,7 +423,7 @@ void planeFlaeche (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& plan
             k.laengenArt = lang;
             if (fahne >= 0.5f)
             {
-                k.zeitRolle = zeitFahne;
+                k.zeitRolle = zeitRolle::fahne;
                 k.fahneSchnittMs = w.fahneSchnittMin + t.d() * (w.fahneSchnittMax - w.fahneSchnittMin);
                 k.fahneEinMs = w.fahneEinMin + t.d() * (w.fahneEinMax - w.fahneEinMin);
                 k.delayAn = true;
@@ -477,9 +471,9 @@ void planeGlitch (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& plan,
 {
     const Werkzeug t { w, z, plan, grundHz, spielraum };
     const auto erste = liste.size();
-    const bool glitchModus = plan.modusNr == modusGlitch;
+    const bool glitchModus = plan.modusNr == rezeptModus::glitch;
 
-    auto a = t.neu (anker);
+    auto a = t.neu (aufgabe::anker);
     t.rolle (a, RollenArt::koerper);
     t.faerben (a);
     if (t.d() < 0.3f)
@@ -491,7 +485,7 @@ void planeGlitch (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& plan,
     }
     liste.push_back (a);
 
-    auto gl = t.neu (glitch);
+    auto gl = t.neu (aufgabe::glitch);
     waehleGlitch (w, z, gl);
     gl.pegelDb = 3.0f * t.d() - 1.5f + w.glitchPegelDb;
     if (glitchModus)
@@ -506,7 +500,7 @@ void planeGlitch (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& plan,
     if (n >= 3)
     {
         const auto zweiterGlitch = [&] {
-            auto k = t.neu (glitch);
+            auto k = t.neu (aufgabe::glitch);
             waehleGlitch (w, z, k);
             k.pegelDb = 3.0f * t.d() - 1.5f + (w.glitchPegelDb - 2.0f);
             if (glitchModus)
@@ -516,7 +510,7 @@ void planeGlitch (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& plan,
         KopieRezept k;
         if (g > 0)
         {
-            k = t.neu (t.d() < 0.5f ? knackig : granDelay);
+            k = t.neu (t.d() < 0.5f ? aufgabe::knackig : aufgabe::granDelay);
             if (glitchModus)
             {
                 waehleGlitch (w, z, k);
@@ -529,7 +523,7 @@ void planeGlitch (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& plan,
         }
         else
         {
-            k = t.neu (stotter);
+            k = t.neu (aufgabe::stotter);
             k.rueckwaerts = true;
         }
         t.rolle (k, t.d() < 0.5f ? RollenArt::mitte : RollenArt::hoehe);
@@ -539,7 +533,7 @@ void planeGlitch (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& plan,
 
     if (n >= 4 || glitchModus)
     {
-        auto k = t.neu (t.d() < 0.5f ? anker : oktaveSchleife);
+        auto k = t.neu (t.d() < 0.5f ? aufgabe::anker : aufgabe::oktaveSchleife);
         k.zerhacken = true;
         k.zerhackRaster = t.d() < 0.5f ? 16 : 8;
         k.rueckwaerts = t.d() < 0.5f;
@@ -593,7 +587,7 @@ void planeKlassisch (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& pl
     verteileFrequenzRollen (w, z, entwurf, grundHz);
 
     for (auto& k : entwurf.kopien)
-        if (k.aufgabe == anker)
+        if (k.aufgabe == aufgabe::anker)
             waehleFaerbung (w, z, k, spielraum);
 
     liste.insert (liste.end(), entwurf.kopien.begin(), entwurf.kopien.end());

@@ -16,17 +16,13 @@
 #include "Kern/ModusWahl.h"
 #include "Kern/NeueEffekte.h"
 #include "Kern/PlanSchritte.h"
+#include "Kern/PlanerVokabeln.h"
 #include "Kern/PlanerZufall.h"
 
 namespace kvo::rek
 {
 namespace
 {
-constexpr int bauformChor = 1;
-constexpr int bauformBassGlocke = 3;
-constexpr int aufgabeOktavSchleife = 1;
-constexpr int aufgabeGlitch = 7;
-
 bool istModus (int modus) noexcept { return modus >= 0 && modus < anzahlRezeptModi; }
 
 bool tiefeRolle (const KopieRezept& k) noexcept { return k.frequenzRolle == 0 || k.frequenzRolle == 4; }
@@ -136,9 +132,9 @@ void ankerKappen (const MotorWerte& w, std::uint32_t& a, EbenenPlan& plan, float
     for (int t = 1; t < anzahlAufgaben; ++t)
     {
         float faktor = 1.0f;
-        if (vorliebe && t == aufgabeOktavSchleife)
+        if (vorliebe && t == aufgabe::oktaveSchleife)
             faktor = w.vorliebeOktavSchleife;
-        if (vorliebe && t == aufgabeGlitch)
+        if (vorliebe && t == aufgabe::glitch)
             faktor = w.vorliebeGlitch;
         const float g = w.auf[t].gewicht;
         gewichte[static_cast<std::size_t> (t)] =
@@ -161,7 +157,7 @@ void ankerKappen (const MotorWerte& w, std::uint32_t& a, EbenenPlan& plan, float
             fundament = static_cast<int> (i);
             break;
         }
-    const bool chorDa = plan.bauformWahl.bfArt[0] == bauformChor || plan.bauformWahl.bfArt[1] == bauformChor;
+    const bool chorDa = plan.bauformWahl.bfArt[0] == bauform::chor || plan.bauformWahl.bfArt[1] == bauform::chor;
     const bool rolleNeu = ueberHalb (w.ankerKappenRolleAn) && ! (ueberHalb (w.chorBehaeltTiefenAn) && chorDa);
 
     for (const auto i : anker)
@@ -186,7 +182,7 @@ void gemischteTiefen (const MotorWerte& w, std::uint32_t& a, EbenenPlan& plan, f
     auto& kopien = plan.kopien;
     int behalten = -1;
     for (std::size_t i = 0; i < kopien.size() && behalten < 0; ++i)
-        if (tiefeRolle (kopien[i]) && kopien[i].bauformArt == bauformBassGlocke)
+        if (tiefeRolle (kopien[i]) && kopien[i].bauformArt == bauform::bassGlocke)
             behalten = static_cast<int> (i);
     for (std::size_t i = 0; i < kopien.size() && behalten < 0; ++i)
         if (tiefeRolle (kopien[i]))

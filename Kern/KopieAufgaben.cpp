@@ -5,24 +5,13 @@
 #include <array>
 #include <limits>
 
+#include "Kern/PlanerVokabeln.h"
 #include "Kern/PlanerZufall.h"
 
 namespace kvo::rek
 {
 namespace
 {
-constexpr int aufgabeAnker = 0;
-constexpr int aufgabeOktaveSchleife = 1;
-constexpr int aufgabeRueckDelay = 2;
-constexpr int aufgabeWolke = 3;
-constexpr int aufgabeStotter = 4;
-constexpr int aufgabeGranDelay = 5;
-constexpr int aufgabeKnackig = 6;
-constexpr int aufgabeGlitch = 7;
-
-constexpr int glitchBandstopp = 1;
-constexpr int glitchBandstart = 2;
-
 using Gewichte = std::array<float, anzahlAufgaben>;
 
 int aufgabenIndex (int aufgabe) noexcept { return std::clamp (aufgabe, 0, anzahlAufgaben - 1); }
@@ -78,32 +67,32 @@ void ziehAufgabe (const MotorWerte& werte, std::uint32_t& zustand, KopieRezept& 
             continue;
         if (istGranularAufgabe (t) && vergabe.granularVoll())
             continue;
-        if (t == aufgabeGlitch && ! tuerOffen)
+        if (t == aufgabe::glitch && ! tuerOffen)
             continue;
         float w = nichtNegativ (werte.auf[t].gewicht);
-        if (vorliebe && t == aufgabeOktaveSchleife)
+        if (vorliebe && t == aufgabe::oktaveSchleife)
             w *= werte.vorliebeOktavSchleife;
-        if (vorliebe && t == aufgabeGlitch)
+        if (vorliebe && t == aufgabe::glitch)
             w *= werte.vorliebeGlitch;
-        if (w > 0.0f && (istGranularAufgabe (t) || t == aufgabeGlitch))
+        if (w > 0.0f && (istGranularAufgabe (t) || t == aufgabe::glitch))
             w *= werte.strangeMengeFaktor();
         gewichte[static_cast<std::size_t> (t)] = nichtNegativ (w);
     }
 
-    if (! (summe (gewichte) > 0.0f) && ! tuerOffen && ! vergabe.gegeben[aufgabeGlitch])
+    if (! (summe (gewichte) > 0.0f) && ! tuerOffen && ! vergabe.gegeben[aufgabe::glitch])
     {
         gewichte = {};
-        gewichte[aufgabeGlitch] = mitBoden (werte.auf[aufgabeGlitch].gewicht);
+        gewichte[aufgabe::glitch] = mitBoden (werte.auf[aufgabe::glitch].gewicht);
     }
     if (! (summe (gewichte) > 0.0f))
     {
         // The last resort ignores what is given already (the doubles pass sorts that out), but
         // never hands a granular task to a layer that may have none.
         gewichte = {};
-        for (const int t : { aufgabeOktaveSchleife, aufgabeRueckDelay, aufgabeStotter, aufgabeGlitch })
+        for (const int t : { aufgabe::oktaveSchleife, aufgabe::rueckDelay, aufgabe::stotter, aufgabe::glitch })
             gewichte[static_cast<std::size_t> (t)] = mitBoden (werte.auf[t].gewicht);
         if (vergabe.kappe > 0)
-            for (const int t : { aufgabeWolke, aufgabeGranDelay, aufgabeKnackig })
+            for (const int t : { aufgabe::wolke, aufgabe::granDelay, aufgabe::knackig })
                 gewichte[static_cast<std::size_t> (t)] = mitBoden (werte.auf[t].gewicht);
     }
 
@@ -131,19 +120,19 @@ void loeseDoppel (const MotorWerte& werte, std::uint32_t& zustand, KopieRezept& 
     gesehen[static_cast<std::size_t> (gewaehlt)] = true;
 }
 
-bool erzwingbar (const KopieRezept& k) noexcept { return k.aufgabe != aufgabeAnker && k.aufgabe != aufgabeGlitch; }
+bool erzwingbar (const KopieRezept& k) noexcept { return k.aufgabe != aufgabe::anker && k.aufgabe != aufgabe::glitch; }
 } // namespace
 
 int waehleKornAufgabe (const MotorWerte& werte, std::uint32_t& zustand) noexcept
 {
     if (! schalterAn (werte.granVielfaltAn))
-        return aufgabeWolke;
+        return aufgabe::wolke;
     const float wolke = std::clamp (werte.granVielfaltWolke, 0.0f, 1.0f);
     const float wurf = ziehe (zustand);
     if (wolke > wurf)
-        return aufgabeWolke;
+        return aufgabe::wolke;
     // The rest of the draw range above the cloud share is split evenly.
-    return (1.0f - wolke) * 0.5f > wurf - wolke ? aufgabeKnackig : aufgabeGranDelay;
+    return (1.0f - wolke) * 0.5f > wurf - wolke ? aufgabe::knackig : aufgabe::granDelay;
 }
 
 void verteileAufgaben (const MotorWerte& werte, std::uint32_t& zustand, EbenenPlan& plan,
@@ -178,7 +167,7 @@ void verteileAufgaben (const MotorWerte& werte, std::uint32_t& zustand, EbenenPl
         {
             const int t = aufgabenIndex (kopie.aufgabe);
             // A given task stays, except a second anchor: one anchor per layer is enough.
-            if (vergabe.gegeben[static_cast<std::size_t> (t)] && (t != aufgabeAnker || j == 0))
+            if (vergabe.gegeben[static_cast<std::size_t> (t)] && (t != aufgabe::anker || j == 0))
                 continue;
         }
         ziehAufgabe (werte, zustand, kopie, vergabe);
@@ -212,7 +201,7 @@ void verteileAufgaben (const MotorWerte& werte, std::uint32_t& zustand, EbenenPl
 
         std::array<int, 3> optionen {};
         int optionenZahl = 0;
-        for (const int t : { aufgabeWolke, aufgabeGranDelay, aufgabeKnackig })
+        for (const int t : { aufgabe::wolke, aufgabe::granDelay, aufgabe::knackig })
             if (! vergabe.gegeben[static_cast<std::size_t> (t)])
                 optionen[static_cast<std::size_t> (optionenZahl++)] = t;
         if (optionenZahl > 0)
@@ -220,7 +209,7 @@ void verteileAufgaben (const MotorWerte& werte, std::uint32_t& zustand, EbenenPl
     }
 
     for (auto& kopie : kopien)
-        if (kopie.aufgabe == aufgabeGlitch && kopie.glitchZahl <= 0)
+        if (kopie.aufgabe == aufgabe::glitch && kopie.glitchZahl <= 0)
             waehleGlitch (werte, zustand, kopie);
 }
 
@@ -241,9 +230,9 @@ void kleideKopie (const MotorWerte& werte, std::uint32_t& zustand, KopieRezept& 
     int charakter = 0;
     if (charakterWunsch >= 0)
         charakter = std::min (charakterWunsch, anzahlKornCharaktere - 1);
-    else if (t == aufgabeGranDelay)
+    else if (t == aufgabe::granDelay)
         charakter = ziehe (zustand) < 0.5f ? 4 : 3;   // pendel, else streuung
-    else if (t == aufgabeWolke)
+    else if (t == aufgabe::wolke)
         charakter = ziehe (zustand) >= 0.5f ? 2 : 1;  // freeze, else wolke
     kopie.granCharakter = charakter;
 
@@ -307,12 +296,12 @@ void waehleGlitch (const MotorWerte& werte, std::uint32_t& zustand, KopieRezept&
 int waehleZweitenGlitch (const MotorWerte& werte, std::uint32_t& zustand, int ersteArt) noexcept
 {
     // Two tape blocks in a row would cancel each other out.
-    const bool band = ersteArt == glitchBandstopp || ersteArt == glitchBandstart;
+    const bool band = ersteArt == glitchArt::bandstopp || ersteArt == glitchArt::bandstart;
     std::array<float, anzahlGlitchArten> gewichte {};
     float s = 0.0f;
     for (int i = 0; i < anzahlGlitchArten; ++i)
     {
-        if (i == ersteArt || (band && (i == glitchBandstopp || i == glitchBandstart)))
+        if (i == ersteArt || (band && (i == glitchArt::bandstopp || i == glitchArt::bandstart)))
             continue;
         gewichte[static_cast<std::size_t> (i)] = nichtNegativ (werte.gb[i].gewicht);
         s += gewichte[static_cast<std::size_t> (i)];

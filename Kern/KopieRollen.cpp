@@ -5,27 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include "Kern/PlanerVokabeln.h"
 #include "Kern/PlanerZufall.h"
 
 namespace kvo::rek
 {
 namespace
 {
-constexpr int aufgabeAnker = 0;
-constexpr int aufgabeRueckDelay = 2;
-constexpr int aufgabeGlitch = 7;
-
-constexpr int zeitNormal = 0;
-constexpr int zeitAnschlag = 1;
-constexpr int zeitKoerper = 2;
-constexpr int zeitFahne = 3;
-
-constexpr int frequenzKoerper = 0;
-constexpr int frequenzMitte = 1;
-constexpr int frequenzHoehe = 2;
-constexpr int frequenzLuft = 3;
-constexpr int frequenzVoll = 4;
-
 /** Tasks that play the sound as it is, without grains. Unknown tasks count as such. */
 bool ohneKorn (int aufgabe) noexcept { return aufgabe == 1 || aufgabe == 4 || aufgabe < 0 || aufgabe >= anzahlAufgaben; }
 
@@ -55,10 +41,10 @@ void verteileZeitRollen (const MotorWerte& werte, std::uint32_t& zustand, Ebenen
 {
     auto& kopien = plan.kopien;
     for (auto& k : kopien)
-        k.zeitRolle = k.aufgabe == aufgabeAnker ? zeitKoerper : zeitNormal;
+        k.zeitRolle = k.aufgabe == aufgabe::anker ? zeitRolle::koerper : zeitRolle::normal;
 
     const auto kannAnschlag = [] (const KopieRezept& k) {
-        return k.aufgabe != aufgabeAnker && k.aufgabe != aufgabeRueckDelay && k.aufgabe != aufgabeGlitch;
+        return k.aufgabe != aufgabe::anker && k.aufgabe != aufgabe::rueckDelay && k.aufgabe != aufgabe::glitch;
     };
     // A plain copy carries a crisp attack better than a grain cloud does.
     const bool ohneKornDa = std::any_of (kopien.begin(), kopien.end(), [&] (const KopieRezept& k) {
@@ -69,32 +55,32 @@ void verteileZeitRollen (const MotorWerte& werte, std::uint32_t& zustand, Ebenen
     });
     if (anschlag != nullptr)
     {
-        anschlag->zeitRolle = zeitAnschlag;
+        anschlag->zeitRolle = zeitRolle::anschlag;
         anschlag->anschlagMs = zwischen (zustand, werte.anschlagMsMin, werte.anschlagMsMax);
         anschlag->anschlagBlendeMs = zwischen (zustand, werte.anschlagBlMin, werte.anschlagBlMax);
     }
 
     auto* fahne = waehleKopie (zustand, kopien, [] (const KopieRezept& k) {
-        return k.zeitRolle == zeitNormal && k.aufgabe != aufgabeAnker;
+        return k.zeitRolle == zeitRolle::normal && k.aufgabe != aufgabe::anker;
     });
     if (fahne != nullptr)
     {
-        fahne->zeitRolle = zeitFahne;
+        fahne->zeitRolle = zeitRolle::fahne;
         fahne->fahneSchnittMs = zwischen (zustand, werte.fahneSchnittMin, werte.fahneSchnittMax);
         fahne->fahneEinMs = zwischen (zustand, werte.fahneEinMin, werte.fahneEinMax);
     }
 
     for (auto& k : kopien)
-        if (k.zeitRolle == zeitNormal)
+        if (k.zeitRolle == zeitRolle::normal)
         {
-            k.zeitRolle = zeitKoerper;
+            k.zeitRolle = zeitRolle::koerper;
             break;
         }
 }
 
 void machFahne (const MotorWerte& werte, std::uint32_t& zustand, KopieRezept& kopie) noexcept
 {
-    kopie.zeitRolle = zeitFahne;
+    kopie.zeitRolle = zeitRolle::fahne;
     kopie.laengenArt = 2;
     kopie.fahneSchnittMs = zwischen (zustand, werte.fahneSchnittMin, werte.fahneSchnittMax);
     kopie.delayAn = true;
@@ -110,26 +96,26 @@ void verteileFrequenzRollen (const MotorWerte& werte, std::uint32_t& zustand, Eb
     std::vector<int> rolle (n, -1);
 
     for (std::size_t i = 0; i < n; ++i)
-        if (kopien[i].aufgabe == aufgabeAnker)
-            rolle[i] = chance (zustand, werte.ankerKoerperP) ? frequenzKoerper : frequenzMitte;
+        if (kopien[i].aufgabe == aufgabe::anker)
+            rolle[i] = chance (zustand, werte.ankerKoerperP) ? frequenzRolle::koerper : frequenzRolle::mitte;
     for (std::size_t i = 0; i < n; ++i)
-        if (kopien[i].zeitRolle == zeitAnschlag && rolle[i] < 0)
-            rolle[i] = chance (zustand, werte.anschlagHoeheP) ? frequenzHoehe : frequenzMitte;
+        if (kopien[i].zeitRolle == zeitRolle::anschlag && rolle[i] < 0)
+            rolle[i] = chance (zustand, werte.anschlagHoeheP) ? frequenzRolle::hoehe : frequenzRolle::mitte;
     for (std::size_t i = 0; i < n; ++i)
-        if (kopien[i].zeitRolle == zeitFahne && rolle[i] < 0)
-            rolle[i] = chance (zustand, werte.fahneLuftP) ? frequenzLuft : frequenzMitte;
+        if (kopien[i].zeitRolle == zeitRolle::fahne && rolle[i] < 0)
+            rolle[i] = chance (zustand, werte.fahneLuftP) ? frequenzRolle::luft : frequenzRolle::mitte;
 
-    if (std::find (rolle.begin(), rolle.end(), frequenzKoerper) == rolle.end())
+    if (std::find (rolle.begin(), rolle.end(), frequenzRolle::koerper) == rolle.end())
     {
         // The attack copy stays out of the low end; among the rest the lowest-pitched copy is the
         // likeliest body.
         std::vector<std::size_t> kandidaten;
         for (std::size_t i = 0; i < n; ++i)
-            if (rolle[i] < 0 && kopien[i].zeitRolle != zeitAnschlag)
+            if (rolle[i] < 0 && kopien[i].zeitRolle != zeitRolle::anschlag)
                 kandidaten.push_back (i);
         if (kandidaten.empty())
             for (std::size_t i = 0; i < n; ++i)
-                if (kopien[i].zeitRolle != zeitAnschlag)
+                if (kopien[i].zeitRolle != zeitRolle::anschlag)
                     kandidaten.push_back (i);
 
         if (! kandidaten.empty())
@@ -139,13 +125,13 @@ void verteileFrequenzRollen (const MotorWerte& werte, std::uint32_t& zustand, Eb
             });
             const bool tiefste = ziehe (zustand) < 0.5f;
             const std::size_t nr = tiefste ? 0 : static_cast<std::size_t> (waehleIndex (zustand, static_cast<int> (kandidaten.size())));
-            rolle[kandidaten[nr]] = frequenzKoerper;
+            rolle[kandidaten[nr]] = frequenzRolle::koerper;
         }
     }
 
     for (std::size_t i = 0; i < n; ++i)
         if (rolle[i] < 0)
-            rolle[i] = ziehe (zustand) < 0.5f ? frequenzMitte : frequenzHoehe;
+            rolle[i] = ziehe (zustand) < 0.5f ? frequenzRolle::mitte : frequenzRolle::hoehe;
 
     for (std::size_t i = 0; i < n; ++i)
         setzeFrequenzRolle (werte, zustand, plan, kopien[i], artFuerRolle (rolle[i]), grundHz);
@@ -158,7 +144,7 @@ void setzeFrequenzRolle (const MotorWerte& werte, std::uint32_t& zustand, const 
 {
     const float tief = plan.trennTief;
     const float hoch = plan.trennHoch;
-    const bool anker = kopie.aufgabe == aufgabeAnker;
+    const bool anker = kopie.aufgabe == aufgabe::anker;
 
     kopie.rolleShelfDb = 0.0f;
     kopie.rolleShelfHz = tief;
@@ -168,44 +154,44 @@ void setzeFrequenzRolle (const MotorWerte& werte, std::uint32_t& zustand, const 
     switch (art)
     {
         case RollenArt::bass:
-            kopie.frequenzRolle = frequenzKoerper;
+            kopie.frequenzRolle = frequenzRolle::koerper;
             hp = 30.0f + 15.0f * ziehe (zustand);
             tp = zwischen (zustand, werte.bassTpMin, werte.bassTpMax);
             kopie.rolleShelfDb = 2.0f + 2.0f * ziehe (zustand);
             break;
         case RollenArt::mitte:
-            kopie.frequenzRolle = frequenzMitte;
+            kopie.frequenzRolle = frequenzRolle::mitte;
             hp = zwischen (zustand, 0.85f, 1.15f) * tief;
             if (anker)
                 hp *= 0.85f;
             tp = zwischen (zustand, 1.0f, 1.6f) * hoch;
             break;
         case RollenArt::hoehe:
-            kopie.frequenzRolle = frequenzHoehe;
+            kopie.frequenzRolle = frequenzRolle::hoehe;
             hp = zwischen (zustand, 0.5f, 0.9f) * hoch;
             tp = 15000.0f + 3000.0f * ziehe (zustand);
             break;
         case RollenArt::luft:
-            kopie.frequenzRolle = frequenzLuft;
+            kopie.frequenzRolle = frequenzRolle::luft;
             hp = zwischen (zustand, 0.8f, 1.3f) * hoch;
             tp = 18000.0f;
             break;
         case RollenArt::hoeheZumGrundton:
         {
-            kopie.frequenzRolle = frequenzHoehe;
+            kopie.frequenzRolle = frequenzRolle::hoehe;
             const float oktave = std::exp2 (static_cast<float> (kopie.zutatOktave) / 12.0f);
             hp = zwischen (zustand, 0.6f, 0.85f) * oktave * std::clamp (grundHz, 20.0f, 2000.0f);
             tp = 14000.0f + 3000.0f * ziehe (zustand);
             break;
         }
         case RollenArt::voll:
-            kopie.frequenzRolle = frequenzVoll;
+            kopie.frequenzRolle = frequenzRolle::voll;
             hp = 70.0f + 40.0f * ziehe (zustand);
             tp = 11000.0f + 4000.0f * ziehe (zustand);
             break;
         case RollenArt::koerper:
         default:
-            kopie.frequenzRolle = frequenzKoerper;
+            kopie.frequenzRolle = frequenzRolle::koerper;
             hp = 35.0f + 20.0f * ziehe (zustand);
             // The anchor's body reaches further up than a body carried by another task.
             tp = anker ? hoch * (2.0f + ziehe (zustand)) : hoch * zwischen (zustand, 1.2f, 2.0f);
@@ -229,7 +215,7 @@ void setzeFrequenzRolle (const MotorWerte& werte, std::uint32_t& zustand, const 
     kopie.rolleTpHz = mindestTp > tp ? mindestTp : std::min (tp, 20000.0f);
 
     const int rolle = kopie.frequenzRolle;
-    kopie.bassWaechterHz = (rolle == frequenzMitte || rolle == frequenzHoehe || rolle == frequenzLuft)
+    kopie.bassWaechterHz = (rolle == frequenzRolle::mitte || rolle == frequenzRolle::hoehe || rolle == frequenzRolle::luft)
                                ? werte.bassWaechter * tief
                                : 0.0f;
 }

@@ -6,19 +6,13 @@
 #include <cmath>
 #include <vector>
 
+#include "Kern/PlanerVokabeln.h"
 #include "Kern/PlanerZufall.h"
 
 namespace kvo::rek
 {
 namespace
 {
-constexpr int aufgabeAnker = 0;
-constexpr int aufgabeRueckDelay = 2;
-constexpr int modusGlitch = 2;
-
-constexpr int zeitAnschlag = 1;
-constexpr int zeitFahne = 3;
-
 constexpr int laengeKurzArt = 0;
 constexpr int laengeNormalArt = 1;
 constexpr int laengeLangArt = 2;
@@ -33,7 +27,7 @@ constexpr int hoechsteVersatzWuerfe = 10;
 constexpr float arpeggioStreuungMs = 12.0f;
 constexpr float arpeggioLueckeMs = 15.0f;
 
-bool istAnker (const KopieRezept& k) noexcept { return k.aufgabe == aufgabeAnker; }
+bool istAnker (const KopieRezept& k) noexcept { return k.aufgabe == aufgabe::anker; }
 
 /** A clamp that stays defined when a recipe puts its lower end above its upper end. */
 float klemme (float x, float lo, float hi) noexcept { return std::min (std::max (x, lo), hi); }
@@ -78,7 +72,7 @@ void versatzRolle (const MotorWerte& w, std::uint32_t& zustand, std::vector<Kopi
         {
             k.versatzMs = ziehe (zustand) * w.ankerVersatzMax;
         }
-        else if (static_cast<int> (i) == weit && k.zeitRolle != zeitAnschlag)
+        else if (static_cast<int> (i) == weit && k.zeitRolle != zeitRolle::anschlag)
         {
             k.versatzMs = w.versatzWeitMin + ziehe (zustand) * (w.versatzWeitMax - w.versatzWeitMin);
         }
@@ -203,7 +197,7 @@ void formenWuerfeln (const MotorWerte& w, std::uint32_t& zustand, EbenenPlan& pl
     // At most six copies reach here from the planner, but nothing in the record says so.
     std::vector<std::size_t> geeignet;
     for (std::size_t i = 0; i < kopien.size(); ++i)
-        if (! istAnker (kopien[i]) && kopien[i].zeitRolle != zeitAnschlag)
+        if (! istAnker (kopien[i]) && kopien[i].zeitRolle != zeitRolle::anschlag)
             geeignet.push_back (i);
     if (geeignet.empty())
         return;
@@ -243,7 +237,7 @@ void formenWuerfeln (const MotorWerte& w, std::uint32_t& zustand, EbenenPlan& pl
             streckWurf (w, zustand, k);
         if (! k.zerhacken && ziehe (zustand) < hackChance)
             hackWurf (zustand, k);
-        if (ueberHalb (w.umstellAuchAusserGlitch) && modus != modusGlitch && k.zerhacken && k.hackUmstellP <= 0.0001f)
+        if (ueberHalb (w.umstellAuchAusserGlitch) && modus != rezeptModus::glitch && k.zerhacken && k.hackUmstellP <= 0.0001f)
             k.hackUmstellP = w.gHackUmstellP;
     }
 }
@@ -257,7 +251,7 @@ void sichereLaengenArt (EbenenPlan& plan, int art, int& gemerkt) noexcept
     const int n = static_cast<int> (kopien.size());
     const auto frei = [&] (int i) {
         const auto& k = kopien[static_cast<std::size_t> (i)];
-        return i != gemerkt && k.zeitRolle != zeitAnschlag && k.zeitRolle != zeitFahne;
+        return i != gemerkt && k.zeitRolle != zeitRolle::anschlag && k.zeitRolle != zeitRolle::fahne;
     };
     const auto geteilt = [&] (int i) {
         for (int j = 0; j < n; ++j)
@@ -293,10 +287,10 @@ void laengenWuerfeln (const MotorWerte& w, std::uint32_t& zustand, EbenenPlan& p
     }
     for (auto& k : kopien)
     {
-        if (k.zeitRolle == zeitFahne)
+        if (k.zeitRolle == zeitRolle::fahne)
             k.laengenArt = laengeLangArt;
-        else if (k.zeitRolle == zeitAnschlag)
-            k.laengenArt = (k.aufgabe == aufgabeRueckDelay || k.rueckwaerts) ? laengeNormalArt : laengeKurzArt;
+        else if (k.zeitRolle == zeitRolle::anschlag)
+            k.laengenArt = (k.aufgabe == aufgabe::rueckDelay || k.rueckwaerts) ? laengeNormalArt : laengeKurzArt;
     }
 
     int gemerkt = -1;
@@ -335,13 +329,13 @@ void delaysVerteilen (const MotorWerte& w, std::uint32_t& zustand, EbenenPlan& p
 
     for (auto& k : kopien)
     {
-        if (k.zeitRolle == zeitFahne)
+        if (k.zeitRolle == zeitRolle::fahne)
         {
             k.delayAn = true;
             k.delayFb = w.fahneFbMin + ziehe (zustand) * (w.fahneFbMax - w.fahneFbMin);
             k.delayMix = w.fahneMixMin + ziehe (zustand) * (w.fahneMixMax - w.fahneMixMin);
         }
-        else if (k.zeitRolle == zeitAnschlag)
+        else if (k.zeitRolle == zeitRolle::anschlag)
         {
             k.delayAn = false;
         }
@@ -375,7 +369,7 @@ void delaysVerteilen (const MotorWerte& w, std::uint32_t& zustand, EbenenPlan& p
         k.delayViertel = static_cast<float> (viertel);
         k.delayMs = static_cast<float> (viertel * schlagMs);
 
-        if (i == schwer && k.zeitRolle != zeitFahne)
+        if (i == schwer && k.zeitRolle != zeitRolle::fahne)
         {
             k.vielDelay = true;
             k.delayFb = w.vielDelayFbMin + ziehe (zustand) * (w.vielDelayFbMax - w.vielDelayFbMin);

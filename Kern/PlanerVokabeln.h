@@ -24,6 +24,38 @@ inline constexpr int anzahlLaengen = 3;
 inline constexpr int anzahlFrequenzRollen = 5;
 inline constexpr int anzahlZeitRollen = 4;
 
+// The codes by name, in table order.
+namespace aufgabe
+{
+inline constexpr int anker = 0, oktaveSchleife = 1, rueckDelay = 2, wolke = 3, stotter = 4, granDelay = 5,
+                     knackig = 6, glitch = 7;
+}
+namespace kornCharakter
+{
+inline constexpr int knackig = 0, wolke = 1, freeze = 2, streuung = 3, pendel = 4;
+}
+namespace bauform
+{
+inline constexpr int solo = 0, chor = 1, rhythmus = 2, bassGlocke = 3, flaeche = 4, glitch = 5, ohneGranular = 6,
+                     klassisch = 7;
+}
+namespace glitchArt
+{
+inline constexpr int wirbel = 0, bandstopp = 1, bandstart = 2, rueckschnipsel = 3, tonsprung = 4;
+}
+namespace rezeptModus
+{
+inline constexpr int movement = 0, ambient = 1, glitch = 2, body = 3, weird = 4, random = 5;
+}
+namespace frequenzRolle
+{
+inline constexpr int koerper = 0, mitte = 1, hoehe = 2, luft = 3, voll = 4;
+}
+namespace zeitRolle
+{
+inline constexpr int normal = 0, anschlag = 1, koerper = 2, fahne = 3;
+}
+
 /** Generation of this sound engine, stored as its tag "f30". */
 inline constexpr int motorGeneration = 30;
 
