@@ -15,4 +15,13 @@ void EbenenPlan::merkeRollen() noexcept
         bauformWahl.zeitRollen[i] = kopien[i].zeitRolle;
     }
 }
+
+std::size_t EbenenPlan::lautesteKopie() const noexcept
+{
+    std::size_t beste = 0;
+    for (std::size_t i = 1; i < kopien.size(); ++i)
+        if (kopien[i].pegelDb > kopien[beste].pegelDb)
+            beste = i;
+    return beste;
+}
 } // namespace kvo::rek

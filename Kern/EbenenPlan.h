@@ -71,6 +71,9 @@ struct EbenenPlan
         copies into the build-form section of the head. */
     void merkeRollen() noexcept;
 
+    /** Index of the loudest copy, the first of equals (0 for an empty list). */
+    std::size_t lautesteKopie() const noexcept;
+
     bool operator== (const EbenenPlan&) const = default;
 };
 

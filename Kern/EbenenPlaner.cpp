@@ -38,15 +38,6 @@ long long tonhoehe (const KopieRezept& k) noexcept
     return static_cast<long long> (k.registerStand) + k.kornNote - 60;
 }
 
-std::size_t lauteste (const EbenenPlan& plan) noexcept
-{
-    std::size_t beste = 0;
-    for (std::size_t i = 1; i < plan.kopien.size(); ++i)
-        if (plan.kopien[i].pegelDb > plan.kopien[beste].pegelDb)
-            beste = i;
-    return beste;
-}
-
 void geneWachsen (const MotorWerte& w, EbenenPlan& plan, int L) noexcept
 {
     const float q = std::clamp (w.strange / std::max (w.strangeNeutral, 1.0f), 0.2f, 3.0f);
@@ -240,7 +231,7 @@ void tonlageBewachen (const MotorWerte& w, EbenenPlan& plan) noexcept
     const int schritte = rezeptAnzahl (w.tonlageMaxSchritte, 1, 1000);
     for (int s = 0; s < schritte; ++s)
     {
-        if (tonhoehe (plan.kopien[lauteste (plan)]) <= grenze)
+        if (tonhoehe (plan.kopien[plan.lautesteKopie()]) <= grenze)
             return;
         for (auto& k : plan.kopien)
         {
@@ -254,7 +245,7 @@ void tiefsteTraegt (const MotorWerte& w, EbenenPlan& plan) noexcept
 {
     if (! ueberHalb (w.tonlageFundamentAn) || plan.kopien.size() < 2)
         return;
-    const std::size_t laut = lauteste (plan);
+    const std::size_t laut = plan.lautesteKopie();
     if (tonhoehe (plan.kopien[laut]) <= 0)
         return;
     std::size_t tiefste = laut;

@@ -51,16 +51,6 @@ KopieRezept& ankerVon (EbenenPlan& plan) noexcept
     return plan.kopien.front();
 }
 
-/** Index of the loudest copy, the first of equals. */
-std::size_t lautesteKopie (const EbenenPlan& plan) noexcept
-{
-    std::size_t beste = 0;
-    for (std::size_t i = 1; i < plan.kopien.size(); ++i)
-        if (plan.kopien[i].pegelDb > plan.kopien[beste].pegelDb)
-            beste = i;
-    return beste;
-}
-
 template <typename Bedingung>
 std::vector<std::size_t> kopienMit (const EbenenPlan& plan, Bedingung b)
 {
@@ -299,7 +289,7 @@ void koerperInDieMitte (const MotorWerte& w, EbenenPlan& plan) noexcept
     if (koerper < 0)
         koerper = zuerstMit (4);
     if (koerper < 0)
-        koerper = static_cast<int> (lautesteKopie (plan));
+        koerper = static_cast<int> (plan.lautesteKopie());
 
     auto& kk = plan.kopien[static_cast<std::size_t> (koerper)];
     std::size_t mitte = static_cast<std::size_t> (koerper);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Bandrauschen.h"
+#include "support/Bloecke.h"
 #include "support/Allokationswaechter.h"
 #include "support/Messung.h"
 #include "support/Testsignale.h"
@@ -16,13 +17,10 @@ using kvo::Bandrauschen;
 juce::AudioBuffer<float> zusatz (Bandrauschen& r, const juce::AudioBuffer<float>& ein, float hiss, float crackle)
 {
     auto aus = ein;
-    for (int start = 0; start < aus.getNumSamples(); start += 480)
-    {
-        juce::AudioBuffer<float> stueck (aus.getArrayOfWritePointers(), aus.getNumChannels(), start,
-                                         std::min (480, aus.getNumSamples() - start));
+    testhilfe::inBloecken (aus, 480, [&] (juce::AudioBuffer<float>& stueck) {
         r.setWerte (true, hiss, crackle);
         r.verarbeite (stueck);
-    }
+    });
     for (int k = 0; k < aus.getNumChannels(); ++k)
         aus.addFrom (k, 0, ein, k, 0, ein.getNumSamples(), -1.0f);
     return aus;

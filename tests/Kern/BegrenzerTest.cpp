@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Begrenzer.h"
+#include "support/Bloecke.h"
 #include "support/Allokationswaechter.h"
 #include "support/Messung.h"
 #include "support/Testsignale.h"
@@ -16,14 +17,7 @@ using kvo::Begrenzer;
 // Runs the limiter over the input in blocks of 512 frames, like the layer renderer.
 juce::AudioBuffer<float> begrenze (Begrenzer& b, const juce::AudioBuffer<float>& ein, int block = 512)
 {
-    auto aus = ein;
-    for (int start = 0; start < aus.getNumSamples(); start += block)
-    {
-        juce::AudioBuffer<float> stueck (aus.getArrayOfWritePointers(), aus.getNumChannels(), start,
-                                         std::min (block, aus.getNumSamples() - start));
-        b.verarbeite (stueck);
-    }
-    return aus;
+    return testhilfe::durchEinheit (b, ein, block);
 }
 
 TEST (Begrenzer, VerzoegerungJeRate)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Kern/Chorus.h"
+#include "support/Bloecke.h"
 #include "support/Allokationswaechter.h"
 #include "support/Messung.h"
 #include "support/Testsignale.h"
@@ -15,12 +16,7 @@ constexpr double rate = 48000.0;
 
 void inBloecken (Chorus& c, juce::AudioBuffer<float>& b, int block = 512)
 {
-    for (int start = 0; start < b.getNumSamples(); start += block)
-    {
-        const int n = juce::jmin (block, b.getNumSamples() - start);
-        juce::AudioBuffer<float> teil (b.getArrayOfWritePointers(), b.getNumChannels(), start, n);
-        c.verarbeite (teil);
-    }
+    testhilfe::inBloecken (b, block, [&] (juce::AudioBuffer<float>& teil) { c.verarbeite (teil); });
 }
 
 Chorus bereiterChorus (float mix)

@@ -3,6 +3,7 @@
 
 #include "Kern/Echo.h"
 #include "Kern/WeichKappen.h"
+#include "support/Bloecke.h"
 #include "support/Allokationswaechter.h"
 #include "support/Messung.h"
 #include "support/Testsignale.h"
@@ -17,12 +18,7 @@ constexpr double rate = 48000.0;
 
 void inBloecken (Echo& e, juce::AudioBuffer<float>& b, double ms, int block = 512)
 {
-    for (int start = 0; start < b.getNumSamples(); start += block)
-    {
-        const int n = juce::jmin (block, b.getNumSamples() - start);
-        juce::AudioBuffer<float> teil (b.getArrayOfWritePointers(), b.getNumChannels(), start, n);
-        e.verarbeite (teil, ms);
-    }
+    testhilfe::inBloecken (b, block, [&] (juce::AudioBuffer<float>& teil) { e.verarbeite (teil, ms); });
 }
 
 // A delay already settled on `ms`, as after a while of playing at one tempo.

@@ -14,14 +14,6 @@ namespace
 using kvo::Entzerrer;
 constexpr double rate = 48000.0;
 
-bool bitgleich (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int k = 0; k < a.getNumChannels(); ++k)
-        if (std::memcmp (a.getReadPointer (k), b.getReadPointer (k), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
-
 juce::AudioBuffer<float> durch (Entzerrer& e, const juce::AudioBuffer<float>& ein)
 {
     auto aus = ein;
@@ -45,7 +37,7 @@ TEST (Entzerrer, NeutralIstBitgleich)
         e.setWerte (f.hz, f.tief, f.hoch);
         EXPECT_FALSE (e.tiefAktiv());
         EXPECT_FALSE (e.hochAktiv());
-        EXPECT_TRUE (bitgleich (durch (e, ein), ein)) << f.hz << " " << f.tief << " " << f.hoch;
+        EXPECT_TRUE (testhilfe::bitgleich (durch (e, ein), ein)) << f.hz << " " << f.tief << " " << f.hoch;
     }
 }
 
@@ -88,8 +80,8 @@ TEST (Entzerrer, GrenzenDerVerstaerkung)
         e.setWerte (0.0f, tief, hoch);
         return durch (e, ein);
     };
-    EXPECT_TRUE (bitgleich (lauf (30.0f, 0.0f), lauf (12.0f, 0.0f)));
-    EXPECT_TRUE (bitgleich (lauf (0.0f, -60.0f), lauf (0.0f, -24.0f)));
+    EXPECT_TRUE (testhilfe::bitgleich (lauf (30.0f, 0.0f), lauf (12.0f, 0.0f)));
+    EXPECT_TRUE (testhilfe::bitgleich (lauf (0.0f, -60.0f), lauf (0.0f, -24.0f)));
 
     // A NaN gain leaves its shelf off instead of filling the coefficients with NaN.
     Entzerrer e;

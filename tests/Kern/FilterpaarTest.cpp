@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Kern/Filterpaar.h"
+#include "support/Bloecke.h"
 #include "support/Allokationswaechter.h"
 #include "support/Messung.h"
 #include "support/Testsignale.h"
@@ -16,22 +17,7 @@ constexpr double rate = 48000.0;
 
 void inBloecken (Filterpaar& f, juce::AudioBuffer<float>& b, int block = 512)
 {
-    for (int start = 0; start < b.getNumSamples(); start += block)
-    {
-        const int n = juce::jmin (block, b.getNumSamples() - start);
-        juce::AudioBuffer<float> teil (b.getArrayOfWritePointers(), b.getNumChannels(), start, n);
-        f.verarbeite (teil);
-    }
-}
-
-bool bitgleich (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int k = 0; k < a.getNumChannels(); ++k)
-        if (std::memcmp (a.getReadPointer (k), b.getReadPointer (k), sizeof (float) * size_t (a.getNumSamples())) != 0)
-            return false;
-    return true;
+    testhilfe::inBloecken (b, block, [&] (juce::AudioBuffer<float>& teil) { f.verarbeite (teil); });
 }
 
 bool zustaendeLeer (const Filterpaar& f)
@@ -66,7 +52,7 @@ TEST (Filterpaar, AllesAusIstBitgleichUndRuehrtKeinenZustandAn)
     const auto quelle = testhilfe::rauschen (11, 4096);
     auto b = quelle;
     inBloecken (f, b);
-    EXPECT_TRUE (bitgleich (b, quelle));
+    EXPECT_TRUE (testhilfe::bitgleich (b, quelle));
     EXPECT_TRUE (zustaendeLeer (f));
 }
 
@@ -156,7 +142,7 @@ TEST (Filterpaar, GrenzwerteWerdenEingehalten)
             for (int i = 0; i < x.getNumSamples(); ++i)
                 abstand = std::max (abstand, std::abs (x.getSample (k, i) - y.getSample (k, i)));
         EXPECT_LT (abstand, 1e-5f) << c.name;
-        EXPECT_FALSE (bitgleich (x, quelle)) << c.name;
+        EXPECT_FALSE (testhilfe::bitgleich (x, quelle)) << c.name;
     }
 }
 
@@ -191,7 +177,7 @@ TEST (Filterpaar, EinUndAusschaltenBlendetUeberFuenfMillisekunden)
     const auto danach = testhilfe::rauschen (13, 1024);
     auto c = danach;
     f.verarbeite (c);
-    EXPECT_TRUE (bitgleich (c, danach));
+    EXPECT_TRUE (testhilfe::bitgleich (c, danach));
 }
 
 // A high-pass switched on while faded out starts at its new setting instead of gliding there.

@@ -13,16 +13,6 @@ namespace
 {
 using kvo::Gleichlauf;
 
-bool bitgleich (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int k = 0; k < a.getNumChannels(); ++k)
-        if (std::memcmp (a.getReadPointer (k), b.getReadPointer (k), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
-
 TEST (Gleichlauf, TiefenBei48kHz)
 {
     Gleichlauf g;
@@ -45,7 +35,7 @@ TEST (Gleichlauf, AusGeschaltetUnveraendert)
     const auto ein = testhilfe::rauschen (11, 512);
     auto aus = ein;
     g.verarbeite (aus);
-    EXPECT_TRUE (bitgleich (ein, aus));
+    EXPECT_TRUE (testhilfe::bitgleich (ein, aus));
     EXPECT_FALSE (g.hatArbeit());
 }
 
@@ -109,7 +99,7 @@ TEST (Gleichlauf, AusblendenUndFrischeLinieBeimNeustart)
     for (int i = 0; i < 3; ++i)
         block (0.0f, ton);
     EXPECT_FALSE (g.hatArbeit());
-    EXPECT_TRUE (bitgleich (block (0.0f, ton), ton));
+    EXPECT_TRUE (testhilfe::bitgleich (block (0.0f, ton), ton));
 
     // The delay line still held the tone when the unit fell silent; a restart on silence must
     // not bring it back.
@@ -125,7 +115,7 @@ TEST (Gleichlauf, UnvorbereitetUnberuehrt)
     const auto ein = testhilfe::rauschen (1, 256);
     auto aus = ein;
     g.verarbeite (aus);
-    EXPECT_TRUE (bitgleich (ein, aus));
+    EXPECT_TRUE (testhilfe::bitgleich (ein, aus));
 }
 
 TEST (Gleichlauf, EchtzeitSicher)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Kern/Hall.h"
+#include "support/Bloecke.h"
 #include "support/Allokationswaechter.h"
 #include "support/Messung.h"
 #include "support/Testsignale.h"
@@ -17,12 +18,7 @@ constexpr double rate = 48000.0;
 // Runs the buffer through the reverb in blocks, as the audio callback would.
 void inBloecken (Hall& h, juce::AudioBuffer<float>& b, int block = 512)
 {
-    for (int start = 0; start < b.getNumSamples(); start += block)
-    {
-        const int n = juce::jmin (block, b.getNumSamples() - start);
-        juce::AudioBuffer<float> teil (b.getArrayOfWritePointers(), b.getNumChannels(), start, n);
-        h.verarbeite (teil);
-    }
+    testhilfe::inBloecken (b, block, [&] (juce::AudioBuffer<float>& teil) { h.verarbeite (teil); });
 }
 
 Hall bereiterHall (float mix, float groesse)

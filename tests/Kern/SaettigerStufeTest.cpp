@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/SaettigerStufe.h"
 #include "Klirr.h"
+#include "support/Bloecke.h"
 #include "support/Allokationswaechter.h"
 #include "support/Messung.h"
 #include "support/Testsignale.h"
@@ -26,24 +27,7 @@ int juceLatenz (int faktorIndex, int block)
 // Runs the stage over the input in blocks of `block` frames.
 juce::AudioBuffer<float> durch (SaettigerStufe& s, const juce::AudioBuffer<float>& ein, int block = 512)
 {
-    auto aus = ein;
-    for (int start = 0; start < aus.getNumSamples(); start += block)
-    {
-        juce::AudioBuffer<float> stueck (aus.getArrayOfWritePointers(), aus.getNumChannels(), start,
-                                         std::min (block, aus.getNumSamples() - start));
-        s.verarbeite (stueck);
-    }
-    return aus;
-}
-
-bool bitgleich (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int k = 0; k < a.getNumChannels(); ++k)
-        if (std::memcmp (a.getReadPointer (k), b.getReadPointer (k), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
+    return testhilfe::durchEinheit (s, ein, block);
 }
 
 // Output equals the input delayed by d frames, bit for bit (silence before).
@@ -328,7 +312,7 @@ TEST (SaettigerStufe, GrosserBlockWirdZerlegt)
         gross.einstellungen = klein.einstellungen = f.e;
         const auto a = durch (gross, ein, 2048);
         const auto b = durch (klein, ein, 512);
-        EXPECT_TRUE (bitgleich (a, b)) << f.name;
+        EXPECT_TRUE (testhilfe::bitgleich (a, b)) << f.name;
         EXPECT_TRUE (testhilfe::alleEndlich (a)) << f.name;
         if (f.stille)
         {
@@ -410,12 +394,12 @@ TEST (SaettigerStufe, GleichVorbereiteteStufenGebenGleichesAus)
     a.einstellungen = b.einstellungen = e;
     const auto aa = durch (a, ein, 256);
     const auto bb = durch (b, ein, 256);
-    EXPECT_TRUE (bitgleich (aa, bb));
+    EXPECT_TRUE (testhilfe::bitgleich (aa, bb));
     // Wow, flutter and noise really act: without them the output differs.
     SaettigerStufe c;
     c.bereite (rate, 256, 2);
     c.einstellungen = kurvenEinstellung (SaettigerStufe::band, 0.6f);
-    EXPECT_FALSE (bitgleich (aa, durch (c, ein, 256)));
+    EXPECT_FALSE (testhilfe::bitgleich (aa, durch (c, ein, 256)));
 }
 
 TEST (SaettigerStufe, Monopuffer)

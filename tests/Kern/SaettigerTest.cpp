@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Saettiger.h"
 #include "Klirr.h"
+#include "support/Bloecke.h"
 #include "support/Allokationswaechter.h"
 #include "support/Messung.h"
 #include "support/Testsignale.h"
@@ -17,22 +18,7 @@ constexpr double rate = 48000.0;
 
 juce::AudioBuffer<float> durch (Saettiger& s, const juce::AudioBuffer<float>& ein, int block)
 {
-    auto aus = ein;
-    for (int start = 0; start < aus.getNumSamples(); start += block)
-    {
-        juce::AudioBuffer<float> stueck (aus.getArrayOfWritePointers(), aus.getNumChannels(), start,
-                                         std::min (block, aus.getNumSamples() - start));
-        s.verarbeite (stueck);
-    }
-    return aus;
-}
-
-bool bitgleich (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int k = 0; k < a.getNumChannels(); ++k)
-        if (std::memcmp (a.getReadPointer (k), b.getReadPointer (k), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
+    return testhilfe::durchEinheit (s, ein, block);
 }
 
 void stelle (Saettiger& s, float menge)
@@ -70,7 +56,7 @@ TEST (Saettiger, LangerBlockInStueckenUnveraendert)
     stelle (b, 0.7f);
     const auto ga = durch (a, ein, 2000);
     const auto gb = durch (b, ein, 512);
-    EXPECT_TRUE (bitgleich (ga, gb));
+    EXPECT_TRUE (testhilfe::bitgleich (ga, gb));
     EXPECT_TRUE (testhilfe::alleEndlich (ga));
     EXPECT_GT (testhilfe::rms (ga, 0, 8000), 0.05f);
 }

@@ -2,6 +2,7 @@
 #include "support/Messung.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace testhilfe
@@ -40,6 +41,16 @@ bool alleEndlich (const juce::AudioBuffer<float>& b)
     bool ok = true;
     jedesSample (b, -1, 0, -1, [&] (float x) { ok = ok && std::isfinite (x); });
     return ok;
+}
+
+bool bitgleich (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int k = 0; k < a.getNumChannels(); ++k)
+        if (std::memcmp (a.getReadPointer (k), b.getReadPointer (k), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
+            return false;
+    return true;
 }
 
 float groessterSprung (const juce::AudioBuffer<float>& b, int kanal, int start, int anzahl)

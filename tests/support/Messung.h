@@ -9,6 +9,8 @@ namespace testhilfe
 float rms (const juce::AudioBuffer<float>& b, int kanal = -1, int start = 0, int anzahl = -1);
 float spitze (const juce::AudioBuffer<float>& b, int kanal = -1, int start = 0, int anzahl = -1);
 bool alleEndlich (const juce::AudioBuffer<float>& b);
+// Same shape and the same bits in every sample (NaN payloads included).
+bool bitgleich (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 // Largest absolute difference between neighbouring samples: a click shows as a large step.
 float groessterSprung (const juce::AudioBuffer<float>& b, int kanal, int start = 0, int anzahl = -1);
 
