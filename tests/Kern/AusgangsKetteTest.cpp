@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#if JUCE_USE_SSE_INTRINSICS
+ #include <xmmintrin.h>
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -356,4 +360,104 @@ TEST (AusgangsKette, VerarbeitungIstEchtzeitsicher)
     }
     EXPECT_EQ (k.nichtEndlichNachHall, 1u);
     EXPECT_EQ (k.nichtEndlichNachBegrenzer, 1u);
+}
+
+namespace
+{
+// Denormal-operand flag of the floating-point unit, cleared before and read after each block.
+#if JUCE_USE_SSE_INTRINSICS
+void loescheDenormalFlagge() { _mm_setcsr (_mm_getcsr() & ~0x3Fu); }
+bool denormalFlagge() { return (_mm_getcsr() & 0x02u) != 0; }
+#else
+void loescheDenormalFlagge() {}
+bool denormalFlagge() { return false; }
+#endif
+
+// Hours of offline audio, as fast as the machine runs: every effect on, mostly silence, a short
+// note every ten minutes (two on a short run). Large blocks keep the per-block overhead out of the way. On a run of
+// more than two hours the chorus, which holds no frame counter, rests between the first and the
+// last hour: it costs a third of the time and its silent path only feeds its ring.
+void dauerlauf (double stunden)
+{
+    constexpr int block = 8192;
+    AusgangsKette k (rate, block);
+    auto w = allesAn (true);
+    w.pingPong = true;
+    setze (k, w);
+    k.stimmen.ladeKlang (0, ton (0.5f, 4800), rate);
+
+    const auto bloecke = static_cast<std::int64_t> (std::llround (stunden * 3600.0 * rate / block));
+    const double abstandS = stunden > 2.0 ? 600.0 : 120.0;
+    const auto notenAbstand = static_cast<std::int64_t> (std::llround (abstandS * rate / block));
+    juce::AudioBuffer<float> p (2, block);
+    std::int64_t nichtEndlich = 0, zuLaut = 0, mitDenormalen = 0;
+    std::vector<float> notenPegel;
+
+    for (std::int64_t b = 0; b < bloecke; ++b)
+    {
+        if (stunden > 2.0)
+        {
+            const double stunde = static_cast<double> (b) * block / (3600.0 * rate);
+            k.werte.chorus = stunde < 1.0 || stunde >= stunden - 1.0 ? w.chorus : 0.0f;
+        }
+        const auto phase = b % notenAbstand;
+        if (phase == 0)
+            k.stimmen.noteAn (60, 0.9f, 100);
+        else if (phase == 1)
+            k.stimmen.noteAus (60, 100);
+
+        loescheDenormalFlagge();
+        k.verarbeite (p);
+        mitDenormalen += denormalFlagge() ? 1 : 0;
+        nichtEndlich += testhilfe::alleEndlich (p) ? 0 : 1;
+        zuLaut += testhilfe::spitze (p) > kvo::Begrenzer::decke ? 1 : 0;
+        if (phase == 0)
+            notenPegel.push_back (testhilfe::rms (p));
+    }
+
+    EXPECT_EQ (nichtEndlich, 0);
+    EXPECT_EQ (zuLaut, 0);
+    EXPECT_EQ (k.nichtEndlichNachHall, 0u);
+    EXPECT_EQ (k.nichtEndlichNachBegrenzer, 0u);
+    EXPECT_EQ (mitDenormalen, 0) << "blocks in which a denormal operand reached the FPU";
+    EXPECT_EQ (k.stimmen.stimmen.uhr, bloecke * block) << "the voices' clock";
+
+    // After all those frames the counter-driven parts still work as on the first day: every note
+    // sounds about as loud as the second (the first meets the level compensation still settling
+    // from preparation; chorus, delay and reverb phases move each note by a dB or two), the
+    // reverb size still glides, the limiter still limits.
+    ASSERT_GE (notenPegel.size(), 3u);
+    ASSERT_GT (notenPegel[1], 0.01f);
+    for (size_t n = 2; n < notenPegel.size(); ++n)
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (notenPegel[n] / notenPegel[1]), 0.0f, 3.0f) << "note " << n;
+
+    k.werte.hallGroesse = 0.2f;
+    laufe (k, 4, block);
+    EXPECT_EQ (k.hall.groesseAktuell(), 0.2f);
+
+    k.werte.ausgangsPegel = 8.0f;
+    for (int n = 0; n < 8; ++n)
+        k.stimmen.noteAn (48 + n * 3, 1.0f);
+    float kleinste = 1.0f;
+    for (int b = 0; b < 4; ++b)
+    {
+        k.verarbeite (p);
+        EXPECT_LE (testhilfe::spitze (p), kvo::Begrenzer::decke);
+        kleinste = std::min (kleinste, k.begrenzer.getKleinsteVerstaerkung());
+    }
+    EXPECT_LT (kleinste, 0.5f);
+}
+} // namespace
+
+// Ten minutes in the normal suite; the full day (past 2^31 frames) is the test below.
+TEST (AusgangsKette, DauerlaufOhneNaNUndDenormale)
+{
+    dauerlauf (1.0 / 6.0);
+}
+
+// 24 hours of audio at 48 kHz: about 4.1e9 frames, beyond every signed 32-bit frame counter.
+// Takes minutes, so it carries its own name.
+TEST (AusgangsKette, DauerlaufVierundzwanzigStundenLang)
+{
+    dauerlauf (24.0);
 }
