@@ -84,6 +84,24 @@ bool abHierStill (const juce::AudioBuffer<float>& b, int ab)
 }
 } // namespace
 
+// The cross-fade picks the source: with no sampler sound loaded, a held note is silent while the
+// sampler is chosen and sounds once the granular voice is, and falls silent again on the way back.
+TEST (AusgangsKette, KreuzblendeWaehltZwischenSamplerUndGranular)
+{
+    AusgangsKette k (rate, 512);
+    k.ladeGranularQuelle (ton (0.5f, 48000, 220.0));
+    k.stimmen.noteAn (60, 1.0f);
+    EXPECT_EQ (testhilfe::spitze (laufe (k, 20, 512)), 0.0f);
+
+    k.werte.granularAnteil = 1.0f;
+    const auto granular = laufe (k, 20, 512);
+    EXPECT_GT (testhilfe::rms (granular, -1, 5120), 0.01f);
+
+    k.werte.granularAnteil = 0.0f;
+    const auto zurueck = laufe (k, 20, 512);
+    EXPECT_EQ (testhilfe::spitze (zurueck, -1, 4 * 512), 0.0f) << "25 ms after the switch only the sampler is heard";
+}
+
 // With every effect at zero and the filters off the chain is transparent: the output is the
 // voice output, delayed by exactly the reported latency, for any block size.
 TEST (AusgangsKette, OhneEffekteIstSieDieStimmeUmDieLatenzVerzoegert)
