@@ -27,6 +27,7 @@ void Begrenzer::bereite (double neueRate, int neueKanaele)
         l.assign (static_cast<size_t> (linienLaenge), 0.0f);
     fenster.assign (static_cast<size_t> (vorschau + 2), Eintrag {});
 
+    ersetzteNichtEndliche = 0;
     angriff = static_cast<float> (std::exp (-1.0 / (0.001 * rate)));
     freigabe = static_cast<float> (std::exp (-1.0 / (0.08 * rate)));
     leere();
@@ -130,7 +131,10 @@ void Begrenzer::verarbeite (juce::AudioBuffer<float>& puffer) noexcept
             slot = x[k][i];
             float y = verzoegert * verstaerkung;
             if (! std::isfinite (y))
+            {
                 y = 0.0f;
+                ++ersetzteNichtEndliche;
+            }
             const float betrag = std::abs (y);
             if (betrag > knie)
             {

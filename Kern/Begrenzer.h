@@ -33,6 +33,8 @@ public:
     // The block comes out delayed by this many frames.
     int getVerzoegerung() const noexcept { return linienLaenge; }
     float getKleinsteVerstaerkung() const noexcept { return kleinsteVerstaerkung; }
+    // Non-finite output samples written as 0 since preparation; wraps, so compare for change.
+    std::uint32_t getErsetzteNichtEndliche() const noexcept { return ersetzteNichtEndliche; }
 
     // Written by the owner before a call.
     float schwelle = 0.7f;   // compressor threshold, linear
@@ -59,5 +61,6 @@ private:
     float angriff = 0.0f, freigabe = 0.0f;
     float kleinsteVerstaerkung = 1.0f;
     float huelle = 0.0f;   // compressor envelope
+    std::uint32_t ersetzteNichtEndliche = 0;
 };
 } // namespace kvo

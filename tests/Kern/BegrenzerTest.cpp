@@ -94,6 +94,8 @@ TEST (Begrenzer, NaNWirdNullUndStoertDenDetektorNicht)
     const int d = b.getVerzoegerung();
     EXPECT_EQ (aus.getSample (0, 1000 + d), 0.0f);
     EXPECT_EQ (b.getKleinsteVerstaerkung(), 1.0f);
+    // The owner's check after the limiter learns of the repaired sample only through this count.
+    EXPECT_EQ (b.getErsetzteNichtEndliche(), 1u);
     for (int i = d; i < 4800; ++i)
     {
         if (i != 1000 + d)

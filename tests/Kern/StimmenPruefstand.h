@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <vector>
 
 namespace testhilfe
 {
@@ -47,8 +46,66 @@ public:
     {
         juce::AudioBuffer<float> aus (2, frames);
         aus.clear();
-        rendereBlock (aus);
+        rendereIn (aus);
         return aus;
+    }
+
+    // Adds one block of the voices, with the pending MIDI (cleared afterwards), into `aus`.
+    // Allocates nothing, so it may sit on a real-time path under test.
+    void rendereIn (juce::AudioBuffer<float>& aus)
+    {
+        int gerendert = 0;
+        for (const auto ereignis : midi)
+        {
+            const int pos = std::clamp (ereignis.samplePosition, 0, aus.getNumSamples());
+            if (pos > gerendert)
+            {
+                stimmen.rendere (aus, gerendert, pos - gerendert);
+                gerendert = pos;
+            }
+            const auto msg = ereignis.getMessage();
+            if (msg.isNoteOn())
+            {
+                // Position among the note-ons of this moment, in ascending pitch; a lone note has none.
+                int platz = 0, zugleich = 0;
+                for (const auto andere : midi)
+                {
+                    const auto m2 = andere.getMessage();
+                    if (andere.samplePosition != ereignis.samplePosition || ! m2.isNoteOn())
+                        continue;
+                    ++zugleich;
+                    if (m2.getNoteNumber() < msg.getNoteNumber())
+                        ++platz;
+                }
+                starteNote (msg.getNoteNumber(), msg.getFloatVelocity(), zugleich > 1 ? platz : -1);
+            }
+            else if (msg.isNoteOff())
+            {
+                tasten[(size_t) msg.getNoteNumber()] = false;
+                stimmen.noteAus (msg.getNoteNumber());
+            }
+            else if (msg.isController())
+            {
+                const int nr = msg.getControllerNumber();
+                if (nr == 120 || nr == 123)
+                    stimmen.alleAbblenden();
+                else if (nr == 1)
+                {
+                    stimmen.modRad = msg.getControllerValue() / 127.0f;
+                    stimmen.vibratoZiel = std::clamp (stimmen.vibratoParameter + stimmen.modRad, 0.0f, 1.0f) * 50.0;
+                }
+            }
+            else if (msg.isPitchWheel())
+            {
+                const int w = msg.getPitchWheelValue();
+                const float b = w < 8192 ? (w - 8192) / 8192.0f : (w - 8192) / 8191.0f;
+                stimmen.biegung = std::clamp (b, -1.0f, 1.0f);
+                stimmen.tonZiel = static_cast<double> (stimmen.biegung) * stimmen.biegeBereich;
+            }
+        }
+        if (gerendert < aus.getNumSamples())
+            stimmen.rendere (aus, gerendert, aus.getNumSamples() - gerendert);
+        midi.clear();
     }
 
     // Renders `frames` in blocks of `blockGroesse`; pending MIDI goes into the first block.
@@ -102,65 +159,6 @@ public:
     juce::MidiBuffer midi;
 
 private:
-    void rendereBlock (juce::AudioBuffer<float>& aus)
-    {
-        int gerendert = 0;
-        std::vector<juce::MidiMessageMetadata> ereignisse;
-        for (const auto m : midi)
-            ereignisse.push_back (m);
-        for (size_t e = 0; e < ereignisse.size(); ++e)
-        {
-            const int pos = std::clamp (ereignisse[e].samplePosition, 0, aus.getNumSamples());
-            if (pos > gerendert)
-            {
-                stimmen.rendere (aus, gerendert, pos - gerendert);
-                gerendert = pos;
-            }
-            const auto msg = ereignisse[e].getMessage();
-            if (msg.isNoteOn())
-            {
-                // Position among the note-ons of this moment, in ascending pitch; a lone note has none.
-                int platz = 0, zugleich = 0;
-                for (const auto& andere : ereignisse)
-                {
-                    const auto m2 = andere.getMessage();
-                    if (andere.samplePosition != ereignisse[e].samplePosition || ! m2.isNoteOn())
-                        continue;
-                    ++zugleich;
-                    if (m2.getNoteNumber() < msg.getNoteNumber())
-                        ++platz;
-                }
-                starteNote (msg.getNoteNumber(), msg.getFloatVelocity(), zugleich > 1 ? platz : -1);
-            }
-            else if (msg.isNoteOff())
-            {
-                tasten[(size_t) msg.getNoteNumber()] = false;
-                stimmen.noteAus (msg.getNoteNumber());
-            }
-            else if (msg.isController())
-            {
-                const int nr = msg.getControllerNumber();
-                if (nr == 120 || nr == 123)
-                    stimmen.alleAbblenden();
-                else if (nr == 1)
-                {
-                    stimmen.modRad = msg.getControllerValue() / 127.0f;
-                    stimmen.vibratoZiel = std::clamp (stimmen.vibratoParameter + stimmen.modRad, 0.0f, 1.0f) * 50.0;
-                }
-            }
-            else if (msg.isPitchWheel())
-            {
-                const int w = msg.getPitchWheelValue();
-                const float b = w < 8192 ? (w - 8192) / 8192.0f : (w - 8192) / 8191.0f;
-                stimmen.biegung = std::clamp (b, -1.0f, 1.0f);
-                stimmen.tonZiel = static_cast<double> (stimmen.biegung) * stimmen.biegeBereich;
-            }
-        }
-        if (gerendert < aus.getNumSamples())
-            stimmen.rendere (aus, gerendert, aus.getNumSamples() - gerendert);
-        midi.clear();
-    }
-
     void starteNote (int note, float anschlag, int platz)
     {
         int quelle = -1;
