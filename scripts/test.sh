@@ -13,9 +13,10 @@ jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --parallel "$jobs"
-ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 900
+# The 24-hour offline run ("...Lang") takes about a quarter of an hour on its own core.
+ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 3600
 
-# The stand-alone start needs no second run; everything else runs instrumented.
+# The stand-alone start and the 24-hour run need no second pass; everything else runs instrumented.
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNA_SANITIZE=ON -DVORNA_BENCH=OFF
 cmake --build build-san --parallel "$jobs" --target vorna_tests
-ctest --test-dir build-san --output-on-failure --parallel "$jobs" --timeout 1800 -E '^Standalone\.'
+ctest --test-dir build-san --output-on-failure --parallel "$jobs" --timeout 1800 -E '^Standalone\.|Lang$'
