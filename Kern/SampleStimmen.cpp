@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kvo
 {
@@ -287,6 +292,47 @@ inline float lies (const float* d, int laenge, double pos) noexcept
     const float f = static_cast<float> (pos - i);
     return d[i] + (d[i + 1] - d[i]) * f;
 }
+// Two channels side by side. Each lane does exactly the single-precision operations a scalar
+// float would, so the results do not change; with SSE2 a pair costs one instruction per step.
+#if defined(__SSE2__)
+struct Paar
+{
+    __m128 w;
+    float links() const noexcept { return _mm_cvtss_f32 (w); }
+    float rechts() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (w, w, _MM_SHUFFLE (1, 1, 1, 1))); }
+};
+inline Paar paar (float x) noexcept { return { _mm_set1_ps (x) }; }
+inline Paar paar (float l, float r) noexcept { return { _mm_setr_ps (l, r, 0.0f, 0.0f) }; }
+inline Paar operator+ (Paar a, Paar b) noexcept { return { _mm_add_ps (a.w, b.w) }; }
+inline Paar operator- (Paar a, Paar b) noexcept { return { _mm_sub_ps (a.w, b.w) }; }
+inline Paar operator* (Paar a, Paar b) noexcept { return { _mm_mul_ps (a.w, b.w) }; }
+// Linear interpolation at i + f of a and b (i + 1 must be inside both).
+inline Paar zwischen (const float* a, const float* b, int i, Paar f) noexcept
+{
+    double x, y;
+    std::memcpy (&x, a + i, sizeof (x));
+    std::memcpy (&y, b + i, sizeof (y));
+    const __m128 u = _mm_unpacklo_ps (_mm_castpd_ps (_mm_set_sd (x)), _mm_castpd_ps (_mm_set_sd (y)));
+    const __m128 o = _mm_movehl_ps (u, u);
+    return { _mm_add_ps (u, _mm_mul_ps (_mm_sub_ps (o, u), f.w)) };
+}
+#else
+struct Paar
+{
+    float l, r;
+    float links() const noexcept { return l; }
+    float rechts() const noexcept { return r; }
+};
+inline Paar paar (float x) noexcept { return { x, x }; }
+inline Paar paar (float l, float r) noexcept { return { l, r }; }
+inline Paar operator+ (Paar a, Paar b) noexcept { return { a.l + b.l, a.r + b.r }; }
+inline Paar operator- (Paar a, Paar b) noexcept { return { a.l - b.l, a.r - b.r }; }
+inline Paar operator* (Paar a, Paar b) noexcept { return { a.l * b.l, a.r * b.r }; }
+inline Paar zwischen (const float* a, const float* b, int i, Paar f) noexcept
+{
+    return { a[i] + (a[i + 1] - a[i]) * f.l, b[i] + (b[i + 1] - b[i]) * f.r };
+}
+#endif
 } // namespace
 
 void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& ausgabe, int start, int n, bool tonAktiv,
@@ -568,20 +614,18 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
 
         // i. read, blend and add; both channels of a pair at once
         const float frac = static_cast<float> (position - i);
-        float wert0 = d0[i] + (d0[i + 1] - d0[i]) * frac;
-        float wert1 = d1[i] + (d1[i + 1] - d1[i]) * frac;
+        Paar wert = zwischen (d0, d1, i, paar (frac));
         if (ueberblende)
-        {
-            wert0 = lies (d0, laenge, zweite) * wAlt + wert0 * wNeu;
-            wert1 = lies (d1, laenge, zweite) * wAlt + wert1 * wNeu;
-        }
-        float trocken = 1.0f, summe0 = 0.0f, summe1 = 0.0f;
-        // All tracks share one rate, so one read position serves them all.
-        int bi = 0, bi2 = 0;
-        float bf = 0.0f, bf2 = 0.0f;
+            wert = paar (lies (d0, laenge, zweite), lies (d1, laenge, zweite)) * paar (wAlt) + wert * paar (wNeu);
+        const float roh1 = wert.rechts();
+        float trocken = 1.0f;
+        Paar summe = paar (0.0f);
         if (bs != nullptr)
         {
             trocken = trockenVorher + trockenZuwachs * anteil;
+            // All tracks share one rate, so one read position serves them all.
+            int bi = 0, bi2 = 0;
+            float bf = 0.0f, bf2 = 0.0f;
             if (spurZahl > 0)
             {
                 const double bp = std::abs (position - startPosition) * blendSkala;
@@ -594,6 +638,7 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
                     bf2 = static_cast<float> (bp2 - bi2);
                 }
             }
+            const Paar f = paar (bf), f2 = paar (bf2), alt = paar (wAlt), neu = paar (wNeu);
             for (int t = 0; t < spurZahl; ++t)
             {
                 const float gewicht = spurBasis[t] + spurZuwachs[t] * anteil;
@@ -602,45 +647,27 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
                 const float* s0 = spurDaten[t][0];
                 const float* s1 = spurDaten[t][1];
                 const int sl = spurLaenge[t];
-                float w0 = 0.0f, w1 = 0.0f;
-                if (bi + 1 < sl)
-                {
-                    w0 = s0[bi] + (s0[bi + 1] - s0[bi]) * bf;
-                    w1 = s1[bi] + (s1[bi + 1] - s1[bi]) * bf;
-                }
+                Paar w = bi + 1 < sl ? zwischen (s0, s1, bi, f) : paar (0.0f);
                 if (ueberblende)
-                {
-                    float z0 = 0.0f, z1 = 0.0f;
-                    if (bi2 + 1 < sl)
-                    {
-                        z0 = s0[bi2] + (s0[bi2 + 1] - s0[bi2]) * bf2;
-                        z1 = s1[bi2] + (s1[bi2 + 1] - s1[bi2]) * bf2;
-                    }
-                    w0 = z0 * wAlt + w0 * wNeu;
-                    w1 = z1 * wAlt + w1 * wNeu;
-                }
-                summe0 += gewicht * w0;
-                summe1 += gewicht * w1;
+                    w = (bi2 + 1 < sl ? zwischen (s0, s1, bi2, f2) : paar (0.0f)) * alt + w * neu;
+                summe = summe + paar (gewicht) * w;
             }
         }
-        const float roh1 = wert1;
         if (aus0 != nullptr)
         {
             if (bs != nullptr)
-            {
-                wert0 = trocken * wert0 + summe0 * klangPegel;
-                wert1 = trocken * wert1 + summe1 * klangPegel;
-            }
-            aus0[j] += gesamt * wert0 * links;
+                wert = paar (trocken) * wert + summe * paar (klangPegel);
+            const Paar beitrag = paar (gesamt) * wert * paar (links, rechts);
+            aus0[j] += beitrag.links();
             if (aus1 != nullptr)
-                aus1[j] += gesamt * wert1 * rechts;
+                aus1[j] += beitrag.rechts();
         }
         // Further output channels repeat the pair: the source's second channel, tracks by parity.
         for (int o = 2; o < ausKanaele; ++o)
         {
             const bool gerade = (o & 1) == 0;
-            const float wert = bs != nullptr ? trocken * roh1 + (gerade ? summe0 : summe1) * klangPegel : roh1;
-            aus[o][start + j] += gesamt * wert * (gerade ? links : rechts);
+            const float zusatz = bs != nullptr ? trocken * roh1 + (gerade ? summe.links() : summe.rechts()) * klangPegel : roh1;
+            aus[o][start + j] += gesamt * zusatz * (gerade ? links : rechts);
         }
 
         // j. advance
