@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -426,6 +427,9 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
         spurBasis[t] = vorher.spur[(size_t) m];
         spurZuwachs[t] = nachher.spur[(size_t) m] - vorher.spur[(size_t) m];
     }
+    int kuerzesteSpur = std::numeric_limits<int>::max();
+    for (int t = 0; t < spurZahl; ++t)
+        kuerzesteSpur = std::min (kuerzesteSpur, spurLaenge[t]);
     const float trockenVorher = vorher.trocken;
     const float trockenZuwachs = nachher.trocken - vorher.trocken;
     const float klangPegel = k->pegel;
@@ -639,19 +643,30 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
                 }
             }
             const Paar f = paar (bf), f2 = paar (bf2), alt = paar (wAlt), neu = paar (wNeu);
-            for (int t = 0; t < spurZahl; ++t)
+            if (! ueberblende && bi + 1 < kuerzesteSpur)
             {
-                const float gewicht = spurBasis[t] + spurZuwachs[t] * anteil;
-                if (! (gewicht > 0.0f))
-                    continue;
-                const float* s0 = spurDaten[t][0];
-                const float* s1 = spurDaten[t][1];
-                const int sl = spurLaenge[t];
-                Paar w = bi + 1 < sl ? zwischen (s0, s1, bi, f) : paar (0.0f);
-                if (ueberblende)
-                    w = (bi2 + 1 < sl ? zwischen (s0, s1, bi2, f2) : paar (0.0f)) * alt + w * neu;
-                summe = summe + paar (gewicht) * w;
+                // the common case: one read per track, all inside
+                for (int t = 0; t < spurZahl; ++t)
+                {
+                    const float gewicht = spurBasis[t] + spurZuwachs[t] * anteil;
+                    if (gewicht > 0.0f)
+                        summe = summe + paar (gewicht) * zwischen (spurDaten[t][0], spurDaten[t][1], bi, f);
+                }
             }
+            else
+                for (int t = 0; t < spurZahl; ++t)
+                {
+                    const float gewicht = spurBasis[t] + spurZuwachs[t] * anteil;
+                    if (! (gewicht > 0.0f))
+                        continue;
+                    const float* s0 = spurDaten[t][0];
+                    const float* s1 = spurDaten[t][1];
+                    const int sl = spurLaenge[t];
+                    Paar w = bi + 1 < sl ? zwischen (s0, s1, bi, f) : paar (0.0f);
+                    if (ueberblende)
+                        w = (bi2 + 1 < sl ? zwischen (s0, s1, bi2, f2) : paar (0.0f)) * alt + w * neu;
+                    summe = summe + paar (gewicht) * w;
+                }
         }
         if (aus0 != nullptr)
         {
