@@ -568,7 +568,12 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
         }
 
         // e. envelope and fade-out
-        a *= huelle.schritt();
+        // holding is by far the most common stage: skip the stage switch for it
+        if (huelle.stufe == Huellkurve::halten)
+            huelle.stand = huelle.sustain;
+        else
+            huelle.schritt();
+        a *= huelle.stand;
         bool endetNachDiesem = losgelassen && huelle.stand <= 0.0f && ausblendRest <= 0;
         if (ausblendRest > 0)
         {
