@@ -3,6 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kvo
 {
@@ -287,6 +293,47 @@ inline float lies (const float* d, int laenge, double pos) noexcept
     const float f = static_cast<float> (pos - i);
     return d[i] + (d[i + 1] - d[i]) * f;
 }
+// Two channels side by side. Each lane does exactly the single-precision operations a scalar
+// float would, so the results do not change; with SSE2 a pair costs one instruction per step.
+#if defined(__SSE2__)
+struct Paar
+{
+    __m128 w;
+    float links() const noexcept { return _mm_cvtss_f32 (w); }
+    float rechts() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (w, w, _MM_SHUFFLE (1, 1, 1, 1))); }
+};
+inline Paar paar (float x) noexcept { return { _mm_set1_ps (x) }; }
+inline Paar paar (float l, float r) noexcept { return { _mm_setr_ps (l, r, 0.0f, 0.0f) }; }
+inline Paar operator+ (Paar a, Paar b) noexcept { return { _mm_add_ps (a.w, b.w) }; }
+inline Paar operator- (Paar a, Paar b) noexcept { return { _mm_sub_ps (a.w, b.w) }; }
+inline Paar operator* (Paar a, Paar b) noexcept { return { _mm_mul_ps (a.w, b.w) }; }
+// Linear interpolation at i + f of a and b (i + 1 must be inside both).
+inline Paar zwischen (const float* a, const float* b, int i, Paar f) noexcept
+{
+    double x, y;
+    std::memcpy (&x, a + i, sizeof (x));
+    std::memcpy (&y, b + i, sizeof (y));
+    const __m128 u = _mm_unpacklo_ps (_mm_castpd_ps (_mm_set_sd (x)), _mm_castpd_ps (_mm_set_sd (y)));
+    const __m128 o = _mm_movehl_ps (u, u);
+    return { _mm_add_ps (u, _mm_mul_ps (_mm_sub_ps (o, u), f.w)) };
+}
+#else
+struct Paar
+{
+    float l, r;
+    float links() const noexcept { return l; }
+    float rechts() const noexcept { return r; }
+};
+inline Paar paar (float x) noexcept { return { x, x }; }
+inline Paar paar (float l, float r) noexcept { return { l, r }; }
+inline Paar operator+ (Paar a, Paar b) noexcept { return { a.l + b.l, a.r + b.r }; }
+inline Paar operator- (Paar a, Paar b) noexcept { return { a.l - b.l, a.r - b.r }; }
+inline Paar operator* (Paar a, Paar b) noexcept { return { a.l * b.l, a.r * b.r }; }
+inline Paar zwischen (const float* a, const float* b, int i, Paar f) noexcept
+{
+    return { a[i] + (a[i + 1] - a[i]) * f.l, b[i] + (b[i + 1] - b[i]) * f.r };
+}
+#endif
 } // namespace
 
 void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& ausgabe, int start, int n, bool tonAktiv,
@@ -372,17 +419,67 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
     const float nKehrwert = 1.0f / static_cast<float> (n);
     const double spanne = (hi - lo) / 3.0;
 
-    for (int j = 0; j < n && v.aktiv; ++j)
+    // Weight ramps of the mixed tracks, prepared once per call.
+    float spurBasis[5] = {}, spurZuwachs[5] = {};
+    for (int t = 0; t < spurZahl; ++t)
+    {
+        const int m = spurNummer[t];
+        spurBasis[t] = vorher.spur[(size_t) m];
+        spurZuwachs[t] = nachher.spur[(size_t) m] - vorher.spur[(size_t) m];
+    }
+    int kuerzesteSpur = std::numeric_limits<int>::max();
+    for (int t = 0; t < spurZahl; ++t)
+        kuerzesteSpur = std::min (kuerzesteSpur, spurLaenge[t]);
+    const float trockenVorher = vorher.trocken;
+    const float trockenZuwachs = nachher.trocken - vorher.trocken;
+    const float klangPegel = k->pegel;
+
+    // The voice's state lives in locals during the loop (the output writes could otherwise alias
+    // it) and goes back at the end.
+    double position = v.position;
+    int gespielt = v.gespielt;
+    int einblendLaenge = v.einblendLaenge;
+    bool geschleift = v.geschleift;
+    int ausblendRest = v.ausblendRest;
+    double gleitRest = v.gleitRest;
+    int wiederholungen = v.wiederholungen;
+    int wiederholZaehler = v.wiederholZaehler;
+    Huellkurve huelle = v.huelle;
+    bool aktiv = true;
+
+    const bool rw = v.rueckwaerts;
+    const bool einblendGlatt = v.einblendGlatt;
+    const bool randBlende = v.scheibe || v.beschnitten || v.rueckwaerts;
+    const bool randBeiNull = (v.scheibe || v.beschnitten) && kantenSamples >= 1;
+    const bool vorneOffen = v.rueckwaerts || lo != 0;
+    const bool losgelassen = v.losgelassen;
+    const int ausblendLaenge = v.ausblendLaenge;
+    const int wiederholPeriode = v.wiederholPeriode;
+    const float stimmPegel = v.pegel;
+    const float korrelation = v.korrelation;
+    const double startPosition = v.startPosition;
+    const double wiederholPosition = v.wiederholPosition;
+    const double gleitSchritt = v.gleitSchritt;
+    const double kehrB = 1.0 / betragB;
+    const double Pmax = std::max (H, 1.0);
+    const int Q = std::min (kantenSamples, std::max ((hi - lo) / 3, 1));
+
+    const float* const d0 = quelle[0];
+    const float* const d1 = quelle[1];
+    float* const aus0 = ausKanaele > 0 ? aus[0] + start : nullptr;
+    float* const aus1 = ausKanaele > 1 ? aus[1] + start : nullptr;
+
+    for (int j = 0; j < n; ++j)
     {
         // a. loop switch and wrap
         if (schleifeAktiv)
         {
-            const double seit = v.rueckwaerts ? S + L - v.position : v.position - S;
+            const double seit = rw ? S + L - position : position - S;
             if (! schalterAn)
             {
-                const double bisEnde = v.rueckwaerts ? v.position - lo : hi - 1 - v.position;
+                const double bisEnde = rw ? position - lo : hi - 1 - position;
                 const double teiler = std::max (betragB, 1e-9);
-                if (L / betragB < 2.0 * H || ((! v.geschleift || X <= seit) && bisEnde / teiler > 1.5 * H))
+                if (L / betragB < 2.0 * H || ((! geschleift || X <= seit) && bisEnde / teiler > 1.5 * H))
                 {
                     v.schleifeAn = false;
                     schleifeAktiv = false;
@@ -390,87 +487,106 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
             }
             if (schleifeAktiv)
             {
-                if (! v.rueckwaerts)
-                    while (v.position >= S + L)
+                if (! rw)
+                    while (position >= S + L)
                     {
-                        v.position -= L;
-                        v.geschleift = true;
+                        position -= L;
+                        geschleift = true;
                     }
                 else
-                    while (v.position < S)
+                    while (position < S)
                     {
-                        v.position += L;
-                        v.geschleift = true;
+                        position += L;
+                        geschleift = true;
                     }
             }
         }
 
         // b. range
         // floor without a library call: baseline x86-64 has no rounding instruction
-        int i = static_cast<int> (v.position);
-        if (static_cast<double> (i) > v.position)
+        int i = static_cast<int> (position);
+        if (static_cast<double> (i) > position)
             --i;
         if (i < lo || i + 1 >= hi)
         {
-            v.aktiv = false;
+            aktiv = false;
             break;
         }
 
         // c. increment of this sample
         double schritt = b;
-        if (tonAktiv || v.gleitRest != 0.0)
+        bool schrittFest = true;
+        if (tonAktiv || gleitRest != 0.0)
         {
-            const double g = scheibeNachNote ? 0.0 : v.gleitRest;
+            const double g = scheibeNachNote ? 0.0 : gleitRest;
             schritt = b * (tonAktiv ? static_cast<double> (tonFaktor[(size_t) j]) : 1.0);
             if (g != 0.0)
                 schritt *= std::exp2 (g / 12.0);
+            schrittFest = false;
         }
-        const double kehrBetrag = 1.0 / std::abs (schritt);
+        // 1 / |increment| and the edge fade length, worked out only when a fade needs them.
+        double kehrBetrag = 0.0, P = 0.0;
+        auto randLaenge = [&] {
+            if (P == 0.0)
+            {
+                kehrBetrag = schrittFest ? kehrB : 1.0 / std::abs (schritt);
+                P = std::max (std::min (spanne * kehrBetrag, H), 1.0);
+            }
+        };
 
         // d. fades at the start and at the range edges
         float a = 1.0f;
-        if (v.gespielt < v.einblendLaenge)
+        if (gespielt < einblendLaenge)
         {
-            const float x = static_cast<float> (v.gespielt) / static_cast<float> (v.einblendLaenge);
-            a = v.einblendGlatt ? glattStufe (x) : x;
+            const float x = static_cast<float> (gespielt) / static_cast<float> (einblendLaenge);
+            a = einblendGlatt ? glattStufe (x) : x;
         }
-        const double P = std::max (std::min (spanne * kehrBetrag, H), 1.0);
-        if (! v.einblendGlatt && ! v.geschleift)
+        if (! einblendGlatt && ! geschleift)
         {
-            if (v.rueckwaerts || lo != 0)
+            if (vorneOffen)
             {
-                if ((v.scheibe || v.beschnitten || v.rueckwaerts) && v.gespielt < P)
-                    a *= glattStufe (static_cast<float> (v.gespielt / P));
+                // P never exceeds max (H, 1)
+                if (randBlende && gespielt < Pmax)
+                {
+                    randLaenge();
+                    if (gespielt < P)
+                        a *= glattStufe (static_cast<float> (gespielt / P));
+                }
             }
-            else if ((v.scheibe || v.beschnitten) && kantenSamples >= 1 && ! schleifeAktiv)
+            else if (randBeiNull && ! schleifeAktiv)
             {
-                const int Q = std::min (kantenSamples, std::max ((hi - lo) / 3, 1));
                 if (i < Q)
                     a *= static_cast<float> (i) / static_cast<float> (Q);
             }
         }
         if (! schleifeAktiv)
         {
-            const double bisEnde = (v.rueckwaerts ? v.position - lo : hi - 1 - v.position) * kehrBetrag;
+            randLaenge();
+            const double bisEnde = (rw ? position - lo : hi - 1 - position) * kehrBetrag;
             if (bisEnde < P)
                 a *= glattStufe (static_cast<float> (bisEnde / P));
         }
 
         // e. envelope and fade-out
-        a *= v.huelle.schritt();
-        bool endetNachDiesem = v.losgelassen && v.huelle.stand <= 0.0f && v.ausblendRest <= 0;
-        if (v.ausblendRest > 0)
+        // holding is by far the most common stage: skip the stage switch for it
+        if (huelle.stufe == Huellkurve::halten)
+            huelle.stand = huelle.sustain;
+        else
+            huelle.schritt();
+        a *= huelle.stand;
+        bool endetNachDiesem = losgelassen && huelle.stand <= 0.0f && ausblendRest <= 0;
+        if (ausblendRest > 0)
         {
-            a *= glattStufe (static_cast<float> (v.ausblendRest) / static_cast<float> (v.ausblendLaenge));
-            if (--v.ausblendRest == 0)
+            a *= glattStufe (static_cast<float> (ausblendRest) / static_cast<float> (ausblendLaenge));
+            if (--ausblendRest == 0)
                 endetNachDiesem = true;
         }
 
         // f. retrigger fade
         float wiederhol = 1.0f;
-        if (v.wiederholungen > 0 && v.wiederholPeriode > 0)
+        if (wiederholungen > 0 && wiederholPeriode > 0)
         {
-            const int e = v.wiederholPeriode - v.wiederholZaehler;
+            const int e = wiederholPeriode - wiederholZaehler;
             if (e < F)
                 wiederhol = glattStufe (static_cast<float> (std::max (e, 0)) / static_cast<float> (F));
         }
@@ -478,21 +594,21 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
         // g. slot gain ramp
         const float anteil = static_cast<float> (j) * nKehrwert;
         const float kSlot = pegelVorher + (pegelNachher - pegelVorher) * anteil;
-        const float gesamt = a * v.pegel * wiederhol * kSlot;
+        const float gesamt = a * stimmPegel * wiederhol * kSlot;
 
         // h. loop crossfade
         bool ueberblende = false;
         float wNeu = 1.0f, wAlt = 0.0f;
         double zweite = 0.0;
-        if (schleifeAktiv && X > 0.0 && v.geschleift)
+        if (schleifeAktiv && X > 0.0 && geschleift)
         {
-            const double seit = v.rueckwaerts ? S + L - v.position : v.position - S;
+            const double seit = rw ? S + L - position : position - S;
             if (seit < X)
             {
                 const float x = static_cast<float> (std::clamp (seit / X, 0.0, 1.0));
                 wNeu = glattStufe (x);
                 wAlt = 1.0f - wNeu;
-                const float c = v.korrelation;
+                const float c = korrelation;
                 if (c < 0.999f)
                 {
                     const float winkel = wNeu * juce::MathConstants<float>::halfPi;
@@ -500,88 +616,121 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
                     wAlt = std::cos (winkel) * (1.0f - c) + c * wAlt;
                     wNeu = neu;
                 }
-                zweite = v.rueckwaerts ? v.position - L : v.position + L;
+                zweite = rw ? position - L : position + L;
                 ueberblende = zweite >= 0.0 && static_cast<int> (zweite) + 1 < laenge;
             }
         }
 
-        // i. read, blend and add
-        const float frac = static_cast<float> (v.position - i);
-        const float trocken = vorher.trocken + (nachher.trocken - vorher.trocken) * anteil;
-        // All tracks share one rate, so one read position serves them all.
-        float spurGewicht[5];
-        int bi = 0, bi2 = 0;
-        float bf = 0.0f, bf2 = 0.0f;
-        if (spurZahl > 0)
+        // i. read, blend and add; both channels of a pair at once
+        const float frac = static_cast<float> (position - i);
+        Paar wert = zwischen (d0, d1, i, paar (frac));
+        if (ueberblende)
+            wert = paar (lies (d0, laenge, zweite), lies (d1, laenge, zweite)) * paar (wAlt) + wert * paar (wNeu);
+        const float roh1 = wert.rechts();
+        float trocken = 1.0f;
+        Paar summe = paar (0.0f);
+        if (bs != nullptr)
         {
-            for (int t = 0; t < spurZahl; ++t)
+            trocken = trockenVorher + trockenZuwachs * anteil;
+            // All tracks share one rate, so one read position serves them all.
+            int bi = 0, bi2 = 0;
+            float bf = 0.0f, bf2 = 0.0f;
+            if (spurZahl > 0)
             {
-                const int m = spurNummer[t];
-                spurGewicht[t] = vorher.spur[(size_t) m] + (nachher.spur[(size_t) m] - vorher.spur[(size_t) m]) * anteil;
+                const double bp = std::abs (position - startPosition) * blendSkala;
+                bi = static_cast<int> (bp);
+                bf = static_cast<float> (bp - bi);
+                if (ueberblende)
+                {
+                    const double bp2 = std::abs (zweite - startPosition) * blendSkala;
+                    bi2 = static_cast<int> (bp2);
+                    bf2 = static_cast<float> (bp2 - bi2);
+                }
             }
-            const double bp = std::abs (v.position - v.startPosition) * blendSkala;
-            bi = static_cast<int> (bp);
-            bf = static_cast<float> (bp - bi);
-            if (ueberblende)
+            const Paar f = paar (bf), f2 = paar (bf2), alt = paar (wAlt), neu = paar (wNeu);
+            if (! ueberblende && bi + 1 < kuerzesteSpur)
             {
-                const double bp2 = std::abs (zweite - v.startPosition) * blendSkala;
-                bi2 = static_cast<int> (bp2);
-                bf2 = static_cast<float> (bp2 - bi2);
-            }
-        }
-        for (int o = 0; o < ausKanaele; ++o)
-        {
-            const float* d = quelle[std::min (o, 1)];
-            float wert = d[i] + (d[i + 1] - d[i]) * frac;
-            if (ueberblende)
-                wert = lies (d, laenge, zweite) * wAlt + wert * wNeu;
-
-            if (bs != nullptr)
-            {
-                float summe = 0.0f;
+                // the common case: one read per track, all inside
                 for (int t = 0; t < spurZahl; ++t)
                 {
-                    if (! (spurGewicht[t] > 0.0f))
-                        continue;
-                    const float* sd = spurDaten[t][o & 1];
-                    const int sl = spurLaenge[t];
-                    float spurWert = bi + 1 < sl ? sd[bi] + (sd[bi + 1] - sd[bi]) * bf : 0.0f;
-                    if (ueberblende)
-                        spurWert = (bi2 + 1 < sl ? sd[bi2] + (sd[bi2 + 1] - sd[bi2]) * bf2 : 0.0f) * wAlt + spurWert * wNeu;
-                    summe += spurGewicht[t] * spurWert;
+                    const float gewicht = spurBasis[t] + spurZuwachs[t] * anteil;
+                    if (gewicht > 0.0f)
+                        summe = summe + paar (gewicht) * zwischen (spurDaten[t][0], spurDaten[t][1], bi, f);
                 }
-                wert = trocken * wert + summe * k->pegel;
             }
-            aus[o][start + j] += gesamt * wert * ((o & 1) == 0 ? links : rechts);
+            else
+                for (int t = 0; t < spurZahl; ++t)
+                {
+                    const float gewicht = spurBasis[t] + spurZuwachs[t] * anteil;
+                    if (! (gewicht > 0.0f))
+                        continue;
+                    const float* s0 = spurDaten[t][0];
+                    const float* s1 = spurDaten[t][1];
+                    const int sl = spurLaenge[t];
+                    Paar w = bi + 1 < sl ? zwischen (s0, s1, bi, f) : paar (0.0f);
+                    if (ueberblende)
+                        w = (bi2 + 1 < sl ? zwischen (s0, s1, bi2, f2) : paar (0.0f)) * alt + w * neu;
+                    summe = summe + paar (gewicht) * w;
+                }
+        }
+        if (aus0 != nullptr)
+        {
+            if (bs != nullptr)
+                wert = paar (trocken) * wert + summe * paar (klangPegel);
+            const Paar beitrag = paar (gesamt) * wert * paar (links, rechts);
+            aus0[j] += beitrag.links();
+            if (aus1 != nullptr)
+                aus1[j] += beitrag.rechts();
+        }
+        // Further output channels repeat the pair: the source's second channel, tracks by parity.
+        for (int o = 2; o < ausKanaele; ++o)
+        {
+            const bool gerade = (o & 1) == 0;
+            const float zusatz = bs != nullptr ? trocken * roh1 + (gerade ? summe.links() : summe.rechts()) * klangPegel : roh1;
+            aus[o][start + j] += gesamt * zusatz * (gerade ? links : rechts);
         }
 
         // j. advance
-        if (v.gespielt < 16777216)
-            ++v.gespielt;
-        v.position += schritt;
-        if (v.gleitRest != 0.0)
+        if (gespielt < 16777216)
+            ++gespielt;
+        position += schritt;
+        if (gleitRest != 0.0)
         {
-            const double alt = v.gleitRest;
-            v.gleitRest -= v.gleitSchritt;
-            if ((alt < 0.0) != (v.gleitRest < 0.0) || v.gleitRest == 0.0)
-                v.gleitRest = 0.0;
+            const double alt = gleitRest;
+            gleitRest -= gleitSchritt;
+            if ((alt < 0.0) != (gleitRest < 0.0) || gleitRest == 0.0)
+                gleitRest = 0.0;
         }
 
         // k. retrigger
-        if (v.wiederholungen > 0)
+        if (wiederholungen > 0)
         {
-            if (++v.wiederholZaehler >= v.wiederholPeriode)
+            if (++wiederholZaehler >= wiederholPeriode)
             {
-                v.wiederholZaehler = 0;
-                --v.wiederholungen;
-                v.position = v.wiederholPosition;
-                v.gespielt = 0;
-                v.einblendLaenge = F;
+                wiederholZaehler = 0;
+                --wiederholungen;
+                position = wiederholPosition;
+                gespielt = 0;
+                einblendLaenge = F;
             }
         }
 
         if (endetNachDiesem)
-            v.aktiv = false;
+        {
+            aktiv = false;
+            break;
+        }
     }
+
+    v.position = position;
+    v.gespielt = gespielt;
+    v.einblendLaenge = einblendLaenge;
+    v.geschleift = geschleift;
+    v.ausblendRest = ausblendRest;
+    v.gleitRest = gleitRest;
+    v.wiederholungen = wiederholungen;
+    v.wiederholZaehler = wiederholZaehler;
+    v.huelle = huelle;
+    v.aktiv = aktiv;
 }
 } // namespace kvo
