@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace benchhilfe
 {
 // Reports "cpu_pro_audio_s": CPU seconds spent per second of audio processed, i.e. the share of
@@ -13,5 +15,46 @@ inline void echtzeitAnteil (benchmark::State& state, double framesProIteration, 
     state.counters["cpu_pro_audio_s"] = benchmark::Counter (framesProIteration / rate,
                                                             benchmark::Counter::kIsIterationInvariantRate
                                                                 | benchmark::Counter::kInvert);
+}
+
+// CPU time of the calling thread in seconds.
+inline double threadSekunden()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_nsec) * 1e-9;
+}
+
+// Runs our engine and a JUCE reference block by block in one loop, so machine load hits both
+// alike, and reports each one's share of a core and the ratio ours / JUCE. Both offer rendere()
+// and puffer; the reference also alleKlingen() and anschlagen() (re-strikes its notes, untimed).
+template <typename Unsere, typename Referenz>
+void nebeneinander (benchmark::State& state, Unsere& u, Referenz& j, double framesProBlock, double rate)
+{
+    double unsere = 0.0, juces = 0.0;
+    long bloecke = 0;
+    for (auto _ : state)
+    {
+        if (! j.alleKlingen())
+        {
+            state.PauseTiming();
+            j.anschlagen();
+            state.ResumeTiming();
+        }
+        const double t0 = threadSekunden();
+        u.rendere();
+        const double t1 = threadSekunden();
+        j.rendere();
+        const double t2 = threadSekunden();
+        benchmark::DoNotOptimize (u.puffer.getReadPointer (0));
+        benchmark::DoNotOptimize (j.puffer.getReadPointer (0));
+        unsere += t1 - t0;
+        juces += t2 - t1;
+        ++bloecke;
+    }
+    const double audio = static_cast<double> (bloecke) * framesProBlock / rate;
+    state.counters["unsere_cpu_pro_audio_s"] = unsere / audio;
+    state.counters["juce_cpu_pro_audio_s"] = juces / audio;
+    state.counters["verhaeltnis"] = juces > 0.0 ? unsere / juces : 0.0;
 }
 } // namespace benchhilfe

@@ -34,13 +34,6 @@ juce::AudioBuffer<float> klang()
     return b;
 }
 
-double threadSekunden()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double> (t.tv_sec) + t.tv_nsec * 1e-9;
-}
-
 // Ours: every effect on, both filters and both bells active, 32 looping voices.
 struct UnsereKette
 {
@@ -214,31 +207,7 @@ static void BM_AusgangsKetteGegenJuce (benchmark::State& state)
 {
     UnsereKette u;
     JuceKette j;
-    double unsere = 0.0, juces = 0.0;
-    long bloecke = 0;
-    for (auto _ : state)
-    {
-        if (! j.alleKlingen())
-        {
-            state.PauseTiming();
-            j.anschlagen();
-            state.ResumeTiming();
-        }
-        const double t0 = threadSekunden();
-        u.rendere();
-        const double t1 = threadSekunden();
-        j.rendere();
-        const double t2 = threadSekunden();
-        benchmark::DoNotOptimize (u.puffer.getReadPointer (0));
-        benchmark::DoNotOptimize (j.puffer.getReadPointer (0));
-        unsere += t1 - t0;
-        juces += t2 - t1;
-        ++bloecke;
-    }
-    const double audio = static_cast<double> (bloecke) * block / rate;
-    state.counters["unsere_cpu_pro_audio_s"] = unsere / audio;
-    state.counters["juce_cpu_pro_audio_s"] = juces / audio;
-    state.counters["verhaeltnis"] = juces > 0.0 ? unsere / juces : 0.0;
+    benchhilfe::nebeneinander (state, u, j, block, rate);
     state.counters["stimmen"] = u.kette.stimmen.stimmen.aktiveStimmen();
 }
 BENCHMARK (BM_AusgangsKetteGegenJuce);

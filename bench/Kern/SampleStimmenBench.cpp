@@ -132,12 +132,6 @@ struct JuceStimmen
     juce::AudioBuffer<float> puffer;
 };
 
-double threadSekunden()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double> (t.tv_sec) + t.tv_nsec * 1e-9;
-}
 } // namespace
 
 static void BM_SampleStimmenVolllast (benchmark::State& state)
@@ -177,30 +171,6 @@ static void BM_SampleStimmenGegenJuce (benchmark::State& state)
 {
     UnsereStimmen u (state.range (0) != 0);
     JuceStimmen j;
-    double unsere = 0.0, juces = 0.0;
-    long bloecke = 0;
-    for (auto _ : state)
-    {
-        if (! j.alleKlingen())
-        {
-            state.PauseTiming();
-            j.anschlagen();
-            state.ResumeTiming();
-        }
-        const double t0 = threadSekunden();
-        u.rendere();
-        const double t1 = threadSekunden();
-        j.rendere();
-        const double t2 = threadSekunden();
-        benchmark::DoNotOptimize (u.puffer.getReadPointer (0));
-        benchmark::DoNotOptimize (j.puffer.getReadPointer (0));
-        unsere += t1 - t0;
-        juces += t2 - t1;
-        ++bloecke;
-    }
-    const double audio = static_cast<double> (bloecke) * block / rate;
-    state.counters["unsere_cpu_pro_audio_s"] = unsere / audio;
-    state.counters["juce_cpu_pro_audio_s"] = juces / audio;
-    state.counters["verhaeltnis"] = juces > 0.0 ? unsere / juces : 0.0;
+    benchhilfe::nebeneinander (state, u, j, block, rate);
 }
 BENCHMARK (BM_SampleStimmenGegenJuce)->ArgName ("blend")->Arg (0)->Arg (1);
