@@ -13,10 +13,20 @@ jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --parallel "$jobs"
-# The 24-hour offline run ("...Lang") takes about a quarter of an hour on its own core.
-ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 3600
 
-# The stand-alone start and the 24-hour run need no second pass; everything else runs instrumented.
+# The 24-hour offline runs ("...Lang") take a quarter of an hour on one core: they run beside
+# everything else and are collected at the end.
+ctest --test-dir build --output-on-failure --timeout 3600 -R 'Lang$' > build/lang.log 2>&1 &
+lang=$!
+
+ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 900 -E 'Lang$'
+
+# The stand-alone start and the long runs need no second pass; everything else runs instrumented.
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNA_SANITIZE=ON -DVORNA_BENCH=OFF
 cmake --build build-san --parallel "$jobs" --target vorna_tests
 ctest --test-dir build-san --output-on-failure --parallel "$jobs" --timeout 1800 -E '^Standalone\.|Lang$'
+
+status=0
+wait "$lang" || status=$?
+cat build/lang.log
+exit "$status"
