@@ -2,6 +2,7 @@
 // units doing the same jobs on the same sound and notes, block by block in one run.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchHilfe.h"
+#include "JuceSampler.h"
 #include "Kern/AusgangsKette.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -74,25 +75,8 @@ struct JuceKette
 {
     using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
-    JuceKette() : ueber (2, 3, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true)
+    JuceKette() : sampler (klang(), rate, block, stimmen), ueber (2, 3, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true)
     {
-        const auto quelle = klang();
-        juce::MemoryBlock wav;
-        {
-            juce::WavAudioFormat format;
-            std::unique_ptr<juce::AudioFormatWriter> w (
-                format.createWriterFor (new juce::MemoryOutputStream (wav, false), rate, 2, 32, {}, 0));
-            w->writeFromAudioSampleBuffer (quelle, 0, quelle.getNumSamples());
-        }
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatReader> leser (format.createReaderFor (new juce::MemoryInputStream (wav, false), true));
-        juce::BigInteger noten;
-        noten.setRange (0, 128, true);
-        synth.addSound (new juce::SamplerSound ("Bank", *leser, noten, 60, 0.0, 0.05, 10.0));
-        for (int i = 0; i < stimmen; ++i)
-            synth.addVoice (new juce::SamplerVoice());
-        synth.setCurrentPlaybackSampleRate (rate);
-
         const juce::dsp::ProcessSpec spec { rate, static_cast<juce::uint32> (block), 2 };
         chorus.setRate (0.3f);
         chorus.setDepth (0.3f);
@@ -120,32 +104,14 @@ struct JuceKette
         begrenzer.setThreshold (-1.0f);
         begrenzer.setRelease (80.0f);
         begrenzer.prepare (spec);
-        puffer.setSize (2, block);
-        anschlagen();
     }
 
-    void anschlagen()
-    {
-        synth.allNotesOff (0, false);
-        juce::MidiBuffer midi;
-        for (int n = 0; n < stimmen; ++n)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 48 + n, 0.8f), 0);
-        puffer.clear();
-        synth.renderNextBlock (puffer, midi, 0, block);
-    }
-
-    bool alleKlingen() const
-    {
-        for (int i = 0; i < synth.getNumVoices(); ++i)
-            if (! synth.getVoice (i)->isVoiceActive())
-                return false;
-        return true;
-    }
+    void anschlagen() { sampler.anschlagen(); }
+    bool alleKlingen() const { return sampler.alleKlingen(); }
 
     void rendere()
     {
-        puffer.clear();
-        synth.renderNextBlock (puffer, leer, 0, block);
+        sampler.rendere();
         juce::dsp::AudioBlock<float> b (puffer);
         juce::dsp::ProcessContextReplacing<float> kontext (b);
         chorus.process (kontext);
@@ -176,15 +142,14 @@ struct JuceKette
         begrenzer.process (kontext);
     }
 
-    juce::Synthesiser synth;
-    juce::MidiBuffer leer;
+    benchhilfe::JuceSampler sampler;
+    juce::AudioBuffer<float>& puffer = sampler.puffer;
     juce::dsp::Chorus<float> chorus;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> echo;
     juce::dsp::Oversampling<float> ueber;
     juce::dsp::Reverb hall;
     Filter hochpass, glocke1, glocke2, tiefpass;
     juce::dsp::Limiter<float> begrenzer;
-    juce::AudioBuffer<float> puffer;
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 // The sampler voices under full load, next to JUCE's stock sampler on the same sound.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchHilfe.h"
+#include "JuceSampler.h"
 #include "Kern/SampleBau.h"
 #include "Kern/SampleStimmen.h"
 
@@ -79,57 +80,9 @@ struct UnsereStimmen
     juce::AudioBuffer<float> puffer;
 };
 
-struct JuceStimmen
+struct JuceStimmen : benchhilfe::JuceSampler
 {
-    JuceStimmen()
-    {
-        const auto haupt = klang (220.0, 1);
-        juce::MemoryBlock wav;
-        {
-            juce::WavAudioFormat format;
-            std::unique_ptr<juce::AudioFormatWriter> w (
-                format.createWriterFor (new juce::MemoryOutputStream (wav, false), rate, 2, 32, {}, 0));
-            w->writeFromAudioSampleBuffer (haupt, 0, haupt.getNumSamples());
-        }
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatReader> leser (format.createReaderFor (new juce::MemoryInputStream (wav, false), true));
-        juce::BigInteger noten;
-        noten.setRange (0, 128, true);
-        synth.addSound (new juce::SamplerSound ("Bank", *leser, noten, 60, 0.0, 0.05, 10.0));
-        for (int i = 0; i < 32; ++i)
-            synth.addVoice (new juce::SamplerVoice());
-        synth.setCurrentPlaybackSampleRate (rate);
-        puffer.setSize (2, block);
-        anschlagen();
-    }
-
-    void anschlagen()
-    {
-        synth.allNotesOff (0, false);
-        juce::MidiBuffer midi;
-        for (int n = 0; n < 32; ++n)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 48 + n, 0.8f), 0);
-        puffer.clear();
-        synth.renderNextBlock (puffer, midi, 0, block);
-    }
-
-    bool alleKlingen() const
-    {
-        for (int i = 0; i < synth.getNumVoices(); ++i)
-            if (! synth.getVoice (i)->isVoiceActive())
-                return false;
-        return true;
-    }
-
-    void rendere()
-    {
-        puffer.clear();
-        synth.renderNextBlock (puffer, leer, 0, block);
-    }
-
-    juce::Synthesiser synth;
-    juce::MidiBuffer leer;
-    juce::AudioBuffer<float> puffer;
+    JuceStimmen() : benchhilfe::JuceSampler (klang (220.0, 1), rate, block, 32) {}
 };
 
 } // namespace
