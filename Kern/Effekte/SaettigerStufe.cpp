@@ -1,0 +1,772 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kern/Effekte/SaettigerStufe.h"
+
+#include "Kern/Effekte/SpitzenPegel.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace kvo
+{
+namespace
+{
+constexpr double pi = juce::MathConstants<double>::pi;
+
+// Rational tanh, exact enough for the hysteresis model and much cheaper than std::tanh.
+forcedinline double tanhNaeherung (double x) noexcept
+{
+    if (x > 4.6)
+        return 1.0;
+    if (x < -4.6)
+        return -1.0;
+    const double x2 = x * x;
+    const double x4 = x2 * x2;
+    const double x6 = x4 * x2;
+    return x * (x6 + 378.0 * x4 + 17325.0 * x2 + 135135.0) / (28.0 * x6 + 3150.0 * x4 + 62370.0 * x2 + 135135.0);
+}
+
+inline double langevin (double x) noexcept
+{
+    if (std::abs (x) <= 1.0e-4)
+        return x / 3.0;
+    return 1.0 / std::tanh (x) - 1.0 / x;
+}
+
+inline float kubisch (float x) noexcept
+{
+    const float y = juce::jlimit (-1.0f, 1.0f, x);
+    return y - y * y * y / 3.0f;
+}
+
+// dM/dt of the Jiles-Atherton model (Ms 350000, a 22000, alpha 0.0016, k 3000, c 0.17). Runs four
+// times per oversampled sample, so the divisions are folded: coth and 1/Q share one reciprocal and
+// the two quotients of the result share one denominator.
+forcedinline double hystereseAbleitung (double m, double h, double dh) noexcept
+{
+    constexpr double ms = 350000.0, alpha = 0.0016, k = 3000.0;
+    constexpr double durchA = 1.0 / 22000.0;
+    constexpr double cMsA = 0.17 * 350000.0 / 22000.0;
+    constexpr double cAlphaMsA = 0.17 * 0.0016 * 350000.0 / 22000.0;
+
+    const double q = (h + alpha * m) * durchA;
+    double l, ls;
+    if (std::abs (q) <= 1.0e-4)
+    {
+        l = q / 3.0;
+        ls = 1.0 / 3.0;
+    }
+    else
+    {
+        double coth, durchQ;
+        if (std::abs (q) > 4.6)
+        {
+            coth = q > 0.0 ? 1.0 : -1.0;
+            durchQ = 1.0 / q;
+        }
+        else
+        {
+            // tanh(q) ~ q P / R, so coth = R / (q P) and 1/q = P / (q P).
+            const double q2 = q * q, q4 = q2 * q2, q6 = q4 * q2;
+            const double p = q6 + 378.0 * q4 + 17325.0 * q2 + 135135.0;
+            const double r = 28.0 * q6 + 3150.0 * q4 + 62370.0 * q2 + 135135.0;
+            const double inv = 1.0 / (q * p);
+            coth = r * inv;
+            durchQ = p * inv;
+        }
+        l = coth - durchQ;
+        ls = durchQ * durchQ - coth * coth + 1.0;
+    }
+    const double delta = dh >= 0.0 ? 1.0 : -1.0;
+    const double dm = ms * l - m;
+    const double schalter = (tanhNaeherung (delta * dm * (1.0 / 3500.0)) + 1.0) * 0.5;
+    double e = 0.83 * k * delta - alpha * dm;
+    if (std::abs (e) < 124.5)
+        e = e >= 0.0 ? 124.5 : -124.5;
+    const double nenner = std::max (0.01, 1.0 - cAlphaMsA * ls);
+    return dh * (schalter * 0.83 * dm + cMsA * ls * e) / (e * nenner);
+}
+
+inline float einpolKoeffizient (double f, double fOver) noexcept
+{
+    return static_cast<float> (1.0 - std::exp (-2.0 * pi * std::min (f, 0.45 * fOver) / fOver));
+}
+
+inline bool endlich (double x) noexcept { return std::isfinite (x); }
+} // namespace
+
+void SaettigerStufe::DoppelRampe::setZiel (double t) noexcept
+{
+    if (springen || laenge < 1)
+    {
+        start = ziel = t;
+        schritt = 0.0;
+        position = laenge;
+        springen = false;
+        return;
+    }
+    if (t == ziel)
+        return;
+    start = aktuell();
+    ziel = t;
+    position = 0;
+    schritt = (ziel - start) / laenge;
+}
+
+SaettigerStufe::SaettigerStufe() = default;
+SaettigerStufe::~SaettigerStufe() = default;
+
+void SaettigerStufe::bereite (double neueRate, int neuerBlock, int neueKanaele)
+{
+    rate = neueRate > 0.0 ? neueRate : 44100.0;
+    kanaele = juce::jlimit (1, 2, neueKanaele);
+    maximalerBlock = std::max (16, neuerBlock);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        ueber[(size_t) i] = std::make_unique<juce::dsp::Oversampling<float>> (
+            static_cast<size_t> (kanaele), static_cast<size_t> (i + 1),
+            juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, i == 2, true);
+        ueber[(size_t) i]->initProcessing (static_cast<size_t> (maximalerBlock));
+        ueberLatenz[(size_t) i] = static_cast<std::int32_t> (std::lround (ueber[(size_t) i]->getLatencyInSamples()));
+    }
+    latenz = ueberLatenz[2];
+
+    const juce::dsp::ProcessSpec spec { rate, static_cast<juce::uint32> (maximalerBlock),
+                                        static_cast<juce::uint32> (kanaele) };
+    for (auto* linie : { &trockenLinie, &auffuellLinie })
+    {
+        linie->prepare (spec);
+        linie->setMaximumDelayInSamples (std::max (1, latenz + 4));
+        linie->reset();
+    }
+    trockenLinie.setDelay (static_cast<float> (latenz));
+    auffuellLinie.setDelay (0.0f);
+
+    ueberblendSchritte = static_cast<int> (std::floor (0.002 * rate));
+    ueberblend.reset (ueberblendSchritte);
+    ueberblend.setCurrentAndTargetValue (1.0f);
+    ersterAufruf = true;
+    trockenKopie.setSize (kanaele, maximalerBlock, false, true, false);
+    ersatzKanal.setSize (1, maximalerBlock, false, true, false);
+    feldWerte.assign ((size_t) maximalerBlock, 0.0);
+    antriebWerte.assign ((size_t) maximalerBlock, 0.0f);
+    ausgleichWerte.assign ((size_t) maximalerBlock, 0.0f);
+    nass.reset (static_cast<int> (std::floor (0.02 * rate)));
+    nass.setCurrentAndTargetValue (0.0f);
+
+    const int rampe = static_cast<int> (std::floor (0.02 * rate));
+    for (auto* r : { &feldRampe, &antriebRampe, &ausgleichRampe })
+        *r = DoppelRampe { 0.0, 0.0, 0.0, rampe, rampe, true };
+
+    faktorIndex = -1;
+    setFaktor (2);
+
+    gleichlauf.bereite (rate, maximalerBlock, kanaele);
+    rauschen.bereite (rate, kanaele);
+
+    schlafLaenge = std::max (64, static_cast<int> (std::lround (0.3 * rate)));
+    stilleFrames = 0;
+    eingeschlafen = false;
+    resetAnstehend = false;
+    wachenResets = 0;
+    ersetzteNichtEndliche = 0;
+
+    leere (true);
+}
+
+void SaettigerStufe::setFaktor (int index) noexcept
+{
+    const int i = juce::jlimit (0, 2, index);
+    if (i == faktorIndex)
+        return;
+    faktorIndex = i;
+
+    const double f = static_cast<double> (1 << (i + 1)) * rate;
+    for (auto& b : bandZustand)
+    {
+        b.periode = 1.0 / f;
+        b.abtastRate = f;
+    }
+
+    // Anti-alias low-pass at 24 kHz: two RBJ sections with Butterworth Qs.
+    const double w0 = 2.0 * pi * 24000.0 / f;
+    const double cw = std::cos (w0), sw = std::sin (w0);
+    const double qs[2] = { 0.5412, 1.3066 };
+    for (int s = 0; s < 2; ++s)
+    {
+        const double alpha = sw / (2.0 * qs[s]);
+        const double a0 = 1.0 + alpha;
+        Biquad bq;
+        bq.b0 = (1.0 - cw) / 2.0 / a0;
+        bq.b1 = (1.0 - cw) / a0;
+        bq.b2 = bq.b0;
+        bq.a1 = -2.0 * cw / a0;
+        bq.a2 = (1.0 - alpha) / a0;
+        for (auto& kanal : antiAlias)
+        {
+            auto& z = kanal[(size_t) s];
+            z.b0 = bq.b0;
+            z.b1 = bq.b1;
+            z.b2 = bq.b2;
+            z.a1 = bq.a1;
+            z.a2 = bq.a2;
+        }
+    }
+
+    // Presence peak: +2.1 dB at 9 kHz, Q 0.8.
+    const double wp = 2.0 * pi * 9000.0 / f;
+    const double a = std::pow (10.0, 2.1 / 40.0);
+    const double alpha = std::sin (wp) / 1.6;
+    const double cp = std::cos (wp);
+    const double a0 = 1.0 + alpha / a;
+    for (auto& z : praesenz)
+    {
+        z.b0 = (1.0 + alpha * a) / a0;
+        z.b1 = -2.0 * cp / a0;
+        z.b2 = (1.0 - alpha * a) / a0;
+        z.a1 = -2.0 * cp / a0;
+        z.a2 = (1.0 - alpha / a) / a0;
+    }
+}
+
+void SaettigerStufe::feldVerlaufLeeren() noexcept
+{
+    for (auto& b : bandZustand)
+        b.h = b.d = b.s = b.hVor = 0.0;
+    letzterFeldAntrieb = {};
+}
+
+void SaettigerStufe::leere (bool voll) noexcept
+{
+    for (auto* r : { &feldRampe, &antriebRampe, &ausgleichRampe })
+        r->springen = true;
+    gleichlauf.leere();
+    if (! voll)
+        return;
+
+    for (auto& k : einpol)
+        k.fill (0.0f);
+    bandDc = {};
+    for (auto& b : bandZustand)
+    {
+        const double periode = b.periode, abtastRate = b.abtastRate;
+        b = BandModell {};
+        b.periode = periode;
+        b.abtastRate = abtastRate;
+    }
+    for (auto& kanal : antiAlias)
+        for (auto& z : kanal)
+            z.s1 = z.s2 = 0.0;
+    for (auto& z : praesenz)
+        z.s1 = z.s2 = 0.0;
+    letzterFeldAntrieb = {};
+    for (auto& u : ueber)
+        if (u != nullptr)
+            u->reset();
+    leerlaufResetErledigt = true;
+}
+
+void SaettigerStufe::wecke() noexcept
+{
+    stilleFrames = 0;
+    eingeschlafen = false;
+    resetAnstehend = false;
+}
+
+bool SaettigerStufe::kurveHatArbeit() const noexcept
+{
+    const auto& e = einstellungen;
+    return (e.an && e.mischung > 1.0e-4f && e.antrieb > 1.0e-4f) || nass.getCurrentValue() > 1.0e-6f;
+}
+
+void SaettigerStufe::verarbeite (juce::AudioBuffer<float>& puffer) noexcept
+{
+    const int n = std::min (puffer.getNumChannels(), static_cast<int> (kanaele));
+    const int frames = puffer.getNumSamples();
+    if (n < 1 || frames < 1 || ueber[0] == nullptr)
+        return;
+
+    float* const* daten = puffer.getArrayOfWritePointers();
+    for (int start = 0; start < frames;)
+    {
+        int laenge = std::min (frames - start, static_cast<int> (maximalerBlock));
+        // A pending factor change ends its piece where the fade-out reaches silence, so the
+        // switch follows at once instead of waiting for the next block.
+        if (! ersterAufruf && wunschIndex() != faktorIndex && ueberblend.getCurrentValue() > 1.0e-4f
+            && kurveHatArbeit())
+        {
+            const int rest = ueberblend.getTargetValue() < 0.5f ? ueberblend.rest() : ueberblendSchritte;
+            laenge = std::min (laenge, std::max (1, rest));
+        }
+        juce::AudioBuffer<float> stueck (daten, n, start, laenge);
+        verarbeiteStueck (stueck, n, laenge);
+        start += laenge;
+    }
+}
+
+void SaettigerStufe::durchTrockenLinie (juce::AudioBuffer<float>& puffer, int n, int frames) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        float* x = puffer.getWritePointer (k);
+        for (int i = 0; i < frames; ++i)
+        {
+            trockenLinie.pushSample (k, x[i]);
+            x[i] = trockenLinie.popSample (k);
+        }
+    }
+}
+
+void SaettigerStufe::verarbeiteStueck (juce::AudioBuffer<float>& puffer, int n, int frames) noexcept
+{
+    auto& e = einstellungen;
+
+    // 1. Non-finite input samples become 0 (counted).
+    for (int k = 0; k < n; ++k)
+    {
+        float* x = puffer.getWritePointer (k);
+        float summe = 0.0f;
+        for (int i = 0; i < frames; ++i)
+            summe += x[i] * 0.0f;
+        if (! std::isnan (summe))
+            continue;
+        for (int i = 0; i < frames; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, x + i, sizeof bits);
+            if ((bits & 0x7f800000u) == 0x7f800000u)
+            {
+                x[i] = 0.0f;
+                ++ersetzteNichtEndliche;
+            }
+        }
+    }
+
+    // 2. Factor: a change fades the wet path out, switches, and fades back in.
+    const int wunsch = wunschIndex();
+    if (ersterAufruf)
+    {
+        setFaktor (wunsch);
+        ueberblend.setCurrentAndTargetValue (1.0f);
+        ersterAufruf = false;
+    }
+    else if (wunsch != faktorIndex)
+    {
+        ueberblend.setTargetValue (0.0f);
+        if (ueberblend.getCurrentValue() <= 1.0e-4f)
+        {
+            setFaktor (wunsch);
+            ueber[(size_t) faktorIndex]->reset();
+            auffuellLinie.reset();
+            feldVerlaufLeeren();
+            for (int k = 0; k < 2; ++k)
+            {
+                for (auto& z : antiAlias[(size_t) k])
+                    z.s1 = z.s2 = 0.0;
+                einpol[(size_t) k][epTrennung] = 0.0f;
+                einpol[(size_t) k][epTrafoVor] = 0.0f;
+                einpol[(size_t) k][epBandVor] = 0.0f;
+            }
+            ueberblend.setTargetValue (1.0f);
+        }
+    }
+    else if (ueberblend.getTargetValue() < 0.5f)
+    {
+        ueberblend.setTargetValue (1.0f);
+    }
+
+    // 3. Activity and the tape units' settings.
+    const bool kurveAktiv = e.an && e.mischung > 1.0e-4f && e.antrieb > 1.0e-4f;
+    nass.setTargetValue (kurveAktiv ? 1.0f : 0.0f);
+    const float a = e.an ? juce::jlimit (0.0f, 1.0f, e.bandMenge) : 0.0f;
+    gleichlauf.setWerte (a, e.wow, e.flattern, e.tempo);
+    rauschen.setWerte (e.an, e.hiss, e.crackle);
+
+    // 4. Idle: only the latency holds.
+    const bool kurveArbeit = kurveAktiv || nass.getCurrentValue() > 1.0e-6f;
+    if (! kurveArbeit && ! gleichlauf.hatArbeit() && ! rauschen.hatArbeit())
+    {
+        if (! leerlaufResetErledigt)
+            leere (true);
+        nass.skip (frames);
+        ueberblend.skip (frames);
+        rauschen.ueberspringe (frames);
+        durchTrockenLinie (puffer, n, frames);
+        return;
+    }
+
+    // 5. Sleep after a long silence; the first sound wakes the stage.
+    leerlaufResetErledigt = false;
+    resetAnstehend = false;
+    if (spitzenPegel (puffer) > 1.0e-5f)
+    {
+        stilleFrames = 0;
+        eingeschlafen = false;
+    }
+    else if (eingeschlafen)
+    {
+        gleichlauf.verarbeite (puffer);
+        rauschen.ueberspringe (frames);
+        return;
+    }
+
+    // 6. / 7. Curve path, or only the dry delay while the tape units are busy.
+    if (kurveArbeit)
+    {
+        kurvenPfad (puffer, n, frames);
+    }
+    else
+    {
+        for (auto* r : { &feldRampe, &antriebRampe, &ausgleichRampe })
+            r->springen = true;
+        feldVerlaufLeeren();
+        durchTrockenLinie (puffer, n, frames);
+    }
+
+    // 8. Wow and flutter, then hiss and crackle.
+    gleichlauf.verarbeite (puffer);
+    rauschen.verarbeite (puffer);
+
+    // 9. State guard.
+    bool kaputt = false;
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto& b = bandZustand[(size_t) k];
+        kaputt = kaputt || ! endlich (b.m) || ! endlich (b.h);
+        for (const auto& z : antiAlias[(size_t) k])
+            kaputt = kaputt || ! endlich (z.s1) || ! endlich (z.s2);
+        kaputt = kaputt || ! endlich (praesenz[(size_t) k].s1) || ! endlich (praesenz[(size_t) k].s2);
+    }
+    if (kaputt)
+    {
+        leere (true);
+        ++wachenResets;
+    }
+
+    // 10. Sleep bookkeeping.
+    if (! eingeschlafen)
+    {
+        if (spitzenPegel (puffer) > 1.0e-5f)
+        {
+            stilleFrames = 0;
+        }
+        else
+        {
+            stilleFrames += frames;
+            if (stilleFrames >= schlafLaenge)
+            {
+                eingeschlafen = true;
+                resetAnstehend = true;
+            }
+        }
+    }
+    if (resetAnstehend)
+    {
+        leere (vollerResetBeimSchlaf);
+        resetAnstehend = false;
+    }
+}
+
+void SaettigerStufe::bandSchritte (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept
+{
+    // Everything before and after the Runge-Kutta steps is per channel; the four derivative
+    // evaluations run for both channels side by side, so their two dependency chains overlap.
+    double h0[2], d0[2], m0[2], h1[2], d1[2], s1[2];
+    bool gueltig[2] = { false, false };
+    for (int k = 0; k < n; ++k)
+    {
+        auto& b = bandZustand[(size_t) k];
+        const double t = b.periode;
+        const double durchT = b.abtastRate;
+        double& gespeichert = letzterFeldAntrieb[(size_t) k];
+
+        // A moving drive rescales the history so the field does not jump.
+        if (antriebFeld != gespeichert)
+        {
+            if (gespeichert > 0.0)
+            {
+                const double q = antriebFeld / gespeichert;
+                const double zuwachs = (q - 1.0) * (b.h - b.hVor) * durchT;
+                b.d += zuwachs;
+                b.s += zuwachs;
+                b.h = (b.h - vorFeld) * q + vorFeld;
+                b.hVor = (b.hVor - vorFeld) * q + vorFeld;
+            }
+            gespeichert = antriebFeld;
+        }
+
+        if (! endlich (feld[k]))
+        {
+            b.h = b.d = b.s = b.hVor = 0.0;
+            aus[k] = b.m;
+            continue;
+        }
+
+        // Slew limit on the derivative.
+        const double sprung = (b.d - b.s) * t;
+        b.groessterSprung = std::max (b.groessterSprung, std::abs (sprung));
+        if (std::abs (sprung) > 17600.0)
+        {
+            b.d = b.s + 17600.0 * (sprung > 0.0 ? 1.0 : -1.0) * durchT;
+            ++b.begrenzungen;
+        }
+
+        const double dh = (feld[k] - b.h) * durchT;
+        gueltig[k] = true;
+        h0[k] = b.h;
+        d0[k] = b.d;
+        m0[k] = b.m;
+        h1[k] = feld[k];
+        d1[k] = 2.0 * dh - b.d;
+        s1[k] = 1.99 * dh - 0.99 * b.s;
+    }
+
+    const double t = bandZustand[0].periode;
+    double k1[2] = {}, k2[2] = {}, k3[2] = {}, k4[2] = {}, hm[2] = {}, dm[2] = {};
+    for (int k = 0; k < n; ++k)
+        if (gueltig[k])
+        {
+            hm[k] = (h0[k] + h1[k]) / 2.0;
+            dm[k] = (d0[k] + d1[k]) / 2.0;
+            k1[k] = t * hystereseAbleitung (m0[k], h0[k], d0[k]);
+        }
+    for (int k = 0; k < n; ++k)
+        if (gueltig[k])
+            k2[k] = t * hystereseAbleitung (m0[k] + k1[k] / 2.0, hm[k], dm[k]);
+    for (int k = 0; k < n; ++k)
+        if (gueltig[k])
+            k3[k] = t * hystereseAbleitung (m0[k] + k2[k] / 2.0, hm[k], dm[k]);
+    for (int k = 0; k < n; ++k)
+        if (gueltig[k])
+            k4[k] = t * hystereseAbleitung (m0[k] + k3[k], h1[k], d1[k]);
+
+    for (int k = 0; k < n; ++k)
+    {
+        if (! gueltig[k])
+            continue;
+        double m = m0[k] + k1[k] / 6.0 + k2[k] / 3.0 + k3[k] / 3.0 + k4[k] / 6.0;
+        if (! endlich (m))
+            m = 0.0;
+        m = juce::jlimit (-367500.0, 367500.0, m);
+        auto& b = bandZustand[(size_t) k];
+        b.m = m;
+        b.s = s1[k];
+        b.d = d1[k];
+        b.hVor = b.h;
+        b.h = h1[k];
+        aus[k] = m;
+    }
+}
+
+void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int frames) noexcept
+{
+    const auto& e = einstellungen;
+
+    // 6.1 Dry copy.
+    for (int k = 0; k < n; ++k)
+        trockenKopie.copyFrom (k, 0, puffer, k, 0, frames);
+
+    // 6.2 - 6.5 Curve constants.
+    const double g = std::pow (10.0, static_cast<double> (juce::jlimit (0.0f, 1.0f, e.antrieb)) * 18.0 / 20.0);
+    const double b = juce::jlimit (0.0f, 1.0f, e.vorspannung);
+    const int kurve = juce::jlimit (0, 2, static_cast<int> (e.kurve));
+    const double m = std::min (5.6, g);
+    const double o = kurve == roehre ? 0.7 * b : 0.0;
+    const double r = kurve == trafo ? 0.0 : std::tanh (o);
+    double s;
+    if (kurve == band)
+        s = std::abs (langevin (0.9 * m));
+    else if (kurve == roehre)
+        s = std::abs (std::tanh (0.3 * g + o) - std::tanh (o));
+    else
+        s = std::abs (kubisch (static_cast<float> (0.3 * g)));
+    const double ausgleich = juce::jlimit (0.25, 4.0, 0.3 / std::max (s, 1.0e-6));
+    const float ausgang = std::pow (10.0f, juce::jlimit (-12.0f, 12.0f, e.ausgangDb) / 20.0f);
+    const double feldVor = 19800.0 * b;
+
+    // 6.6 Ramps.
+    feldRampe.setZiel (66000.0 * m);
+    antriebRampe.setZiel (g);
+    ausgleichRampe.setZiel (ausgleich);
+    const bool feldBewegt = feldRampe.bewegt();
+    const bool antriebBewegt = antriebRampe.bewegt();
+    const bool ausgleichBewegt = ausgleichRampe.bewegt();
+    for (int i = 0; i < frames; ++i)
+    {
+        if (feldBewegt)
+            feldWerte[(size_t) i] = feldRampe.wertBei (i);
+        if (antriebBewegt)
+            antriebWerte[(size_t) i] = static_cast<float> (antriebRampe.wertBei (i));
+        if (ausgleichBewegt)
+            ausgleichWerte[(size_t) i] = static_cast<float> (ausgleichRampe.wertBei (i));
+    }
+    const double feldFest = feldRampe.aktuell();
+    const float antriebFest = static_cast<float> (antriebRampe.aktuell());
+    const float ausgleichFest = static_cast<float> (ausgleichRampe.aktuell());
+
+    // 6.7 Coefficients at the oversampled rate.
+    const int verschiebung = faktorIndex + 1;
+    const double fo = static_cast<double> (1 << verschiebung) * rate;
+    const bool trennungAn = e.tiefTrennung > 1.0f;
+    const bool tonAn = e.ton < 19500.0f;
+    const float cTrennung = einpolKoeffizient (juce::jlimit (1.0, 0.45 * fo, static_cast<double> (e.tiefTrennung)), fo);
+    const float cTon = einpolKoeffizient (juce::jlimit (1.0, 0.45 * fo, static_cast<double> (e.ton)), fo);
+    const float c120 = einpolKoeffizient (120.0, fo);
+    const float c3000 = einpolKoeffizient (3000.0, fo);
+    const double c8 = 1.0 - std::exp (-2.0 * pi * 8.0 / fo);
+    const float of = static_cast<float> (o);
+    const float rf = static_cast<float> (r);
+
+    // 6.8 Up.
+    auto& os = *ueber[(size_t) faktorIndex];
+    // The oversampler always sees its prepared channel count; a missing second channel is silence.
+    float* kanaeleOs[2] = { puffer.getWritePointer (0), n > 1 ? puffer.getWritePointer (1) : ersatzKanal.getWritePointer (0) };
+    if (n < kanaele)
+        ersatzKanal.clear (0, 0, frames);
+    juce::dsp::AudioBlock<float> block (kanaeleOs, static_cast<size_t> (kanaele), static_cast<size_t> (frames));
+    auto hoch = os.processSamplesUp (block);
+    const int proben = static_cast<int> (hoch.getNumSamples());
+
+    // 6.9 The curve at the oversampled rate.
+    float* kanal[2] = { hoch.getChannelPointer (0), n > 1 ? hoch.getChannelPointer (1) : nullptr };
+    if (kurve == band)
+    {
+        // Sample by sample across the channels, so the two tape chains run side by side.
+        for (int j = 0; j < proben; ++j)
+        {
+            const int basis = j >> verschiebung;
+            const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) basis] : ausgleichFest;
+            const double fd = feldBewegt ? feldWerte[(size_t) basis] : feldFest;
+            float z[2] = {};
+            double feld[2] = {}, mag[2] = {};
+            for (int k = 0; k < n; ++k)
+            {
+                auto& ep = einpol[(size_t) k];
+                float v = kanal[k][j];
+                if (trennungAn)
+                {
+                    ep[epTrennung] += cTrennung * (v - ep[epTrennung]);
+                    z[k] = ep[epTrennung];
+                    v -= z[k];
+                }
+                ep[epBandVor] += c3000 * (v - ep[epBandVor]);
+                const float betont = v + 0.45f * (v - ep[epBandVor]);
+                auto& aa = antiAlias[(size_t) k];
+                feld[k] = aa[1].schritt (aa[0].schritt (static_cast<double> (betont))) * fd + feldVor;
+            }
+            bandSchritte (n, feld, fd, feldVor, mag);
+            for (int k = 0; k < n; ++k)
+            {
+                auto& ep = einpol[(size_t) k];
+                float w = static_cast<float> (mag[k] / 350000.0);
+                ep[epBandNach] += c3000 * (w - ep[epBandNach]);
+                w -= 0.31034482f * (w - ep[epBandNach]);
+                double& dc = bandDc[(size_t) k];
+                dc += c8 * (static_cast<double> (w) - dc);
+                w = static_cast<float> (static_cast<double> (w) - dc);
+                w = static_cast<float> (praesenz[(size_t) k].schritt (static_cast<double> (w)));
+                ep[epBandBauch] += c120 * (w - ep[epBandBauch]);
+                float y = (w + 0.16f * ep[epBandBauch]) * mk;
+                if (tonAn)
+                {
+                    ep[epTon] += cTon * (y - ep[epTon]);
+                    y = ep[epTon];
+                }
+                kanal[k][j] = y + z[k];
+            }
+        }
+    }
+    else
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            float* x = kanal[k];
+            auto& ep = einpol[(size_t) k];
+            for (int j = 0; j < proben; ++j)
+            {
+                const int basis = j >> verschiebung;
+                const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) basis] : ausgleichFest;
+                const float gd = antriebBewegt ? antriebWerte[(size_t) basis] : antriebFest;
+                float v = x[j];
+                float z = 0.0f;
+                if (trennungAn)
+                {
+                    ep[epTrennung] += cTrennung * (v - ep[epTrennung]);
+                    z = ep[epTrennung];
+                    v -= z;
+                }
+                float y;
+                if (kurve == trafo)
+                {
+                    ep[epTrafoVor] += c120 * (v - ep[epTrafoVor]);
+                    const float u = gd * (v + 0.68f * ep[epTrafoVor]) + of;
+                    y = (kubisch (u) - rf) * mk;
+                    ep[epTrafoNach] += c120 * (y - ep[epTrafoNach]);
+                    y -= 0.40476188f * ep[epTrafoNach];
+                }
+                else
+                {
+                    y = (std::tanh (gd * v + of) - rf) * mk;
+                }
+                if (tonAn)
+                {
+                    ep[epTon] += cTon * (y - ep[epTon]);
+                    y = ep[epTon];
+                }
+                x[j] = y + z;
+            }
+        }
+    }
+
+    // 6.10 Down.
+    os.processSamplesDown (block);
+    feldRampe.weiter (frames);
+    antriebRampe.weiter (frames);
+    ausgleichRampe.weiter (frames);
+
+    // 6.11 Smaller factors are topped up to the common latency.
+    const int fehlend = latenz - ueberLatenz[(size_t) faktorIndex];
+    if (fehlend > 0)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            float* x = puffer.getWritePointer (k);
+            for (int i = 0; i < frames; ++i)
+            {
+                auffuellLinie.pushSample (k, x[i]);
+                x[i] = auffuellLinie.popSample (k, static_cast<float> (fehlend));
+            }
+        }
+    }
+
+    // 6.12 Factor cross-fade.
+    if (ueberblend.isSmoothing() || ueberblend.getCurrentValue() < 0.999f)
+    {
+        float* const* x = puffer.getArrayOfWritePointers();
+        for (int i = 0; i < frames; ++i)
+        {
+            const float v = ueberblend.getNextValue();
+            for (int k = 0; k < n; ++k)
+                x[k][i] *= v;
+        }
+    }
+
+    // 6.13 Mix with the latency-aligned dry path.
+    const float mischung = juce::jlimit (0.0f, 1.0f, e.mischung);
+    float* const* x = puffer.getArrayOfWritePointers();
+    for (int i = 0; i < frames; ++i)
+    {
+        const float w = nass.getNextValue() * mischung;
+        for (int k = 0; k < n; ++k)
+        {
+            trockenLinie.pushSample (k, trockenKopie.getSample (k, i));
+            const float trocken = trockenLinie.popSample (k);
+            float aus = (trocken + (x[k][i] - trocken) * w) * ausgang;
+            if (! std::isfinite (aus))
+                aus = 0.0f;
+            x[k][i] = aus;
+        }
+    }
+}
+} // namespace kvo

@@ -1,0 +1,289 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kern/Stimmen/Granular.h"
+#include "Kern/Stimmen/StreuWert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using granular_detail::klemme;
+
+namespace
+{
+constexpr float grosseZahl = std::numeric_limits<float>::max();
+
+// One output of the half-band low-pass over a 64-sample history whose newest sample sits at `index`.
+inline float halbbandFilter (const float* h, int index) noexcept
+{
+    const int mitte = (index - 31) & (Granular::halbbandTaps - 1);
+    float y = Granular::halbbandMitte * h[mitte];
+    for (int i = 0; i < 16; ++i)
+    {
+        const int d = 2 * i + 1;
+        y += Granular::halbbandTapsUngerade[(size_t) i]
+             * (h[(mitte - d) & (Granular::halbbandTaps - 1)] + h[(mitte + d) & (Granular::halbbandTaps - 1)]);
+    }
+    return y;
+}
+} // namespace
+
+Granular::Granular() = default;
+
+void Granular::bereite (double neueRate)
+{
+    rate = neueRate > 0.0 ? neueRate : 44100.0;
+    kanaele = 2;
+    kurzeFlanke = 0.002 * rate;
+    ringLaenge = ((static_cast<std::int32_t> (std::trunc (8.0 * rate)) + 4) / 32) * 32 + 32;
+    for (int k = 0; k < anzahlStufen; ++k)
+        ringe[k].setSize (2, ringLaenge >> k, false, false, true);
+    leere();
+}
+
+void Granular::leere()
+{
+    for (auto& ring : ringe)
+        ring.clear();
+    for (auto& hb : halbband)
+        hb = Halbband {};
+    for (auto& k : koerner)
+        k.aktiv = false;
+    hoechsterKorn = 0;
+    schreibPos = 0;
+    abstand = 0;
+    gefuellt = 0;
+    stilleEingang = 0;
+    kornZaehler = 0;
+    glattBereit = false;
+}
+
+void Granular::setArt (float neuePosition, float neuerScan, std::int32_t neueEndArt, bool neuJe, float neueStreuung)
+{
+    position = klemme (neuePosition, 0.0f, 1.0f);
+    scan = neuerScan;
+    endArt = klemme<std::int32_t> (neueEndArt, 0, 2);
+    neuJeAnschlag = neuJe;
+    streuung = klemme (neueStreuung, 0.0f, 1.0f);
+}
+
+void Granular::setModWerte (float zufallDb, float hz, float streuungOktaven, float rueckMin, float oktav)
+{
+    pegelZufallDb = klemme (zufallDb, 0.0f, grosseZahl);
+    tiefpassHz = klemme (hz, 0.0f, grosseZahl);
+    tiefpassStreuung = klemme (streuungOktaven, 0.0f, grosseZahl);
+    rueckwaertsMin = klemme (rueckMin, 0.0f, 1.0f);
+    oktavChance = klemme (oktav, 0.0f, 1.0f);
+}
+
+void Granular::setNoten (const std::int32_t* neueNoten, std::int32_t zahl, std::int32_t letzte,
+                         std::int32_t anschlag)
+{
+    notenZahl = neueNoten == nullptr || zahl < 0 ? 0 : std::min<std::int32_t> (zahl, 8);
+    for (int i = 0; i < notenZahl; ++i)
+        noten[i] = klemme<std::int32_t> (neueNoten[i], 0, 127);
+    anschlagZaehler = anschlag;
+    letzteNote = klemme<std::int32_t> (letzte, 0, 127);
+}
+
+void Granular::setWerte (float, float kornMs, float neueDichte, float versatzStreuungMs, float neuerAbstandZufall,
+                         float neuesNass, float neueLfoTiefe, float neuePanBreite, float neuerTonZufall,
+                         float neuesRueckwaertsP, float halbtoene, float neuerOktavZufall, float neueKante,
+                         float neueRueckkopplung)
+{
+    const auto r = static_cast<float> (rate);
+    tonhoehe = std::exp2 (static_cast<double> (klemme (halbtoene, -48.0f, 48.0f)) / 12.0);
+    kornLaenge = klemme (kornMs * 0.001f * r, 32.0f, grosseZahl);
+    dichte = klemme (neueDichte, 0.25f, 32.0f);
+    versatzStreuung = klemme (versatzStreuungMs * 0.001f * r, 0.0f, grosseZahl);
+    abstandZufall = klemme (neuerAbstandZufall, 0.0f, 1.0f);
+    nass = klemme (neuesNass, 0.0f, 1.0f);
+    lfoTiefe = klemme (neueLfoTiefe, 0.0f, 1.0f);
+    panBreite = klemme (neuePanBreite, 0.0f, 1.0f);
+    tonZufall = klemme (neuerTonZufall, 0.0f, 1.0f);
+    rueckwaertsP = klemme (neuesRueckwaertsP, 0.0f, 1.0f);
+    oktavZufall = klemme (neuerOktavZufall, 0.0f, 1.0f);
+    kante = klemme (neueKante, 0.0f, 1.0f);
+    rueckkopplung = klemme (neueRueckkopplung, 0.0f, 0.85f);
+    werteGesetzt = true;
+}
+
+void Granular::setFensterform (std::int32_t form)
+{
+    fensterForm = fensterFormAlt = klemme<std::int32_t> (form, 0, 5);
+    fensterAltChance = 0.0f;
+}
+
+void Granular::setUnison (std::int32_t zahl, float neueVerstimmung)
+{
+    unisono = klemme<std::int32_t> (zahl, 1, 8);
+    verstimmung = klemme (neueVerstimmung, 0.0f, 1.0f);
+}
+
+void Granular::schreibeEingang (const juce::AudioBuffer<float>& block)
+{
+    if (ringLaenge < 1 || kanaele < 1)
+        return;
+    const int genommen = std::min (block.getNumChannels(), static_cast<int> (kanaele));
+    if (genommen < 1)
+        return;
+
+    // A one-channel source fills both ring channels, so the right side never plays stale material.
+    const float* einL = block.getReadPointer (0);
+    const float* einR = genommen > 1 ? block.getReadPointer (1) : einL;
+    float* ring0[2] = { ringe[0].getWritePointer (0), ringe[0].getWritePointer (1) };
+
+    for (int i = 0; i < block.getNumSamples(); ++i)
+    {
+        float a = einL[i];
+        float b = einR[i];
+        ring0[0][schreibPos] = a;
+        ring0[1][schreibPos] = b;
+
+        int n = schreibPos;
+        for (int j = 1; j < anzahlStufen; ++j)
+        {
+            auto& hb = halbband[j - 1];
+            hb.index = (hb.index + 1) & (halbbandTaps - 1);
+            hb.verlauf[0][hb.index] = a;
+            hb.verlauf[1][hb.index] = b;
+            if ((n & 1) != 0)
+                break;
+            a = halbbandFilter (hb.verlauf[0], hb.index);
+            b = halbbandFilter (hb.verlauf[1], hb.index);
+            ringe[j].setSample (0, n >> 1, a);
+            ringe[j].setSample (1, n >> 1, b);
+            n >>= 1;
+        }
+
+        gefuellt = std::min (gefuellt + 1, ringLaenge);
+        if (++schreibPos >= ringLaenge)
+            schreibPos = 0;
+    }
+    stilleEingang = 0;
+}
+
+float Granular::kornZufall (std::uint64_t k) const noexcept
+{
+    const double wert = kvo::streuWert (saatA ^ saatB, static_cast<std::int64_t> (kornZaehler), k);
+    // The nearest float of values just below 1 is 1 itself; keep the promise of [0, 1).
+    const auto f = static_cast<float> (wert);
+    return f < 1.0f ? f : std::nextafter (1.0f, 0.0f);
+}
+
+void Granular::verarbeite (juce::AudioBuffer<float>& block) noexcept
+{
+    const int c = std::min (block.getNumChannels(), static_cast<int> (kanaele));
+    const int m = block.getNumSamples();
+    if (c < 1 || ringLaenge < 1)
+        return;
+
+    scanAktiv = quelleLaenge > 1;
+    if (scanAktiv)
+    {
+        endArtAktiv = klemme<std::int32_t> (endArt, 0, 2);
+        scanSchritt = static_cast<double> (scan) / static_cast<double> (quelleLaenge);
+        if (! std::isfinite (scanSchritt))
+            scanSchritt = 0.0;
+        const bool neu = gesehenerAnschlag < 0 || anschlagZaehler != gesehenerAnschlag;
+        if (gesehenerAnschlag < 0 || (neu && neuJeAnschlag))
+        {
+            scanRichtung = 1;
+            scanPos = klemme (static_cast<double> (position), 0.0, 1.0);
+        }
+        if (neu)
+            gesehenerAnschlag = anschlagZaehler;
+    }
+
+    if (m < 1)
+        return;
+
+    const float pegelZiel = 1.0f / std::pow (klemme (dichte, 1.0f, grosseZahl), 0.35f);
+    const float nassZiel = klemme (nass, 0.0f, 1.0f);
+    if (! glattBereit)
+    {
+        pegelNorm = pegelZiel;
+        nassGlatt = nassZiel;
+        glattBereit = true;
+    }
+    const float dG = (pegelZiel - pegelNorm) / static_cast<float> (m);
+    const float dW = (nassZiel - nassGlatt) / static_cast<float> (m);
+
+    float* kanal0 = block.getWritePointer (0);
+    float* kanal1 = c > 1 ? block.getWritePointer (1) : nullptr;
+    const double stilleGrenze = 0.05 * rate;
+
+    for (int i = 0; i < m; ++i)
+    {
+        const float x0 = kanal0[i];
+        const float x1 = kanal1 != nullptr ? kanal1[i] : 0.0f;
+
+        const float spitze = std::max (std::abs (x0), std::abs (x1));
+        if (spitze <= 1.0e-4f)
+        {
+            // Saturates: a wrapped counter would start grains with no note held.
+            if (stilleEingang < std::numeric_limits<std::int32_t>::max())
+                ++stilleEingang;
+        }
+        else
+        {
+            stilleEingang = 0;
+        }
+
+        if (werteGesetzt)
+        {
+            const bool startErlaubt = gehalteneStimmen > 0 || static_cast<double> (stilleEingang) < stilleGrenze;
+
+            if (scanAktiv)
+            {
+                scanPos += scanRichtung * scanSchritt;
+                if (scanPos > 1.0 || scanPos < 0.0)
+                {
+                    if (endArtAktiv == 0)
+                    {
+                        scanPos = scanPos > 1.0 ? 1.0 : 0.0;
+                    }
+                    else if (endArtAktiv == 1)
+                    {
+                        scanPos -= std::floor (scanPos);
+                    }
+                    else
+                    {
+                        scanPos = scanPos > 1.0 ? 2.0 - scanPos : -scanPos;
+                        scanRichtung = -scanRichtung;
+                    }
+                    // A step longer than the whole source must not carry the position away.
+                    scanPos = klemme (scanPos, 0.0, 1.0);
+                }
+            }
+
+            if (startErlaubt && --abstand <= 0)
+            {
+                unisonoIndex = 0;
+                starteKorn();
+
+                const float basis = klemme (kornLaenge, 32.0f, grosseZahl);
+                const float d = klemme (dichte, 0.05f, 64.0f);
+                const float r = 2.0f * kornZufall (0) - 1.0f;
+                const float intervall = (1.0f + r * abstandZufall) * basis / d;
+                abstand = static_cast<std::int32_t> (klemme (intervall, 1.0f, 1.0e9f));
+                ++kornZaehler;
+
+                const int u = klemme<std::int32_t> (unisono, 1, 8);
+                for (int k = 1; k < u; ++k)
+                {
+                    unisonoIndex = k;
+                    starteKorn();
+                    ++kornZaehler;
+                }
+                unisonoIndex = 0;
+            }
+        }
+
+        const auto [L, R] = rendereKoerner (c);
+        pegelNorm += dG;
+        nassGlatt += dW;
+        kanal0[i] = pegelNorm * L * nassGlatt + (1.0f - nassGlatt) * x0;
+        if (kanal1 != nullptr)
+            kanal1[i] = pegelNorm * R * nassGlatt + (1.0f - nassGlatt) * x1;
+    }
+}

@@ -1,0 +1,369 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The grain kernel of the granular voice: starting one grain and playing all grains for one sample.
+#include "Kern/Stimmen/Granular.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using granular_detail::klemme;
+
+namespace
+{
+constexpr float pi = 3.14159265358979323846f;
+constexpr double unisonoMs[7] = { 1.1, 2.3, 3.1, 4.3, 5.3, 6.7, 7.9 };
+constexpr double unisonoAnteil[7] = { 0.4, 0.75, 0.55, 1.0, 0.3, 0.85, 0.6 };
+constexpr double stufenKehrwert[6] = { 1.0, 0.5, 0.25, 0.125, 0.0625, 0.03125 };
+
+inline double umlauf (double x, double n) noexcept
+{
+    if (x >= n)
+    {
+        x -= n;
+        if (x >= n)
+            x = std::fmod (x, n);
+    }
+    else if (x < 0.0)
+    {
+        x += n;
+        if (x < 0.0)
+            x = std::fmod (x, n) + n;
+    }
+    // fmod and the addition may round onto the end itself.
+    return x < n ? x : 0.0;
+}
+
+inline float kubisch (const float* d, int im1, int i0, int i1, int i2, float t) noexcept
+{
+    const float ym1 = d[im1], y0 = d[i0], y1 = d[i1], y2 = d[i2];
+    const float a = y2 - y1 - ym1 + y0;
+    return ((ym1 - y0 - a + a * t) * t + (y1 - ym1)) * t + y0;
+}
+
+inline float fensterWert (float t, float N, float F, int form) noexcept
+{
+    float w = 1.0f;
+    const float f = std::max (F, 1.0f);
+    if (t < F)
+        w = 0.5f - 0.5f * std::cos (pi * t / f);
+    else if (N - F < t)
+        w = 0.5f - 0.5f * std::cos (pi * (N - t) / f);
+
+    const float g = N <= 1.0f ? 0.0f : klemme (t / N, 0.0f, 1.0f);
+    switch (form)
+    {
+        case 1: return w * (1.0f - std::abs (2.0f * g - 1.0f));
+        case 3: return w * (1.0f - g);
+        case 4: return w * g;
+        case 5: return w * std::exp (-6.908f * g);
+        default: return w;
+    }
+}
+} // namespace
+
+float Granular::fenster (float t, float N, float F, int form) noexcept
+{
+    return fensterWert (t, N, F, form);
+}
+
+float Granular::leseKubisch (int kanal, double pos, int stufe) const noexcept
+{
+    stufe = klemme (stufe, 0, anzahlStufen - 1);
+    kanal = klemme (kanal, 0, 1);
+    const int s = 1 << stufe;
+    const int n = ringLaenge >> stufe;
+    if (n < 1)
+        return 0.0f;
+    const double c = umlauf ((pos + 31.0 * s - 31.0) / s, static_cast<double> (n));
+    const int i = static_cast<int> (c);
+    const auto t = static_cast<float> (c - i);
+    const int im1 = i == 0 ? n - 1 : i - 1;
+    const int i1 = i + 1 < n ? i + 1 : i + 1 - n;
+    const int i2 = i + 2 < n ? i + 2 : (i + 2 - n) % n;
+    return kubisch (ringe[stufe].getReadPointer (kanal), im1, i, i1, i2, t);
+}
+
+void Granular::starteKorn() noexcept
+{
+    if (ringLaenge < 1)
+        return;
+    int slot = -1;
+    for (int i = 0; i < anzahlKoerner; ++i)
+    {
+        if (! koerner[i].aktiv)
+        {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0)
+        return;
+
+    const bool mitQuelle = quelleLaenge > 1;
+    const double ringL = static_cast<double> (ringLaenge);
+    const auto rateF = static_cast<float> (rate);
+
+    // Unison spread of this grain.
+    const int U = klemme<std::int32_t> (unisono, 1, 8);
+    const float v = klemme (verstimmung, 0.0f, 1.0f);
+    const int u = unisonoIndex;
+    float unisonoPegel = 1.0f;
+    double verstimmungsFaktor = 1.0;
+    double verzoegerung = 0.0;
+    bool festesPan = false;
+    float pan = 0.0f;
+    if (U >= 2)
+    {
+        unisonoPegel = 1.0f / std::sqrt (static_cast<float> (U));
+        if (u >= 1)
+        {
+            const int mU = std::min (u - 1, 6);
+            const float H = static_cast<float> (mU / 2 + 1) / static_cast<float> (std::max (U / 2, 1));
+            const float s = (mU % 2) != 0 ? -1.0f : 1.0f;
+            verstimmungsFaktor = std::exp2 (static_cast<double> (v * 50.0f * s * H) / 1200.0);
+            verzoegerung = (unisonoMs[mU] * 0.001 * rate + unisonoAnteil[mU] * 0.03 * rate) * v;
+            festesPan = true;
+            pan = s * (0.85f + 0.15f * H);
+        }
+    }
+
+    Korn k;
+    k.aktiv = true;
+    k.alter = 0;
+
+    float o = rueckwaertsP;
+    if (mitQuelle)
+        o = std::max (o, rueckwaertsMin);
+
+    const float f = std::exp2 ((2.0f * kornZufall (10) - 1.0f) * 0.25f);
+    const float laengenPegel = 1.0f / std::sqrt (std::max (f, 0.01f));
+    const bool rueck = o > kornZufall (3);
+
+    double p;
+    if (mitQuelle)
+    {
+        const int zahl = klemme<std::int32_t> (notenZahl, 0, 8);
+        std::int32_t note = letzteNote;
+        if (zahl >= 1)
+            note = noten[klemme (static_cast<int> (kornZufall (204) * static_cast<float> (zahl)), 0, zahl - 1)];
+        p = std::exp2 (static_cast<double> (note - quelleGrundton) / 12.0 + static_cast<double> (oktavVersatz))
+            * tonhoehe * verstimmungsFaktor;
+        if (oktavChance > 0.0f && oktavChance > kornZufall (205))
+            p *= 2.0;
+    }
+    else
+    {
+        p = tonhoehe * verstimmungsFaktor;
+    }
+    // Even the shortest grain must travel at most a quarter of the ring, or it would run into the
+    // write position; ratios beyond that are far above anything audible anyway.
+    const double pGrenze = ringL * 0.25 / 32.0;
+    if (! (p <= pGrenze))
+        p = pGrenze;
+    if (! (p >= 0.0))
+        p = 0.0;
+
+    k.schritt = rueck ? -p : p;
+    k.stufe = p <= 1.0 ? 0 : klemme (static_cast<int> (std::ceil (std::log2 (p) - 1.0e-6)), 0, 5);
+
+    const double pMin1 = std::max (p, 1.0);
+    double L = static_cast<double> (klemme (kornLaenge, 32.0f, std::numeric_limits<float>::max())) * f;
+    if (L * pMin1 > ringL * 0.25)
+        L = ringL * 0.25 / pMin1;
+    k.laenge = static_cast<float> (std::max (L, 32.0));
+
+    const int formAlt = klemme<std::int32_t> (fensterFormAlt, 0, 5);
+    const int formHaupt = klemme<std::int32_t> (fensterForm, 0, 5);
+    k.form = (fensterAltChance > 0.0f && fensterAltChance > kornZufall (8)) ? formAlt : formHaupt;
+
+    float K, a;
+    if (k.form == 0)
+    {
+        K = k.laenge / 2.0f;
+        a = 0.006f * rateF;
+    }
+    else
+    {
+        K = std::min (0.006f * rateF, k.laenge / 2.0f);
+        a = static_cast<float> (kurzeFlanke);
+    }
+    const float flanke = K <= a ? K : K - (K - a) * klemme (kante, 0.0f, 1.0f);
+    k.einblenden = k.ausblenden = flanke;
+
+    float e;
+    if (k.form == 0)
+    {
+        e = 1.0f - (2.0f * flanke / k.laenge) * 0.625f;
+    }
+    else
+    {
+        float summe = 0.0f;
+        for (int j = 0; j < 64; ++j)
+        {
+            const float w = fenster ((static_cast<float> (j) + 0.5f) / 64.0f * k.laenge, k.laenge, flanke, k.form);
+            summe += w * w;
+        }
+        e = summe / 64.0f;
+    }
+    const float energiePegel = klemme (std::sqrt (0.375f / std::max (e, 0.02f)), 0.25f, 2.5f);
+
+    const float x = festesPan ? pan : klemme ((2.0f * kornZufall (4) - 1.0f) * panBreite, -1.0f, 1.0f);
+    const float gesamt = std::sqrt (2.0f) * energiePegel * laengenPegel * unisonoPegel;
+    k.pegelL = std::sqrt ((1.0f - x) / 2.0f) * gesamt;
+    k.pegelR = std::sqrt ((1.0f + x) / 2.0f) * gesamt;
+    k.tiefpassAn = false;
+
+    if (mitQuelle)
+    {
+        if (pegelZufallDb > 0.0f)
+        {
+            // Held at +100 dB: a wider spread would overflow the gain; -100 dB and below is silence.
+            const float g = std::min ((2.0f * kornZufall (202) - 1.0f) * pegelZufallDb, 100.0f);
+            const float faktor = g <= -100.0f ? 0.0f : std::pow (10.0f, g / 20.0f);
+            k.pegelL *= faktor;
+            k.pegelR *= faktor;
+        }
+        if (tiefpassHz > 0.0f)
+        {
+            float fc = tiefpassHz * std::exp2 (tiefpassStreuung * (2.0f * kornZufall (203) - 1.0f));
+            if (! (fc >= 40.0f))
+                fc = 40.0f;
+            else if (fc > 0.45f * rateF)
+                fc = 0.45f * rateF;
+            const double W = std::tan (3.14159265358979323846 * static_cast<double> (fc) / rate);
+            const double d = 1.0 / ((W + 1.41421356) * W + 1.0);
+            k.tpA1 = static_cast<float> (d);
+            k.tpA2 = static_cast<float> (d * W);
+            k.tpA3 = static_cast<float> (d * W * W);
+            k.tiefpassAn = true;
+        }
+    }
+
+    // Start position: far enough behind the write position that the whole span, the pyramid's
+    // filter delay and the cubic read's neighbours stay inside written material.
+    const double s2 = static_cast<double> (1 << k.stufe);
+    const double weg = pMin1 * static_cast<double> (k.laenge);
+    const double G = 16.0 * s2 + weg + 31.0 * (s2 - 1.0);
+    if (G + weg > ringL - 4.0)
+        return; // the grain cannot fit into this ring at all (absurdly low rates)
+
+    double A;
+    if (mitQuelle)
+    {
+        double q = scanPos + (static_cast<double> (kornZufall (201)) - 0.5) * static_cast<double> (streuung);
+        if (q > 1.0)
+            q = 2.0 - q;
+        else if (q < 0.0)
+            q = -q;
+        q = klemme (q, 0.0, 1.0);
+        A = (1.0 - q) * static_cast<double> (quelleLaenge);
+    }
+    else
+    {
+        A = G + (static_cast<double> (versatzStreuung) + 0.005 * rate) * static_cast<double> (kornZufall (5));
+    }
+    const double B = std::min (std::max (static_cast<double> (gefuellt), G), ringL - 4.0);
+    double D = G > A ? G : std::min (B, A);
+
+    // The unison delay and a backwards grain without source reach further into the past; neither
+    // may wrap round to the newest material.
+    D += verzoegerung;
+    const double grenze = (rueck && ! mitQuelle) ? ringL - 4.0 - weg : ringL - 4.0;
+    D = std::min (D, grenze);
+
+    double start = umlauf (static_cast<double> (schreibPos) - D, ringL);
+    if (rueck && mitQuelle)
+        start = umlauf (start + static_cast<double> (k.laenge) * p, ringL);
+    k.lesePos = start;
+
+    const float ausgleichAnteil = klemme (ausgleich, 0.0f, 1.0f);
+    if (mitQuelle && ausgleichAnteil > 0.0f && quellePegel > 0.0f)
+    {
+        const double spanne = static_cast<double> (k.laenge) * p * (rueck ? -1.0 : 1.0);
+        const int kanaeleProbe = std::min<int> (kanaele, 2);
+        float summe = 0.0f;
+        for (int j = 0; j < 48; ++j)
+        {
+            const double pos = umlauf (start + (j + 0.5) / 48.0 * spanne, ringL);
+            const int idx = std::min (static_cast<int> (pos), ringLaenge - 1);
+            for (int ch = 0; ch < kanaeleProbe; ++ch)
+            {
+                const float y = ringe[0].getSample (ch, idx);
+                summe += y * y;
+            }
+        }
+        const float rms = std::sqrt (summe / static_cast<float> (std::max (kanaeleProbe, 1) * 48));
+        if (rms > 1.0e-7f)
+        {
+            const float db = klemme (20.0f * std::log10 (quellePegel / rms), -12.0f, 24.0f);
+            const float faktor = std::pow (10.0f, ausgleichAnteil * db / 20.0f);
+            k.pegelL *= faktor;
+            k.pegelR *= faktor;
+        }
+    }
+
+    koerner[slot] = k;
+    hoechsterKorn = std::max<std::int32_t> (hoechsterKorn, slot);
+}
+
+std::pair<float, float> Granular::rendereKoerner (int kanaeleImBlock) noexcept
+{
+    float summeL = 0.0f, summeR = 0.0f;
+    int hoechster = 0;
+    const double ringL = static_cast<double> (ringLaenge);
+    const bool stereo = kanaeleImBlock > 1;
+
+    const int bis = std::min<int> (hoechsterKorn, anzahlKoerner - 1);
+    for (int i = 0; i <= bis; ++i)
+    {
+        Korn& k = koerner[i];
+        if (! k.aktiv)
+            continue;
+
+        const float w = fensterWert (static_cast<float> (k.alter), k.laenge, k.einblenden, k.form);
+
+        // Both channels share the ring position.
+        const int s = 1 << k.stufe;
+        const int n = ringLaenge >> k.stufe;
+        // 1/s is exact for a power of two, so the product equals the quotient.
+        const double c = umlauf ((k.lesePos + 31.0 * s - 31.0) * stufenKehrwert[k.stufe], static_cast<double> (n));
+        const int i0 = static_cast<int> (c);
+        const auto t = static_cast<float> (c - i0);
+        const int im1 = i0 == 0 ? n - 1 : i0 - 1;
+        const int i1 = i0 + 1 < n ? i0 + 1 : i0 + 1 - n;
+        const int i2 = i0 + 2 < n ? i0 + 2 : (i0 + 2 - n) % n;
+        const auto& ring = ringe[k.stufe];
+        const float l = kubisch (ring.getReadPointer (0), im1, i0, i1, i2, t);
+        const float r = stereo ? kubisch (ring.getReadPointer (1), im1, i0, i1, i2, t) : l;
+
+        float L = w * k.pegelL * l;
+        float R = w * k.pegelR * r;
+
+        if (k.tiefpassAn)
+        {
+            auto tiefpass = [&k] (float xIn, float* z) noexcept
+            {
+                const float d = xIn - z[1];
+                const float bp = k.tpA1 * z[0] + k.tpA2 * d;
+                const float lp = z[1] + k.tpA2 * z[0] + k.tpA3 * d;
+                z[0] = 2.0f * bp - z[0];
+                z[1] = 2.0f * lp - z[1];
+                return lp;
+            };
+            L = tiefpass (L, k.tpZustand[0]);
+            R = tiefpass (R, k.tpZustand[1]);
+        }
+
+        summeL += L;
+        summeR += R;
+
+        k.lesePos = umlauf (k.lesePos + k.schritt, ringL);
+        if (++k.alter >= static_cast<std::int32_t> (k.laenge))
+            k.aktiv = false;
+        else
+            hoechster = i;
+    }
+
+    hoechsterKorn = hoechster;
+    return { summeL, summeR };
+}

@@ -1,0 +1,736 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kern/Stimmen/SampleStimmen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kvo
+{
+void SampleStimmen::setSampleDaten (int slot, std::shared_ptr<const SampleDaten> daten)
+{
+    if (slot < 0 || slot >= slotZahl)
+        return;
+    klaenge[(size_t) slot].setze (std::move (daten));
+}
+
+void SampleStimmen::setSliceSatz (std::shared_ptr<const SliceSatz> satz) { scheiben.setze (std::move (satz)); }
+
+void SampleStimmen::setBlendSpuren (std::shared_ptr<const BlendSpuren> spuren)
+{
+    blendSpuren.setze (std::move (spuren));
+}
+
+void SampleStimmen::raeumeAuf()
+{
+    for (auto& k : klaenge)
+        k.raeumeAuf();
+    scheiben.raeumeAuf();
+    blendSpuren.raeumeAuf();
+}
+
+std::shared_ptr<const SampleDaten> SampleStimmen::klangIn (int slot) const noexcept
+{
+    if (slot < 0 || slot >= slotZahl)
+        return {};
+    return klaenge[(size_t) slot].lade();
+}
+
+void SampleStimmen::bereite (double ausgabeRate)
+{
+    rate = ausgabeRate > 0.0 ? std::max (ausgabeRate, 1.0) : 48000.0;
+    einblendStandard = std::max (static_cast<int> (std::floor (0.003 * rate)), 1);
+    for (auto& v : stimmen)
+        v = StimmHalter {};
+    berechneBlendPegel();
+}
+
+int SampleStimmen::aktiveStimmen() const noexcept
+{
+    int n = 0;
+    for (const auto& v : stimmen)
+        n += v.aktiv ? 1 : 0;
+    return n;
+}
+
+//==============================================================================================
+void SampleStimmen::noteAn (int note, float anschlagWert, int gleitQuelle, double gleitZeit)
+{
+    // Bookkeeping that the voice choice does not read comes first.
+    ++notenZaehler;
+    vorigeNote = letzteNoteZeit >= 0 ? letzteNote : -1;
+    letzteNote = std::clamp (note, 0, 127);
+    ++notenRunde[(size_t) letzteNote];
+    const bool warSchonGehalten = gehalten[(size_t) letzteNote];
+    gehalten[(size_t) letzteNote] = true;
+    letzteFrequenz.store (static_cast<float> (440.0 * std::pow (2.0, (note - 69) / 12.0)), std::memory_order_relaxed);
+
+    const int suchbereich = festerSlot >= 0 ? spielStimmen : 16;
+    int gewaehlt = -1;
+    for (int i = 0; i < suchbereich && gewaehlt < 0; ++i)
+        if (! stimmen[(size_t) i].aktiv)
+            gewaehlt = i;
+    if (gewaehlt < 0)
+    {
+        float leiseste = 0.0f;
+        for (int i = 0; i < suchbereich; ++i)
+        {
+            const auto& v = stimmen[(size_t) i];
+            if (v.losgelassen && v.gespielt >= 1 && (gewaehlt < 0 || v.lautheit() < leiseste))
+            {
+                gewaehlt = i;
+                leiseste = v.lautheit();
+            }
+        }
+    }
+    if (gewaehlt < 0)
+    {
+        gewaehlt = 0;
+        for (int i = 1; i < suchbereich; ++i)
+            if (stimmen[(size_t) i].alter < stimmen[(size_t) gewaehlt].alter)
+                gewaehlt = i;
+    }
+
+    auto& v = stimmen[(size_t) gewaehlt];
+    if (v.aktiv && v.gespielt >= 1)
+        zumAusblenden (v, 4.0);
+    v = StimmHalter {};
+    starteStimme (v, note, anschlagWert, gleitQuelle, gleitZeit, warSchonGehalten);
+}
+
+void SampleStimmen::noteAus (int note)
+{
+    const int k = std::clamp (note, 0, 127);
+    bool nochGehalten = false;
+    for (int i = 0; i < spielStimmen; ++i)
+    {
+        auto& v = stimmen[(size_t) i];
+        if (! v.aktiv || v.note != k || v.losgelassen || v.ausblendRest != 0)
+            continue;
+        if (v.gespielt == 0 && v.warGehalten)
+        {
+            // The note-off belongs to the earlier strike of a repeated key.
+            v.warGehalten = false;
+            nochGehalten = true;
+            continue;
+        }
+        v.losgelassen = true;
+        if (v.freigabeMs < 20.0f)
+        {
+            const double ms = std::max (5.0, static_cast<double> (v.freigabeMs) * v.huelle.stand);
+            v.ausblendLaenge = v.ausblendRest = std::max (static_cast<int> (std::lround (0.001 * ms * rate)), 1);
+        }
+        else if (v.huelle.offen)
+        {
+            v.huelle.stufe = Huellkurve::ausklang;
+            v.huelle.offen = false;
+        }
+    }
+    gehalten[(size_t) k] = nochGehalten;
+}
+
+void SampleStimmen::zumAusblenden (const StimmHalter& stimme, double ms) noexcept
+{
+    int ziel = -1;
+    for (int i = spielStimmen; i < stimmZahl; ++i)
+        if (! stimmen[(size_t) i].aktiv)
+        {
+            ziel = i;
+            break;
+        }
+    if (ziel < 0)
+    {
+        ziel = spielStimmen;
+        for (int i = spielStimmen + 1; i < stimmZahl; ++i)
+            if (stimmen[(size_t) i].lautheit() < stimmen[(size_t) ziel].lautheit())
+                ziel = i;
+        if (stimmen[(size_t) ziel].lautheit() >= stimme.lautheit())
+            return; // the pool is full of louder voices: this one is cut
+    }
+    auto& p = stimmen[(size_t) ziel];
+    p.kopiereStimmWerte (stimme);
+    if (p.ausblendRest <= 0)
+        p.ausblendLaenge = p.ausblendRest = std::max (static_cast<int> (std::lround (ms * 0.001 * rate)), 1);
+}
+
+void SampleStimmen::alleAbblenden() noexcept
+{
+    gehalten.fill (false);
+    const int d = std::max (static_cast<int> (std::lround (0.004 * rate)), 1);
+    for (auto& v : stimmen)
+    {
+        if (! v.aktiv)
+            continue;
+        v.losgelassen = true;
+        if (v.gespielt == 0)
+            v.aktiv = false;
+        else if (v.ausblendRest <= 0)
+            v.ausblendLaenge = v.ausblendRest = d;
+        else if (v.ausblendLaenge > d)
+        {
+            const double x = static_cast<double> (v.ausblendRest) / v.ausblendLaenge;
+            v.ausblendLaenge = d;
+            v.ausblendRest = std::max (static_cast<int> (std::lround (d * x)), 1);
+        }
+    }
+}
+
+//==============================================================================================
+void SampleStimmen::blendPegelFuer (const std::array<float, 5>& gewichte, BlendZiel& ziel) noexcept
+{
+    float summe = 0.0f, groesstes = 0.0f;
+    for (size_t k = 0; k < 5; ++k)
+    {
+        const float w = std::clamp (gewichte[k], 0.0f, 1.0f);
+        ziel.spur[k] = w <= 0.0f ? 0.0f : std::sin (w * juce::MathConstants<float>::halfPi);
+        summe += ziel.spur[k];
+        groesstes = std::max (groesstes, w);
+    }
+    if (summe > 1.0f)
+        for (auto& g : ziel.spur)
+            g /= summe;
+    ziel.trocken = groesstes > 0.0f ? std::max (std::cos (groesstes * juce::MathConstants<float>::halfPi), 0.3f) : 1.0f;
+}
+
+void SampleStimmen::berechneBlendPegel() noexcept
+{
+    BlendZiel z;
+    blendPegelFuer (blendGewichte, z);
+    blendPegel = z.spur;
+    trockenPegel = z.trocken;
+}
+
+bool SampleStimmen::schleifeSchalter (int slot) const noexcept
+{
+    const int s = slot >= 0 && slot < slotZahl ? slots[(size_t) slot].schleife : -1;
+    return s < 0 ? schleife : s != 0;
+}
+
+void SampleStimmen::rendere (juce::AudioBuffer<float>& ausgabe, int start, int anzahl) noexcept
+{
+    const juce::ScopedNoDenormals keineDenormalen;
+    // Never write outside the host's buffer.
+    start = std::max (start, 0);
+    anzahl = std::min (anzahl, ausgabe.getNumSamples() - start);
+    while (anzahl > 0)
+    {
+        // While the pitch moves, sub-blocks fit the per-sample offset table.
+        const int teil = tonPfadAktiv() && anzahl > tonBlock ? tonBlock : anzahl;
+        rendereTeil (ausgabe, start, teil);
+        start += teil;
+        anzahl -= teil;
+    }
+}
+
+void SampleStimmen::rendereTeil (juce::AudioBuffer<float>& ausgabe, int start, int n) noexcept
+{
+    uhr += n;
+
+    const bool tonAktiv = tonPfadAktiv();
+    if (tonAktiv)
+    {
+        const double kTon = 1.0 - std::exp (-1.0 / (0.005 * rate));
+        const double kVib = 1.0 - std::exp (-1.0 / (0.12 * rate));
+        for (int j = 0; j < n; ++j)
+        {
+            tonJetzt += (tonZiel - tonJetzt) * kTon;
+            if (std::abs (tonZiel - tonJetzt) < 1e-7)
+                tonJetzt = tonZiel;
+            vibratoJetzt += (vibratoZiel - vibratoJetzt) * kVib;
+            if (std::abs (vibratoZiel - vibratoJetzt) < 1e-5)
+                vibratoJetzt = vibratoZiel;
+            vibratoPhase += 5.5 / rate;
+            if (vibratoPhase >= 1.0)
+                vibratoPhase -= 1.0;
+            const double versatz =
+                std::sin (2.0 * juce::MathConstants<double>::pi * vibratoPhase) * vibratoJetzt * 0.01 + tonJetzt;
+            tonVersatz[(size_t) j] = static_cast<float> (versatz);
+            tonFaktor[(size_t) j] = static_cast<float> (std::exp2 (versatz / 12.0));
+        }
+    }
+
+    BlendZiel vorher, ziel, nachher;
+    vorher.spur = blendPegel;
+    vorher.trocken = trockenPegel;
+    blendPegelFuer (blendGewichte, ziel);
+    const float schritt = static_cast<float> (n / (0.02 * rate));
+    auto bewege = [schritt] (float jetzt, float z) {
+        return jetzt < z ? std::min (jetzt + schritt, z) : std::max (jetzt - schritt, z);
+    };
+    for (size_t k = 0; k < 5; ++k)
+        blendPegel[k] = bewege (blendPegel[k], ziel.spur[k]);
+    trockenPegel = bewege (trockenPegel, ziel.trocken);
+    nachher.spur = blendPegel;
+    nachher.trocken = trockenPegel;
+
+    bool blendAn = ! (vorher.trocken == 1.0f && nachher.trocken == 1.0f);
+    for (size_t k = 0; k < 5 && ! blendAn; ++k)
+        blendAn = vorher.spur[k] != 0.0f || nachher.spur[k] != 0.0f;
+
+    for (auto& v : stimmen)
+        if (v.aktiv)
+            rendereStimme (v, ausgabe, start, n, tonAktiv, blendAn, vorher, nachher);
+
+    for (auto& s : slots)
+        s.pegelVorher = s.pegel;
+}
+
+namespace
+{
+// Linear interpolation at `pos` of one channel, 0 outside [0, laenge - 1].
+inline float lies (const float* d, int laenge, double pos) noexcept
+{
+    if (! (pos >= 0.0))
+        return 0.0f;
+    const int i = static_cast<int> (pos);
+    if (i + 1 >= laenge)
+        return i == laenge - 1 ? d[i] : 0.0f;
+    const float f = static_cast<float> (pos - i);
+    return d[i] + (d[i + 1] - d[i]) * f;
+}
+// Two channels side by side. Each lane does exactly the single-precision operations a scalar
+// float would, so the results do not change; with SSE2 a pair costs one instruction per step.
+#if defined(__SSE2__)
+struct Paar
+{
+    __m128 w;
+    float links() const noexcept { return _mm_cvtss_f32 (w); }
+    float rechts() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (w, w, _MM_SHUFFLE (1, 1, 1, 1))); }
+};
+inline Paar paar (float x) noexcept { return { _mm_set1_ps (x) }; }
+inline Paar paar (float l, float r) noexcept { return { _mm_setr_ps (l, r, 0.0f, 0.0f) }; }
+inline Paar operator+ (Paar a, Paar b) noexcept { return { _mm_add_ps (a.w, b.w) }; }
+inline Paar operator- (Paar a, Paar b) noexcept { return { _mm_sub_ps (a.w, b.w) }; }
+inline Paar operator* (Paar a, Paar b) noexcept { return { _mm_mul_ps (a.w, b.w) }; }
+// Linear interpolation at i + f of a and b (i + 1 must be inside both).
+inline Paar zwischen (const float* a, const float* b, int i, Paar f) noexcept
+{
+    double x, y;
+    std::memcpy (&x, a + i, sizeof (x));
+    std::memcpy (&y, b + i, sizeof (y));
+    const __m128 u = _mm_unpacklo_ps (_mm_castpd_ps (_mm_set_sd (x)), _mm_castpd_ps (_mm_set_sd (y)));
+    const __m128 o = _mm_movehl_ps (u, u);
+    return { _mm_add_ps (u, _mm_mul_ps (_mm_sub_ps (o, u), f.w)) };
+}
+#else
+struct Paar
+{
+    float l, r;
+    float links() const noexcept { return l; }
+    float rechts() const noexcept { return r; }
+};
+inline Paar paar (float x) noexcept { return { x, x }; }
+inline Paar paar (float l, float r) noexcept { return { l, r }; }
+inline Paar operator+ (Paar a, Paar b) noexcept { return { a.l + b.l, a.r + b.r }; }
+inline Paar operator- (Paar a, Paar b) noexcept { return { a.l - b.l, a.r - b.r }; }
+inline Paar operator* (Paar a, Paar b) noexcept { return { a.l * b.l, a.r * b.r }; }
+inline Paar zwischen (const float* a, const float* b, int i, Paar f) noexcept
+{
+    return { a[i] + (a[i + 1] - a[i]) * f.l, b[i] + (b[i + 1] - b[i]) * f.r };
+}
+#endif
+} // namespace
+
+void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& ausgabe, int start, int n, bool tonAktiv,
+                                   bool blendAn, const BlendZiel& vorher, const BlendZiel& nachher) noexcept
+{
+    const SampleDaten* k = v.klang.get();
+    if (k == nullptr || k->puffer.getNumSamples() < 1 || k->puffer.getNumChannels() < 1)
+    {
+        v.aktiv = false;
+        return;
+    }
+    const int laenge = k->puffer.getNumSamples();
+    const int klangKanaele = k->puffer.getNumChannels();
+    const bool slotGueltig = v.slot >= 0 && v.slot < slotZahl;
+    const SlotWerte* sw = slotGueltig ? &slots[(size_t) v.slot] : nullptr;
+
+    int lo, hi;
+    if (v.scheibe)
+    {
+        lo = std::clamp (v.scheibenAnfang, 0, laenge);
+        hi = std::clamp (std::min (v.scheibenEnde, laenge), 0, laenge);
+    }
+    else
+    {
+        lo = std::clamp (v.bereichAnfang, 0, laenge);
+        hi = std::clamp (v.bereichEnde, 0, laenge);
+    }
+
+    const int r = grundton >= 0 ? grundton : k->grundton;
+    const bool scheibeNachNote = v.scheibe && slicesNachNote;
+    const double halbtoene = v.cent / 100.0 + (sw != nullptr ? sw->oktave : 0) * 12.0
+                             + (scheibeNachNote ? v.tonSprung + oktave * 12.0
+                                                : v.note - r + oktave * 12.0 + v.tonSprung);
+    double b = std::exp2 (halbtoene / 12.0) * k->rate / rate;
+    if (v.rueckwaerts)
+        b = -b;
+    const double betragB = std::abs (b);
+
+    float p = sw != nullptr ? sw->pan : 0.0f;
+    if (v.panVersatz != 0.0f)
+        p = std::clamp (p + v.panVersatz, -1.0f, 1.0f);
+    const float links = p > 0.0f ? 1.0f - p : 1.0f;
+    const float rechts = p < 0.0f ? 1.0f + p : 1.0f;
+
+    bool schleifeAktiv = v.schleifeAn && ! v.scheibe && hi > lo + 16;
+    const double L = v.schleifenLaenge;
+    const double X = v.ueberblendLaenge;
+    const double S = v.schleifenStart;
+    const bool schalterAn = schleifeSchalter (v.slot);
+
+    const double H = std::max (static_cast<double> (kantenSamples), static_cast<double> (std::lround (0.003 * rate)));
+    const int F = std::max (static_cast<int> (std::lround (0.005 * rate)), 16);
+    const float pegelVorher = sw != nullptr ? sw->pegelVorher : 1.0f;
+    const float pegelNachher = sw != nullptr ? sw->pegel : 1.0f;
+
+    const int ausKanaele = ausgabe.getNumChannels();
+    float* const* aus = ausgabe.getArrayOfWritePointers();
+    const float* quelle[2] = { k->puffer.getReadPointer (0), k->puffer.getReadPointer (std::min (1, klangKanaele - 1)) };
+
+    const BlendSpuren* bs = blendAn ? v.blend.get() : nullptr;
+    const double blendSkala = bs != nullptr ? bs->rate / k->rate : 1.0;
+    // The tracks this voice mixes, compacted so the sample loop only visits those.
+    int spurZahl = 0;
+    int spurNummer[5] = {};
+    const float* spurDaten[5][2] = {};
+    int spurLaenge[5] = {};
+    if (bs != nullptr)
+        for (int m = 0; m < 5; ++m)
+        {
+            const auto& spur = bs->spuren[(size_t) m];
+            if (bs->vorhanden[(size_t) m] && ((v.blendMaske >> m) & 1) != 0
+                && (vorher.spur[(size_t) m] > 0.0f || nachher.spur[(size_t) m] > 0.0f) && spur.getNumSamples() > 1
+                && spur.getNumChannels() >= 2)
+            {
+                spurNummer[spurZahl] = m;
+                spurDaten[spurZahl][0] = spur.getReadPointer (0);
+                spurDaten[spurZahl][1] = spur.getReadPointer (1);
+                spurLaenge[spurZahl] = spur.getNumSamples();
+                ++spurZahl;
+            }
+        }
+
+    const float nKehrwert = 1.0f / static_cast<float> (n);
+    const double spanne = (hi - lo) / 3.0;
+
+    // Weight ramps of the mixed tracks, prepared once per call.
+    float spurBasis[5] = {}, spurZuwachs[5] = {};
+    for (int t = 0; t < spurZahl; ++t)
+    {
+        const int m = spurNummer[t];
+        spurBasis[t] = vorher.spur[(size_t) m];
+        spurZuwachs[t] = nachher.spur[(size_t) m] - vorher.spur[(size_t) m];
+    }
+    int kuerzesteSpur = std::numeric_limits<int>::max();
+    for (int t = 0; t < spurZahl; ++t)
+        kuerzesteSpur = std::min (kuerzesteSpur, spurLaenge[t]);
+    const float trockenVorher = vorher.trocken;
+    const float trockenZuwachs = nachher.trocken - vorher.trocken;
+    const float klangPegel = k->pegel;
+
+    // The voice's state lives in locals during the loop (the output writes could otherwise alias
+    // it) and goes back at the end.
+    double position = v.position;
+    int gespielt = v.gespielt;
+    int einblendLaenge = v.einblendLaenge;
+    bool geschleift = v.geschleift;
+    int ausblendRest = v.ausblendRest;
+    double gleitRest = v.gleitRest;
+    int wiederholungen = v.wiederholungen;
+    int wiederholZaehler = v.wiederholZaehler;
+    Huellkurve huelle = v.huelle;
+    bool aktiv = true;
+
+    const bool rw = v.rueckwaerts;
+    const bool einblendGlatt = v.einblendGlatt;
+    const bool randBlende = v.scheibe || v.beschnitten || v.rueckwaerts;
+    const bool randBeiNull = (v.scheibe || v.beschnitten) && kantenSamples >= 1;
+    const bool vorneOffen = v.rueckwaerts || lo != 0;
+    const bool losgelassen = v.losgelassen;
+    const int ausblendLaenge = v.ausblendLaenge;
+    const int wiederholPeriode = v.wiederholPeriode;
+    const float stimmPegel = v.pegel;
+    const float korrelation = v.korrelation;
+    const double startPosition = v.startPosition;
+    const double wiederholPosition = v.wiederholPosition;
+    const double gleitSchritt = v.gleitSchritt;
+    const double kehrB = 1.0 / betragB;
+    const double Pmax = std::max (H, 1.0);
+    const int Q = std::min (kantenSamples, std::max ((hi - lo) / 3, 1));
+
+    const float* const d0 = quelle[0];
+    const float* const d1 = quelle[1];
+    float* const aus0 = ausKanaele > 0 ? aus[0] + start : nullptr;
+    float* const aus1 = ausKanaele > 1 ? aus[1] + start : nullptr;
+
+    for (int j = 0; j < n; ++j)
+    {
+        // a. loop switch and wrap
+        if (schleifeAktiv)
+        {
+            const double seit = rw ? S + L - position : position - S;
+            if (! schalterAn)
+            {
+                const double bisEnde = rw ? position - lo : hi - 1 - position;
+                const double teiler = std::max (betragB, 1e-9);
+                if (L / betragB < 2.0 * H || ((! geschleift || X <= seit) && bisEnde / teiler > 1.5 * H))
+                {
+                    v.schleifeAn = false;
+                    schleifeAktiv = false;
+                }
+            }
+            if (schleifeAktiv)
+            {
+                if (! rw)
+                    while (position >= S + L)
+                    {
+                        position -= L;
+                        geschleift = true;
+                    }
+                else
+                    while (position < S)
+                    {
+                        position += L;
+                        geschleift = true;
+                    }
+            }
+        }
+
+        // b. range
+        // floor without a library call: baseline x86-64 has no rounding instruction
+        int i = static_cast<int> (position);
+        if (static_cast<double> (i) > position)
+            --i;
+        if (i < lo || i + 1 >= hi)
+        {
+            aktiv = false;
+            break;
+        }
+
+        // c. increment of this sample
+        double schritt = b;
+        bool schrittFest = true;
+        if (tonAktiv || gleitRest != 0.0)
+        {
+            const double g = scheibeNachNote ? 0.0 : gleitRest;
+            schritt = b * (tonAktiv ? static_cast<double> (tonFaktor[(size_t) j]) : 1.0);
+            if (g != 0.0)
+                schritt *= std::exp2 (g / 12.0);
+            schrittFest = false;
+        }
+        // 1 / |increment| and the edge fade length, worked out only when a fade needs them.
+        double kehrBetrag = 0.0, P = 0.0;
+        auto randLaenge = [&] {
+            if (P == 0.0)
+            {
+                kehrBetrag = schrittFest ? kehrB : 1.0 / std::abs (schritt);
+                P = std::max (std::min (spanne * kehrBetrag, H), 1.0);
+            }
+        };
+
+        // d. fades at the start and at the range edges
+        float a = 1.0f;
+        if (gespielt < einblendLaenge)
+        {
+            const float x = static_cast<float> (gespielt) / static_cast<float> (einblendLaenge);
+            a = einblendGlatt ? glattStufe (x) : x;
+        }
+        if (! einblendGlatt && ! geschleift)
+        {
+            if (vorneOffen)
+            {
+                // P never exceeds max (H, 1)
+                if (randBlende && gespielt < Pmax)
+                {
+                    randLaenge();
+                    if (gespielt < P)
+                        a *= glattStufe (static_cast<float> (gespielt / P));
+                }
+            }
+            else if (randBeiNull && ! schleifeAktiv)
+            {
+                if (i < Q)
+                    a *= static_cast<float> (i) / static_cast<float> (Q);
+            }
+        }
+        if (! schleifeAktiv)
+        {
+            randLaenge();
+            const double bisEnde = (rw ? position - lo : hi - 1 - position) * kehrBetrag;
+            if (bisEnde < P)
+                a *= glattStufe (static_cast<float> (bisEnde / P));
+        }
+
+        // e. envelope and fade-out
+        // holding is by far the most common stage: skip the stage switch for it
+        if (huelle.stufe == Huellkurve::halten)
+            huelle.stand = huelle.sustain;
+        else
+            huelle.schritt();
+        a *= huelle.stand;
+        bool endetNachDiesem = losgelassen && huelle.stand <= 0.0f && ausblendRest <= 0;
+        if (ausblendRest > 0)
+        {
+            a *= glattStufe (static_cast<float> (ausblendRest) / static_cast<float> (ausblendLaenge));
+            if (--ausblendRest == 0)
+                endetNachDiesem = true;
+        }
+
+        // f. retrigger fade
+        float wiederhol = 1.0f;
+        if (wiederholungen > 0 && wiederholPeriode > 0)
+        {
+            const int e = wiederholPeriode - wiederholZaehler;
+            if (e < F)
+                wiederhol = glattStufe (static_cast<float> (std::max (e, 0)) / static_cast<float> (F));
+        }
+
+        // g. slot gain ramp
+        const float anteil = static_cast<float> (j) * nKehrwert;
+        const float kSlot = pegelVorher + (pegelNachher - pegelVorher) * anteil;
+        const float gesamt = a * stimmPegel * wiederhol * kSlot;
+
+        // h. loop crossfade
+        bool ueberblende = false;
+        float wNeu = 1.0f, wAlt = 0.0f;
+        double zweite = 0.0;
+        if (schleifeAktiv && X > 0.0 && geschleift)
+        {
+            const double seit = rw ? S + L - position : position - S;
+            if (seit < X)
+            {
+                const float x = static_cast<float> (std::clamp (seit / X, 0.0, 1.0));
+                wNeu = glattStufe (x);
+                wAlt = 1.0f - wNeu;
+                const float c = korrelation;
+                if (c < 0.999f)
+                {
+                    const float winkel = wNeu * juce::MathConstants<float>::halfPi;
+                    const float neu = std::sin (winkel) * (1.0f - c) + c * wNeu;
+                    wAlt = std::cos (winkel) * (1.0f - c) + c * wAlt;
+                    wNeu = neu;
+                }
+                zweite = rw ? position - L : position + L;
+                ueberblende = zweite >= 0.0 && static_cast<int> (zweite) + 1 < laenge;
+            }
+        }
+
+        // i. read, blend and add; both channels of a pair at once
+        const float frac = static_cast<float> (position - i);
+        Paar wert = zwischen (d0, d1, i, paar (frac));
+        if (ueberblende)
+            wert = paar (lies (d0, laenge, zweite), lies (d1, laenge, zweite)) * paar (wAlt) + wert * paar (wNeu);
+        const float roh1 = wert.rechts();
+        float trocken = 1.0f;
+        Paar summe = paar (0.0f);
+        if (bs != nullptr)
+        {
+            trocken = trockenVorher + trockenZuwachs * anteil;
+            // All tracks share one rate, so one read position serves them all.
+            int bi = 0, bi2 = 0;
+            float bf = 0.0f, bf2 = 0.0f;
+            if (spurZahl > 0)
+            {
+                const double bp = std::abs (position - startPosition) * blendSkala;
+                bi = static_cast<int> (bp);
+                bf = static_cast<float> (bp - bi);
+                if (ueberblende)
+                {
+                    const double bp2 = std::abs (zweite - startPosition) * blendSkala;
+                    bi2 = static_cast<int> (bp2);
+                    bf2 = static_cast<float> (bp2 - bi2);
+                }
+            }
+            const Paar f = paar (bf), f2 = paar (bf2), alt = paar (wAlt), neu = paar (wNeu);
+            if (! ueberblende && bi + 1 < kuerzesteSpur)
+            {
+                // the common case: one read per track, all inside
+                for (int t = 0; t < spurZahl; ++t)
+                {
+                    const float gewicht = spurBasis[t] + spurZuwachs[t] * anteil;
+                    if (gewicht > 0.0f)
+                        summe = summe + paar (gewicht) * zwischen (spurDaten[t][0], spurDaten[t][1], bi, f);
+                }
+            }
+            else
+                for (int t = 0; t < spurZahl; ++t)
+                {
+                    const float gewicht = spurBasis[t] + spurZuwachs[t] * anteil;
+                    if (! (gewicht > 0.0f))
+                        continue;
+                    const float* s0 = spurDaten[t][0];
+                    const float* s1 = spurDaten[t][1];
+                    const int sl = spurLaenge[t];
+                    Paar w = bi + 1 < sl ? zwischen (s0, s1, bi, f) : paar (0.0f);
+                    if (ueberblende)
+                        w = (bi2 + 1 < sl ? zwischen (s0, s1, bi2, f2) : paar (0.0f)) * alt + w * neu;
+                    summe = summe + paar (gewicht) * w;
+                }
+        }
+        if (aus0 != nullptr)
+        {
+            if (bs != nullptr)
+                wert = paar (trocken) * wert + summe * paar (klangPegel);
+            const Paar beitrag = paar (gesamt) * wert * paar (links, rechts);
+            aus0[j] += beitrag.links();
+            if (aus1 != nullptr)
+                aus1[j] += beitrag.rechts();
+        }
+        // Further output channels repeat the pair: the source's second channel, tracks by parity.
+        for (int o = 2; o < ausKanaele; ++o)
+        {
+            const bool gerade = (o & 1) == 0;
+            const float zusatz = bs != nullptr ? trocken * roh1 + (gerade ? summe.links() : summe.rechts()) * klangPegel : roh1;
+            aus[o][start + j] += gesamt * zusatz * (gerade ? links : rechts);
+        }
+
+        // j. advance
+        if (gespielt < 16777216)
+            ++gespielt;
+        position += schritt;
+        if (gleitRest != 0.0)
+        {
+            const double alt = gleitRest;
+            gleitRest -= gleitSchritt;
+            if ((alt < 0.0) != (gleitRest < 0.0) || gleitRest == 0.0)
+                gleitRest = 0.0;
+        }
+
+        // k. retrigger
+        if (wiederholungen > 0)
+        {
+            if (++wiederholZaehler >= wiederholPeriode)
+            {
+                wiederholZaehler = 0;
+                --wiederholungen;
+                position = wiederholPosition;
+                gespielt = 0;
+                einblendLaenge = F;
+            }
+        }
+
+        if (endetNachDiesem)
+        {
+            aktiv = false;
+            break;
+        }
+    }
+
+    v.position = position;
+    v.gespielt = gespielt;
+    v.einblendLaenge = einblendLaenge;
+    v.geschleift = geschleift;
+    v.ausblendRest = ausblendRest;
+    v.gleitRest = gleitRest;
+    v.wiederholungen = wiederholungen;
+    v.wiederholZaehler = wiederholZaehler;
+    v.huelle = huelle;
+    v.aktiv = aktiv;
+}
+} // namespace kvo

@@ -1,0 +1,215 @@
+// Headless test bench for the sampler voices: publishes sounds, takes MIDI, renders blocks the way
+// the audio processor drives the engine, without host or processor.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Kern/Stimmen/SampleBau.h"
+#include "Kern/Stimmen/SampleStimmen.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace testhilfe
+{
+class StimmenPruefstand
+{
+public:
+    explicit StimmenPruefstand (double ausgabeRate = 48000.0) : rate (ausgabeRate)
+    {
+        stimmen.bereite (rate);
+        stimmen.kantenSamples = std::max (static_cast<int> (std::floor (0.003 * rate)), 0);
+        stimmen.ueberblendSamples = static_cast<float> (0.02 * rate);
+    }
+
+    void ladeKlang (int slot, const juce::AudioBuffer<float>& quelle, double quellRate, float verstaerkung = 1.0f)
+    {
+        kvo::baueSampleDaten (stimmen, slot, quelle, quellRate, "Test", {}, verstaerkung);
+    }
+
+    // MIDI for the next rendered block, at a frame inside it.
+    void noteAn (int note, float anschlag = 1.0f, int frame = 0)
+    {
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, anschlag), frame);
+    }
+    void noteAus (int note, int frame = 0) { midi.addEvent (juce::MidiMessage::noteOff (1, note), frame); }
+    void controller (int nummer, int wert, int frame = 0)
+    {
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, nummer, wert), frame);
+    }
+    void biegen (int wert14, int frame = 0) { midi.addEvent (juce::MidiMessage::pitchWheel (1, wert14), frame); }
+
+    // Renders one block with the pending MIDI (cleared afterwards) into a fresh stereo buffer.
+    juce::AudioBuffer<float> block (int frames)
+    {
+        juce::AudioBuffer<float> aus (2, frames);
+        aus.clear();
+        rendereIn (aus);
+        return aus;
+    }
+
+    // Adds one block of the voices, with the pending MIDI (cleared afterwards), into `aus`.
+    // Allocates nothing, so it may sit on a real-time path under test.
+    void rendereIn (juce::AudioBuffer<float>& aus)
+    {
+        int gerendert = 0;
+        for (const auto ereignis : midi)
+        {
+            const int pos = std::clamp (ereignis.samplePosition, 0, aus.getNumSamples());
+            if (pos > gerendert)
+            {
+                stimmen.rendere (aus, gerendert, pos - gerendert);
+                gerendert = pos;
+            }
+            const auto msg = ereignis.getMessage();
+            if (msg.isNoteOn())
+            {
+                // Position among the note-ons of this moment, in ascending pitch; a lone note has none.
+                int platz = 0, zugleich = 0;
+                for (const auto andere : midi)
+                {
+                    const auto m2 = andere.getMessage();
+                    if (andere.samplePosition != ereignis.samplePosition || ! m2.isNoteOn())
+                        continue;
+                    ++zugleich;
+                    if (m2.getNoteNumber() < msg.getNoteNumber())
+                        ++platz;
+                }
+                starteNote (msg.getNoteNumber(), msg.getFloatVelocity(), zugleich > 1 ? platz : -1);
+            }
+            else if (msg.isNoteOff())
+            {
+                tasten[(size_t) msg.getNoteNumber()] = false;
+                stimmen.noteAus (msg.getNoteNumber());
+            }
+            else if (msg.isController())
+            {
+                const int nr = msg.getControllerNumber();
+                if (nr == 120 || nr == 123)
+                    stimmen.alleAbblenden();
+                else if (nr == 1)
+                {
+                    stimmen.modRad = msg.getControllerValue() / 127.0f;
+                    stimmen.vibratoZiel = std::clamp (stimmen.vibratoParameter + stimmen.modRad, 0.0f, 1.0f) * 50.0;
+                }
+            }
+            else if (msg.isPitchWheel())
+            {
+                const int w = msg.getPitchWheelValue();
+                const float b = w < 8192 ? (w - 8192) / 8192.0f : (w - 8192) / 8191.0f;
+                stimmen.biegung = std::clamp (b, -1.0f, 1.0f);
+                stimmen.tonZiel = static_cast<double> (stimmen.biegung) * stimmen.biegeBereich;
+            }
+        }
+        if (gerendert < aus.getNumSamples())
+            stimmen.rendere (aus, gerendert, aus.getNumSamples() - gerendert);
+        midi.clear();
+    }
+
+    // Renders `frames` in blocks of `blockGroesse`; pending MIDI goes into the first block.
+    juce::AudioBuffer<float> rendere (int frames, int blockGroesse = 512)
+    {
+        juce::AudioBuffer<float> alles (2, frames);
+        alles.clear();
+        for (int pos = 0; pos < frames; pos += blockGroesse)
+        {
+            const int n = std::min (blockGroesse, frames - pos);
+            auto b = block (n);
+            for (int k = 0; k < 2; ++k)
+                alles.copyFrom (k, pos, b, k, 0, n);
+        }
+        return alles;
+    }
+
+    // Voices 0..31 that sound and are neither released nor fading.
+    int spielendeStimmen() const
+    {
+        int n = 0;
+        for (int i = 0; i < kvo::SampleStimmen::spielStimmen; ++i)
+        {
+            const auto& v = stimmen.stimmen[(size_t) i];
+            n += v.aktiv && ! v.losgelassen && v.ausblendRest == 0 ? 1 : 0;
+        }
+        return n;
+    }
+
+    int aktiveImPool() const
+    {
+        int n = 0;
+        for (int i = kvo::SampleStimmen::spielStimmen; i < kvo::SampleStimmen::stimmZahl; ++i)
+            n += stimmen.stimmen[(size_t) i].aktiv ? 1 : 0;
+        return n;
+    }
+
+    // The most recently started voice.
+    const kvo::StimmHalter& neuesteStimme() const
+    {
+        const kvo::StimmHalter* beste = &stimmen.stimmen[0];
+        for (const auto& v : stimmen.stimmen)
+            if (v.alter > beste->alter)
+                beste = &v;
+        return *beste;
+    }
+
+    kvo::SampleStimmen stimmen;
+    double rate;
+    float gleiten = 0.0f; // glide setting 0..1: glide time is its square in seconds
+    juce::MidiBuffer midi;
+
+private:
+    void starteNote (int note, float anschlag, int platz)
+    {
+        int quelle = -1;
+        if (gleiten > 0.0f)
+            for (int abstand = 1; abstand < 128 && quelle < 0; ++abstand)
+            {
+                if (note - abstand >= 0 && tasten[(size_t) (note - abstand)])
+                    quelle = note - abstand;
+                else if (note + abstand < 128 && tasten[(size_t) (note + abstand)])
+                    quelle = note + abstand;
+            }
+        const double zeit = static_cast<double> (gleiten) * gleiten;
+        tasten[(size_t) std::clamp (note, 0, 127)] = true;
+
+        auto& s = stimmen;
+        std::array<int, kvo::SampleStimmen::slotZahl> liste {};
+        const int belegt = s.belegteSlots (liste);
+        s.akkordPlatz = platz;
+        if (s.schichten && s.mehrfach && s.slotAnzahl >= 1 && belegt >= 2)
+        {
+            // Every layer makes the same choices: the per-note bookkeeping is rewound before each.
+            const int c = std::clamp (note, 0, 127);
+            const int zaehler = s.notenZaehler, runde = s.notenRunde[(size_t) c], vorige = s.vorigeNote,
+                      letzte = s.letzteNote;
+            const bool gehalten = s.gehalten[(size_t) c];
+            const auto zeitpunkt = s.letzteNoteZeit;
+            const auto nummer = s.notenNummer;
+            s.schichtPegel = 1.0f / std::sqrt (static_cast<float> (belegt));
+            for (int i = 0; i < belegt; ++i)
+            {
+                if (i > 0)
+                {
+                    s.notenZaehler = zaehler;
+                    s.notenRunde[(size_t) c] = runde;
+                    s.vorigeNote = vorige;
+                    s.letzteNote = letzte;
+                    s.gehalten[(size_t) c] = gehalten;
+                    s.letzteNoteZeit = zeitpunkt;
+                    s.notenNummer = nummer;
+                }
+                s.festerSlot = liste[(size_t) i];
+                s.noteAn (note, anschlag, quelle, zeit);
+            }
+            s.festerSlot = -1;
+            s.schichtPegel = 1.0f;
+        }
+        else
+            s.noteAn (note, anschlag, quelle, zeit);
+        s.akkordPlatz = -1;
+    }
+
+    std::array<bool, 128> tasten {};
+};
+} // namespace testhilfe

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kern/Stimmen/Veroeffentlicht.h"
+#include "support/Allokationswaechter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <thread>
+
+namespace
+{
+std::atomic<int> zerstoert { 0 };
+std::atomic<bool> aufLeserFreigegeben { false };
+thread_local bool istLeser = false;
+
+// A record whose fields must always agree; it notes where it was destroyed.
+struct Satz
+{
+    explicit Satz (int w)
+    {
+        werte.fill (w);
+    }
+    ~Satz()
+    {
+        if (istLeser)
+            aufLeserFreigegeben = true;
+        werte.fill (-1);
+        zerstoert.fetch_add (1);
+    }
+    std::array<int, 64> werte {};
+};
+} // namespace
+
+TEST (Veroeffentlicht, GehaltenesBleibtBisZumLetztenLeser)
+{
+    zerstoert = 0;
+    {
+        kvo::Veroeffentlicht<Satz> v;
+        EXPECT_EQ (v.lade(), nullptr);
+
+        v.setze (std::make_shared<const Satz> (1));
+        auto gehalten = v.lade();
+        ASSERT_NE (gehalten, nullptr);
+
+        v.setze (std::make_shared<const Satz> (2));
+        EXPECT_EQ (v.lade()->werte[0], 2);
+        EXPECT_EQ (zerstoert.load(), 0);  // a reader still holds record 1
+        EXPECT_EQ (v.imRuhestand(), 1u);
+        EXPECT_EQ (gehalten->werte[63], 1);
+
+        gehalten.reset(); // the reader lets go: the list now holds the last reference
+        EXPECT_EQ (zerstoert.load(), 0);
+        v.raeumeAuf();
+        EXPECT_EQ (zerstoert.load(), 1);
+        EXPECT_EQ (v.imRuhestand(), 0u);
+
+        // Nobody holds record 2: it goes at once when replaced; an empty pointer empties the slot.
+        v.setze (nullptr);
+        EXPECT_EQ (zerstoert.load(), 2);
+        EXPECT_EQ (v.lade(), nullptr);
+        v.setze (std::make_shared<const Satz> (3));
+    }
+    EXPECT_EQ (zerstoert.load(), 3);
+}
+
+TEST (Veroeffentlicht, LesenIstEchtzeitsicher)
+{
+    kvo::Veroeffentlicht<Satz> v (std::make_shared<const Satz> (5));
+    auto vorher = v.lade();
+    v.setze (std::make_shared<const Satz> (6));
+    // Loading, copying and dropping copies (even of a retired record) neither allocates, frees
+    // nor locks.
+    VORNA_ERWARTE_ECHTZEITSICHER ({
+        auto a = v.lade();
+        auto b = a;
+        a.reset();
+        b.reset();
+        vorher.reset();
+    });
+}
+
+// A reader thread loads and checks records while the writer publishes and retires them. Nothing
+// may be freed on the reader, no record may be seen half-built or after its release, and at the
+// end every replaced record is gone.
+TEST (Veroeffentlicht, LeserUndSchreiberGleichzeitig)
+{
+    zerstoert = 0;
+    aufLeserFreigegeben = false;
+    constexpr int veroeffentlichungen = 20000;
+    std::atomic<bool> fertig { false };
+    std::atomic<long> fehler { 0 }, geladen { 0 };
+    {
+        kvo::Veroeffentlicht<Satz> v (std::make_shared<const Satz> (0));
+        std::thread leser ([&] {
+            istLeser = true;
+            std::shared_ptr<const Satz> gehalten;
+            int zuletzt = 0;
+            for (long runde = 0; ! fertig.load() || runde < 1000; ++runde)
+            {
+                auto s = v.lade();
+                if (s == nullptr)
+                    continue;
+                const int w = s->werte[0];
+                for (int x : s->werte)
+                    if (x != w)
+                        fehler.fetch_add (1);
+                if (w < zuletzt)
+                    fehler.fetch_add (1); // publications are seen in order
+                zuletzt = w;
+                if (runde % 7 == 0)
+                    gehalten = s; // keep some records beyond their retirement
+                geladen.fetch_add (1);
+            }
+            gehalten.reset();
+        });
+
+        for (int i = 1; i <= veroeffentlichungen; ++i)
+        {
+            v.setze (std::make_shared<const Satz> (i));
+            if (i % 64 == 0)
+                std::this_thread::yield();
+        }
+        fertig = true;
+        leser.join();
+
+        v.raeumeAuf();
+        EXPECT_EQ (v.imRuhestand(), 0u);
+        EXPECT_EQ (zerstoert.load(), veroeffentlichungen);
+        EXPECT_EQ (v.lade()->werte[0], veroeffentlichungen);
+    }
+    EXPECT_EQ (fehler.load(), 0);
+    EXPECT_GT (geladen.load(), 0);
+    EXPECT_FALSE (aufLeserFreigegeben.load());
+    EXPECT_EQ (zerstoert.load(), veroeffentlichungen + 1);
+}
+
+TEST (Spinsperre, SchuetztVorGleichzeitigenSchreibern)
+{
+    kvo::Spinsperre sperre;
+    long zaehler = 0;
+    auto arbeit = [&] {
+        for (int i = 0; i < 100000; ++i)
+        {
+            sperre.sperre();
+            ++zaehler;
+            sperre.gibFrei();
+        }
+    };
+    std::thread a (arbeit), b (arbeit);
+    a.join();
+    b.join();
+    EXPECT_EQ (zaehler, 200000);
+}
