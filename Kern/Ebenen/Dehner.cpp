@@ -1,0 +1,339 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kern/Ebenen/Dehner.h"
+
+#include <rubberband/RubberBandStretcher.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvo::rek
+{
+namespace
+{
+using RubberBand::RubberBandStretcher;
+
+constexpr int abholLaenge = 4096;
+
+RubberBandStretcher::Options optionen (Dehner::Einsatz e, Dehner::Motor m)
+{
+    RubberBandStretcher::Options o = RubberBandStretcher::OptionThreadingNever;
+    o |= m == Dehner::Motor::fein ? RubberBandStretcher::OptionEngineFiner : RubberBandStretcher::OptionEngineFaster;
+    if (e == Dehner::Einsatz::schieber || e == Dehner::Einsatz::tempo)
+        // Consistency lets the pitch move between calls without a jump.
+        o |= RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionPitchHighConsistency;
+    else
+        o |= RubberBandStretcher::OptionProcessOffline | RubberBandStretcher::OptionPitchHighQuality;
+    return o;
+}
+} // namespace
+
+Dehner::Motor Dehner::standardMotor (Einsatz e) noexcept
+{
+    switch (e)
+    {
+        case Einsatz::tonhoehe: return Motor::fein;
+        case Einsatz::dehnung: return Motor::fein;
+        case Einsatz::schieber: return Motor::fein;
+        case Einsatz::tempo: return Motor::fein;
+    }
+    return Motor::fein;
+}
+
+Dehner::Dehner() = default;
+Dehner::~Dehner() = default;
+
+void Dehner::konfiguriere (double r, int k, int block, int intervall, Einsatz e)
+{
+    konfiguriere (r, k, block, intervall, e, standardMotor (e));
+}
+
+void Dehner::konfiguriere (double r, int k, int block, int /*intervall*/, Einsatz e, Motor m)
+{
+    rate = r > 0.0 && std::isfinite (r) ? r : 48000.0;
+    kanaele = std::clamp (k, 1, 64);
+    einsatz = e;
+    motor = m;
+    verhaeltnis = 1.0;
+    rb = std::make_unique<RubberBandStretcher> (static_cast<size_t> (std::lround (rate)),
+                                                static_cast<size_t> (kanaele), optionen (e, m), 1.0, faktor);
+    einZeiger.assign (static_cast<size_t> (kanaele), nullptr);
+    ausZeiger.assign (static_cast<size_t> (kanaele), nullptr);
+    latenz = std::max (block, 0);
+    if (istStrom())
+    {
+        rb->setMaxProcessSize (stueck);
+        // The library lags behind its input by up to its start delay plus one hop and the
+        // block we feed: the latency we report must cover that or the output would gap.
+        const int bedarf = static_cast<int> (rb->getStartDelay()) + 2 * stueck + 1024;
+        latenz = std::max (latenz, bedarf);
+        const int vorlauf = static_cast<int> (rb->getPreferredStartPad());
+        nullen.assign (static_cast<size_t> (kanaele), std::vector<float> (static_cast<size_t> (std::max (stueck, vorlauf)), 0.0f));
+        abholung.assign (static_cast<size_t> (kanaele), std::vector<float> (abholLaenge, 0.0f));
+        ringLaenge = latenz + 8 * stueck + 4 * abholLaenge;
+        ring.assign (static_cast<size_t> (kanaele), std::vector<float> (static_cast<size_t> (ringLaenge), 0.0f));
+    }
+    else
+    {
+        nullen.clear();
+        abholung.clear();
+        ring.clear();
+        ringLaenge = 0;
+    }
+    leere();
+}
+
+void Dehner::setTransponierFaktor (double f) noexcept
+{
+    if (! std::isfinite (f) || f <= 0.0)
+        return;
+    faktor = std::clamp (f, 1.0 / 16.0, 16.0);
+    if (rb != nullptr && istStrom())
+        rb->setPitchScale (faktor);
+}
+
+void Dehner::setTransponierHalbtoene (double halbtoene) noexcept
+{
+    if (std::isfinite (halbtoene))
+        setTransponierFaktor (std::exp2 (halbtoene / 12.0));
+}
+
+void Dehner::setVerhaeltnis (double v) noexcept
+{
+    if (v != verhaeltnis && std::isfinite (v) && v > 0.0)
+    {
+        verhaeltnis = v;
+        rb->setTimeRatio (v);
+    }
+}
+
+void Dehner::frisch (bool mitVorlauf) noexcept
+{
+    fehlend = 0;
+    lesePos = 0;
+    fuellung = 0;
+    verwerfen = 0;
+    if (rb == nullptr)
+        return;
+    rb->reset();
+    if (! istStrom())
+        return;
+    rb->setPitchScale (faktor);
+    rb->setTimeRatio (verhaeltnis);
+    // The library wants this much silence first and gives that much too early output back.
+    const int vorlauf = static_cast<int> (rb->getPreferredStartPad());
+    verwerfen = static_cast<int> (rb->getStartDelay());
+    fuettere (nullptr, 0, vorlauf, true);
+    if (mitVorlauf)
+    {
+        // The reported latency as silence ahead of the library's output.
+        for (auto& kanal : ring)
+            std::fill (kanal.begin(), kanal.end(), 0.0f);
+        fuellung = latenz;
+    }
+}
+
+void Dehner::leere() noexcept
+{
+    if (istStrom())
+        setVerhaeltnis (1.0);
+    frisch (true);
+}
+
+void Dehner::hole() noexcept
+{
+    for (;;)
+    {
+        const int da = rb->available();
+        if (da <= 0)
+            return;
+        const int frei = ringLaenge - fuellung;
+        int m = std::min (da, abholLaenge);
+        if (verwerfen == 0)
+            m = std::min (m, frei);
+        if (m <= 0)
+            return;   // the ring is full: the rest waits in the library
+        for (int c = 0; c < kanaele; ++c)
+            ausZeiger[(size_t) c] = abholung[(size_t) c].data();
+        const int n = static_cast<int> (rb->retrieve (ausZeiger.data(), static_cast<size_t> (m)));
+        if (n <= 0)
+            return;
+        int von = std::min (verwerfen, n);
+        verwerfen -= von;
+        const int neu = n - von;
+        for (int c = 0; c < kanaele; ++c)
+        {
+            const float* q = abholung[(size_t) c].data() + von;
+            float* r = ring[(size_t) c].data();
+            int pos = (lesePos + fuellung) % ringLaenge;
+            for (int i = 0; i < neu; ++i)
+            {
+                const float x = q[i];
+                r[pos] = std::isfinite (x) ? x : 0.0f;
+                if (++pos == ringLaenge)
+                    pos = 0;
+            }
+        }
+        fuellung += neu;
+    }
+}
+
+void Dehner::fuettere (const float* const* ein, int ab, int anzahl, bool stille) noexcept
+{
+    int p = 0;
+    while (p < anzahl)
+    {
+        const int k = std::min (stueck, anzahl - p);
+        for (int c = 0; c < kanaele; ++c)
+            einZeiger[(size_t) c] = stille ? nullen[(size_t) c].data() : ein[c] + ab + p;
+        rb->process (einZeiger.data(), static_cast<size_t> (k), false);
+        p += k;
+        hole();
+    }
+}
+
+void Dehner::gib (float* const* aus, int offset, int anzahl) noexcept
+{
+    const int da = std::min (anzahl, fuellung);
+    for (int c = 0; c < kanaele; ++c)
+    {
+        const float* r = ring[(size_t) c].data();
+        float* z = aus[c] + offset;
+        int pos = lesePos;
+        for (int i = 0; i < da; ++i)
+        {
+            z[i] = r[pos];
+            if (++pos == ringLaenge)
+                pos = 0;
+        }
+        std::fill (z + da, z + anzahl, 0.0f);
+    }
+    lesePos = (lesePos + da) % ringLaenge;
+    fuellung -= da;
+    fehlend += anzahl - da;
+}
+
+void Dehner::suche (const float* const* ein, int anzahl, double tempo) noexcept
+{
+    if (rb == nullptr || ! istStrom())
+        return;
+    if (std::isfinite (tempo) && tempo > 0.0)
+        setVerhaeltnis (1.0 / tempo);
+    frisch (false);
+    if (ein != nullptr && anzahl > 0)
+        fuettere (ein, 0, anzahl, false);
+}
+
+void Dehner::verarbeite (const float* const* ein, int nEin, float* const* aus, int nAus) noexcept
+{
+    nEin = std::max (nEin, 0);
+    nAus = std::max (nAus, 0);
+    if (rb == nullptr)
+    {
+        for (int c = 0; aus != nullptr && c < kanaele; ++c)
+            std::fill (aus[c], aus[c] + nAus, 0.0f);
+        return;
+    }
+    if (! istStrom())
+    {
+        try
+        {
+            ganzerPuffer (ein, nEin, aus, nAus);
+        }
+        catch (...)
+        {
+            // Out of memory in the library: silence rather than a half-written buffer.
+            for (int c = 0; c < kanaele; ++c)
+                std::fill (aus[c], aus[c] + nAus, 0.0f);
+        }
+        return;
+    }
+    if (nEin > 0 && nAus > 0)
+        setVerhaeltnis (static_cast<double> (nAus) / static_cast<double> (nEin));
+    // Feed and hand out in step, so the ring never holds more than a few blocks.
+    int i = 0, o = 0;
+    while (i < nEin || o < nAus)
+    {
+        const int k = std::min (stueck, nEin - i);
+        const int ziel = nEin > 0 ? static_cast<int> ((static_cast<std::int64_t> (nAus) * (i + k)) / nEin) : nAus;
+        if (k > 0)
+            fuettere (ein, i, k, false);
+        gib (aus, o, ziel - o);
+        i += k;
+        o = ziel;
+    }
+}
+
+void Dehner::spuele (float* const* aus, int nAus) noexcept
+{
+    nAus = std::max (nAus, 0);
+    if (rb == nullptr || ! istStrom())
+    {
+        for (int c = 0; rb != nullptr && c < kanaele; ++c)
+            std::fill (aus[c], aus[c] + nAus, 0.0f);
+        return;
+    }
+    // Silence behind the input at the running speed pushes the pending output out.
+    const int nEin = static_cast<int> (std::ceil (nAus / verhaeltnis));
+    int i = 0, o = 0;
+    while (i < nEin || o < nAus)
+    {
+        const int k = std::min (stueck, nEin - i);
+        const int ziel = nEin > 0 ? static_cast<int> ((static_cast<std::int64_t> (nAus) * (i + k)) / nEin) : nAus;
+        if (k > 0)
+            fuettere (nullptr, 0, k, true);
+        gib (aus, o, ziel - o);
+        i += k;
+        o = ziel;
+    }
+}
+
+void Dehner::ganzerPuffer (const float* const* ein, int nEin, float* const* aus, int nAus)
+{
+    for (int c = 0; c < kanaele; ++c)
+        std::fill (aus[c], aus[c] + nAus, 0.0f);
+    if (nEin <= 0 || nAus <= 0)
+        return;
+    rb->reset();
+    rb->setTimeRatio (static_cast<double> (nAus) / static_cast<double> (nEin));
+    rb->setPitchScale (faktor);
+    rb->setExpectedInputDuration (static_cast<size_t> (nEin));
+    rb->study (ein, static_cast<size_t> (nEin), true);
+
+    std::vector<std::vector<float>> rest (static_cast<size_t> (kanaele), std::vector<float> (abholLaenge));
+    int w = 0;
+    auto abholen = [&] {
+        for (;;)
+        {
+            const int da = rb->available();
+            if (da <= 0)
+                return da;
+            const int m = std::min (da, abholLaenge);
+            // Past the goal the library's output is read and dropped.
+            const bool passt = w + m <= nAus;
+            for (int c = 0; c < kanaele; ++c)
+                ausZeiger[(size_t) c] = passt ? aus[c] + w : rest[(size_t) c].data();
+            const int n = static_cast<int> (rb->retrieve (ausZeiger.data(), static_cast<size_t> (m)));
+            if (! passt)
+                for (int c = 0; c < kanaele; ++c)
+                    std::copy_n (rest[(size_t) c].data(), std::max (0, std::min (n, nAus - w)), aus[c] + w);
+            w += n;
+        }
+    };
+    constexpr int offlineStueck = 8192;
+    for (int p = 0; p < nEin; p += offlineStueck)
+    {
+        const int k = std::min (offlineStueck, nEin - p);
+        for (int c = 0; c < kanaele; ++c)
+            einZeiger[(size_t) c] = ein[c] + p;
+        rb->process (einZeiger.data(), static_cast<size_t> (k), p + k >= nEin);
+        abholen();
+    }
+    // After the final block available() turns -1 once everything is out.
+    for (int runde = 0; runde < 64 && abholen() == 0; ++runde)
+        rb->process (einZeiger.data(), 0, true);
+    for (int c = 0; c < kanaele; ++c)
+        for (int i = 0; i < nAus; ++i)
+            if (! std::isfinite (aus[c][i]))
+                aus[c][i] = 0.0f;
+}
+} // namespace kvo::rek
