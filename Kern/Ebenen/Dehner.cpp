@@ -54,14 +54,12 @@ void Dehner::konfiguriere (double r, int k, int block, int /*intervall*/, Einsat
     einsatz = e;
     motor = m;
     verhaeltnis = 1.0;
-    rb = std::make_unique<RubberBandStretcher> (static_cast<size_t> (std::lround (rate)),
-                                                static_cast<size_t> (kanaele), optionen (e, m), 1.0, faktor);
+    baue();
     einZeiger.assign (static_cast<size_t> (kanaele), nullptr);
     ausZeiger.assign (static_cast<size_t> (kanaele), nullptr);
     latenz = std::max (block, 0);
     if (istStrom())
     {
-        rb->setMaxProcessSize (stueck);
         // The library lags behind its input by up to its start delay plus one hop and the
         // block we feed: the latency we report must cover that or the output would gap.
         const int bedarf = static_cast<int> (rb->getStartDelay()) + 2 * stueck + 1024;
@@ -87,8 +85,6 @@ void Dehner::setTransponierFaktor (double f) noexcept
     if (! std::isfinite (f) || f <= 0.0)
         return;
     faktor = std::clamp (f, 1.0 / 16.0, 16.0);
-    if (rb != nullptr && istStrom())
-        rb->setPitchScale (faktor);
 }
 
 void Dehner::setTransponierHalbtoene (double halbtoene) noexcept
@@ -99,14 +95,40 @@ void Dehner::setTransponierHalbtoene (double halbtoene) noexcept
 
 void Dehner::setVerhaeltnis (double v) noexcept
 {
-    if (v != verhaeltnis && std::isfinite (v) && v > 0.0)
-    {
+    if (std::isfinite (v) && v > 0.0)
         verhaeltnis = v;
-        rb->setTimeRatio (v);
-    }
 }
 
-void Dehner::frisch (bool mitVorlauf) noexcept
+void Dehner::baue()
+{
+    rb = std::make_unique<RubberBandStretcher> (static_cast<size_t> (std::lround (rate)), static_cast<size_t> (kanaele),
+                                                optionen (einsatz, motor), 1.0, 1.0);
+    if (istStrom())
+        rb->setMaxProcessSize (stueck);
+    angewandtFaktor = 1.0;
+    angewandtVerhaeltnis = 1.0;
+    verstellt = false;
+}
+
+void Dehner::wendeAn() noexcept
+{
+    // Applied only when input goes in, so the order of setter calls between two process calls
+    // does not matter.
+    if (faktor != angewandtFaktor)
+    {
+        rb->setPitchScale (faktor);
+        angewandtFaktor = faktor;
+    }
+    if (verhaeltnis != angewandtVerhaeltnis)
+    {
+        rb->setTimeRatio (verhaeltnis);
+        angewandtVerhaeltnis = verhaeltnis;
+    }
+    if (faktor != 1.0 || verhaeltnis != 1.0)
+        verstellt = true;
+}
+
+void Dehner::frisch (bool mitVorlauf)
 {
     fehlend = 0;
     lesePos = 0;
@@ -114,15 +136,20 @@ void Dehner::frisch (bool mitVorlauf) noexcept
     verwerfen = 0;
     if (rb == nullptr)
         return;
-    rb->reset();
     if (! istStrom())
+    {
+        rb->reset();
         return;
-    rb->setPitchScale (faktor);
-    rb->setTimeRatio (verhaeltnis);
-    // The library wants this much silence first and gives that much too early output back.
-    const int vorlauf = static_cast<int> (rb->getPreferredStartPad());
-    verwerfen = static_cast<int> (rb->getStartDelay());
-    fuettere (nullptr, 0, vorlauf, true);
+    }
+    // The library's reset keeps traces of an earlier transposition or speed: only a new
+    // instance gives the same bits as a fresh one.
+    if (verstellt)
+        baue();
+    else
+        rb->reset();
+    // The library's start pad goes in with the first input, at the transposition then in force,
+    // so a factor set after leere acts as one set before it.
+    vorlaufOffen = true;
     if (mitVorlauf)
     {
         // The reported latency as silence ahead of the library's output.
@@ -132,7 +159,7 @@ void Dehner::frisch (bool mitVorlauf) noexcept
     }
 }
 
-void Dehner::leere() noexcept
+void Dehner::leere()
 {
     if (istStrom())
         setVerhaeltnis (1.0);
@@ -179,6 +206,14 @@ void Dehner::hole() noexcept
 
 void Dehner::fuettere (const float* const* ein, int ab, int anzahl, bool stille) noexcept
 {
+    wendeAn();
+    if (vorlaufOffen)
+    {
+        // The library wants this much silence first and gives that much too early output back.
+        vorlaufOffen = false;
+        verwerfen = static_cast<int> (rb->getStartDelay());
+        fuettere (nullptr, 0, static_cast<int> (rb->getPreferredStartPad()), true);
+    }
     int p = 0;
     while (p < anzahl)
     {
@@ -212,7 +247,7 @@ void Dehner::gib (float* const* aus, int offset, int anzahl) noexcept
     fehlend += anzahl - da;
 }
 
-void Dehner::suche (const float* const* ein, int anzahl, double tempo) noexcept
+void Dehner::suche (const float* const* ein, int anzahl, double tempo)
 {
     if (rb == nullptr || ! istStrom())
         return;
@@ -293,7 +328,8 @@ void Dehner::ganzerPuffer (const float* const* ein, int nEin, float* const* aus,
         std::fill (aus[c], aus[c] + nAus, 0.0f);
     if (nEin <= 0 || nAus <= 0)
         return;
-    rb->reset();
+    // A new instance per buffer: the same call gives the same bits every time.
+    baue();
     rb->setTimeRatio (static_cast<double> (nAus) / static_cast<double> (nEin));
     rb->setPitchScale (faktor);
     rb->setExpectedInputDuration (static_cast<size_t> (nEin));

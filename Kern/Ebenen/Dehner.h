@@ -57,16 +57,20 @@ public:
     double getTransponierFaktor() const noexcept { return faktor; }
 
     // Back to the state right after konfiguriere (same factor): the same input gives the same bits.
-    void leere() noexcept;
+    // Allocates when the instance ran transposed or at another speed since it was built (the
+    // library's own reset does not clear everything then).
+    void leere();
 
     // Input plus output latency is the delay of a streaming instance between a sample going in
     // and its shifted version coming out.
     int eingangsLatenz() const noexcept { return latenz / 2; }
     int ausgangsLatenz() const noexcept { return latenz - latenz / 2; }
 
-    // Streaming only: starts afresh with the given input as lead-in, at `tempo` (input samples
-    // per output sample). The output of the next calls starts with that input, no leading zeros.
-    void suche (const float* const* ein, int anzahl, double tempo = 1.0) noexcept;
+    // Streaming only: starts afresh (as leere, without the latency's silence) with the given
+    // input as lead-in, at `tempo` (input samples per output sample). The output of the next
+    // calls starts with that input, no leading zeros, when the lead-in holds at least
+    // eingangsLatenz() + tempo * ausgangsLatenz() samples.
+    void suche (const float* const* ein, int anzahl, double tempo = 1.0);
 
     // Streaming: consumes nEin samples and writes exactly nAus (zeros until the latency has
     // passed); nEin != nAus stretches at nAus / nEin. Allocation-free.
@@ -86,7 +90,9 @@ public:
     Motor getMotor() const noexcept { return motor; }
 
 private:
-    void frisch (bool mitVorlauf) noexcept;
+    void frisch (bool mitVorlauf);
+    void baue();
+    void wendeAn() noexcept;
     void fuettere (const float* const* ein, int ab, int anzahl, bool stille) noexcept;
     void hole() noexcept;
     void gib (float* const* aus, int offset, int anzahl) noexcept;
@@ -101,6 +107,9 @@ private:
     int latenz = 0;
     double faktor = 1.0;
     double verhaeltnis = 1.0;
+    double angewandtFaktor = 1.0;
+    double angewandtVerhaeltnis = 1.0;
+    bool verstellt = false;
 
     // Streaming state: what the library produced and we have not yet handed out.
     static constexpr int stueck = 512;
@@ -109,6 +118,7 @@ private:
     int lesePos = 0;
     int fuellung = 0;
     int verwerfen = 0;    // library output still to drop (its start delay)
+    bool vorlaufOffen = false;
     std::int64_t fehlend = 0;
     std::vector<std::vector<float>> nullen;     // silence to feed, one block per channel
     std::vector<std::vector<float>> abholung;   // retrieve scratch
