@@ -17,7 +17,9 @@ constexpr int abholLaenge = 4096;
 RubberBandStretcher::Options optionen (Dehner::Einsatz e, Dehner::Motor m)
 {
     RubberBandStretcher::Options o = RubberBandStretcher::OptionThreadingNever;
-    o |= m == Dehner::Motor::fein ? RubberBandStretcher::OptionEngineFiner : RubberBandStretcher::OptionEngineFaster;
+    o |= m == Dehner::Motor::schnell ? RubberBandStretcher::OptionEngineFaster : RubberBandStretcher::OptionEngineFiner;
+    if (m == Dehner::Motor::feinKurz)
+        o |= RubberBandStretcher::OptionWindowShort;
     if (e == Dehner::Einsatz::schieber || e == Dehner::Einsatz::tempo)
         // Consistency lets the pitch move between calls without a jump.
         o |= RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionPitchHighConsistency;
@@ -29,14 +31,16 @@ RubberBandStretcher::Options optionen (Dehner::Einsatz e, Dehner::Motor m)
 
 Dehner::Motor Dehner::standardMotor (Einsatz e) noexcept
 {
+    // Measured at 48 kHz (DehnerBench, BM_MotorWahl): R2 misses by 1.3 to 11 cents in every use;
+    // R3 with its short window stays within 0.001 cent and is the fastest of the three.
     switch (e)
     {
-        case Einsatz::tonhoehe: return Motor::fein;
-        case Einsatz::dehnung: return Motor::fein;
-        case Einsatz::schieber: return Motor::fein;
-        case Einsatz::tempo: return Motor::fein;
+        case Einsatz::tonhoehe:
+        case Einsatz::dehnung:
+        case Einsatz::schieber:
+        case Einsatz::tempo: return Motor::feinKurz;
     }
-    return Motor::fein;
+    return Motor::feinKurz;
 }
 
 Dehner::Dehner() = default;
@@ -60,19 +64,27 @@ void Dehner::konfiguriere (double r, int k, int block, int /*intervall*/, Einsat
     latenz = std::max (block, 0);
     if (istStrom())
     {
-        // The library lags behind its input by up to its start delay plus one hop and the
-        // block we feed: the latency we report must cover that or the output would gap.
-        const int bedarf = static_cast<int> (rb->getStartDelay()) + 2 * stueck + 1024;
+        // The library lags behind its input by up to its start delay plus a hop, and we hold
+        // back up to one block: the latency we report must cover that or the output would gap.
+        // The start delay is the library's base delay over the transposition (it resamples):
+        // cover an octave down and everything up. Lower factors start late (unterlaeufe).
+        int verzoegerung = 0;
+        for (const double f : { 0.5, 1.0, 2.0 })
+        {
+            rb->setPitchScale (f);
+            verzoegerung = std::max (verzoegerung, static_cast<int> (rb->getStartDelay()));
+        }
+        baue();
+        const int bedarf = verzoegerung + 4 * stueck + 1024;
         latenz = std::max (latenz, bedarf);
-        const int vorlauf = static_cast<int> (rb->getPreferredStartPad());
-        nullen.assign (static_cast<size_t> (kanaele), std::vector<float> (static_cast<size_t> (std::max (stueck, vorlauf)), 0.0f));
+        sammler.assign (static_cast<size_t> (kanaele), std::vector<float> (static_cast<size_t> (stueck), 0.0f));
         abholung.assign (static_cast<size_t> (kanaele), std::vector<float> (abholLaenge, 0.0f));
         ringLaenge = latenz + 8 * stueck + 4 * abholLaenge;
         ring.assign (static_cast<size_t> (kanaele), std::vector<float> (static_cast<size_t> (ringLaenge), 0.0f));
     }
     else
     {
-        nullen.clear();
+        sammler.clear();
         abholung.clear();
         ring.clear();
         ringLaenge = 0;
@@ -134,6 +146,7 @@ void Dehner::frisch (bool mitVorlauf)
     lesePos = 0;
     fuellung = 0;
     verwerfen = 0;
+    gesammelt = 0;
     if (rb == nullptr)
         return;
     if (! istStrom())
@@ -206,23 +219,40 @@ void Dehner::hole() noexcept
 
 void Dehner::fuettere (const float* const* ein, int ab, int anzahl, bool stille) noexcept
 {
-    wendeAn();
     if (vorlaufOffen)
     {
-        // The library wants this much silence first and gives that much too early output back.
+        // The library wants this much silence first and gives that much too early output back;
+        // both depend on the transposition and speed in force.
         vorlaufOffen = false;
+        wendeAn();
         verwerfen = static_cast<int> (rb->getStartDelay());
         fuettere (nullptr, 0, static_cast<int> (rb->getPreferredStartPad()), true);
     }
+    // The library always gets whole blocks of `stueck`: its output then does not depend on how
+    // the caller cuts the stream.
     int p = 0;
     while (p < anzahl)
     {
-        const int k = std::min (stueck, anzahl - p);
+        const int k = std::min (stueck - gesammelt, anzahl - p);
         for (int c = 0; c < kanaele; ++c)
-            einZeiger[(size_t) c] = stille ? nullen[(size_t) c].data() : ein[c] + ab + p;
-        rb->process (einZeiger.data(), static_cast<size_t> (k), false);
+        {
+            float* z = sammler[(size_t) c].data() + gesammelt;
+            if (stille)
+                std::fill (z, z + k, 0.0f);
+            else
+                std::copy_n (ein[c] + ab + p, k, z);
+        }
+        gesammelt += k;
         p += k;
-        hole();
+        if (gesammelt == stueck)
+        {
+            wendeAn();
+            for (int c = 0; c < kanaele; ++c)
+                einZeiger[(size_t) c] = sammler[(size_t) c].data();
+            rb->process (einZeiger.data(), static_cast<size_t> (stueck), false);
+            gesammelt = 0;
+            hole();
+        }
     }
 }
 

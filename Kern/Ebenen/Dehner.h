@@ -25,11 +25,12 @@ public:
         tempo       // streaming variable speed: the ratio of each call sets the speed
     };
 
-    // R2 ("faster") or R3 ("finer").
+    // R2 ("faster"), R3 ("finer"), or R3 with its short window (faster, less latency).
     enum class Motor
     {
         schnell,
-        fein
+        fein,
+        feinKurz
     };
 
     // The engine chosen per use by measurement: the faster one that keeps a 440 Hz sine within
@@ -62,7 +63,8 @@ public:
     void leere();
 
     // Input plus output latency is the delay of a streaming instance between a sample going in
-    // and its shifted version coming out.
+    // and its shifted version coming out. It covers transpositions from an octave down
+    // upwards; further down the library needs longer and the stream starts with a gap.
     int eingangsLatenz() const noexcept { return latenz / 2; }
     int ausgangsLatenz() const noexcept { return latenz - latenz / 2; }
 
@@ -120,7 +122,8 @@ private:
     int verwerfen = 0;    // library output still to drop (its start delay)
     bool vorlaufOffen = false;
     std::int64_t fehlend = 0;
-    std::vector<std::vector<float>> nullen;     // silence to feed, one block per channel
+    std::vector<std::vector<float>> sammler;    // input gathered to a whole block
+    int gesammelt = 0;
     std::vector<std::vector<float>> abholung;   // retrieve scratch
     std::vector<const float*> einZeiger;
     std::vector<float*> ausZeiger;

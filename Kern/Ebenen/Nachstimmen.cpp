@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Ebenen/Nachstimmen.h"
 
-#include "Kern/Ebenen/Dehner.h"
-
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -205,12 +203,13 @@ std::vector<Abschnitt> Tonhoehenmesser::abschnitte (const juce::AudioBuffer<floa
     return ergebnis;
 }
 
-DriftMessung messeDrift (Tonhoehenmesser& m, const juce::AudioBuffer<float>& klang, double rate, const NachstimmVorgabe& v)
+DriftMessung messeDrift (Tonhoehenmesser& m, const juce::AudioBuffer<float>& klang, double rate, const NachstimmVorgabe& v,
+                         int faeden)
 {
     DriftMessung d;
     if (! (v.grundHz > 0.0) || ! std::isfinite (v.grundHz))
         return d;   // no root to measure against
-    const auto liste = m.abschnitte (klang, rate);
+    const auto liste = m.abschnitte (klang, rate, faeden);
     float oben = -200.0f;
     for (const auto& ab : liste)
         oben = std::max (oben, ab.pegelDb);
@@ -349,7 +348,7 @@ void verschiebeResampling (juce::AudioBuffer<float>& klang, double q)
     }
 }
 
-void verschiebeVocoder (juce::AudioBuffer<float>& klang, double rate, double q)
+void verschiebeVocoder (juce::AudioBuffer<float>& klang, double rate, double q, Dehner::Motor motor)
 {
     const int n = klang.getNumSamples();
     const double r = rate > 0.0 && std::isfinite (rate) ? rate : 48000.0;
@@ -362,7 +361,7 @@ void verschiebeVocoder (juce::AudioBuffer<float>& klang, double rate, double q)
     }
     Dehner dehner;
     dehner.setSaat (20261014);
-    dehner.konfiguriere (r, klang.getNumChannels(), block, static_cast<int> (0.03 * r), Dehner::Einsatz::tonhoehe);
+    dehner.konfiguriere (r, klang.getNumChannels(), block, static_cast<int> (0.03 * r), Dehner::Einsatz::tonhoehe, motor);
     dehner.setTransponierFaktor (static_cast<float> (q));
     juce::AudioBuffer<float> aus (klang.getNumChannels(), n);
     dehner.verarbeite (klang.getArrayOfReadPointers(), n, aus.getArrayOfWritePointers(), n);
@@ -372,22 +371,27 @@ void verschiebeVocoder (juce::AudioBuffer<float>& klang, double rate, double q)
 
 void verschiebeCent (juce::AudioBuffer<float>& klang, double rate, double cent, bool vocoder)
 {
+    verschiebeCent (klang, rate, cent, vocoder, Dehner::standardMotor (Dehner::Einsatz::tonhoehe));
+}
+
+void verschiebeCent (juce::AudioBuffer<float>& klang, double rate, double cent, bool vocoder, Dehner::Motor motor)
+{
     if (klang.getNumSamples() == 0 || klang.getNumChannels() == 0 || cent == 0.0 || ! std::isfinite (cent))
         return;
     if (klang.hasBeenCleared())
         return;   // silence shifted is silence
     const double q = std::exp2 (cent / 1200.0);
     if (vocoder)
-        verschiebeVocoder (klang, rate, q);
+        verschiebeVocoder (klang, rate, q, motor);
     else
         verschiebeResampling (klang, q);
 }
 
-DriftMessung nachstimmen (juce::AudioBuffer<float>& klang, double rate, const NachstimmVorgabe& v)
+DriftMessung nachstimmen (juce::AudioBuffer<float>& klang, double rate, const NachstimmVorgabe& v, int faeden)
 {
     // A fresh analyser per call: two layers finished at once never share work buffers.
     Tonhoehenmesser m;
-    const DriftMessung d = messeDrift (m, klang, rate, v);
+    const DriftMessung d = messeDrift (m, klang, rate, v, faeden);
     korrigiereDrift (klang, rate, v, d);
     return d;
 }

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Kern/Ebenen/Dehner.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
@@ -81,10 +83,14 @@ private:
     std::vector<std::unique_ptr<Erkenner>> erkennerListe;   // [0] the caller's, then one per worker
 };
 
-DriftMessung messeDrift (Tonhoehenmesser& m, const juce::AudioBuffer<float>& klang, double rate, const NachstimmVorgabe& v);
+// `faeden` caps the analysis threads (at most four); the result is the same for any value.
+DriftMessung messeDrift (Tonhoehenmesser& m, const juce::AudioBuffer<float>& klang, double rate, const NachstimmVorgabe& v,
+                         int faeden = Tonhoehenmesser::hoechsteFaeden);
 void korrigiereDrift (juce::AudioBuffer<float>& klang, double rate, const NachstimmVorgabe& v, const DriftMessung& d);
 // Transposes in place keeping the length: a 32-tap windowed-sinc resampler, or the stretcher.
 void verschiebeCent (juce::AudioBuffer<float>& klang, double rate, double cent, bool vocoder);
+void verschiebeCent (juce::AudioBuffer<float>& klang, double rate, double cent, bool vocoder, Dehner::Motor motor);
 // Measure, then correct; returns the measurement. Safe to run on several threads at once.
-DriftMessung nachstimmen (juce::AudioBuffer<float>& klang, double rate, const NachstimmVorgabe& v);
+DriftMessung nachstimmen (juce::AudioBuffer<float>& klang, double rate, const NachstimmVorgabe& v,
+                          int faeden = Tonhoehenmesser::hoechsteFaeden);
 } // namespace kvo::rek

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Ebenen/Oktave.h"
 
-#include "Kern/Ebenen/Dehner.h"
 #include "Kern/Effekte/Zustandsfilter.h"
 
 #include <algorithm>
@@ -80,6 +79,11 @@ int dehnLaenge (double faktor, int laenge) noexcept
 
 void dehnen (juce::AudioBuffer<float>& puffer, float faktor, double rate)
 {
+    dehnen (puffer, faktor, rate, Dehner::standardMotor (Dehner::Einsatz::dehnung));
+}
+
+void dehnen (juce::AudioBuffer<float>& puffer, float faktor, double rate, Dehner::Motor motor)
+{
     if (! std::isfinite (faktor) || faktor <= 0.0f)
         return;
     const int n = puffer.getNumSamples();
@@ -93,7 +97,7 @@ void dehnen (juce::AudioBuffer<float>& puffer, float faktor, double rate)
         Dehner dehner;
         dehner.setSaat (20261016);
         dehner.konfiguriere (r, kanaele, static_cast<int> (0.1f * r), static_cast<int> (0.04f * r),
-                             Dehner::Einsatz::dehnung);
+                             Dehner::Einsatz::dehnung, motor);
         dehner.verarbeite (puffer.getArrayOfReadPointers(), n, neu.getArrayOfWritePointers(), t);
     }
     puffer = std::move (neu);

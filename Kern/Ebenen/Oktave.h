@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Kern/Ebenen/Dehner.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace kvo::rek
@@ -19,4 +21,6 @@ int dehnLaenge (double faktor, int laenge) noexcept;
 // Changes the length by `faktor` keeping the pitch; the result is time-aligned with the input.
 // A non-finite or non-positive factor leaves the buffer as it is. Replaces the buffer.
 void dehnen (juce::AudioBuffer<float>& puffer, float faktor, double rate);
+// The same with a chosen engine (for measuring one against the other).
+void dehnen (juce::AudioBuffer<float>& puffer, float faktor, double rate, Dehner::Motor motor);
 } // namespace kvo::rek

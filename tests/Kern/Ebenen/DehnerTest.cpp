@@ -91,6 +91,22 @@ TEST (Dehner, StromGibtJeAufrufSovielWieHinein)
     }
 }
 
+TEST (Dehner, KleinsteLatenzReichtFuerJedeTransposition)
+{
+    // Asked for no latency at all, the instance reports what the library needs, and never gaps.
+    const auto rauschen = testhilfe::rauschen (5, 48000);
+    for (const double faktor : { 0.5, 0.75, 1.0, 2.0, 4.0, 16.0 })
+        for (const int n : { 1, 333, 16384 })
+        {
+            Dehner d;
+            d.konfiguriere (rate, 2, 0, 0, Dehner::Einsatz::schieber);
+            EXPECT_GT (d.eingangsLatenz() + d.ausgangsLatenz(), 0);
+            d.setTransponierFaktor (faktor);
+            strom (d, rauschen, n);
+            EXPECT_EQ (d.unterlaeufe(), 0) << faktor << " in blocks of " << n;
+        }
+}
+
 TEST (Dehner, ImpulsKommtNachDerGemeldetenLatenz)
 {
     constexpr int position = 1000;
@@ -211,12 +227,13 @@ TEST_P (DehnerTempo, LaengeFolgtDemTempoUndDieTonhoeheBleibt)
     for (int i = 0; i < aus.getNumSamples(); ++i)
         if (std::abs (aus.getSample (0, i)) > 0.1f)
             ende = i;
-    EXPECT_NEAR (ende, soll, 480) << "tempo " << tempo;
+    // The stretched end smears over about one analysis window at the output's pace.
+    EXPECT_NEAR (ende, soll, std::max (480.0, 600.0 / tempo)) << "tempo " << tempo;
     EXPECT_GT (std::abs (aus.getSample (0, 100)) + std::abs (aus.getSample (0, 150)), 0.0f) << "no leading silence";
     EXPECT_NEAR (cent (nulldurchgangHz (aus, rate, 0, soll / 4, soll / 2), 440.0), 0.0, 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (DehnerTempi, DehnerTempo, ::testing::Values (TempoFall { 0.5 }, TempoFall { 2.0 }));
+INSTANTIATE_TEST_SUITE_P (DehnerTempi, DehnerTempo, ::testing::Values (TempoFall { 0.25 }, TempoFall { 0.5 }, TempoFall { 2.0 }, TempoFall { 4.0 }));
 
 TEST (Dehner, StromAllokiertNichts)
 {
