@@ -58,17 +58,7 @@ void feinStimmen (juce::AudioBuffer<float>& puffer, double cent)
     const int n = puffer.getNumSamples();
     const double a = std::exp2 (cent / 1200.0);
     const int laenge = static_cast<int> (std::max (2L, std::lround (n / a)));
-    juce::AudioBuffer<float> neu (puffer.getNumChannels(), laenge);
-    neu.clear();
-    const int schreiben = std::min (static_cast<int> (n / a), laenge);
-    if (! puffer.hasBeenCleared())
-        for (int c = 0; c < puffer.getNumChannels(); ++c)
-        {
-            juce::LagrangeInterpolator lagrange;
-            lagrange.reset();
-            lagrange.process (a, puffer.getReadPointer (c), neu.getWritePointer (c), schreiben, n, 0);
-        }
-    puffer = std::move (neu);
+    puffer = lagrangeGelesen (puffer, a, laenge, std::min (static_cast<int> (n / a), laenge));
 }
 
 void glocke (juce::AudioBuffer<float>& puffer, float mix, float tauS, int halbtoene, double rate)

@@ -56,20 +56,26 @@ void oktave (juce::AudioBuffer<float>& puffer, int halbtoene, double rate, bool 
             tiefpassAcht (puffer, std::max (1.0, std::min (0.45 * rate, g)), rate);
     }
 
-    juce::AudioBuffer<float> neu (puffer.getNumChannels(), laenge);
+    puffer = lagrangeGelesen (puffer, c, laenge, std::min (static_cast<int> (d), laenge));
+}
+} // namespace wz
+
+juce::AudioBuffer<float> lagrangeGelesen (const juce::AudioBuffer<float>& quelle, double geschwindigkeit, int laenge,
+                                          int schreiben)
+{
+    juce::AudioBuffer<float> neu (quelle.getNumChannels(), laenge);
     neu.clear();
-    const int schreiben = std::min (static_cast<int> (d), laenge);
-    if (! puffer.hasBeenCleared())
-        for (int k = 0; k < puffer.getNumChannels(); ++k)
+    if (! quelle.hasBeenCleared())
+        for (int k = 0; k < quelle.getNumChannels(); ++k)
         {
             juce::LagrangeInterpolator lagrange;
             lagrange.reset();
             // Reads past the end come in as zeros instead of touching foreign memory.
-            lagrange.process (c, puffer.getReadPointer (k), neu.getWritePointer (k), schreiben, n, 0);
+            lagrange.process (geschwindigkeit, quelle.getReadPointer (k), neu.getWritePointer (k), schreiben,
+                              quelle.getNumSamples(), 0);
         }
-    puffer = std::move (neu);
+    return neu;
 }
-} // namespace wz
 
 int dehnLaenge (double faktor, int laenge) noexcept
 {

@@ -15,6 +15,12 @@ namespace wz
 void oktave (juce::AudioBuffer<float>& puffer, int halbtoene, double rate, bool aliasFilter);
 } // namespace wz
 
+// A new buffer of `laenge` samples whose first `schreiben` samples read every channel of `quelle`
+// at `geschwindigkeit` input samples per output sample (five-point Lagrange, fresh per channel);
+// the rest stays silent.
+juce::AudioBuffer<float> lagrangeGelesen (const juce::AudioBuffer<float>& quelle, double geschwindigkeit, int laenge,
+                                          int schreiben);
+
 // Length of dehnen's result: lround(faktor * laenge) held to 64..2^26.
 int dehnLaenge (double faktor, int laenge) noexcept;
 
