@@ -187,9 +187,7 @@ void Dehner::hole() noexcept
         if (da <= 0)
             return;
         const int frei = ringLaenge - fuellung;
-        int m = std::min (da, abholLaenge);
-        if (verwerfen == 0)
-            m = std::min (m, frei);
+        const int m = std::min ({ da, abholLaenge, verwerfen + frei });
         if (m <= 0)
             return;   // the ring is full: the rest waits in the library
         for (int c = 0; c < kanaele; ++c)
@@ -197,7 +195,7 @@ void Dehner::hole() noexcept
         const int n = static_cast<int> (rb->retrieve (ausZeiger.data(), static_cast<size_t> (m)));
         if (n <= 0)
             return;
-        int von = std::min (verwerfen, n);
+        const int von = std::min (verwerfen, n);
         verwerfen -= von;
         const int neu = n - von;
         for (int c = 0; c < kanaele; ++c)
@@ -240,7 +238,12 @@ void Dehner::fuettere (const float* const* ein, int ab, int anzahl, bool stille)
             if (stille)
                 std::fill (z, z + k, 0.0f);
             else
-                std::copy_n (ein[c] + ab + p, k, z);
+                // One non-finite sample would ring on in the library's state.
+                for (int i = 0; i < k; ++i)
+                {
+                    const float x = ein[c][ab + p + i];
+                    z[i] = std::isfinite (x) ? x : 0.0f;
+                }
         }
         gesammelt += k;
         p += k;
@@ -358,6 +361,27 @@ void Dehner::ganzerPuffer (const float* const* ein, int nEin, float* const* aus,
         std::fill (aus[c], aus[c] + nAus, 0.0f);
     if (nEin <= 0 || nAus <= 0)
         return;
+    // Non-finite input would spread through the library's frames: a cleaned copy goes in.
+    std::vector<std::vector<float>> sauber;
+    std::vector<const float*> sauberZeiger;
+    for (int c = 0; c < kanaele; ++c)
+        if (! std::all_of (ein[c], ein[c] + nEin, [] (float x) { return std::isfinite (x); }))
+        {
+            sauber.resize (static_cast<size_t> (kanaele));
+            break;
+        }
+    if (! sauber.empty())
+    {
+        for (int c = 0; c < kanaele; ++c)
+        {
+            sauber[(size_t) c].resize (static_cast<size_t> (nEin));
+            std::transform (ein[c], ein[c] + nEin, sauber[(size_t) c].begin(),
+                            [] (float x) { return std::isfinite (x) ? x : 0.0f; });
+            sauberZeiger.push_back (sauber[(size_t) c].data());
+        }
+        ein = sauberZeiger.data();
+    }
+
     // A new instance per buffer: the same call gives the same bits every time.
     baue();
     rb->setTimeRatio (static_cast<double> (nAus) / static_cast<double> (nEin));

@@ -269,3 +269,26 @@ TEST (Dehner, UngueltigeFaktorenBleibenOhneWirkung)
     EXPECT_EQ (d.getTransponierFaktor(), 16.0);
 }
 } // namespace
+
+namespace
+{
+TEST (Dehner, NichtEndlicheEingabeVergiftetNichts)
+{
+    const auto sauber = testhilfe::sinus (440.0, rate, 48000);
+    const auto schmutzig = testhilfe::mitNichtEndlichen (sauber);
+    for (const auto einsatz : { Dehner::Einsatz::tonhoehe, Dehner::Einsatz::schieber })
+    {
+        Dehner d;
+        d.konfiguriere (rate, 2, 4800, 1920, einsatz);
+        d.setTransponierFaktor (1.5);
+        juce::AudioBuffer<float> aus (2, 48000);
+        if (d.istStrom())
+            aus = strom (d, schmutzig, 512);
+        else
+            d.verarbeite (schmutzig.getArrayOfReadPointers(), 48000, aus.getArrayOfWritePointers(), 48000);
+        EXPECT_TRUE (testhilfe::alleEndlich (aus));
+        // Still the tone, a fifth up, away from the repaired places.
+        EXPECT_GT (testhilfe::rms (aus, 0, 36000, 8000), 0.2f) << static_cast<int> (einsatz);
+    }
+}
+} // namespace
