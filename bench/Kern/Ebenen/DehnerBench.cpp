@@ -6,6 +6,7 @@
 
 #include "Kern/Ebenen/Dehner.h"
 #include "Kern/Ebenen/Nachstimmen.h"
+#include "Kern/Ebenen/Frequenz.h"   // from the tests
 #include "Kern/Ebenen/Oktave.h"
 
 #include <cmath>
@@ -44,21 +45,6 @@ const juce::AudioBuffer<float>& schicht()
     return b;
 }
 
-double hertz (const juce::AudioBuffer<float>& b, int start, int anzahl)
-{
-    const float* x = b.getReadPointer (0);
-    double erster = -1.0, letzter = -1.0;
-    int zahl = 0;
-    for (int i = start + 1; i < start + anzahl; ++i)
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-        {
-            const double t = (i - 1) + x[i - 1] / static_cast<double> (x[i - 1] - x[i]);
-            erster = erster < 0.0 ? t : erster;
-            letzter = t;
-            ++zahl;
-        }
-    return zahl < 2 ? 0.0 : (zahl - 1) * rate / (letzter - erster);
-}
 } // namespace
 
 // Time stretch of a 6 s stereo layer: 1.9 in one pass, 3 in two passes of sqrt(3).
@@ -170,7 +156,7 @@ static void BM_MotorWahl (benchmark::State& state)
                 d.verarbeite (e, ein, a, raus);
             }
         }
-        fehler = 1200.0 * std::log2 (hertz (aus, nAus / 4, nAus / 2) / (tonhoehe ? 880.0 : 440.0));
+        fehler = ebenentest::cent (ebenentest::nulldurchgangHz (aus, rate, 0, nAus / 4, nAus / 2), tonhoehe ? 880.0 : 440.0);
     }
     state.counters["cent"] = fehler;
     benchhilfe::echtzeitAnteil (state, n, rate);
