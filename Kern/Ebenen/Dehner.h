@@ -42,9 +42,10 @@ public:
     Dehner (const Dehner&) = delete;
     Dehner& operator= (const Dehner&) = delete;
 
-    // The only call that allocates. block sets the reported latency (input plus output latency
-    // together, never below what the library needs); the interval is accepted for the callers'
-    // sake, the library chooses its own hop. Ends in the fresh state.
+    // Allocates (so may leere and suche; verarbeite and spuele of a streaming instance never do).
+    // block sets the reported latency (input plus output latency together, never below what the
+    // library needs); the interval is accepted for the callers' sake, the library chooses its own
+    // hop. Ends in the fresh state.
     void konfiguriere (double rate, int kanaele, int block, int intervall, Einsatz einsatz);
     void konfiguriere (double rate, int kanaele, int block, int intervall, Einsatz einsatz, Motor motor);
 
