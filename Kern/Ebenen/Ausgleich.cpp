@@ -35,9 +35,7 @@ TragenErgebnis trage (juce::AudioBuffer<float>& puffer, double rate, double fens
     if (n < 3 * h || kanaele < 1 || ! (staerke > 0.0001) || puffer.hasBeenCleared())
         return {};
 
-    float peak = 0.0f;
-    for (int k = 0; k < kanaele; ++k)
-        peak = std::max (peak, puffer.getMagnitude (k, 0, n));
+    const float peak = mess::spitzenwert (puffer);
     if (! (peak >= 1e-7f))
         return {};
 

@@ -6,25 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace kvo::rek::wz
 {
 namespace
 {
-float spitze (const juce::AudioBuffer<float>& puffer) noexcept
-{
-    if (puffer.hasBeenCleared())
-        return 0.0f;
-    float m = 0.0f;
-    for (int k = 0; k < puffer.getNumChannels(); ++k)
-    {
-        const float* d = puffer.getReadPointer (k);
-        for (int i = 0; i < puffer.getNumSamples(); ++i)
-            m = std::max (m, std::abs (d[i]));
-    }
-    return m;
-}
-
 int einsatz (const juce::AudioBuffer<float>& puffer, float peak) noexcept
 {
     const float schwelle = 0.01f * peak;
@@ -56,9 +43,17 @@ void gewichte (juce::AudioBuffer<float>& puffer, int von, int anzahl, Gewicht ge
     }
 }
 
-bool zuKurzOderStill (const juce::AudioBuffer<float>& puffer, float peak) noexcept
+// The sample ms after the onset (the onset itself for less than one sample), held to
+// unten..oben; nothing for a buffer under 16 samples or with its peak below 1e-7.
+std::optional<int> nachEinsatz (const juce::AudioBuffer<float>& puffer, double ms, double rate, int unten,
+                                int oben) noexcept
 {
-    return puffer.getNumSamples() < 16 || puffer.getNumChannels() < 1 || peak < 1e-7f;
+    const float peak = mess::spitzenwert (puffer);
+    if (puffer.getNumSamples() < 16 || puffer.getNumChannels() < 1 || peak < 1e-7f)
+        return std::nullopt;
+    const std::int64_t an = einsatz (puffer, peak);
+    const int e = samplesAus (ms * 0.001, rate);
+    return static_cast<int> (std::clamp<std::int64_t> (e < 1 ? an : an + e, unten, oben));
 }
 } // namespace
 
@@ -99,13 +94,11 @@ void umkehren (juce::AudioBuffer<float>& puffer, int blende) noexcept
 
 void behalteAnschlag (juce::AudioBuffer<float>& puffer, double haltMs, double blendeMs, double rate) noexcept
 {
-    const float peak = spitze (puffer);
-    if (zuKurzOderStill (puffer, peak))
-        return;
     const int n = puffer.getNumSamples();
-    const std::int64_t an = einsatz (puffer, peak);
-    const int e = samplesAus (haltMs * 0.001, rate);
-    const auto ende = static_cast<int> (std::clamp<std::int64_t> (e < 1 ? an : an + e, 1, n));
+    const auto stelle = nachEinsatz (puffer, haltMs, rate, 1, n);
+    if (! stelle)
+        return;
+    const int ende = *stelle;
 
     int g = 1;
     if (const int f = samplesAus (blendeMs * 0.001, rate); f >= 1)
@@ -120,13 +113,11 @@ void behalteAnschlag (juce::AudioBuffer<float>& puffer, double haltMs, double bl
 
 void behalteFahne (juce::AudioBuffer<float>& puffer, double schnittMs, double blendeMs, double rate) noexcept
 {
-    const float peak = spitze (puffer);
-    if (zuKurzOderStill (puffer, peak))
-        return;
     const int n = puffer.getNumSamples();
-    const std::int64_t an = einsatz (puffer, peak);
-    const int e = samplesAus (schnittMs * 0.001, rate);
-    const auto schnitt = static_cast<int> (std::clamp<std::int64_t> (e < 1 ? an : an + e, 0, n - 2));
+    const auto stelle = nachEinsatz (puffer, schnittMs, rate, 0, n - 2);
+    if (! stelle)
+        return;
+    const int schnitt = *stelle;
 
     for (int k = 0; k < puffer.getNumChannels(); ++k)
         juce::FloatVectorOperations::clear (puffer.getWritePointer (k), schnitt);
@@ -145,7 +136,7 @@ void schwelle (juce::AudioBuffer<float>& puffer, double zeitS, double rate) noex
     const int n = puffer.getNumSamples();
     if (c < 16 || n < 32 || puffer.getNumChannels() < 1)
         return;
-    const float peak = spitze (puffer);
+    const float peak = mess::spitzenwert (puffer);
     const int an = peak > 1e-7f ? einsatz (puffer, peak) : 0;
     const int m = std::min (n - an, c);
     if (m <= 15)

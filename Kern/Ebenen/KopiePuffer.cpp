@@ -15,21 +15,6 @@ bool leer (const juce::AudioBuffer<float>& puffer) noexcept
 {
     return puffer.getNumChannels() < 1 || puffer.getNumSamples() < 1;
 }
-
-// Largest magnitude over all channels; NaN samples do not count.
-float spitze (const juce::AudioBuffer<float>& puffer) noexcept
-{
-    if (puffer.hasBeenCleared())
-        return 0.0f;
-    float m = 0.0f;
-    for (int k = 0; k < puffer.getNumChannels(); ++k)
-    {
-        const float* d = puffer.getReadPointer (k);
-        for (int i = 0; i < puffer.getNumSamples(); ++i)
-            m = std::max (m, std::abs (d[i]));
-    }
-    return m;
-}
 } // namespace
 
 double dezibelMitBoden (double x, double boden) noexcept
@@ -42,12 +27,26 @@ double dezibelMitBoden (double x, double boden) noexcept
 
 namespace mess
 {
+    float spitzenwert (const juce::AudioBuffer<float>& puffer) noexcept
+    {
+        if (puffer.hasBeenCleared())
+            return 0.0f;
+        float m = 0.0f;
+        for (int k = 0; k < puffer.getNumChannels(); ++k)
+        {
+            const float* d = puffer.getReadPointer (k);
+            for (int i = 0; i < puffer.getNumSamples(); ++i)
+                m = std::max (m, std::abs (d[i]));
+        }
+        return m;
+    }
+
     double effektivAktiv (const juce::AudioBuffer<float>& puffer, std::int64_t& zahl) noexcept
     {
         zahl = 0;
         if (leer (puffer))
             return 0.0;
-        const float peak = spitze (puffer);
+        const float peak = mess::spitzenwert (puffer);
         if (! (peak >= 1e-6f))
             return 0.0;
         const float schwelle = 0.001f * peak;
@@ -103,7 +102,7 @@ namespace mess
         AnschlagFund fund;
         if (leer (puffer))
             return fund;
-        const float peak = spitze (puffer);
+        const float peak = mess::spitzenwert (puffer);
         if (! (peak > 1e-7f))
             return fund;
 
@@ -202,7 +201,7 @@ namespace wz
 
     float angleichen (juce::AudioBuffer<float>& puffer, float zielEffektiv, float groessteVerstaerkung) noexcept
     {
-        if (leer (puffer) || ! (spitze (puffer) >= 1e-6f))
+        if (leer (puffer) || ! (mess::spitzenwert (puffer) >= 1e-6f))
             return 1.0f;
         std::int64_t zahl = 0;
         const double aktiv = mess::effektivAktiv (puffer, zahl);

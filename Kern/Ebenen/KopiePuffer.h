@@ -24,6 +24,9 @@ namespace mess
         float sprungDb = 0.0f;              // attack block over the floor before it
     };
 
+    /** Largest sample magnitude over all channels; NaN samples do not count. */
+    float spitzenwert (const juce::AudioBuffer<float>& puffer) noexcept;
+
     /** RMS over the samples of all channels whose magnitude is at least 0.001 of the peak;
         zahl gets how many those are. 0 (zahl 0) when empty or the peak is below 1e-6. */
     double effektivAktiv (const juce::AudioBuffer<float>& puffer, std::int64_t& zahl) noexcept;

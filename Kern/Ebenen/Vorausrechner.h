@@ -116,6 +116,10 @@ public:
     void run() override;
 
 private:
+    // Starting goes through uebernimm; JUCE's stopThread kills on timeout and stays out of reach.
+    using juce::Thread::startThread;
+    using juce::Thread::stopThread;
+
     Vorausrechner (Rechenwege wege, int hardwareFaeden);
 
     void rechneSchritt (const Auftrag& j);

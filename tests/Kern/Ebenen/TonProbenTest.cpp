@@ -14,6 +14,26 @@ constexpr double rate = 48000.0;
 
 double cent (double f, double c) { return f * std::pow (2.0, c / 1200.0); }
 
+// One measurement per case, expected within [von, bis].
+struct Fall
+{
+    const char* was;
+    juce::AudioBuffer<float> puffer;
+    double hz;
+    double von, bis;
+};
+
+template <typename Messung>
+void pruefe (std::initializer_list<Fall> faelle, Messung messung)
+{
+    for (const auto& f : faelle)
+    {
+        const double wert = messung (f.puffer, f.hz, rate);
+        EXPECT_GE (wert, f.von) << f.was;
+        EXPECT_LE (wert, f.bis) << f.was;
+    }
+}
+
 juce::AudioBuffer<float> summe (std::initializer_list<juce::AudioBuffer<float>> teile)
 {
     juce::AudioBuffer<float> b (teile.begin()->getNumChannels(), teile.begin()->getNumSamples());
@@ -28,14 +48,7 @@ juce::AudioBuffer<float> summe (std::initializer_list<juce::AudioBuffer<float>> 
 TEST (TonProben, TonPegel)
 {
     const double f = 1000.0;
-    struct Fall
-    {
-        const char* was;
-        juce::AudioBuffer<float> puffer;
-        double frequenz;
-        double von, bis;
-    };
-    const Fall faelle[] = {
+    pruefe ({
         { "63 Samples", testhilfe::sinus (f, rate, 63, 1.0f, 1), f, -200.0, -200.0 },
         { "0 Hz", testhilfe::sinus (f, rate, 2048, 1.0f, 1), 0.0, -200.0, -200.0 },
         { "Nyquist", testhilfe::sinus (f, rate, 2048, 1.0f, 1), rate / 2.0, -200.0, -200.0 },
@@ -45,13 +58,7 @@ TEST (TonProben, TonPegel)
         { "25 Cent daneben traegt die Probe", testhilfe::sinus (cent (f, 25.0), rate, 2048, 1.0f, 1), f, -0.5, 0.3 },
         { "80 Cent daneben nicht mehr", testhilfe::sinus (cent (f, 80.0), rate, 2048, 1.0f, 1), f, -60.0, -3.0 },
         { "still", testhilfe::stille (2048, 1), f, -200.0, -200.0 },
-    };
-    for (const auto& fall : faelle)
-    {
-        const double pegel = mess::tonPegel (fall.puffer, fall.frequenz, rate);
-        EXPECT_GE (pegel, fall.von) << fall.was;
-        EXPECT_LE (pegel, fall.bis) << fall.was;
-    }
+    }, mess::tonPegel);
 }
 
 TEST (TonProben, GrundtonAnteil)
@@ -60,14 +67,7 @@ TEST (TonProben, GrundtonAnteil)
     const double f0 = 1500.0;
     const int n = 2 * 48000;
     const auto sinus = [&] (double f, float pegel = 0.5f) { return testhilfe::sinus (f, rate, n, pegel); };
-    struct Fall
-    {
-        const char* was;
-        juce::AudioBuffer<float> puffer;
-        double grundHz;
-        double von, bis;
-    };
-    const Fall faelle[] = {
+    pruefe ({
         { "ein Rahmen: nicht messbar", testhilfe::sinus (1.5 * f0, rate, 8191), f0, 1.0, 1.0 },
         { "ohne Grundton", sinus (1.5 * f0), 0.0, 1.0, 1.0 },
         { "still", testhilfe::stille (n), f0, 1.0, 1.0 },
@@ -76,13 +76,7 @@ TEST (TonProben, GrundtonAnteil)
         { "Quinte zaehlt nicht", sinus (1.5 * f0), f0, 0.0, 0.01 },
         { "Grundton und Quinte gleich laut", summe ({ sinus (f0, 0.3f), sinus (1.5 * f0, 0.3f) }), f0, 0.45, 0.55 },
         { "ueber 5 kHz zaehlt nichts", summe ({ sinus (f0 / 2.0, 0.3f), sinus (6000.0, 0.3f) }), f0 / 2.0, 0.99, 1.0 },
-    };
-    for (const auto& fall : faelle)
-    {
-        const double anteil = mess::grundtonAnteil (fall.puffer, fall.grundHz, rate);
-        EXPECT_GE (anteil, fall.von) << fall.was;
-        EXPECT_LE (anteil, fall.bis) << fall.was;
-    }
+    }, mess::grundtonAnteil);
 }
 
 TEST (TonProben, LeiseRahmenZaehlenNicht)

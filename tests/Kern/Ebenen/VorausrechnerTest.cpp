@@ -462,3 +462,26 @@ TEST (VorausrechnerErgebnis, UebergabeErsetztAuftragUndStartetNeu)
     EXPECT_EQ (vorschlaegeVon (r->varianten()), std::vector<int> { 40 });
     EXPECT_EQ (stand.zahl ('v'), 2u);
 }
+
+TEST (VorausrechnerZustand, StandardwegeReichenDenAuftragAnDenPlaner)
+{
+    auto r = Vorausrechner::erzeuge();
+    auto j = std::make_shared<Vorausrechner::Auftrag>();
+    j->saat = -5;
+    j->ebene = 2;
+    j->saatVersatz = 1;
+    j->quellen.push_back (juce::AudioBuffer<float> (2, 4800));
+    j->quellen.back().clear();
+    j->kennungen = { 77u };
+    ASSERT_TRUE (r->uebernimm (j));
+    const auto e = r->nimmErgebnis();
+    EXPECT_EQ (e.plan.ebene, 2);
+    EXPECT_EQ (e.plan.saat, static_cast<std::uint32_t> (-5));
+    EXPECT_EQ (e.plan.vorschlag, 1);
+    ASSERT_FALSE (e.plan.kopien.empty());
+    for (const auto& k : e.plan.kopien)
+        if (k.quelle == 0 && k.quellePlatz == 0)
+        {
+            EXPECT_EQ (k.quelleKennung, 77u);
+        }
+}
