@@ -3,7 +3,7 @@
 
 namespace kvo::rek
 {
-// Keeps the computed layer as it is until the rescue attempts are built.
+// Keeps the computed layer as it is: no rescue attempt is made.
 FertigeEbene rette (const Rechenkontext&, const MotorWerte&, const std::vector<juce::AudioBuffer<float>>&,
                     const FertigeEbene&, std::int32_t, std::int32_t, std::int32_t, std::int32_t, double,
                     const juce::AudioBuffer<float>&, FertigeEbene ebene0)

@@ -8,8 +8,7 @@
 
 namespace kvo::rek
 {
-// Plans the variant; the render and the checks are not here yet, so the layer carries its plan
-// and no audio.
+// Plans the variant only: the layer carries its plan and no audio, and no check has judged it.
 FertigeEbene rechneVariante (const Rechenkontext&, const MotorWerte& werte,
                              const std::vector<juce::AudioBuffer<float>>& quellen, const FertigeEbene& eltern,
                              std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel,
