@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "Kern/Ebenen/FertigeEbene.h"
+#include "Kern/Ebenen/Rechenkontext.h"
+#include "Kern/Rezept/MotorWerte.h"
+
+namespace kvo::rek
+{
+/** One complete variant of a layer: planned (or the plan of vorgabe reused), rendered, judged.
+
+    vorschlag is the variant number; frischeKopien the copies that must read fresh from the
+    one-shots (0: the planner decides); kennungen one identity per one-shot (empty: none);
+    meiden (build forms to avoid) and oneShot (-1: free choice) go to the planner unchanged.
+    Runs on the computing thread and returns early when kontext.sollHalten() says so. */
+FertigeEbene rechneVariante (const Rechenkontext& kontext, const MotorWerte& werte,
+                             const std::vector<juce::AudioBuffer<float>>& quellen, const FertigeEbene& eltern,
+                             std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel,
+                             double bpm, const juce::AudioBuffer<float>& original, std::int32_t frischeKopien,
+                             std::span<const std::uint32_t> kennungen, const FertigeEbene* vorgabe,
+                             std::uint32_t meiden, std::int32_t oneShot);
+} // namespace kvo::rek

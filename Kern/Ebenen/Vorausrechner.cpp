@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kern/Ebenen/Vorausrechner.h"
+
+#include "Kern/Ebenen/Rettung.h"
+#include "Kern/Ebenen/Variante.h"
+#include "Kern/Rezept/PlanerZufall.h"
+
+#include <cmath>
+#include <utility>
+
+namespace kvo::rek
+{
+namespace
+{
+constexpr int haltGrenzeMs = 2000;
+constexpr double beschaeftigtGrenzeMs = 30000.0;
+
+// Variant numbers wrap like the planner's seeds instead of overflowing.
+std::int32_t vorschlagNummer (std::int32_t basis, int i) noexcept
+{
+    return static_cast<std::int32_t> (static_cast<std::uint32_t> (basis) + static_cast<std::uint32_t> (i));
+}
+} // namespace
+
+Vorausrechner::Rechenwege Vorausrechner::Rechenwege::standard()
+{
+    return { rechneVariante, rechneUndRette, rette };
+}
+
+std::unique_ptr<Vorausrechner> Vorausrechner::erzeuge()
+{
+    return erzeuge (Rechenwege::standard());
+}
+
+std::unique_ptr<Vorausrechner> Vorausrechner::erzeuge (Rechenwege wege, int hardwareFaeden)
+{
+    return std::unique_ptr<Vorausrechner> (new Vorausrechner (std::move (wege), hardwareFaeden));
+}
+
+Vorausrechner::Vorausrechner (Rechenwege w, int hardwareFaeden)
+    : juce::Thread ("VORNA Vorausrechner"), wege (std::move (w))
+{
+    kontext.hardwareFaeden = hardwareFaeden;
+    // Only the thread's own steps are told to stop; a step on the owner's thread runs to its end.
+    kontext.stopAbfrage = [this] { return kontext.aufThread && threadShouldExit(); };
+}
+
+Vorausrechner::~Vorausrechner()
+{
+    // A step that ignores the request still finishes: the members it writes must outlive it.
+    signalThreadShouldExit();
+    notify();
+    waitForThreadToExit (-1);
+}
+
+bool Vorausrechner::anhalten (int grenzeMs)
+{
+    signalThreadShouldExit();
+    notify();
+    return waitForThreadToExit (grenzeMs);
+}
+
+bool Vorausrechner::uebernimm (std::shared_ptr<const Auftrag> neu)
+{
+    if (! anhalten (haltGrenzeMs))
+        return false;
+    {
+        const juce::ScopedLock sl (lock);
+        auftrag = std::move (neu);
+    }
+    nochmal.store (true, std::memory_order_release);
+    verwirf();
+    // Without a thread the job still waits for nimmErgebnis.
+    startThread();
+    return true;
+}
+
+bool Vorausrechner::setRate (double neueRate)
+{
+    if (! anhalten (haltGrenzeMs))
+        return false;
+    kontext.rate = std::isfinite (neueRate) && neueRate > 0.0 ? neueRate : 48000.0;
+    verwirf();
+    return true;
+}
+
+bool Vorausrechner::leeren()
+{
+    if (! anhalten (haltGrenzeMs))
+        return false;
+    verwirf();
+    return true;
+}
+
+void Vorausrechner::verwirf()
+{
+    ergebnisse.clear();
+    bester = 0;
+    fertig.store (false, std::memory_order_release);
+}
+
+std::shared_ptr<const Vorausrechner::Auftrag> Vorausrechner::aktuellerAuftrag() const
+{
+    const juce::ScopedLock sl (lock);
+    return auftrag;
+}
+
+FertigeEbene Vorausrechner::nimmErgebnis()
+{
+    if (! istFertig())
+    {
+        if (! anhalten (haltGrenzeMs))
+        {
+            const double ende = juce::Time::getMillisecondCounterHiRes() + beschaeftigtGrenzeMs;
+            while (istBeschaeftigt() && juce::Time::getMillisecondCounterHiRes() < ende)
+                juce::Thread::sleep (2);
+        }
+        if (! istFertig())
+        {
+            nochmal.store (false, std::memory_order_release);
+            arbeite (false);
+        }
+    }
+
+    // Results are read only once a step has published them: a thread that is still running
+    // may be writing them.
+    if (istFertig() && bester >= 0 && bester < static_cast<int> (ergebnisse.size()))
+        return ergebnisse[static_cast<std::size_t> (bester)];
+    return {};
+}
+
+void Vorausrechner::run()
+{
+    do
+    {
+        nochmal.store (false, std::memory_order_release);
+        arbeite (true);
+    } while (! threadShouldExit() && nochmal.load (std::memory_order_acquire));
+}
+
+void Vorausrechner::arbeite (bool aufThread)
+{
+    std::shared_ptr<const Auftrag> j;
+    {
+        const juce::ScopedLock sl (lock);
+        j = auftrag;
+    }
+    if (j == nullptr)
+        return;
+    if (beschaeftigt.exchange (true, std::memory_order_acq_rel))
+        return;
+
+    try
+    {
+        const juce::ScopedNoDenormals ohneDenormale;
+        kontext.aufThread = aufThread;
+        rechneSchritt (*j);
+    }
+    catch (...)
+    {
+        // Only a failure outside the variants lands here (out of memory while ranking): the
+        // step stays unfinished and nimmErgebnis computes again.
+    }
+    beschaeftigt.store (false, std::memory_order_release);
+}
+
+void Vorausrechner::rechneSchritt (const Auftrag& j)
+{
+    const int anzahl = j.nurEine ? 1 : rezeptAnzahl (j.werte.vorschlaege, 1, 4);
+    const bool nurSieger = ueberHalb (j.werte.rettungNurSieger);
+    const std::span<const std::uint32_t> kennungen (j.kennungen);
+
+    std::vector<FertigeEbene> neu;
+    neu.reserve (static_cast<std::size_t> (anzahl));
+    bool halt = false;
+    for (int i = 0; i < anzahl && ! halt; ++i)
+    {
+        if (kontext.sollHalten())
+        {
+            halt = true;
+            break;
+        }
+        kontext.vergissHalt();
+        const auto vorschlag = vorschlagNummer (j.saatVersatz, i);
+        try
+        {
+            auto v = nurSieger ? wege.variante (kontext, j.werte, j.quellen, j.eltern, j.saat, j.ebene, vorschlag,
+                                                j.wurzel, j.bpm, j.original, 0, kennungen, nullptr, 0u, -1)
+                               : wege.varianteUndRettung (kontext, j.werte, j.quellen, j.eltern, j.saat, j.ebene,
+                                                          vorschlag, j.wurzel, j.bpm, j.original, kennungen, nullptr,
+                                                          0u, -1);
+            // A variant that heard the stop request may be cut short: it is left out.
+            if (kontext.angehalten())
+                halt = true;
+            else
+                neu.push_back (std::move (v));
+        }
+        catch (...)
+        {
+            // A variant that fails is left out; the others still count.
+            halt = kontext.angehalten();
+        }
+    }
+    if (halt && neu.empty())
+        return;
+
+    std::vector<EbenenErgebnis> liste;
+    liste.reserve (neu.size());
+    for (const auto& v : neu)
+        liste.push_back (v.ergebnis);
+    ergebnisse = std::move (neu);
+    bester = waehle (liste);
+
+    // The winner stays in place until its rescue has come back whole.
+    if (nurSieger && ! ergebnisse.empty() && ! kontext.sollHalten())
+    {
+        kontext.vergissHalt();
+        auto& sieger = ergebnisse[static_cast<std::size_t> (bester)];
+        try
+        {
+            auto gerettet = wege.rettung (kontext, j.werte, j.quellen, j.eltern, j.saat, j.ebene,
+                                          vorschlagNummer (j.saatVersatz, bester), j.wurzel, j.bpm, j.original,
+                                          FertigeEbene (sieger));
+            if (! kontext.angehalten())
+                sieger = std::move (gerettet);
+        }
+        catch (...)
+        {
+        }
+    }
+    fertig.store (true, std::memory_order_release);
+}
+
+int Vorausrechner::waehle (const std::vector<EbenenErgebnis>& ergebnisse) noexcept
+{
+    int gewaehlt = 0;
+    for (int k = 1; k < static_cast<int> (ergebnisse.size()); ++k)
+    {
+        const auto& neu = ergebnisse[static_cast<std::size_t> (k)];
+        const auto& bisher = ergebnisse[static_cast<std::size_t> (gewaehlt)];
+        if (neu.strafe < bisher.strafe || (neu.strafe == bisher.strafe && neu.guete > bisher.guete))
+            gewaehlt = k;
+    }
+    return gewaehlt;
+}
+} // namespace kvo::rek
