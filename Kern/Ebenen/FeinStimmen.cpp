@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Ebenen/FeinStimmen.h"
 
+#include "Kern/Ebenen/KopiePuffer.h"
 #include "Kern/Ebenen/Oktave.h"
 
 #include <algorithm>
@@ -8,48 +9,6 @@
 
 namespace kvo::rek::wz
 {
-namespace
-{
-double effektiv (const juce::AudioBuffer<float>& b)
-{
-    const std::int64_t n = static_cast<std::int64_t> (b.getNumChannels()) * b.getNumSamples();
-    if (n == 0 || b.hasBeenCleared())
-        return 0.0;
-    double summe = 0.0;
-    for (int c = 0; c < b.getNumChannels(); ++c)
-    {
-        const float* x = b.getReadPointer (c);
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            summe += static_cast<double> (x[i]) * x[i];
-    }
-    return std::sqrt (summe / static_cast<double> (n));
-}
-
-// Cuts or pads to `laenge`; a cut end fades out linearly over at most half the new length.
-void passeLaenge (juce::AudioBuffer<float>& b, int laenge, int blende)
-{
-    const int alt = b.getNumSamples();
-    if (alt == laenge)
-        return;
-    juce::AudioBuffer<float> neu (b.getNumChannels(), laenge);
-    neu.clear();
-    if (! b.hasBeenCleared())
-        for (int c = 0; c < b.getNumChannels(); ++c)
-            neu.copyFrom (c, 0, b, c, 0, std::min (alt, laenge));
-    if (alt > laenge)
-    {
-        const int f = std::min (blende, laenge / 2);
-        // Fade-out gains 1 - p/f for p = 0..f-1: the last sample keeps 1/f.
-        for (int c = 0; c < neu.getNumChannels() && f > 0; ++c)
-        {
-            float* x = neu.getWritePointer (c) + (laenge - f);
-            for (int p = 0; p < f; ++p)
-                x[p] *= static_cast<float> (1.0 - static_cast<double> (p) / f);
-        }
-    }
-    b = std::move (neu);
-}
-} // namespace
 
 void feinStimmen (juce::AudioBuffer<float>& puffer, double cent)
 {
@@ -72,11 +31,11 @@ void glocke (juce::AudioBuffer<float>& puffer, float mix, float tauS, int halbto
     {
         juce::AudioBuffer<float> teilton (puffer);
         oktave (teilton, halbtoene, rate, false);
-        passeLaenge (teilton, n, 64);
-        const double teilPegel = effektiv (teilton);
+        aufLaenge (teilton, n, 64);
+        const double teilPegel = mess::effektivwert (teilton);
         if (teilPegel > 1e-9)
         {
-            const auto gain = static_cast<float> (mix * effektiv (puffer) / teilPegel);
+            const auto gain = static_cast<float> (mix * mess::effektivwert (puffer) / teilPegel);
             const int letzter = teilton.getNumChannels() - 1;
             for (int c = 0; c < kanaele; ++c)
                 puffer.addFrom (c, 0, teilton, std::min (c, letzter), 0, n, gain);
