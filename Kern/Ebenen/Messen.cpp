@@ -3,6 +3,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "Kern/Effekte/Filterpaar.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
 
 #include <algorithm>
@@ -276,33 +277,32 @@ T mittelElement (std::vector<T>& werte)
     return *mitte;
 }
 
-// Cookbook high-pass biquad in transposed direct form II, starting at rest.
-struct Hochpass
+// Cookbook high-pass biquad (Q 1/sqrt 2) in transposed direct form II, starting at rest.
+Filterpaar::Sektion hochpass (double fc, double rate) noexcept
 {
-    double b0, b1, b2, a1, a2;
-    double z1 = 0.0, z2 = 0.0;
+    const double w = 2.0 * juce::MathConstants<double>::pi * fc / rate;
+    const double c = std::cos (w);
+    const double alpha = std::sin (w) / 1.41421356;
+    const double a0 = 1.0 + alpha;
+    Filterpaar::Sektion h;
+    h.b0 = (1.0 + c) / 2.0 / a0;
+    h.b1 = -(1.0 + c) / a0;
+    h.b2 = h.b0;
+    h.a1 = -2.0 * c / a0;
+    h.a2 = (1.0 - alpha) / a0;
+    return h;
+}
 
-    Hochpass (double fc, double rate) noexcept
-    {
-        const double w = 2.0 * juce::MathConstants<double>::pi * fc / rate;
-        const double c = std::cos (w);
-        const double alpha = std::sin (w) / 1.41421356;
-        const double a0 = 1.0 + alpha;
-        b0 = (1.0 + c) / 2.0 / a0;
-        b1 = -(1.0 + c) / a0;
-        b2 = b0;
-        a1 = -2.0 * c / a0;
-        a2 = (1.0 - alpha) / a0;
-    }
-
-    double schritt (double x) noexcept
-    {
-        const double y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
-        return y;
-    }
-};
+// The values within radius of index i, without i itself.
+template <typename T>
+void nachbarnVon (const std::vector<T>& werte, int i, int radius, std::vector<T>& aus)
+{
+    aus.clear();
+    const int n = static_cast<int> (werte.size());
+    for (int j = std::max (i - radius, 0); j <= std::min (i + radius, n - 1); ++j)
+        if (j != i)
+            aus.push_back (werte[static_cast<std::size_t> (j)]);
+}
 
 // One trapezoidal state-variable high-pass section of the click detector, in single precision;
 // the division stays a division, as the detector was tuned with it.
@@ -547,10 +547,7 @@ double resonanz (const std::vector<double>& spektrum, int rahmenZahl, double rat
     {
         if (! (pegel[static_cast<std::size_t> (i)] >= lautester - 20.0))
             continue;
-        nachbarn.clear();
-        for (int j = std::max (i - 6, 0); j <= std::min (i + 6, n - 1); ++j)
-            if (j != i)
-                nachbarn.push_back (pegel[static_cast<std::size_t> (j)]);
+        nachbarnVon (pegel, i, 6, nachbarn);
         if (nachbarn.size() < 4)
             continue;
         std::sort (nachbarn.begin(), nachbarn.end());
@@ -671,10 +668,7 @@ std::vector<Knack> knackser (const juce::AudioBuffer<float>& puffer, double rate
     nachbarn.reserve (50);
     for (int m = 0; m < bloecke; ++m)
     {
-        nachbarn.clear();
-        for (int j = std::max (m - 25, 0); j <= std::min (m + 25, bloecke - 1); ++j)
-            if (j != m)
-                nachbarn.push_back (verhaeltnis[static_cast<std::size_t> (j)]);
+        nachbarnVon (verhaeltnis, m, 25, nachbarn);
         if (nachbarn.size() < 8)
             continue;
         const auto median = static_cast<double> (mittelElement (nachbarn));
@@ -769,7 +763,7 @@ double obenAnteil (const juce::AudioBuffer<float>& puffer, double rate, double g
     double ein = 0.0, aus = 0.0;
     for (int k = 0; k < l.kanaele; ++k)
     {
-        Hochpass erste (fc, rate), zweite (fc, rate);
+        auto erste = hochpass (fc, rate), zweite = erste;
         const float* d = l.kanal (k);
         for (int i = 0; i < l.proben; ++i)
         {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -447,4 +448,30 @@ TEST (Messen, FeindlicheEingabenGebenDefinierteWerte)
     EXPECT_EQ (mess::klarheit (genullt, rate48), mess::klarheit (kaputt, rate48));
     EXPECT_EQ (mess::baenderVon (genullt, rate48), mess::baenderVon (kaputt, rate48));
     EXPECT_EQ (mess::knackser (genullt, rate48, 30.0, -30.0).size(), mess::knackser (kaputt, rate48, 30.0, -30.0).size());
+}
+
+// Nothing is shared between calls: measures running at once give what one alone gives.
+TEST (Messen, GleichzeitigWieEinzeln)
+{
+    auto b = testhilfe::sinus (220.0, rate48, 96000, 0.4f);
+    for (int k = 0; k < 2; ++k)
+        b.setSample (k, 50000, 0.9f);
+    const auto baender = mess::baenderVon (b, rate48);
+    const double klar = mess::klarheit (b, rate48);
+    const auto klicks = mess::knackser (b, rate48, 30.0, -30.0).size();
+    ASSERT_EQ (1u, klicks);
+
+    std::vector<int> richtig (4, 0);
+    std::vector<std::thread> faeden;
+    for (int t = 0; t < 4; ++t)
+        faeden.emplace_back ([&, t] {
+            bool gleich = true;
+            for (int r = 0; r < 3; ++r)
+                gleich = gleich && mess::baenderVon (b, rate48) == baender && mess::klarheit (b, rate48) == klar
+                         && mess::knackser (b, rate48, 30.0, -30.0).size() == klicks;
+            richtig[static_cast<std::size_t> (t)] = gleich ? 1 : 0;
+        });
+    for (auto& f : faeden)
+        f.join();
+    EXPECT_EQ (std::vector<int> (4, 1), richtig);
 }
