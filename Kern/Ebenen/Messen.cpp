@@ -407,7 +407,7 @@ double spektralWerte (const juce::AudioBuffer<float>& puffer, double rate)
     if (! (mittel > 0.0))
         return 1.0;
     const double flachheit = std::exp (summeLn / zahl) / mittel;
-    // An overflowing spectrum gives no number; it is as flat as nothing can be told.
+    // A spectrum that gives no number reads like noise, as a sound too short to tell.
     if (! std::isfinite (flachheit))
         return 1.0;
     return std::clamp (flachheit, 0.0, 1.0);
