@@ -135,8 +135,9 @@ void kurzzeitSpektren (Merkmale& m, const std::vector<double>& mitte, double rat
     std::vector<Komplex> z (nFft);
     auto lege = [&] (std::size_t f, std::size_t k, Komplex x)
     {
-        const double p = (std::abs (x) + 1e-12) * (std::abs (x) + 1e-12);
-        leistung[f * bins + k] = p;
+        // sqrt of the norm instead of std::abs: the same magnitude without hypot's cost.
+        const double betrag = std::sqrt (std::norm (x)) + 1e-12;
+        leistung[f * bins + k] = betrag * betrag;
     };
     for (std::size_t f = 0; f < frames; f += 2)
     {

@@ -2,8 +2,18 @@
 #include "Kern/Ebenen/Signalanalyse.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <bit>
 #include <cmath>
 #include <numbers>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+ #include <immintrin.h>
+#endif
 
 namespace kvo::rek::mk
 {
@@ -32,19 +42,114 @@ const std::vector<Komplex>& drehfaktoren()
     return tafel;
 }
 
-void bitUmkehr (double* d, std::size_t n)
+// One complex number in a register (SSE2 is part of every x86-64), with plain doubles elsewhere.
+// Both give the same bits: every operation is one IEEE multiply or add per component.
+#if defined(__SSE2__)
+struct K
 {
-    for (std::size_t i = 1, j = 0; i < n; ++i)
+    __m128d v;
+};
+inline K lade (const double* p) { return { _mm_loadu_pd (p) }; }
+inline void lege (double* p, K a) { _mm_storeu_pd (p, a.v); }
+inline K plus (K a, K b) { return { _mm_add_pd (a.v, b.v) }; }
+inline K minus (K a, K b) { return { _mm_sub_pd (a.v, b.v) }; }
+inline K lade2 (double f) { return { _mm_set1_pd (f) }; }
+inline K malReell (K a, K f) { return { _mm_mul_pd (a.v, f.v) }; }
+// (ar wr - ai wi, ai wr + ar wi)
+inline K mal (K a, K w)
+{
+    const __m128d t1 = _mm_mul_pd (a.v, _mm_unpacklo_pd (w.v, w.v));
+    const __m128d t2 = _mm_mul_pd (_mm_shuffle_pd (a.v, a.v, 1), _mm_unpackhi_pd (w.v, w.v));
+    return { _mm_add_pd (t1, _mm_xor_pd (t2, _mm_set_pd (0.0, -0.0))) };
+}
+// The twiddle, conjugated for the inverse.
+inline K drehfaktor (const double* w, bool konjugiert)
+{
+    const __m128d v = _mm_loadu_pd (w);
+    return { konjugiert ? _mm_xor_pd (v, _mm_set_pd (-0.0, 0.0)) : v };
+}
+// -i a = (ai, -ar); for the inverse +i a = (-ai, ar).
+inline K vierteldrehung (K a, bool invers)
+{
+    const __m128d t = _mm_shuffle_pd (a.v, a.v, 1);
+    return { _mm_xor_pd (t, invers ? _mm_set_pd (0.0, -0.0) : _mm_set_pd (-0.0, 0.0)) };
+}
+#else
+struct K
+{
+    double r, i;
+};
+inline K lade (const double* p) { return { p[0], p[1] }; }
+inline void lege (double* p, K a)
+{
+    p[0] = a.r;
+    p[1] = a.i;
+}
+inline K plus (K a, K b) { return { a.r + b.r, a.i + b.i }; }
+inline K minus (K a, K b) { return { a.r - b.r, a.i - b.i }; }
+inline K lade2 (double f) { return { f, f }; }
+inline K malReell (K a, K f) { return { a.r * f.r, a.i * f.i }; }
+inline K mal (K a, K w) { return { a.r * w.r + -(a.i * w.i), a.i * w.r + a.r * w.i }; }
+inline K drehfaktor (const double* w, bool konjugiert) { return { w[0], konjugiert ? -w[1] : w[1] }; }
+inline K vierteldrehung (K a, bool invers) { return invers ? K { -a.i, a.r } : K { a.i, -a.r }; }
+#endif
+
+void tausche (double* d, std::size_t i, std::size_t j)
+{
+    const K a = lade (d + 2 * i), b = lade (d + 2 * j);
+    lege (d + 2 * i, b);
+    lege (d + 2 * j, a);
+}
+
+// The index pairs (i < j, j = i bit-reversed) that a bit-reversal permutation swaps, per
+// power of two up to 2^14: a swap loop that tests i < j mispredicts half the time.
+constexpr int tauschGroesstesStufen = 14;
+
+const std::vector<std::uint32_t>& tauschPaare (int stufen)
+{
+    static const std::array<std::vector<std::uint32_t>, tauschGroesstesStufen + 1> tafel = []
     {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
+        std::array<std::vector<std::uint32_t>, tauschGroesstesStufen + 1> t;
+        for (int l = 1; l <= tauschGroesstesStufen; ++l)
         {
-            std::swap (d[2 * i], d[2 * j]);
-            std::swap (d[2 * i + 1], d[2 * j + 1]);
+            const std::uint32_t n = 1u << l;
+            for (std::uint32_t i = 0; i < n; ++i)
+            {
+                std::uint32_t j = 0;
+                for (int b = 0; b < l; ++b)
+                    j |= ((i >> b) & 1u) << (l - 1 - b);
+                if (i < j)
+                    t[static_cast<std::size_t> (l)].push_back (i | (j << 16));
+            }
         }
+        return t;
+    }();
+    return tafel[static_cast<std::size_t> (stufen)];
+}
+
+// Bit-reversal permutation, times `faktor` (a power of two: exact, so the 1/N of the inverse
+// gives the same bits here as at the end).
+void bitUmkehr (double* d, std::size_t n, double faktor)
+{
+    const int stufen = std::countr_zero (n);
+    if (stufen <= tauschGroesstesStufen)
+        for (const std::uint32_t paar : tauschPaare (stufen))
+            tausche (d, paar & 0xFFFFu, paar >> 16);
+    else
+        for (std::size_t i = 1, j = 0; i < n; ++i)
+        {
+            std::size_t bit = n >> 1;
+            for (; j & bit; bit >>= 1)
+                j ^= bit;
+            j ^= bit;
+            if (i < j)
+                tausche (d, i, j);
+        }
+    if (faktor != 1.0)
+    {
+        const K f = lade2 (faktor);
+        for (std::size_t i = 0; i < n; ++i)
+            lege (d + 2 * i, malReell (lade (d + 2 * i), f));
     }
 }
 
@@ -78,58 +183,139 @@ void direkteDft (const std::vector<double>& x, std::size_t bins, std::vector<dou
 bool istZweierpotenz (std::size_t n) { return n > 0 && (n & (n - 1)) == 0; }
 } // namespace
 
+namespace
+{
+// Two radix-2 stages, spans s and 2s (s >= 2), in one pass over the data. w1 and w2 are the
+// twiddles of span s and 2s (k < s/2 each); the second half of span 2s needs -i (inverse: +i)
+// times the first.
+void doppelStufe (double* d, std::size_t n, std::size_t s, const double* w1, const double* w2, bool invers)
+{
+    const std::size_t h = s / 2;
+    for (std::size_t start = 0; start < n; start += 2 * s)
+    {
+        double* p = d + 2 * start;
+        for (std::size_t k = 0; k < h; ++k)
+        {
+            const K t1w = drehfaktor (w1 + 2 * k, invers);
+            const K t2w = drehfaktor (w2 + 2 * k, invers);
+            double* p0 = p + 2 * k;
+            double* p1 = p0 + 2 * h;
+            double* p2 = p0 + 2 * s;
+            double* p3 = p2 + 2 * h;
+            const K x0 = lade (p0), t1 = mal (lade (p1), t1w);
+            const K x2 = lade (p2), t3 = mal (lade (p3), t1w);
+            const K a0 = plus (x0, t1), a1 = minus (x0, t1);
+            const K a2 = plus (x2, t3), a3 = minus (x2, t3);
+            const K u = mal (a2, t2w);
+            const K v = vierteldrehung (mal (a3, t2w), invers);
+            lege (p0, plus (a0, u));
+            lege (p2, minus (a0, u));
+            lege (p1, plus (a1, v));
+            lege (p3, minus (a1, v));
+        }
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+ #define VORNA_MIT_AVX 1
+// The same operations two complex numbers at a time. Plain multiplies and adds (no fused
+// multiply-add), so the bits equal those of the path above; chosen at run time.
+__attribute__ ((target ("avx"))) void doppelStufeAvx (double* d, std::size_t n, std::size_t s, const double* w1,
+                                                       const double* w2, bool invers)
+{
+    const std::size_t h = s / 2; // even: s >= 4
+    const __m256d konj = invers ? _mm256_set_pd (-0.0, 0.0, -0.0, 0.0) : _mm256_setzero_pd();
+    // -i a = (ai, -ar); +i a = (-ai, ar)
+    const __m256d viertel = invers ? _mm256_set_pd (0.0, -0.0, 0.0, -0.0) : _mm256_set_pd (-0.0, 0.0, -0.0, 0.0);
+// (ar wr - ai wi, ai wr + ar wi) for both numbers; a macro, since a helper function would pass
+// AVX registers across a boundary the rest of the file compiles without AVX.
+ #define VORNA_AVX_MAL(a, w)                                                                                  \
+     _mm256_addsub_pd (_mm256_mul_pd ((a), _mm256_movedup_pd (w)),                                            \
+                       _mm256_mul_pd (_mm256_permute_pd ((a), 0x5), _mm256_permute_pd ((w), 0xF)))
+    for (std::size_t start = 0; start < n; start += 2 * s)
+    {
+        double* p = d + 2 * start;
+        for (std::size_t k = 0; k < h; k += 2)
+        {
+            const __m256d t1w = _mm256_xor_pd (_mm256_loadu_pd (w1 + 2 * k), konj);
+            const __m256d t2w = _mm256_xor_pd (_mm256_loadu_pd (w2 + 2 * k), konj);
+            double* p0 = p + 2 * k;
+            double* p1 = p0 + 2 * h;
+            double* p2 = p0 + 2 * s;
+            double* p3 = p2 + 2 * h;
+            const __m256d x0 = _mm256_loadu_pd (p0), t1 = VORNA_AVX_MAL (_mm256_loadu_pd (p1), t1w);
+            const __m256d x2 = _mm256_loadu_pd (p2), t3 = VORNA_AVX_MAL (_mm256_loadu_pd (p3), t1w);
+            const __m256d a0 = _mm256_add_pd (x0, t1), a1 = _mm256_sub_pd (x0, t1);
+            const __m256d a2 = _mm256_add_pd (x2, t3), a3 = _mm256_sub_pd (x2, t3);
+            const __m256d u = VORNA_AVX_MAL (a2, t2w);
+            const __m256d m3 = VORNA_AVX_MAL (a3, t2w);
+            const __m256d v = _mm256_xor_pd (_mm256_permute_pd (m3, 0x5), viertel);
+            _mm256_storeu_pd (p0, _mm256_add_pd (a0, u));
+            _mm256_storeu_pd (p2, _mm256_sub_pd (a0, u));
+            _mm256_storeu_pd (p1, _mm256_add_pd (a1, v));
+            _mm256_storeu_pd (p3, _mm256_sub_pd (a1, v));
+        }
+    }
+}
+ #undef VORNA_AVX_MAL
+
+bool avxDa()
+{
+    static const bool da = __builtin_cpu_supports ("avx");
+    return da;
+}
+#endif
+} // namespace
+
+bool fftMitAvx = true;
+
 void fftInPlace (std::vector<Komplex>& x, bool invers)
 {
     const std::size_t n = x.size();
     if (n < 2)
         return;
-    // std::complex is laid out as two doubles; plain arithmetic avoids the library's NaN-aware
-    // complex multiply, which is several times slower.
+    // std::complex is laid out as two doubles.
     double* d = reinterpret_cast<double*> (x.data());
-    bitUmkehr (d, n);
+    bitUmkehr (d, n, invers ? 1.0 / static_cast<double> (n) : 1.0);
 
-    const double vz = invers ? -1.0 : 1.0; // conjugated twiddles for the inverse
     const auto& tafel = drehfaktoren();
-    std::size_t versatz = 0;
-    std::vector<Komplex> eigene;
-    for (std::size_t s = 2; s <= n; s *= 2)
+    // Twiddles of span s: their run in the table (which starts at s/2 - 1), or computed here
+    // for spans beyond it.
+    auto drehungen = [&] (std::size_t s, std::vector<Komplex>& eigene) -> const double*
     {
-        const std::size_t halb = s / 2;
-        const Komplex* w;
         if (s <= static_cast<std::size_t> (tafelGroesstes))
-            w = tafel.data() + versatz;
-        else
-        {
-            eigene.resize (halb);
-            for (std::size_t k = 0; k < halb; ++k)
-                eigene[k] = std::polar (1.0, -zweiPi * static_cast<double> (k) / static_cast<double> (s));
-            w = eigene.data();
-        }
-        versatz += halb;
-        const double* wd = reinterpret_cast<const double*> (w);
-        for (std::size_t start = 0; start < n; start += s)
-        {
-            double* a = d + 2 * start;
-            double* b = a + 2 * halb;
-            for (std::size_t k = 0; k < halb; ++k)
-            {
-                const double wr = wd[2 * k], wi = vz * wd[2 * k + 1];
-                const double br = b[2 * k], bi = b[2 * k + 1];
-                const double vr = br * wr - bi * wi;
-                const double vi = br * wi + bi * wr;
-                const double ar = a[2 * k], ai = a[2 * k + 1];
-                a[2 * k] = ar + vr;
-                a[2 * k + 1] = ai + vi;
-                b[2 * k] = ar - vr;
-                b[2 * k + 1] = ai - vi;
-            }
-        }
-    }
-    if (invers)
+            return reinterpret_cast<const double*> (tafel.data() + (s / 2 - 1));
+        eigene.resize (s / 2);
+        for (std::size_t k = 0; k < s / 2; ++k)
+            eigene[k] = std::polar (1.0, -zweiPi * static_cast<double> (k) / static_cast<double> (s));
+        return reinterpret_cast<const double*> (eigene.data());
+    };
+
+    std::size_t s = 2;
+    // With an odd number of stages the first one runs alone (its twiddle is 1).
+    if ((std::countr_zero (n) & 1) != 0)
     {
-        const double f = 1.0 / static_cast<double> (n);
-        for (std::size_t i = 0; i < 2 * n; ++i)
-            d[i] *= f;
+        for (std::size_t i = 0; i < n; i += 2)
+        {
+            const K a = lade (d + 2 * i), b = lade (d + 2 * i + 2);
+            lege (d + 2 * i, plus (a, b));
+            lege (d + 2 * i + 2, minus (a, b));
+        }
+        s = 4;
+    }
+    std::vector<Komplex> eigene1, eigene2;
+    for (; s <= n / 2; s *= 4)
+    {
+        const double* w1 = drehungen (s, eigene1);
+        const double* w2 = drehungen (2 * s, eigene2);
+#if VORNA_MIT_AVX
+        if (s >= 4 && fftMitAvx && avxDa())
+        {
+            doppelStufeAvx (d, n, s, w1, w2, invers);
+            continue;
+        }
+#endif
+        doppelStufe (d, n, s, w1, w2, invers);
     }
 }
 
