@@ -185,10 +185,10 @@ bool istZweierpotenz (std::size_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
 namespace
 {
-// Two radix-2 stages, spans s and 2s (s >= 2), in one pass over the data. w1 and w2 are the
-// twiddles of span s and 2s (k < s/2 each); the second half of span 2s needs -i (inverse: +i)
-// times the first.
-void doppelStufe (double* d, std::size_t n, std::size_t s, const double* w1, const double* w2, bool invers)
+// Two radix-2 stages, spans s and 2s (s >= 2), in one pass over bit-reversed data
+// (decimation in time). w1 and w2 are the twiddles of span s and 2s (k < s/2 each); the second
+// half of span 2s needs -i (inverse: +i) times the first.
+void zeitStufe (double* d, std::size_t n, std::size_t s, const double* w1, const double* w2, bool invers)
 {
     const std::size_t h = s / 2;
     for (std::size_t start = 0; start < n; start += 2 * s)
@@ -216,22 +216,61 @@ void doppelStufe (double* d, std::size_t n, std::size_t s, const double* w1, con
     }
 }
 
+// The same two stages the other way round, spans 2s then s, on natural-order data
+// (decimation in frequency); the result ends up bit-reversed.
+void frequenzStufe (double* d, std::size_t n, std::size_t s, const double* w1, const double* w2, bool invers)
+{
+    const std::size_t h = s / 2;
+    for (std::size_t start = 0; start < n; start += 2 * s)
+    {
+        double* p = d + 2 * start;
+        for (std::size_t k = 0; k < h; ++k)
+        {
+            const K t1w = drehfaktor (w1 + 2 * k, invers);
+            const K t2w = drehfaktor (w2 + 2 * k, invers);
+            double* p0 = p + 2 * k;
+            double* p1 = p0 + 2 * h;
+            double* p2 = p0 + 2 * s;
+            double* p3 = p2 + 2 * h;
+            const K x0 = lade (p0), x1 = lade (p1), x2 = lade (p2), x3 = lade (p3);
+            const K a0 = plus (x0, x2), a2 = mal (minus (x0, x2), t2w);
+            const K a1 = plus (x1, x3), a3 = vierteldrehung (mal (minus (x1, x3), t2w), invers);
+            lege (p0, plus (a0, a1));
+            lege (p1, mal (minus (a0, a1), t1w));
+            lege (p2, plus (a2, a3));
+            lege (p3, mal (minus (a2, a3), t1w));
+        }
+    }
+}
+
+// A single radix-2 stage of span 2 (twiddle 1), when the number of stages is odd.
+void einzelStufe (double* d, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; i += 2)
+    {
+        const K a = lade (d + 2 * i), b = lade (d + 2 * i + 2);
+        lege (d + 2 * i, plus (a, b));
+        lege (d + 2 * i + 2, minus (a, b));
+    }
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
  #define VORNA_MIT_AVX 1
-// The same operations two complex numbers at a time. Plain multiplies and adds (no fused
-// multiply-add), so the bits equal those of the path above; chosen at run time.
-__attribute__ ((target ("avx"))) void doppelStufeAvx (double* d, std::size_t n, std::size_t s, const double* w1,
-                                                       const double* w2, bool invers)
-{
-    const std::size_t h = s / 2; // even: s >= 4
-    const __m256d konj = invers ? _mm256_set_pd (-0.0, 0.0, -0.0, 0.0) : _mm256_setzero_pd();
-    // -i a = (ai, -ar); +i a = (-ai, ar)
-    const __m256d viertel = invers ? _mm256_set_pd (0.0, -0.0, 0.0, -0.0) : _mm256_set_pd (-0.0, 0.0, -0.0, 0.0);
+// The same passes two complex numbers at a time (s >= 4). Plain multiplies and adds, no fused
+// multiply-add, so the bits equal those of the passes above; chosen at run time.
 // (ar wr - ai wi, ai wr + ar wi) for both numbers; a macro, since a helper function would pass
 // AVX registers across a boundary the rest of the file compiles without AVX.
  #define VORNA_AVX_MAL(a, w)                                                                                  \
      _mm256_addsub_pd (_mm256_mul_pd ((a), _mm256_movedup_pd (w)),                                            \
                        _mm256_mul_pd (_mm256_permute_pd ((a), 0x5), _mm256_permute_pd ((w), 0xF)))
+
+__attribute__ ((target ("avx"))) void stufeAvx (double* d, std::size_t n, std::size_t s, const double* w1,
+                                                 const double* w2, bool invers, bool zeit)
+{
+    const std::size_t h = s / 2;
+    const __m256d konj = invers ? _mm256_set_pd (-0.0, 0.0, -0.0, 0.0) : _mm256_setzero_pd();
+    // -i a = (ai, -ar); +i a = (-ai, ar)
+    const __m256d viertel = invers ? _mm256_set_pd (0.0, -0.0, 0.0, -0.0) : _mm256_set_pd (-0.0, 0.0, -0.0, 0.0);
     for (std::size_t start = 0; start < n; start += 2 * s)
     {
         double* p = d + 2 * start;
@@ -243,17 +282,34 @@ __attribute__ ((target ("avx"))) void doppelStufeAvx (double* d, std::size_t n, 
             double* p1 = p0 + 2 * h;
             double* p2 = p0 + 2 * s;
             double* p3 = p2 + 2 * h;
-            const __m256d x0 = _mm256_loadu_pd (p0), t1 = VORNA_AVX_MAL (_mm256_loadu_pd (p1), t1w);
-            const __m256d x2 = _mm256_loadu_pd (p2), t3 = VORNA_AVX_MAL (_mm256_loadu_pd (p3), t1w);
-            const __m256d a0 = _mm256_add_pd (x0, t1), a1 = _mm256_sub_pd (x0, t1);
-            const __m256d a2 = _mm256_add_pd (x2, t3), a3 = _mm256_sub_pd (x2, t3);
-            const __m256d u = VORNA_AVX_MAL (a2, t2w);
-            const __m256d m3 = VORNA_AVX_MAL (a3, t2w);
-            const __m256d v = _mm256_xor_pd (_mm256_permute_pd (m3, 0x5), viertel);
-            _mm256_storeu_pd (p0, _mm256_add_pd (a0, u));
-            _mm256_storeu_pd (p2, _mm256_sub_pd (a0, u));
-            _mm256_storeu_pd (p1, _mm256_add_pd (a1, v));
-            _mm256_storeu_pd (p3, _mm256_sub_pd (a1, v));
+            const __m256d x0 = _mm256_loadu_pd (p0), x1 = _mm256_loadu_pd (p1);
+            const __m256d x2 = _mm256_loadu_pd (p2), x3 = _mm256_loadu_pd (p3);
+            if (zeit)
+            {
+                const __m256d t1 = VORNA_AVX_MAL (x1, t1w), t3 = VORNA_AVX_MAL (x3, t1w);
+                const __m256d a0 = _mm256_add_pd (x0, t1), a1 = _mm256_sub_pd (x0, t1);
+                const __m256d a2 = _mm256_add_pd (x2, t3), a3 = _mm256_sub_pd (x2, t3);
+                const __m256d u = VORNA_AVX_MAL (a2, t2w);
+                const __m256d m3 = VORNA_AVX_MAL (a3, t2w);
+                const __m256d v = _mm256_xor_pd (_mm256_permute_pd (m3, 0x5), viertel);
+                _mm256_storeu_pd (p0, _mm256_add_pd (a0, u));
+                _mm256_storeu_pd (p2, _mm256_sub_pd (a0, u));
+                _mm256_storeu_pd (p1, _mm256_add_pd (a1, v));
+                _mm256_storeu_pd (p3, _mm256_sub_pd (a1, v));
+            }
+            else
+            {
+                const __m256d a0 = _mm256_add_pd (x0, x2), d02 = _mm256_sub_pd (x0, x2);
+                const __m256d a1 = _mm256_add_pd (x1, x3), d13 = _mm256_sub_pd (x1, x3);
+                const __m256d a2 = VORNA_AVX_MAL (d02, t2w);
+                const __m256d m3 = VORNA_AVX_MAL (d13, t2w);
+                const __m256d a3 = _mm256_xor_pd (_mm256_permute_pd (m3, 0x5), viertel);
+                const __m256d e01 = _mm256_sub_pd (a0, a1), e23 = _mm256_sub_pd (a2, a3);
+                _mm256_storeu_pd (p0, _mm256_add_pd (a0, a1));
+                _mm256_storeu_pd (p1, VORNA_AVX_MAL (e01, t1w));
+                _mm256_storeu_pd (p2, _mm256_add_pd (a2, a3));
+                _mm256_storeu_pd (p3, VORNA_AVX_MAL (e23, t1w));
+            }
         }
     }
 }
@@ -265,9 +321,60 @@ bool avxDa()
     return da;
 }
 #endif
-} // namespace
 
-bool fftMitAvx = true;
+// Twiddles of span s: their run in the table (which starts at s/2 - 1), or computed into
+// `eigene` for spans beyond it.
+const double* drehungen (std::size_t s, std::vector<Komplex>& eigene)
+{
+    if (s <= static_cast<std::size_t> (tafelGroesstes))
+        return reinterpret_cast<const double*> (drehfaktoren().data() + (s / 2 - 1));
+    eigene.resize (s / 2);
+    for (std::size_t k = 0; k < s / 2; ++k)
+        eigene[k] = std::polar (1.0, -zweiPi * static_cast<double> (k) / static_cast<double> (s));
+    return reinterpret_cast<const double*> (eigene.data());
+}
+
+void zweiStufen (double* d, std::size_t n, std::size_t s, bool invers, bool zeit)
+{
+    std::vector<Komplex> eigene1, eigene2;
+    const double* w1 = drehungen (s, eigene1);
+    const double* w2 = drehungen (2 * s, eigene2);
+#if VORNA_MIT_AVX
+    if (s >= 4 && avxDa())
+    {
+        stufeAvx (d, n, s, w1, w2, invers, zeit);
+        return;
+    }
+#endif
+    if (zeit)
+        zeitStufe (d, n, s, w1, w2, invers);
+    else
+        frequenzStufe (d, n, s, w1, w2, invers);
+}
+
+// Transform of bit-reversed data into natural order, without the 1/N.
+void zeitTransformation (double* d, std::size_t n, bool invers)
+{
+    std::size_t s = 2;
+    if ((std::countr_zero (n) & 1) != 0)
+    {
+        einzelStufe (d, n);
+        s = 4;
+    }
+    for (; s <= n / 2; s *= 4)
+        zweiStufen (d, n, s, invers, true);
+}
+
+// Transform of natural-order data into bit-reversed order, without the 1/N.
+void frequenzTransformation (double* d, std::size_t n, bool invers)
+{
+    std::size_t s = n / 2;
+    for (; s >= 2; s /= 4)
+        zweiStufen (d, n, s, invers, false);
+    if ((std::countr_zero (n) & 1) != 0)
+        einzelStufe (d, n);
+}
+} // namespace
 
 void fftInPlace (std::vector<Komplex>& x, bool invers)
 {
@@ -277,46 +384,7 @@ void fftInPlace (std::vector<Komplex>& x, bool invers)
     // std::complex is laid out as two doubles.
     double* d = reinterpret_cast<double*> (x.data());
     bitUmkehr (d, n, invers ? 1.0 / static_cast<double> (n) : 1.0);
-
-    const auto& tafel = drehfaktoren();
-    // Twiddles of span s: their run in the table (which starts at s/2 - 1), or computed here
-    // for spans beyond it.
-    auto drehungen = [&] (std::size_t s, std::vector<Komplex>& eigene) -> const double*
-    {
-        if (s <= static_cast<std::size_t> (tafelGroesstes))
-            return reinterpret_cast<const double*> (tafel.data() + (s / 2 - 1));
-        eigene.resize (s / 2);
-        for (std::size_t k = 0; k < s / 2; ++k)
-            eigene[k] = std::polar (1.0, -zweiPi * static_cast<double> (k) / static_cast<double> (s));
-        return reinterpret_cast<const double*> (eigene.data());
-    };
-
-    std::size_t s = 2;
-    // With an odd number of stages the first one runs alone (its twiddle is 1).
-    if ((std::countr_zero (n) & 1) != 0)
-    {
-        for (std::size_t i = 0; i < n; i += 2)
-        {
-            const K a = lade (d + 2 * i), b = lade (d + 2 * i + 2);
-            lege (d + 2 * i, plus (a, b));
-            lege (d + 2 * i + 2, minus (a, b));
-        }
-        s = 4;
-    }
-    std::vector<Komplex> eigene1, eigene2;
-    for (; s <= n / 2; s *= 4)
-    {
-        const double* w1 = drehungen (s, eigene1);
-        const double* w2 = drehungen (2 * s, eigene2);
-#if VORNA_MIT_AVX
-        if (s >= 4 && fftMitAvx && avxDa())
-        {
-            doppelStufeAvx (d, n, s, w1, w2, invers);
-            continue;
-        }
-#endif
-        doppelStufe (d, n, s, w1, w2, invers);
-    }
+    zeitTransformation (d, n, invers);
 }
 
 std::vector<double> hannFenster (int n)
@@ -596,6 +664,12 @@ TonhoehenSpur tonhoehenSpur (const std::vector<double>& x, double rate)
 
     // The autocorrelation of a frame is real: two frames share one inverse transform, one in the
     // real and one in the imaginary part. Each frame's two forward transforms share one as well.
+    // The spectra stay bit-reversed between the forward transform (decimation in frequency) and
+    // the inverse (decimation in time), so neither needs a permutation. In bit-reversed order,
+    // bin N-k of the bin at position i (within [2^m, 2^(m+1))) sits at 3 * 2^m - 1 - i.
+    const double skala = 1.0 / static_cast<double> (n); // exact: a power of two
+    double* zd = reinterpret_cast<double*> (z.data());
+    double* pd = reinterpret_cast<double*> (produkt.data());
     auto kreuzspektrum = [&] (long long p, bool imaginaer)
     {
         const double* s = x.data() + p;
@@ -605,26 +679,42 @@ TonhoehenSpur tonhoehenSpur (const std::vector<double>& x, double rate)
             z[static_cast<std::size_t> (j)] = Komplex (s[j], 0.0);
         for (std::size_t j = static_cast<std::size_t> (lang); j < n; ++j)
             z[j] = Komplex();
-        zweiReelleTransformieren (z,
-                                  [&] (std::size_t k, Komplex a, Komplex b)
-                                  {
-                                      const Komplex pk (a.real() * b.real() + a.imag() * b.imag(),
-                                                        a.imag() * b.real() - a.real() * b.imag());
-                                      // The product of real signals is Hermitian: bin N-k is its conjugate.
-                                      const Komplex pn = std::conj (pk);
-                                      if (! imaginaer)
-                                      {
-                                          produkt[k] = pk;
-                                          produkt[(n - k) & (n - 1)] = pn;
-                                      }
-                                      else
-                                      {
-                                          // + i * P
-                                          produkt[k] += Komplex (-pk.imag(), pk.real());
-                                          if (k != 0 && k != n / 2)
-                                              produkt[n - k] += Komplex (-pn.imag(), pn.real());
-                                      }
-                                  });
+        frequenzTransformation (zd, n, false);
+        // Bins k and N-k at positions i and j: A = (Z_k + conj Z_N-k) / 2, B = (Z_k - conj Z_N-k) / 2i,
+        // P_k = A conj(B) / N, and P_N-k = conj(P_k).
+        auto paar = [&] (std::size_t i, std::size_t j)
+        {
+            const double zr = zd[2 * i], zi = zd[2 * i + 1], nr = zd[2 * j], ni = -zd[2 * j + 1];
+            const double ar = (zr + nr) * 0.5, ai = (zi + ni) * 0.5;
+            const double br = (zi - ni) * 0.5, bi = -(zr - nr) * 0.5;
+            const double pr = (ar * br + ai * bi) * skala, pi = (ai * br - ar * bi) * skala;
+            if (! imaginaer)
+            {
+                pd[2 * i] = pr;
+                pd[2 * i + 1] = pi;
+                pd[2 * j] = pr;
+                pd[2 * j + 1] = -pi;
+            }
+            else if (i == j)
+            {
+                pd[2 * i] -= pi;
+                pd[2 * i + 1] += pr;
+            }
+            else
+            {
+                // + i * P_k and + i * conj(P_k)
+                pd[2 * i] -= pi;
+                pd[2 * i + 1] += pr;
+                pd[2 * j] += pi;
+                pd[2 * j + 1] += pr;
+            }
+        };
+        paar (0, 0);
+        if (n > 1)
+            paar (1, 1);
+        for (std::size_t block = 2; block < n; block *= 2)
+            for (std::size_t i = block; i < block + block / 2; ++i)
+                paar (i, 3 * block - 1 - i);
     };
 
     auto werteAus = [&] (std::size_t f, long long p, bool imaginaer)
@@ -688,7 +778,7 @@ TonhoehenSpur tonhoehenSpur (const std::vector<double>& x, double rate)
         kreuzspektrum (starts[f], false);
         if (paar)
             kreuzspektrum (starts[f + 1], true);
-        fftInPlace (produkt, true);
+        zeitTransformation (pd, n, true);
         werteAus (f, starts[f], false);
         if (paar)
             werteAus (f + 1, starts[f + 1], true);
