@@ -167,7 +167,9 @@ void kurzzeitSpektren (Merkmale& m, const std::vector<double>& mitte, double rat
     if (gewaehlt.size() < 6)
         return;
 
-    std::vector<double> summe (bins, 0.0), logSchwerpunkt;
+    std::vector<double> summe (bins, 0.0), logSchwerpunkt, fk (bins);
+    for (std::size_t k = 0; k < bins; ++k)
+        fk[k] = static_cast<double> (k) * rate / static_cast<double> (nFft);
     logSchwerpunkt.reserve (gewaehlt.size());
     for (std::size_t f : gewaehlt)
     {
@@ -176,7 +178,7 @@ void kurzzeitSpektren (Merkmale& m, const std::vector<double>& mitte, double rat
         for (std::size_t k = 0; k < bins; ++k)
         {
             sp += p[k];
-            sfp += static_cast<double> (k) * rate / static_cast<double> (nFft) * p[k];
+            sfp += fk[k] * p[k];
             summe[k] += p[k];
         }
         logSchwerpunkt.push_back (std::log2 (sfp / sp));
@@ -187,10 +189,9 @@ void kurzzeitSpektren (Merkmale& m, const std::vector<double>& mitte, double rat
     const double anzahl = static_cast<double> (gewaehlt.size());
     for (std::size_t k = 0; k < bins; ++k)
     {
-        const double fk = static_cast<double> (k) * rate / static_cast<double> (nFft);
-        if (! (fk > 60.0 && fk < 5000.0))
+        if (! (fk[k] > 60.0 && fk[k] < 5000.0))
             continue;
-        const double klasse = std::fmod (std::nearbyint (12.0 * std::log2 (fk / grundtonHz)), 12.0);
+        const double klasse = std::fmod (std::nearbyint (12.0 * std::log2 (fk[k] / grundtonHz)), 12.0);
         // A root of 0 or below has no pitch classes; an int of a non-finite value is undefined.
         if (! std::isfinite (klasse))
             continue;

@@ -334,8 +334,41 @@ const double* drehungen (std::size_t s, std::vector<Komplex>& eigene)
     return reinterpret_cast<const double*> (eigene.data());
 }
 
+// Spans 2 and 4 together: every twiddle is 1 or -i (inverse: +i), so only additions remain.
+void vierPunkte (double* d, std::size_t n, bool invers, bool zeit)
+{
+    for (std::size_t g = 0; g < n; g += 4)
+    {
+        double* p = d + 2 * g;
+        const K x0 = lade (p), x1 = lade (p + 2), x2 = lade (p + 4), x3 = lade (p + 6);
+        if (zeit)
+        {
+            const K a0 = plus (x0, x1), a1 = minus (x0, x1), a2 = plus (x2, x3);
+            const K v = vierteldrehung (minus (x2, x3), invers);
+            lege (p, plus (a0, a2));
+            lege (p + 4, minus (a0, a2));
+            lege (p + 2, plus (a1, v));
+            lege (p + 6, minus (a1, v));
+        }
+        else
+        {
+            const K a0 = plus (x0, x2), a2 = minus (x0, x2), a1 = plus (x1, x3);
+            const K a3 = vierteldrehung (minus (x1, x3), invers);
+            lege (p, plus (a0, a1));
+            lege (p + 2, minus (a0, a1));
+            lege (p + 4, plus (a2, a3));
+            lege (p + 6, minus (a2, a3));
+        }
+    }
+}
+
 void zweiStufen (double* d, std::size_t n, std::size_t s, bool invers, bool zeit)
 {
+    if (s == 2)
+    {
+        vierPunkte (d, n, invers, zeit);
+        return;
+    }
     std::vector<Komplex> eigene1, eigene2;
     const double* w1 = drehungen (s, eigene1);
     const double* w2 = drehungen (2 * s, eigene2);
@@ -609,27 +642,30 @@ double standardabweichung (const std::vector<double>& v)
 
 std::vector<double> hochpass4 (const std::vector<double>& x, double fc, double rate)
 {
-    std::vector<double> y (x);
-    const double omega = zweiPi * fc / rate;
-    const double cw = std::cos (omega);
-    for (const double q : { 0.5411961, 1.3065630 })
+    struct Abschnitt
     {
-        const double alpha = std::sin (omega) / (2.0 * q);
-        const double b0 = (1.0 + cw) / (2.0 * (1.0 + alpha));
-        const double b1 = -(1.0 + cw) / (1.0 + alpha);
-        const double b2 = b0;
-        const double a1 = -2.0 * cw / (1.0 + alpha);
-        const double a2 = (1.0 - alpha) / (1.0 + alpha);
-        double s1 = 0.0, s2 = 0.0;
-        for (double& v : y)
+        double b0, b1, b2, a1, a2, s1 = 0.0, s2 = 0.0;
+        double schritt (double ein)
         {
-            const double ein = v;
             const double aus = b0 * ein + s1;
             s1 = b1 * ein - a1 * aus + s2;
             s2 = b2 * ein - a2 * aus;
-            v = aus;
+            return aus;
         }
-    }
+    };
+    const double omega = zweiPi * fc / rate;
+    const double cw = std::cos (omega);
+    auto abschnitt = [&] (double q)
+    {
+        const double alpha = std::sin (omega) / (2.0 * q);
+        const double b0 = (1.0 + cw) / (2.0 * (1.0 + alpha));
+        return Abschnitt { b0, -(1.0 + cw) / (1.0 + alpha), b0, -2.0 * cw / (1.0 + alpha), (1.0 - alpha) / (1.0 + alpha) };
+    };
+    Abschnitt erster = abschnitt (0.5411961), zweiter = abschnitt (1.3065630);
+    // Both sections in one loop: the second works on sample i while the first starts on i + 1.
+    std::vector<double> y (x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        y[i] = zweiter.schritt (erster.schritt (x[i]));
     return y;
 }
 
