@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <bit>
 #include <cmath>
@@ -315,10 +316,12 @@ __attribute__ ((target ("avx"))) void stufeAvx (double* d, std::size_t n, std::s
 }
  #undef VORNA_AVX_MAL
 
+std::atomic<bool> avxErlaubt { true };
+
 bool avxDa()
 {
     static const bool da = __builtin_cpu_supports ("avx");
-    return da;
+    return da && avxErlaubt.load (std::memory_order_relaxed);
 }
 #endif
 
@@ -408,6 +411,15 @@ void frequenzTransformation (double* d, std::size_t n, bool invers)
         einzelStufe (d, n);
 }
 } // namespace
+
+void fftAvxErlauben (bool ja) noexcept
+{
+#if VORNA_MIT_AVX
+    avxErlaubt.store (ja, std::memory_order_relaxed);
+#else
+    (void) ja;
+#endif
+}
 
 void fftInPlace (std::vector<Komplex>& x, bool invers)
 {

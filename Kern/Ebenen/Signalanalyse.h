@@ -14,6 +14,10 @@ using Komplex = std::complex<double>;
 // inverse e^(+i...) and divides by the length.
 void fftInPlace (std::vector<Komplex>& x, bool invers);
 
+// Where the processor has AVX the transforms use it; false keeps them on SSE2 (for tests: both
+// give the same bits).
+void fftAvxErlauben (bool ja) noexcept;
+
 // Periodic Hann window: w[0] = 0, no final zero.
 std::vector<double> hannFenster (int n);
 

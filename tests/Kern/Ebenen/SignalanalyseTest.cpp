@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <tuple>
 
 namespace
 {
@@ -60,6 +61,34 @@ TEST (Signalanalyse, FftStimmtMitDirekterSummeUndUmkehrGibtEingabeZurueck)
     fftInPlace (x, false);
     EXPECT_NEAR (std::abs (x[3]), 16.0, 1e-12);
     EXPECT_NEAR (std::abs (x[13]), 0.0, 1e-12);
+}
+
+TEST (Signalanalyse, AvxUndSse2GebenDieselbenBits)
+{
+    std::vector<double> x (20000);
+    const auto r = zufallsWerte (x.size(), 4);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = std::sin (0.05 * static_cast<double> (i)) + 0.2 * r[i];
+    std::vector<Komplex> z (8192);
+    for (std::size_t i = 0; i < z.size(); ++i)
+        z[i] = Komplex (x[i], x[i + 7]);
+
+    auto rechne = [&]
+    {
+        auto vor = z;
+        fftInPlace (vor, false);
+        auto zurueck = vor;
+        fftInPlace (zurueck, true);
+        return std::make_tuple (vor, zurueck, tonhoehenSpur (x, 48000.0).klarheit, welchSpektrum (x, 48000.0, 4096).dichte);
+    };
+    const auto mitAvx = rechne();
+    fftAvxErlauben (false);
+    const auto ohne = rechne();
+    fftAvxErlauben (true);
+    EXPECT_TRUE (std::get<0> (mitAvx) == std::get<0> (ohne));
+    EXPECT_TRUE (std::get<1> (mitAvx) == std::get<1> (ohne));
+    EXPECT_TRUE (std::get<2> (mitAvx) == std::get<2> (ohne));
+    EXPECT_TRUE (std::get<3> (mitAvx) == std::get<3> (ohne));
 }
 
 TEST (Signalanalyse, HannFensterIstPeriodisch)
