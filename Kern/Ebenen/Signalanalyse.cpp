@@ -186,40 +186,11 @@ bool istZweierpotenz (std::size_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
 namespace
 {
-// Two radix-2 stages, spans s and 2s (s >= 2), in one pass over bit-reversed data
-// (decimation in time). w1 and w2 are the twiddles of span s and 2s (k < s/2 each); the second
-// half of span 2s needs -i (inverse: +i) times the first.
-void zeitStufe (double* d, std::size_t n, std::size_t s, const double* w1, const double* w2, bool invers)
-{
-    const std::size_t h = s / 2;
-    for (std::size_t start = 0; start < n; start += 2 * s)
-    {
-        double* p = d + 2 * start;
-        for (std::size_t k = 0; k < h; ++k)
-        {
-            const K t1w = drehfaktor (w1 + 2 * k, invers);
-            const K t2w = drehfaktor (w2 + 2 * k, invers);
-            double* p0 = p + 2 * k;
-            double* p1 = p0 + 2 * h;
-            double* p2 = p0 + 2 * s;
-            double* p3 = p2 + 2 * h;
-            const K x0 = lade (p0), t1 = mal (lade (p1), t1w);
-            const K x2 = lade (p2), t3 = mal (lade (p3), t1w);
-            const K a0 = plus (x0, t1), a1 = minus (x0, t1);
-            const K a2 = plus (x2, t3), a3 = minus (x2, t3);
-            const K u = mal (a2, t2w);
-            const K v = vierteldrehung (mal (a3, t2w), invers);
-            lege (p0, plus (a0, u));
-            lege (p2, minus (a0, u));
-            lege (p1, plus (a1, v));
-            lege (p3, minus (a1, v));
-        }
-    }
-}
-
-// The same two stages the other way round, spans 2s then s, on natural-order data
-// (decimation in frequency); the result ends up bit-reversed.
-void frequenzStufe (double* d, std::size_t n, std::size_t s, const double* w1, const double* w2, bool invers)
+// Two radix-2 stages in one pass. Decimation in time (`zeit`): spans s and 2s (s >= 2) on
+// bit-reversed data, the result in natural order. Decimation in frequency: spans 2s then s on
+// natural-order data, the result bit-reversed. w1 and w2 are the twiddles of span s and 2s
+// (k < s/2 each); the second half of span 2s needs -i (inverse: +i) times the first.
+void zweiStufenSse (double* d, std::size_t n, std::size_t s, const double* w1, const double* w2, bool invers, bool zeit)
 {
     const std::size_t h = s / 2;
     for (std::size_t start = 0; start < n; start += 2 * s)
@@ -234,12 +205,27 @@ void frequenzStufe (double* d, std::size_t n, std::size_t s, const double* w1, c
             double* p2 = p0 + 2 * s;
             double* p3 = p2 + 2 * h;
             const K x0 = lade (p0), x1 = lade (p1), x2 = lade (p2), x3 = lade (p3);
-            const K a0 = plus (x0, x2), a2 = mal (minus (x0, x2), t2w);
-            const K a1 = plus (x1, x3), a3 = vierteldrehung (mal (minus (x1, x3), t2w), invers);
-            lege (p0, plus (a0, a1));
-            lege (p1, mal (minus (a0, a1), t1w));
-            lege (p2, plus (a2, a3));
-            lege (p3, mal (minus (a2, a3), t1w));
+            if (zeit)
+            {
+                const K t1 = mal (x1, t1w), t3 = mal (x3, t1w);
+                const K a0 = plus (x0, t1), a1 = minus (x0, t1);
+                const K a2 = plus (x2, t3), a3 = minus (x2, t3);
+                const K u = mal (a2, t2w);
+                const K v = vierteldrehung (mal (a3, t2w), invers);
+                lege (p0, plus (a0, u));
+                lege (p2, minus (a0, u));
+                lege (p1, plus (a1, v));
+                lege (p3, minus (a1, v));
+            }
+            else
+            {
+                const K a0 = plus (x0, x2), a2 = mal (minus (x0, x2), t2w);
+                const K a1 = plus (x1, x3), a3 = vierteldrehung (mal (minus (x1, x3), t2w), invers);
+                lege (p0, plus (a0, a1));
+                lege (p1, mal (minus (a0, a1), t1w));
+                lege (p2, plus (a2, a3));
+                lege (p3, mal (minus (a2, a3), t1w));
+            }
         }
     }
 }
@@ -382,10 +368,7 @@ void zweiStufen (double* d, std::size_t n, std::size_t s, bool invers, bool zeit
         return;
     }
 #endif
-    if (zeit)
-        zeitStufe (d, n, s, w1, w2, invers);
-    else
-        frequenzStufe (d, n, s, w1, w2, invers);
+    zweiStufenSse (d, n, s, w1, w2, invers, zeit);
 }
 
 // Transform of bit-reversed data into natural order, without the 1/N.
