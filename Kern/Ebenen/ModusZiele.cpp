@@ -131,7 +131,11 @@ double wertVon (const std::vector<std::pair<std::string, double>>& liste, const 
     return 0.0;
 }
 
-const std::vector<Ziel> leer;
+const std::vector<Ziel>& leer()
+{
+    static const std::vector<Ziel> l;
+    return l;
+}
 
 const std::map<int, std::vector<Ziel>>& basisTafel()
 {
@@ -277,14 +281,14 @@ const std::vector<Ziel>& zielTexte (int modus)
 {
     const auto& t = basisTafel();
     const auto it = t.find (modus);
-    return it != t.end() ? it->second : leer;
+    return it != t.end() ? it->second : leer();
 }
 
 const std::vector<Ziel>& zieleFuer (int modus)
 {
     const auto& t = zielTabelle();
     const auto it = t.find (modus);
-    return it != t.end() ? it->second : leer;
+    return it != t.end() ? it->second : leer();
 }
 
 ZielBilanz vergleicheMitZielen (const Merkmale& merkmale, int modus)
