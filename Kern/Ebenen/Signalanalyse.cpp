@@ -43,6 +43,25 @@ const std::vector<Komplex>& drehfaktoren()
     return tafel;
 }
 
+// e^(-2 pi i 3k / S) for k < S/4, every span S = 4, 8, ... one after another (run of S at S/4 - 1):
+// the third twiddle of a radix-4 step, so that it needs three multiplies instead of four.
+const std::vector<Komplex>& dreifachDrehfaktoren()
+{
+    static const std::vector<Komplex> tafel = []
+    {
+        std::vector<Komplex> t;
+        t.reserve (static_cast<std::size_t> (tafelGroesstes / 2));
+        for (int s = 4; s <= tafelGroesstes; s *= 2)
+            for (int k = 0; k < s / 4; ++k)
+            {
+                const double w = -zweiPi * (3.0 * k) / s;
+                t.emplace_back (std::cos (w), std::sin (w));
+            }
+        return t;
+    }();
+    return tafel;
+}
+
 // One complex number in a register (SSE2 is part of every x86-64), with plain doubles elsewhere.
 // Both give the same bits: every operation is one IEEE multiply or add per component.
 #if defined(__SSE2__)
@@ -186,11 +205,12 @@ bool istZweierpotenz (std::size_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
 namespace
 {
-// Two radix-2 stages in one pass. Decimation in time (`zeit`): spans s and 2s (s >= 2) on
-// bit-reversed data, the result in natural order. Decimation in frequency: spans 2s then s on
-// natural-order data, the result bit-reversed. w1 and w2 are the twiddles of span s and 2s
-// (k < s/2 each); the second half of span 2s needs -i (inverse: +i) times the first.
-void zweiStufenSse (double* d, std::size_t n, std::size_t s, const double* w1, const double* w2, bool invers, bool zeit)
+// Two radix-2 stages in one pass, as one radix-4 step. Decimation in time (`zeit`): spans s and
+// 2s (s >= 2) on bit-reversed data, the result in natural order. Decimation in frequency: spans
+// 2s then s on natural-order data, the result bit-reversed. With w = e^(-2 pi i k / 2s) the
+// twiddles are w^2 (w1), w (w2) and w^3 (w3), k < s/2; the rest is -i (inverse: +i).
+void zweiStufenSse (double* d, std::size_t n, std::size_t s, const double* w1, const double* w2, const double* w3,
+                    bool invers, bool zeit)
 {
     const std::size_t h = s / 2;
     for (std::size_t start = 0; start < n; start += 2 * s)
@@ -200,6 +220,7 @@ void zweiStufenSse (double* d, std::size_t n, std::size_t s, const double* w1, c
         {
             const K t1w = drehfaktor (w1 + 2 * k, invers);
             const K t2w = drehfaktor (w2 + 2 * k, invers);
+            const K t3w = drehfaktor (w3 + 2 * k, invers);
             double* p0 = p + 2 * k;
             double* p1 = p0 + 2 * h;
             double* p2 = p0 + 2 * s;
@@ -207,24 +228,22 @@ void zweiStufenSse (double* d, std::size_t n, std::size_t s, const double* w1, c
             const K x0 = lade (p0), x1 = lade (p1), x2 = lade (p2), x3 = lade (p3);
             if (zeit)
             {
-                const K t1 = mal (x1, t1w), t3 = mal (x3, t1w);
-                const K a0 = plus (x0, t1), a1 = minus (x0, t1);
-                const K a2 = plus (x2, t3), a3 = minus (x2, t3);
-                const K u = mal (a2, t2w);
-                const K v = vierteldrehung (mal (a3, t2w), invers);
-                lege (p0, plus (a0, u));
-                lege (p2, minus (a0, u));
-                lege (p1, plus (a1, v));
-                lege (p3, minus (a1, v));
+                const K y1 = mal (x1, t1w), y2 = mal (x2, t2w), y3 = mal (x3, t3w);
+                const K a0 = plus (x0, y1), a1 = minus (x0, y1);
+                const K a2 = plus (y2, y3), a3 = vierteldrehung (minus (y2, y3), invers);
+                lege (p0, plus (a0, a2));
+                lege (p2, minus (a0, a2));
+                lege (p1, plus (a1, a3));
+                lege (p3, minus (a1, a3));
             }
             else
             {
-                const K a0 = plus (x0, x2), a2 = mal (minus (x0, x2), t2w);
-                const K a1 = plus (x1, x3), a3 = vierteldrehung (mal (minus (x1, x3), t2w), invers);
+                const K a0 = plus (x0, x2), a2 = minus (x0, x2), a1 = plus (x1, x3);
+                const K a3 = vierteldrehung (minus (x1, x3), invers);
                 lege (p0, plus (a0, a1));
                 lege (p1, mal (minus (a0, a1), t1w));
-                lege (p2, plus (a2, a3));
-                lege (p3, mal (minus (a2, a3), t1w));
+                lege (p2, mal (plus (a2, a3), t2w));
+                lege (p3, mal (minus (a2, a3), t3w));
             }
         }
     }
@@ -252,7 +271,7 @@ void einzelStufe (double* d, std::size_t n)
                        _mm256_mul_pd (_mm256_permute_pd ((a), 0x5), _mm256_permute_pd ((w), 0xF)))
 
 __attribute__ ((target ("avx"))) void stufeAvx (double* d, std::size_t n, std::size_t s, const double* w1,
-                                                 const double* w2, bool invers, bool zeit)
+                                                 const double* w2, const double* w3, bool invers, bool zeit)
 {
     const std::size_t h = s / 2;
     const __m256d konj = invers ? _mm256_set_pd (-0.0, 0.0, -0.0, 0.0) : _mm256_setzero_pd();
@@ -265,6 +284,7 @@ __attribute__ ((target ("avx"))) void stufeAvx (double* d, std::size_t n, std::s
         {
             const __m256d t1w = _mm256_xor_pd (_mm256_loadu_pd (w1 + 2 * k), konj);
             const __m256d t2w = _mm256_xor_pd (_mm256_loadu_pd (w2 + 2 * k), konj);
+            const __m256d t3w = _mm256_xor_pd (_mm256_loadu_pd (w3 + 2 * k), konj);
             double* p0 = p + 2 * k;
             double* p1 = p0 + 2 * h;
             double* p2 = p0 + 2 * s;
@@ -273,29 +293,25 @@ __attribute__ ((target ("avx"))) void stufeAvx (double* d, std::size_t n, std::s
             const __m256d x2 = _mm256_loadu_pd (p2), x3 = _mm256_loadu_pd (p3);
             if (zeit)
             {
-                const __m256d t1 = VORNA_AVX_MAL (x1, t1w), t3 = VORNA_AVX_MAL (x3, t1w);
-                const __m256d a0 = _mm256_add_pd (x0, t1), a1 = _mm256_sub_pd (x0, t1);
-                const __m256d a2 = _mm256_add_pd (x2, t3), a3 = _mm256_sub_pd (x2, t3);
-                const __m256d u = VORNA_AVX_MAL (a2, t2w);
-                const __m256d m3 = VORNA_AVX_MAL (a3, t2w);
-                const __m256d v = _mm256_xor_pd (_mm256_permute_pd (m3, 0x5), viertel);
-                _mm256_storeu_pd (p0, _mm256_add_pd (a0, u));
-                _mm256_storeu_pd (p2, _mm256_sub_pd (a0, u));
-                _mm256_storeu_pd (p1, _mm256_add_pd (a1, v));
-                _mm256_storeu_pd (p3, _mm256_sub_pd (a1, v));
+                const __m256d y1 = VORNA_AVX_MAL (x1, t1w), y2 = VORNA_AVX_MAL (x2, t2w), y3 = VORNA_AVX_MAL (x3, t3w);
+                const __m256d a0 = _mm256_add_pd (x0, y1), a1 = _mm256_sub_pd (x0, y1);
+                const __m256d a2 = _mm256_add_pd (y2, y3), d23 = _mm256_sub_pd (y2, y3);
+                const __m256d a3 = _mm256_xor_pd (_mm256_permute_pd (d23, 0x5), viertel);
+                _mm256_storeu_pd (p0, _mm256_add_pd (a0, a2));
+                _mm256_storeu_pd (p2, _mm256_sub_pd (a0, a2));
+                _mm256_storeu_pd (p1, _mm256_add_pd (a1, a3));
+                _mm256_storeu_pd (p3, _mm256_sub_pd (a1, a3));
             }
             else
             {
-                const __m256d a0 = _mm256_add_pd (x0, x2), d02 = _mm256_sub_pd (x0, x2);
+                const __m256d a0 = _mm256_add_pd (x0, x2), a2 = _mm256_sub_pd (x0, x2);
                 const __m256d a1 = _mm256_add_pd (x1, x3), d13 = _mm256_sub_pd (x1, x3);
-                const __m256d a2 = VORNA_AVX_MAL (d02, t2w);
-                const __m256d m3 = VORNA_AVX_MAL (d13, t2w);
-                const __m256d a3 = _mm256_xor_pd (_mm256_permute_pd (m3, 0x5), viertel);
-                const __m256d e01 = _mm256_sub_pd (a0, a1), e23 = _mm256_sub_pd (a2, a3);
+                const __m256d a3 = _mm256_xor_pd (_mm256_permute_pd (d13, 0x5), viertel);
+                const __m256d e01 = _mm256_sub_pd (a0, a1), s23 = _mm256_add_pd (a2, a3), e23 = _mm256_sub_pd (a2, a3);
                 _mm256_storeu_pd (p0, _mm256_add_pd (a0, a1));
                 _mm256_storeu_pd (p1, VORNA_AVX_MAL (e01, t1w));
-                _mm256_storeu_pd (p2, _mm256_add_pd (a2, a3));
-                _mm256_storeu_pd (p3, VORNA_AVX_MAL (e23, t1w));
+                _mm256_storeu_pd (p2, VORNA_AVX_MAL (s23, t2w));
+                _mm256_storeu_pd (p3, VORNA_AVX_MAL (e23, t3w));
             }
         }
     }
@@ -311,8 +327,8 @@ bool avxDa()
 }
 #endif
 
-// Twiddles of span s: their run in the table (which starts at s/2 - 1), or computed into
-// `eigene` for spans beyond it.
+// Twiddles of span s (k < s/2): their run in the table (which starts at s/2 - 1), or computed
+// into `eigene` for spans beyond it.
 const double* drehungen (std::size_t s, std::vector<Komplex>& eigene)
 {
     if (s <= static_cast<std::size_t> (tafelGroesstes))
@@ -320,6 +336,17 @@ const double* drehungen (std::size_t s, std::vector<Komplex>& eigene)
     eigene.resize (s / 2);
     for (std::size_t k = 0; k < s / 2; ++k)
         eigene[k] = std::polar (1.0, -zweiPi * static_cast<double> (k) / static_cast<double> (s));
+    return reinterpret_cast<const double*> (eigene.data());
+}
+
+// e^(-2 pi i 3k / s) for k < s/4, the same way.
+const double* dreifachDrehungen (std::size_t s, std::vector<Komplex>& eigene)
+{
+    if (s <= static_cast<std::size_t> (tafelGroesstes))
+        return reinterpret_cast<const double*> (dreifachDrehfaktoren().data() + (s / 4 - 1));
+    eigene.resize (s / 4);
+    for (std::size_t k = 0; k < s / 4; ++k)
+        eigene[k] = std::polar (1.0, -zweiPi * (3.0 * static_cast<double> (k)) / static_cast<double> (s));
     return reinterpret_cast<const double*> (eigene.data());
 }
 
@@ -358,17 +385,18 @@ void zweiStufen (double* d, std::size_t n, std::size_t s, bool invers, bool zeit
         vierPunkte (d, n, invers, zeit);
         return;
     }
-    std::vector<Komplex> eigene1, eigene2;
+    std::vector<Komplex> eigene1, eigene2, eigene3;
     const double* w1 = drehungen (s, eigene1);
     const double* w2 = drehungen (2 * s, eigene2);
+    const double* w3 = dreifachDrehungen (2 * s, eigene3);
 #if VORNA_MIT_AVX
     if (s >= 4 && avxDa())
     {
-        stufeAvx (d, n, s, w1, w2, invers, zeit);
+        stufeAvx (d, n, s, w1, w2, w3, invers, zeit);
         return;
     }
 #endif
-    zweiStufenSse (d, n, s, w1, w2, invers, zeit);
+    zweiStufenSse (d, n, s, w1, w2, w3, invers, zeit);
 }
 
 // Transform of bit-reversed data into natural order, without the 1/N.
