@@ -8,6 +8,8 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -717,64 +719,113 @@ TonhoehenSpur tonhoehenSpur (const std::vector<double>& x, double rate)
     spur.klarheit.resize (frames);
     spur.pegel.resize (frames);
 
-    std::vector<Komplex> z (n), produkt (n);
+    // r(tau) = sum_j b[j] a[j + tau] with b = x[p ... p+W) and a = x[p ... p+W+maxLag). Split in
+    // two halves of b, each correlation fits a transform of half the size (at 44.1 kHz exactly; at
+    // 48 kHz its last 16 values of a wrap around, which a few direct terms put right). The half
+    // size keeps a transform in the first-level cache and costs less than the whole one.
+    struct Teil
+    {
+        int von, bLaenge, aLaenge; // a and b start at p + von; a holds at most the transform size
+    };
+    std::vector<Teil> teile;
+    std::size_t nt = n;
+    {
+        const int erste = (fenster + 1) / 2;
+        const std::size_t halb = n / 2;
+        const long long ueber = static_cast<long long> (erste) + maxLag - static_cast<long long> (halb);
+        if (halb >= 2 && fenster >= 2 && ueber <= 64)
+        {
+            nt = halb;
+            for (const auto& [von, laenge] : { std::pair { 0, erste }, std::pair { erste, fenster - erste } })
+                teile.push_back ({ von, laenge, std::min (laenge + maxLag, static_cast<int> (halb)) });
+        }
+        else
+            teile.push_back ({ 0, fenster, lang });
+    }
+
+    std::vector<Komplex> z (nt), produkt (nt);
     std::vector<double> q (static_cast<std::size_t> (lang) + 1);
     std::vector<double> dd (static_cast<std::size_t> (maxLag) + 1);
 
     // The autocorrelation of a frame is real: two frames share one inverse transform, one in the
-    // real and one in the imaginary part. Each frame's two forward transforms share one as well.
-    // The spectra stay bit-reversed between the forward transform (decimation in frequency) and
-    // the inverse (decimation in time), so neither needs a permutation. In bit-reversed order,
-    // bin N-k of the bin at position i (within [2^m, 2^(m+1))) sits at 3 * 2^m - 1 - i.
-    const double skala = 1.0 / static_cast<double> (n); // exact: a power of two
+    // real and one in the imaginary part. A part's a and b share one forward transform as well,
+    // and the parts add up in the spectrum. The spectra stay bit-reversed between the forward
+    // transform (decimation in frequency) and the inverse (decimation in time), so neither needs
+    // a permutation. In bit-reversed order, bin N-k of the bin at position i (within
+    // [2^m, 2^(m+1))) sits at 3 * 2^m - 1 - i.
+    const double skala = 1.0 / static_cast<double> (nt); // exact: a power of two
     double* zd = reinterpret_cast<double*> (z.data());
     double* pd = reinterpret_cast<double*> (produkt.data());
-    auto kreuzspektrum = [&] (long long p, bool imaginaer)
+    auto kreuzspektrum = [&] (long long p, auto imaginaer)
     {
-        const double* s = x.data() + p;
-        for (int j = 0; j < fenster; ++j)
-            z[static_cast<std::size_t> (j)] = Komplex (s[j], s[j]);
-        for (int j = fenster; j < lang; ++j)
-            z[static_cast<std::size_t> (j)] = Komplex (s[j], 0.0);
-        for (std::size_t j = static_cast<std::size_t> (lang); j < n; ++j)
-            z[j] = Komplex();
-        frequenzTransformation (zd, n, false);
-        // Bins k and N-k at positions i and j: A = (Z_k + conj Z_N-k) / 2, B = (Z_k - conj Z_N-k) / 2i,
-        // P_k = A conj(B) / N, and P_N-k = conj(P_k).
-        auto paar = [&] (std::size_t i, std::size_t j)
+        for (const Teil& t : teile)
         {
-            const double zr = zd[2 * i], zi = zd[2 * i + 1], nr = zd[2 * j], ni = -zd[2 * j + 1];
-            const double ar = (zr + nr) * 0.5, ai = (zi + ni) * 0.5;
-            const double br = (zi - ni) * 0.5, bi = -(zr - nr) * 0.5;
-            const double pr = (ar * br + ai * bi) * skala, pi = (ai * br - ar * bi) * skala;
-            if (! imaginaer)
+            const double* s = x.data() + p + t.von;
+            for (int j = 0; j < t.bLaenge; ++j)
+                z[static_cast<std::size_t> (j)] = Komplex (s[j], s[j]);
+            for (int j = t.bLaenge; j < t.aLaenge; ++j)
+                z[static_cast<std::size_t> (j)] = Komplex (s[j], 0.0);
+            for (std::size_t j = static_cast<std::size_t> (t.aLaenge); j < nt; ++j)
+                z[j] = Komplex();
+            frequenzTransformation (zd, nt, false);
+            // Bins k and N-k at positions i and j: A = (Z_k + conj Z_N-k) / 2, B = (Z_k - conj Z_N-k) / 2i,
+            // P_k = A conj(B) / N, and P_N-k = conj(P_k); added as they are, or times i.
+            auto paar = [&] (std::size_t i, std::size_t j)
             {
-                pd[2 * i] = pr;
-                pd[2 * i + 1] = pi;
-                pd[2 * j] = pr;
-                pd[2 * j + 1] = -pi;
-            }
-            else if (i == j)
-            {
-                pd[2 * i] -= pi;
-                pd[2 * i + 1] += pr;
-            }
-            else
-            {
-                // + i * P_k and + i * conj(P_k)
-                pd[2 * i] -= pi;
-                pd[2 * i + 1] += pr;
-                pd[2 * j] += pi;
-                pd[2 * j + 1] += pr;
-            }
-        };
-        paar (0, 0);
-        if (n > 1)
-            paar (1, 1);
-        for (std::size_t block = 2; block < n; block *= 2)
-            for (std::size_t i = block; i < block + block / 2; ++i)
-                paar (i, 3 * block - 1 - i);
+                const double zr = zd[2 * i], zi = zd[2 * i + 1], nr = zd[2 * j], ni = -zd[2 * j + 1];
+                const double ar = (zr + nr) * 0.5, ai = (zi + ni) * 0.5;
+                const double br = (zi - ni) * 0.5, bi = -(zr - nr) * 0.5;
+                const double pr = (ar * br + ai * bi) * skala, pi = (ai * br - ar * bi) * skala;
+                if constexpr (! decltype (imaginaer)::value)
+                {
+                    pd[2 * i] += pr;
+                    pd[2 * i + 1] += pi;
+                    if (i != j)
+                    {
+                        pd[2 * j] += pr;
+                        pd[2 * j + 1] -= pi;
+                    }
+                }
+                else
+                {
+                    pd[2 * i] -= pi;
+                    pd[2 * i + 1] += pr;
+                    if (i != j)
+                    {
+                        pd[2 * j] += pi;
+                        pd[2 * j + 1] += pr;
+                    }
+                }
+            };
+            paar (0, 0);
+            if (nt > 1)
+                paar (1, 1);
+            for (std::size_t block = 2; block < nt; block *= 2)
+                for (std::size_t i = block; i < block + block / 2; ++i)
+                    paar (i, 3 * block - 1 - i);
+        }
     };
+
+    // What the wrap-around took from r(tau): a part whose a is longer than the transform read
+    // a[j + tau - N] where a[j + tau] belongs, for j + tau >= N.
+    auto umlauf = [&] (long long p, int tau)
+    {
+        double k = 0.0;
+        const int ntInt = static_cast<int> (nt);
+        for (const Teil& t : teile)
+        {
+            if (t.bLaenge + maxLag <= ntInt)
+                continue;
+            const double* s = x.data() + p + t.von;
+            for (int j = std::max (0, ntInt - tau); j < t.bLaenge; ++j)
+                k += s[j] * (s[j + tau] - s[j + tau - ntInt]);
+        }
+        return k;
+    };
+    int umlaufAb = maxLag + 1; // first lag with a wrap-around
+    for (const Teil& t : teile)
+        if (t.bLaenge + maxLag > static_cast<int> (nt))
+            umlaufAb = std::min (umlaufAb, static_cast<int> (nt) - t.bLaenge + 1);
 
     auto werteAus = [&] (std::size_t f, long long p, bool imaginaer)
     {
@@ -787,8 +838,10 @@ TonhoehenSpur tonhoehenSpur (const std::vector<double>& x, double rate)
         double summe = 0.0;
         for (int tau = 1; tau <= maxLag; ++tau)
         {
-            const double r = imaginaer ? produkt[static_cast<std::size_t> (tau)].imag()
-                                       : produkt[static_cast<std::size_t> (tau)].real();
+            double r = imaginaer ? produkt[static_cast<std::size_t> (tau)].imag()
+                                 : produkt[static_cast<std::size_t> (tau)].real();
+            if (tau >= umlaufAb)
+                r += umlauf (p, tau);
             const double d = std::max (0.0, q[static_cast<std::size_t> (fenster + tau)] - q[static_cast<std::size_t> (tau)]
                                                 + e - 2.0 * r);
             summe += d;
@@ -834,10 +887,11 @@ TonhoehenSpur tonhoehenSpur (const std::vector<double>& x, double rate)
     for (std::size_t f = 0; f < frames; f += 2)
     {
         const bool paar = f + 1 < frames;
-        kreuzspektrum (starts[f], false);
+        std::fill (produkt.begin(), produkt.end(), Komplex());
+        kreuzspektrum (starts[f], std::false_type());
         if (paar)
-            kreuzspektrum (starts[f + 1], true);
-        zeitTransformation (pd, n, true);
+            kreuzspektrum (starts[f + 1], std::true_type());
+        zeitTransformation (pd, nt, true);
         werteAus (f, starts[f], false);
         if (paar)
             werteAus (f + 1, starts[f + 1], true);

@@ -311,25 +311,34 @@ TEST_P (TonhoehenSpurGroessen, StimmtMitDirekterRechnungUndZaehltDieFrames)
     EXPECT_EQ (frames (ohneFrame + g.hop), 1u);
     EXPECT_EQ (frames (ohneFrame + g.hop + 1), 2u);
 
-    // A wandering tone with noise, seven frames (an odd count), against the direct sums.
-    const auto rauschen = zufallsWerte (static_cast<std::size_t> (ohneFrame + 6 * g.hop + 1), 11);
-    std::vector<double> x (rauschen.size());
-    double phase = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i)
+    // Tones with noise, seven frames (an odd count), against the direct sums: one wandering up
+    // from 180 Hz, one steady at 50.2 Hz whose period lies at the longest lags.
+    for (const double grund : { 180.0, 50.2 })
     {
-        phase += 2.0 * pi * (180.0 + 0.02 * static_cast<double> (i)) / g.rate;
-        x[i] = 0.6 * std::sin (phase) + 0.3 * std::sin (2.0 * phase) + 0.05 * rauschen[i];
-    }
-    const auto t = tonhoehenSpur (x, g.rate);
-    const auto ref = yinVonHand (x, g.rate, g.fenster, g.hop, g.maxLag, g.minLag);
-    EXPECT_DOUBLE_EQ (t.schritt, 0.01);
-    ASSERT_EQ (t.frequenz.size(), 7u);
-    ASSERT_EQ (ref.frequenz.size(), 7u);
-    for (std::size_t i = 0; i < t.frequenz.size(); ++i)
-    {
-        EXPECT_NEAR (t.frequenz[i], ref.frequenz[i], 1e-6) << "frame " << i;
-        EXPECT_NEAR (t.klarheit[i], ref.klarheit[i], 1e-9) << "frame " << i;
-        EXPECT_NEAR (t.pegel[i], ref.pegel[i], 1e-9) << "frame " << i;
+        const double wandern = grund > 100.0 ? 0.00002 : 0.0;
+        const auto rauschen = zufallsWerte (static_cast<std::size_t> (ohneFrame + 6 * g.hop + 1), 11);
+        std::vector<double> x (rauschen.size());
+        double phase = 0.0;
+        for (std::size_t i = 0; i < x.size(); ++i)
+        {
+            phase += 2.0 * pi * grund * (1.0 + wandern * static_cast<double> (i)) / g.rate;
+            x[i] = 0.6 * std::sin (phase) + 0.3 * std::sin (2.0 * phase) + 0.05 * rauschen[i];
+        }
+        const auto t = tonhoehenSpur (x, g.rate);
+        const auto ref = yinVonHand (x, g.rate, g.fenster, g.hop, g.maxLag, g.minLag);
+        EXPECT_DOUBLE_EQ (t.schritt, 0.01);
+        ASSERT_EQ (t.frequenz.size(), 7u);
+        ASSERT_EQ (ref.frequenz.size(), 7u);
+        for (std::size_t i = 0; i < t.frequenz.size(); ++i)
+        {
+            EXPECT_NEAR (t.frequenz[i], ref.frequenz[i], 1e-6) << grund << " Hz, frame " << i;
+            EXPECT_NEAR (t.klarheit[i], ref.klarheit[i], 1e-9) << grund << " Hz, frame " << i;
+            EXPECT_NEAR (t.pegel[i], ref.pegel[i], 1e-9) << grund << " Hz, frame " << i;
+        }
+        if (grund < 100.0)
+        {
+            EXPECT_GT (ref.klarheit[3], 0.9); // the period is found, at the lags that wrap around
+        }
     }
 }
 
