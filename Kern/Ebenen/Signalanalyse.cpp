@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <type_traits>
@@ -26,7 +26,8 @@ constexpr double zweiPi = 2.0 * std::numbers::pi;
 
 // Twiddles e^(-2 pi i k / s) for k < s/2, every span s = 2, 4, ... one after another: each pass
 // reads its own run in order. Exact sines instead of a running product keep the error flat.
-constexpr int tafelGroesstes = 1 << 16;
+// Longer transforms than the measurement's (8192) compute their own.
+constexpr int tafelGroesstes = 1 << 14;
 
 const std::vector<Komplex>& drehfaktoren()
 {
