@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kern/Ebenen/Bewegung.h"
 #include "Kern/Ebenen/Glitch.h"
+#include "Kern/Ebenen/Zerhacken.h"
 #include "Kern/Rezept/PlanerZufall.h"
 #include "Kern/Rezept/ZugZaehler.h"
 #include "support/Messung.h"
@@ -7,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -290,5 +294,42 @@ TEST (Glitch, WildeWerteBleibenEndlichUndBegrenzt)
             EXPECT_TRUE (testhilfe::alleEndlich (b)) << "glitchStart " << w;
         }
     }
+}
+// The drawing stages in chain order on one copy's buffer and state.
+juce::AudioBuffer<float> stufenfolge (std::uint32_t zustand)
+{
+    auto b = testhilfe::rauschen (zustand, zweiSekunden);
+    zerhacke (b, 125.0f, 0.2f, 0.4f, 2, 4, 2, 4.0f, 7.0f, rate, zustand, zustand ^ 0x3A7B1BC4u, 0.5f, 0.3f, 0.3f, 0.7f,
+              20.0f);
+    wz::glitch (b, ereignisse (2, 0, 4, 0.3f), MotorWerte(), zustand, rate);
+    KopieRezept r;
+    r.gateMuster = { 1, 0, 1, 1, 0, 1, 0, 1, 1, 1, 0, 1, 0, 0, 1, 1 };
+    wz::gate (b, 0.0625, r.gateMuster, 16, 4.0, rate);
+    wz::pumpen (b, 0.5, 0.6, 0.25, 8.0, rate);
+    r.lfoAn = r.panAn = r.tremAn = true;
+    wz::bewegung (b, r, zustand, rate);
+    b.setSize (2, b.getNumSamples() + 1, true, true); // the final state, as one more sample
+    b.setSample (0, b.getNumSamples() - 1, static_cast<float> (zustand));
+    return b;
+}
+
+TEST (Glitch, StufenfolgeGleichAufAchtFaeden)
+{
+    std::array<std::uint32_t, 8> saaten { 1u, 2u, 3u, 4u, 1u, 2u, 3u, 4u };
+    std::array<juce::AudioBuffer<float>, 8> einzeln, parallel;
+    for (std::size_t i = 0; i < 8; ++i)
+        einzeln[i] = stufenfolge (saaten[i]);
+    std::vector<std::thread> faeden;
+    for (std::size_t i = 0; i < 8; ++i)
+        faeden.emplace_back ([&, i] { parallel[i] = stufenfolge (saaten[i]); });
+    for (auto& f : faeden)
+        f.join();
+    for (std::size_t i = 0; i < 8; ++i)
+    {
+        EXPECT_TRUE (testhilfe::bitgleich (einzeln[i], parallel[i])) << i;
+        EXPECT_TRUE (testhilfe::bitgleich (einzeln[i], einzeln[i % 4])) << i;
+        EXPECT_TRUE (testhilfe::alleEndlich (einzeln[i]));
+    }
+    EXPECT_FALSE (testhilfe::bitgleich (einzeln[0], einzeln[1]));
 }
 } // namespace
