@@ -114,6 +114,20 @@ struct Kette
     std::vector<juce::AudioBuffer<float>> teile;
 };
 
+// The tape stages' result: the buffer before s, then anzahl samples of the segment, then silence.
+juce::AudioBuffer<float> bandErgebnis (const juce::AudioBuffer<float>& puffer, int s,
+                                       const juce::AudioBuffer<float>& segment, int anzahl)
+{
+    juce::AudioBuffer<float> ergebnis (puffer.getNumChannels(), puffer.getNumSamples());
+    ergebnis.clear();
+    for (int k = 0; k < puffer.getNumChannels(); ++k)
+    {
+        ergebnis.copyFrom (k, 0, puffer, k, 0, s);
+        ergebnis.copyFrom (k, s, segment, k, 0, anzahl);
+    }
+    return ergebnis;
+}
+
 // result[s + j] = (1 - j/c) * vorher[s + j] + (j/c) * result[s + j] for j < c.
 void ueberblenden (juce::AudioBuffer<float>& ergebnis, const juce::AudioBuffer<float>& vorher, int s, int c) noexcept
 {
@@ -231,13 +245,7 @@ void bandstopp (juce::AudioBuffer<float>& puffer, int start, const MotorWerte& w
     const int aus = static_cast<int> (std::min<std::int64_t> (c, 3 * static_cast<std::int64_t> (schnitt)));
     rampe (stueck, c - aus, aus, false);
 
-    juce::AudioBuffer<float> ergebnis (puffer.getNumChannels(), n);
-    ergebnis.clear();
-    for (int k = 0; k < puffer.getNumChannels(); ++k)
-    {
-        ergebnis.copyFrom (k, 0, puffer, k, 0, s);
-        ergebnis.copyFrom (k, s, stueck, k, 0, std::min (rest, c));
-    }
+    auto ergebnis = bandErgebnis (puffer, s, stueck, std::min (rest, c));
     ueberblenden (ergebnis, puffer, s, std::min (rest, ueber));
     puffer = std::move (ergebnis);
 }
@@ -264,12 +272,7 @@ void bandstart (juce::AudioBuffer<float>& puffer, int start, const MotorWerte& w
     juce::AudioBuffer<float> stueck (puffer.getNumChannels(), rest);
     leseMitTempo (puffer, s, tempi, stueck);
 
-    juce::AudioBuffer<float> ergebnis (puffer.getNumChannels(), n);
-    for (int k = 0; k < puffer.getNumChannels(); ++k)
-    {
-        ergebnis.copyFrom (k, 0, puffer, k, 0, s);
-        ergebnis.copyFrom (k, s, stueck, k, 0, rest);
-    }
+    auto ergebnis = bandErgebnis (puffer, s, stueck, rest);
     if (s == 0)
         rampe (ergebnis, 0, schnitt, true);
     else
