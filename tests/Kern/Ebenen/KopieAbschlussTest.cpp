@@ -476,22 +476,25 @@ TEST (KopieAbschluss, EarCandyEndetAmPufferOderAufgerundetAnDerSchicht)
 //==============================================================================
 TEST (KopieAbschluss, FeindlicheFelderGebenEineEndlicheSchicht)
 {
-    // The second half of the chain on a short noise copy, with one field at a time made hostile.
+    // The second half of the chain on a short noise copy, with one field at a time made hostile;
+    // at 8 kHz, so the table stays quick under the sanitizers.
+    constexpr double r8 = 8000.0;
+    constexpr int L8 = 48000;
     const float feindlich[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                                 -std::numeric_limits<float>::infinity(), 1e30f, -1e30f };
-    const auto durchlauf = [] (const KopieRezept& r, const MotorWerte& w, float genA) {
-        auto b = testhilfe::rauschen (12, 24000, 0.3f);
+    const auto durchlauf = [&] (const KopieRezept& r, const MotorWerte& w, float genA) {
+        auto b = testhilfe::rauschen (12, 4000, 0.3f);
         const int gene[] = { wz::gen::hell, wz::gen::dunkel, wz::gen::tief };
         const int gene2[] = { wz::gen::metall, wz::gen::swell, wz::gen::breit };
-        wz::genFaerbung (b, r, w, gene, genA, 60, rate);
-        wz::genFaerbung (b, r, w, gene2, genA, 60, rate);
-        wz::echo (b, r.delayMs, r.delayFb, r.delayMix, r.pingPong, r.echoFilter, r.echoFilterHz, rate);
-        wz::blendenUndLaenge (b, r, w, L, 192, 24000, rate);
-        wz::saeubereUndAngleiche (b, r, w, rate);
+        wz::genFaerbung (b, r, w, gene, genA, 60, r8);
+        wz::genFaerbung (b, r, w, gene2, genA, 60, r8);
+        wz::echo (b, r.delayMs, r.delayFb, r.delayMix, r.pingPong, r.echoFilter, r.echoFilterHz, r8);
+        wz::blendenUndLaenge (b, r, w, L8, 32, 4000, r8);
+        wz::saeubereUndAngleiche (b, r, w, r8);
         wz::kopiePegel (b, r.pegelDb);
-        wz::platziere (b, r.lage, w.breiteFaktor, rate);
+        wz::platziere (b, r.lage, w.breiteFaktor, r8);
         juce::AudioBuffer<float> aus;
-        wz::kopieAusgabe (b, aus, w, L, rate);
+        wz::kopieAusgabe (b, aus, w, L8, r8);
         return aus;
     };
 
@@ -536,9 +539,9 @@ TEST (KopieAbschluss, FeindlicheFelderGebenEineEndlicheSchicht)
     for (auto& n : basisWerte.nachholen)
         n = 1.0f;
 
-    const auto pruefe = [] (const juce::AudioBuffer<float>& aus) {
+    const auto pruefe = [&] (const juce::AudioBuffer<float>& aus) {
         ASSERT_EQ (aus.getNumChannels(), 2);
-        ASSERT_EQ (aus.getNumSamples(), L);
+        ASSERT_EQ (aus.getNumSamples(), L8);
         ASSERT_TRUE (testhilfe::alleEndlich (aus));
         ASSERT_LE (testhilfe::spitze (aus), 1e6f);
     };
