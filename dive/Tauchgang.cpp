@@ -27,7 +27,7 @@ PfadSchritt schrittVon (const Tauchgang::Level& l)
 }
 } // namespace
 
-Tauchgang::Tauchgang()
+Tauchgang::Tauchgang (Nachrechner::Rechenwege nachrechenWege) : nachrechner (std::move (nachrechenWege))
 {
     Level null;
     null.id = ++levelZaehler;

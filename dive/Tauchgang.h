@@ -12,6 +12,7 @@
 
 #include "Kern/Ebenen/FertigeEbene.h"
 #include "Kern/Rezept/MotorWerte.h"
+#include "dive/Nachrechner.h"
 #include "dive/Quelle.h"
 #include "dive/Umgebung.h"
 
@@ -195,8 +196,9 @@ public:
         double klangBpm = 0.0;
     };
 
-    /** Level 0 (id 1) in place, current. */
-    Tauchgang();
+    /** Level 0 (id 1) in place, current; the re-render thread idle. Tests give their own
+        computations for the re-render thread. */
+    explicit Tauchgang (Nachrechner::Rechenwege nachrechenWege = Nachrechner::Rechenwege::standard());
     ~Tauchgang();
 
     /** The source an order from this level uses: its printed source, its own source when it was
@@ -235,6 +237,9 @@ public:
     std::int32_t beste = 0;
     std::int32_t tiefe = 0;
     double rate = 48000.0;
+
+    /** The re-render thread; declared last, so it stops before anything it was given goes. */
+    Nachrechner nachrechner;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (Tauchgang)

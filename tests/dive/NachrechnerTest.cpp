@@ -31,10 +31,7 @@ extern "C" int pthread_cancel (pthread_t faden)
 
 namespace
 {
-double msSeit (std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - t0).count();
-}
+using rechenstand::msSeit;
 
 std::vector<int> vorschlaegeDerAufrufe (const Stand& stand)
 {

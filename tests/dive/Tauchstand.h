@@ -5,6 +5,7 @@
 
 #include "dive/Nachrechner.h"
 #include "dive/Tauchgang.h"
+#include "Kern/Ebenen/Rechenstand.h"
 
 #include <atomic>
 #include <chrono>
@@ -180,18 +181,7 @@ inline tvn::Nachrechenauftrag auftrag (int schritte, std::shared_ptr<const kvo::
     return j;
 }
 
-/** Waits until bedingung holds, at most grenzeMs; true when it held. */
-inline bool warteBis (const std::function<bool()>& bedingung, int grenzeMs = 10000)
-{
-    const auto ende = std::chrono::steady_clock::now() + std::chrono::milliseconds (grenzeMs);
-    while (! bedingung())
-    {
-        if (std::chrono::steady_clock::now() > ende)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return true;
-}
+using rechenstand::warteBis;
 
 /** Results collected until `zahl` have come, at most grenzeMs. */
 inline std::vector<tvn::Nachrechenergebnis> sammle (tvn::Nachrechner& n, std::size_t zahl, int grenzeMs = 10000)
