@@ -104,7 +104,8 @@ public:
 
     /** Stops the thread (cancel, exit request, wake, wait up to grenzeMs), then sets the working
         rate (48000 for 0 or less) and drops jobs and results. False, with nothing changed but
-        the cancel request, when the thread did not end in time. The next job starts it again. */
+        the cancel request, when the thread did not end in time (jobs queued before it has
+        ended wait for the next job after its end). The next job starts it again. */
     bool setzeRate (double neueRate, int grenzeMs = 30000);
 
     double gesetzteRate() const noexcept { return rateGesetzt; }

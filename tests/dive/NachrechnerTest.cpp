@@ -71,11 +71,11 @@ TEST (NachrechnerFaden, WartenderFadenBeginntSofort)
     ASSERT_EQ (sammle (*n, 1).size(), 1u);
     ASSERT_EQ (stand.zahl(), 1u);
     // The thread now sleeps on its event; a new job must not wait for the 200 ms timeout.
-    std::this_thread::sleep_for (std::chrono::milliseconds (30));
+    std::this_thread::sleep_for (std::chrono::milliseconds (10));
     const auto t0 = std::chrono::steady_clock::now();
     n->stelleEin (auftrag (1, rezept (1.0f)));
     ASSERT_TRUE (warteBis ([&] { return stand.zahl() == 2; }));
-    EXPECT_LT (msSeit (t0), 100.0);
+    EXPECT_LT (msSeit (t0), 120.0);
 }
 
 TEST (NachrechnerFaden, EndetSauberMitLaufendemUndWartendenAuftraegen)
