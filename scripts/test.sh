@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the tests: once in an optimised build,
-# once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# once more under AddressSanitizer and UndefinedBehaviorSanitizer, and the threaded suites under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -25,6 +26,12 @@ ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 900 -E '
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNA_SANITIZE=ON -DVORNA_BENCH=OFF
 cmake --build build-san --parallel "$jobs" --target vorna_tests
 ctest --test-dir build-san --output-on-failure --parallel "$jobs" --timeout 1800 -E '^Standalone\.|Lang$'
+
+# The threaded suites once more under ThreadSanitizer.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DVORNA_BENCH=OFF
+cmake --build build-tsan --parallel "$jobs" --target vorna_tests
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/vorna_tests --gtest_filter='Nachrechner*:Vorausrechner*'
 
 status=0
 wait "$lang" || status=$?
