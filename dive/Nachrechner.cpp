@@ -14,8 +14,6 @@ namespace tvn
 {
 namespace
 {
-constexpr int warteMs = 200;
-
 const kvo::rek::MotorWerte& werkswerte()
 {
     static const kvo::rek::MotorWerte werte;
@@ -131,7 +129,7 @@ void Nachrechner::run()
         }
         if (! genommen)
         {
-            wait (warteMs);
+            wait (wege.ruheMs);
             continue;
         }
         rechne (auftrag);

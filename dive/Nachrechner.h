@@ -76,6 +76,7 @@ public:
         kvo::rek::Vorausrechner::VarianteRechnung variante;    // rechneVariante
         kvo::rek::Vorausrechner::Rettung rettung;               // rette
         Uhr uhr;                                                // high-resolution ms counter
+        int ruheMs = 200;                                       // idle wait between looks at the queue
 
         static Rechenwege standard();
     };

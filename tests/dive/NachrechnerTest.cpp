@@ -66,16 +66,18 @@ TEST (NachrechnerFaden, RuhtBisZumErstenAuftrag)
 TEST (NachrechnerFaden, WartenderFadenBeginntSofort)
 {
     Stand stand;
+    // A long idle wait: only the wake-up on a new job can start it in time, however loaded the machine.
+    stand.ruheMs = 60000;
     auto n = stand.nachrechner();
     n->stelleEin (auftrag (1, rezept (1.0f)));
     ASSERT_EQ (sammle (*n, 1).size(), 1u);
     ASSERT_EQ (stand.zahl(), 1u);
-    // The thread now sleeps on its event; a new job must not wait for the 200 ms timeout.
+    // The thread now sleeps on its event; a new job must not wait for the idle timeout.
     std::this_thread::sleep_for (std::chrono::milliseconds (10));
     const auto t0 = std::chrono::steady_clock::now();
     n->stelleEin (auftrag (1, rezept (1.0f)));
     ASSERT_TRUE (warteBis ([&] { return stand.zahl() == 2; }));
-    EXPECT_LT (msSeit (t0), 120.0);
+    EXPECT_LT (msSeit (t0), 10000.0);
 }
 
 TEST (NachrechnerFaden, EndetSauberMitLaufendemUndWartendenAuftraegen)

@@ -109,6 +109,7 @@ public:
     Rechnung rechnung = [] (const Rechenkontext&, const Aufruf& a) { return markiert (a); };
     std::function<FertigeEbene (FertigeEbene)> rettung = [] (FertigeEbene e) { return e; };
     std::function<double()> uhr = [] { return 0.0; };
+    int ruheMs = 200;
 
     /** A re-render thread whose computations come here. The stand must outlive it. */
     std::unique_ptr<tvn::Nachrechner> nachrechner()
@@ -134,6 +135,7 @@ public:
                                std::int32_t, std::int32_t, std::int32_t, double, const juce::AudioBuffer<float>&,
                                FertigeEbene e) { return rettung (std::move (e)); };
         wege.uhr = [this] { return uhr(); };
+        wege.ruheMs = ruheMs;
         return std::make_unique<tvn::Nachrechner> (std::move (wege));
     }
 
