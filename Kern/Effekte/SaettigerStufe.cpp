@@ -2,6 +2,7 @@
 #include "Kern/Effekte/SaettigerStufe.h"
 
 #include "Kern/Effekte/SpitzenPegel.h"
+#include "Kern/Stimmen/Klemme.h"
 
 #include <cmath>
 #include <cstdint>
@@ -190,7 +191,8 @@ void SaettigerStufe::setFaktor (int index) noexcept
     }
 
     // Anti-alias low-pass at 24 kHz: two RBJ sections with Butterworth Qs.
-    const double w0 = 2.0 * pi * 24000.0 / f;
+    // Low host rates put 24 kHz near or past the oversampled Nyquist frequency.
+    const double w0 = 2.0 * pi * unterNyquist (24000.0, f) / f;
     const double cw = std::cos (w0), sw = std::sin (w0);
     const double qs[2] = { 0.5412, 1.3066 };
     for (int s = 0; s < 2; ++s)
@@ -215,7 +217,7 @@ void SaettigerStufe::setFaktor (int index) noexcept
     }
 
     // Presence peak: +2.1 dB at 9 kHz, Q 0.8.
-    const double wp = 2.0 * pi * 9000.0 / f;
+    const double wp = 2.0 * pi * unterNyquist (9000.0, f) / f;
     const double a = std::pow (10.0, 2.1 / 40.0);
     const double alpha = std::sin (wp) / 1.6;
     const double cp = std::cos (wp);
@@ -274,6 +276,29 @@ void SaettigerStufe::wecke() noexcept
     resetAnstehend = false;
 }
 
+void SaettigerStufe::saeubereEinstellungen() noexcept
+{
+    auto& e = einstellungen;
+    const auto endlich = [] (float& x, float lo, float hi, float ersatz)
+    {
+        if (! std::isfinite (x))
+            x = klemmeOder (x, lo, hi, ersatz);
+    };
+    const Einstellungen standard;
+    endlich (e.antrieb, 0.0f, 1.0f, 0.0f);
+    endlich (e.vorspannung, 0.0f, 1.0f, standard.vorspannung);
+    endlich (e.mischung, 0.0f, 1.0f, 0.0f);
+    endlich (e.ausgangDb, -12.0f, 12.0f, 0.0f);
+    endlich (e.tiefTrennung, 0.0f, 1.0e6f, 0.0f);
+    endlich (e.ton, 0.0f, 1.0e6f, standard.ton);
+    endlich (e.bandMenge, 0.0f, 1.0f, 0.0f);
+    endlich (e.wow, 0.0f, 1.0f, 0.0f);
+    endlich (e.flattern, 0.0f, 1.0f, 0.0f);
+    endlich (e.tempo, 0.25f, 3.0f, standard.tempo);
+    endlich (e.hiss, 0.0f, 1.0f, 0.0f);
+    endlich (e.crackle, 0.0f, 1.0f, 0.0f);
+}
+
 bool SaettigerStufe::kurveHatArbeit() const noexcept
 {
     const auto& e = einstellungen;
@@ -286,6 +311,7 @@ void SaettigerStufe::verarbeite (juce::AudioBuffer<float>& puffer) noexcept
     const int frames = puffer.getNumSamples();
     if (n < 1 || frames < 1 || ueber[0] == nullptr)
         return;
+    saeubereEinstellungen();
 
     float* const* daten = puffer.getArrayOfWritePointers();
     for (int start = 0; start < frames;)

@@ -148,6 +148,8 @@ private:
     // One tape-model step for each of the n channels: field in, magnetisation out.
     void bandSchritte (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept;
     bool kurveHatArbeit() const noexcept;
+    // Replaces non-finite settings by a bound or the default; finite ones stay as they are.
+    void saeubereEinstellungen() noexcept;
     int wunschIndex() const noexcept { return juce::jlimit (0, 2, einstellungen.ueberabtastung - 1); }
 
     double rate = 44100.0;
