@@ -514,8 +514,9 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
                     position += L;
                     if (position < S)
                     {
+                        // rest is 0 or NaN otherwise: S, or a NaN that ends the voice
                         const double rest = std::fmod (S - position, L);
-                        position = rest > 0.0 ? S + L - rest : S;
+                        position = rest > 0.0 ? S + L - rest : S + rest;
                     }
                     geschleift = true;
                 }
