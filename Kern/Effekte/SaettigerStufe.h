@@ -147,6 +147,10 @@ private:
     void feldVerlaufLeeren() noexcept;
     // One tape-model step for each of the n channels: field in, magnetisation out.
     void bandSchritte (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept;
+    // A moving drive rescales the field history; a no-op while the drive stays.
+    void feldAntriebFolgen (int n, double antriebFeld, double vorFeld) noexcept;
+    // One oversampled sample of the tape model, in `bandTeilschritte` steps along the field.
+    void bandProbe (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept;
     bool kurveHatArbeit() const noexcept;
     // Replaces non-finite settings by a bound or the default; finite ones stay as they are.
     void saeubereEinstellungen() noexcept;
@@ -173,6 +177,10 @@ private:
     // remanent magnetisation's offset, the output never falls silent and the stage never sleeps.
     std::array<double, 2> bandDc {};
     std::array<BandModell, 2> bandZustand {};
+    // Steps of the tape model per oversampled sample: below 88.2 kHz its solver drifts from the
+    // response it has at the usual rates (a 1.5 kHz tone at 8 kHz and 2x came out 3 dB loud), so
+    // it runs finer there.
+    std::int32_t bandTeilschritte = 1;
     std::array<std::array<Biquad, 2>, 2> antiAlias {};
     std::array<Biquad, 2> praesenz {};
 
