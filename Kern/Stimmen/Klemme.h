@@ -29,6 +29,35 @@ inline T klemmeOder (T x, T lo, T hi, T ersatz) noexcept
 // designed for the frequency turns unstable or folds over. Unchanged below the limit.
 inline double unterNyquist (double hz, double rate) noexcept { return hz > 0.45 * rate ? 0.45 * rate : hz; }
 
+// x - n * floor(x / n), in [0, n) for n > 0, with kehrN = 1 / n: a multiplication instead of the
+// library's exact but slow remainder, which only the absurd distances (and non-finite x, which
+// give NaN) still take.
+inline double schnellerRest (double x, double n, double kehrN) noexcept
+{
+    const double q = x * kehrN;
+    double r;
+    if (std::abs (q) < 4.0e15)
+    {
+        // floor without a library call: baseline x86-64 has no rounding instruction
+        auto g = static_cast<double> (static_cast<long long> (q));
+        if (g > q)
+            g -= 1.0;
+        r = x - n * g;
+        if (r < 0.0)
+            r += n;
+        else if (r >= n)
+            r -= n;
+    }
+    else
+    {
+        r = std::fmod (x, n);
+        if (r < 0.0)
+            r += n;
+    }
+    // The addition may round onto the end itself; NaN stays NaN.
+    return r >= n ? 0.0 : r;
+}
+
 // Wraps x into [0, n) for n > 0: one step for the common case of at most one length past, fmod
 // beyond, so the cost does not grow with the distance. Non-finite x stays non-finite.
 inline double umlauf (double x, double n) noexcept

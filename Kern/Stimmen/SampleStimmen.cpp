@@ -392,6 +392,7 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
     const double L = v.schleifenLaenge;
     const double X = v.ueberblendLaenge;
     const double S = v.schleifenStart;
+    const double kehrL = 1.0 / L;
     const bool schalterAn = schleifeSchalter (v.slot);
 
     const double H = std::max (static_cast<double> (kantenSamples), static_cast<double> (std::lround (0.003 * rate)));
@@ -505,7 +506,7 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
                     {
                         position -= L;
                         if (position >= S + L)
-                            position = S + std::fmod (position - S, L);
+                            position = S + schnellerRest (position - S, L, kehrL);
                         geschleift = true;
                     }
                 }
@@ -513,11 +514,7 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
                 {
                     position += L;
                     if (position < S)
-                    {
-                        // rest is 0 or NaN otherwise: S, or a NaN that ends the voice
-                        const double rest = std::fmod (S - position, L);
-                        position = rest > 0.0 ? S + L - rest : S + rest;
-                    }
+                        position = S + schnellerRest (position - S, L, kehrL);
                     geschleift = true;
                 }
             }
