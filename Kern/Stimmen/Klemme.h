@@ -59,7 +59,8 @@ inline double schnellerRest (double x, double n, double kehrN) noexcept
 }
 
 // Wraps x into [0, n) for n > 0: one step for the common case of at most one length past, fmod
-// beyond, so the cost does not grow with the distance. Non-finite x stays non-finite.
+// beyond, so the cost does not grow with the distance. Non-finite x gives 0, so a read index made
+// from the result always lies inside the ring.
 inline double umlauf (double x, double n) noexcept
 {
     if (x >= n)
@@ -74,7 +75,7 @@ inline double umlauf (double x, double n) noexcept
         if (x < 0.0)
             x = std::fmod (x, n) + n;
     }
-    // fmod and the addition may round onto the end itself.
+    // fmod and the addition may round onto the end itself; NaN fails the test as well.
     return x < n ? x : 0.0;
 }
 } // namespace kvo
