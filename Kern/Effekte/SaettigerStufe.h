@@ -28,7 +28,8 @@ public:
         trafo = 2
     };
 
-    // Written by the owner before each call.
+    // Written by the owner before each call; a non-finite value is replaced by its range's bound
+    // or its default when the block starts.
     struct Einstellungen
     {
         bool an = false;
