@@ -1,7 +1,7 @@
 // Looped voices at the extremes: 32 voices on a 100-sample loop, three octaves and more above the
 // root with the pitch bent up 48 semitones, once at 48 kHz and once with a 192 kHz sound at 8 kHz
 // output. The same scene without the loop (a long sound read straight through) runs in the same
-// loop, so the ratio shows what the wrap costs on top of playing.
+// loop, so the ratio ("verhaeltnis", looped / unlooped) shows what the wrap costs on top of playing.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchHilfe.h"
 #include "Kern/Stimmen/SampleBau.h"
@@ -73,37 +73,10 @@ static void BM_SchleifeGegenOhneSchleife (benchmark::State& state)
     const bool niedrig = state.range (0) != 0;
     const double ausgabe = niedrig ? 8000.0 : 48000.0;
     const double quelle = niedrig ? 192000.0 : 48000.0;
+    // The looped voices never run out; the unlooped ones are struck again when they have.
     Szene mit (ausgabe, quelle, true), ohne (ausgabe, quelle, false);
-
-    double tMit = 0.0, tOhne = 0.0;
-    long bloecke = 0;
-    for (auto _ : state)
-    {
-        // Both scenes re-strike untimed once a voice has run off its sound.
-        if (! mit.alleKlingen() || ! ohne.alleKlingen())
-        {
-            state.PauseTiming();
-            if (! mit.alleKlingen())
-                mit.anschlagen();
-            if (! ohne.alleKlingen())
-                ohne.anschlagen();
-            state.ResumeTiming();
-        }
-        const double t0 = benchhilfe::threadSekunden();
-        mit.rendere();
-        const double t1 = benchhilfe::threadSekunden();
-        ohne.rendere();
-        const double t2 = benchhilfe::threadSekunden();
-        benchmark::DoNotOptimize (mit.puffer.getReadPointer (0));
-        benchmark::DoNotOptimize (ohne.puffer.getReadPointer (0));
-        tMit += t1 - t0;
-        tOhne += t2 - t1;
-        ++bloecke;
-    }
-    const double audio = static_cast<double> (bloecke) * block / ausgabe;
-    state.counters["schleife_cpu_pro_audio_s"] = tMit / audio;
-    state.counters["ohne_cpu_pro_audio_s"] = tOhne / audio;
-    state.counters["verhaeltnis"] = tOhne > 0.0 ? tMit / tOhne : 0.0;
+    benchhilfe::nebeneinander (state, mit, ohne, block, ausgabe, "schleife", "ohne");
     state.counters["schleifenlaenge"] = mit.s.stimmen[0].schleifenLaenge;
+    state.counters["schleifenstimmen"] = mit.s.aktiveStimmen();
 }
 BENCHMARK (BM_SchleifeGegenOhneSchleife)->ArgName ("klang192_ausgabe8k")->Arg (0)->Arg (1);

@@ -69,6 +69,24 @@ kvo::SaettigerStufe::Einstellungen band()
     return e;
 }
 
+kvo::SaettigerStufe::Einstellungen roehre()
+{
+    auto e = band();
+    e.kurve = kvo::SaettigerStufe::roehre;
+    e.ton = 9000.0f;
+    return e;
+}
+
+Pruefling stufe (double rate, int faktor, kvo::SaettigerStufe::Einstellungen werte)
+{
+    auto e = neu<kvo::SaettigerStufe>();
+    e->bereite (rate, blockGroesse, 2);
+    e->einstellungen = werte;
+    e->einstellungen.ueberabtastung = faktor;
+    return Pruefling { [e] (Puffer& p) { e->verarbeite (p); },
+                       [e] { return static_cast<long> (e->getWachenResets() + e->getErsetzteNichtEndliche()); }, e };
+}
+
 std::vector<Einheit> einheiten()
 {
     return {
@@ -152,30 +170,8 @@ std::vector<Einheit> einheiten()
               e->setWerte (true, 0.2f, 0.2f);
               return Pruefling { [e] (Puffer& p) { e->verarbeite (p); }, [] { return 0L; }, e };
           } },
-        { "SaettigerStufe Band", true,
-          [] (double r, int f)
-          {
-              auto e = neu<kvo::SaettigerStufe>();
-              e->bereite (r, blockGroesse, 2);
-              e->einstellungen = band();
-              e->einstellungen.ueberabtastung = f;
-              return Pruefling { [e] (Puffer& p) { e->verarbeite (p); },
-                                 [e] { return static_cast<long> (e->getWachenResets() + e->getErsetzteNichtEndliche()); },
-                                 e };
-          } },
-        { "SaettigerStufe Roehre", true,
-          [] (double r, int f)
-          {
-              auto e = neu<kvo::SaettigerStufe>();
-              e->bereite (r, blockGroesse, 2);
-              e->einstellungen = band();
-              e->einstellungen.kurve = kvo::SaettigerStufe::roehre;
-              e->einstellungen.ton = 9000.0f;
-              e->einstellungen.ueberabtastung = f;
-              return Pruefling { [e] (Puffer& p) { e->verarbeite (p); },
-                                 [e] { return static_cast<long> (e->getWachenResets() + e->getErsetzteNichtEndliche()); },
-                                 e };
-          } },
+        { "SaettigerStufe Band", true, [] (double r, int f) { return stufe (r, f, band()); } },
+        { "SaettigerStufe Roehre", true, [] (double r, int f) { return stufe (r, f, roehre()); } },
         { "Saettiger", true,
           [] (double r, int f)
           {
