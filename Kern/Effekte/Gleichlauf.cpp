@@ -46,6 +46,10 @@ void Gleichlauf::bereite (double neueRate, int maximalerBlock, int neueKanaele)
 void Gleichlauf::leere() noexcept
 {
     linie.reset();
+    // The phases only meet the sanitised tempo, but a reset must not leave anything non-finite.
+    for (int i = 0; i < 6; ++i)
+        if (! std::isfinite (phasen[(size_t) i]))
+            phasen[(size_t) i] = startPhasen[i];
 }
 
 void Gleichlauf::setWerte (float a, float wowWert, float flatterWert, float neuesTempo) noexcept
