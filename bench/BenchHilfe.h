@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <string>
 
 namespace benchhilfe
 {
@@ -25,11 +26,13 @@ inline double threadSekunden()
     return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_nsec) * 1e-9;
 }
 
-// Runs our engine and a JUCE reference block by block in one loop, so machine load hits both
-// alike, and reports each one's share of a core and the ratio ours / JUCE. Both offer rendere()
-// and puffer; the reference also alleKlingen() and anschlagen() (re-strikes its notes, untimed).
+// Runs our engine and a reference (JUCE's, unless named otherwise) block by block in one loop, so
+// machine load hits both alike, and reports each one's share of a core and the ratio ours /
+// reference. Both offer rendere() and puffer; the reference also alleKlingen() and anschlagen()
+// (re-strikes its notes, untimed).
 template <typename Unsere, typename Referenz>
-void nebeneinander (benchmark::State& state, Unsere& u, Referenz& j, double framesProBlock, double rate)
+void nebeneinander (benchmark::State& state, Unsere& u, Referenz& j, double framesProBlock, double rate,
+                    const std::string& unsereName = "unsere", const std::string& referenzName = "juce")
 {
     double unsere = 0.0, juces = 0.0;
     long bloecke = 0;
@@ -53,8 +56,8 @@ void nebeneinander (benchmark::State& state, Unsere& u, Referenz& j, double fram
         ++bloecke;
     }
     const double audio = static_cast<double> (bloecke) * framesProBlock / rate;
-    state.counters["unsere_cpu_pro_audio_s"] = unsere / audio;
-    state.counters["juce_cpu_pro_audio_s"] = juces / audio;
+    state.counters[unsereName + "_cpu_pro_audio_s"] = unsere / audio;
+    state.counters[referenzName + "_cpu_pro_audio_s"] = juces / audio;
     state.counters["verhaeltnis"] = juces > 0.0 ? unsere / juces : 0.0;
 }
 } // namespace benchhilfe

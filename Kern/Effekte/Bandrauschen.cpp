@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Effekte/Bandrauschen.h"
 
+#include "Kern/Stimmen/Klemme.h"
+
 #include <cmath>
 
 namespace kvo
@@ -44,8 +46,9 @@ void Bandrauschen::leere() noexcept
 
 void Bandrauschen::setWerte (bool stufeAn, float hissWert, float crackleWert) noexcept
 {
-    const float h = stufeAn ? juce::jlimit (0.0f, 1.0f, hissWert) : 0.0f;
-    const float k = stufeAn ? juce::jlimit (0.0f, 1.0f, crackleWert) : 0.0f;
+    // NaN keeps the previous target: the glides would hold it for good.
+    const float h = stufeAn ? klemmeOder (hissWert, 0.0f, 1.0f, hiss.getTargetValue()) : 0.0f;
+    const float k = stufeAn ? klemmeOder (crackleWert, 0.0f, 1.0f, crackle.getTargetValue()) : 0.0f;
     hiss.setTargetValue (h);
     crackle.setTargetValue (k);
     an = h > 1.0e-4f || k > 1.0e-4f;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Effekte/Begrenzer.h"
 
+#include "Kern/Stimmen/Klemme.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -46,9 +48,11 @@ void Begrenzer::leere() noexcept
     kleinsteVerstaerkung = 1.0f;
 }
 
-void Begrenzer::setAusgangsPegel (float ziel) noexcept
+void Begrenzer::setAusgangsPegel (float neu) noexcept
 {
     const float alt = ausgangsPegel.getTargetValue();
+    // NaN keeps the previous target: the ramp would hold it past every reset.
+    const float ziel = klemmeOder (neu, 0.0f, 16.0f, alt);
     const float abstand = std::abs (ziel - alt);
     if (abstand <= std::numeric_limits<float>::epsilon() * std::max (std::abs (ziel), std::abs (alt))
         || abstand < std::numeric_limits<float>::min())
@@ -66,6 +70,8 @@ void Begrenzer::verarbeite (juce::AudioBuffer<float>& puffer) noexcept
 
     float* const* x = puffer.getArrayOfWritePointers();
     const bool komprimieren = verhaeltnis > 1.001f;
+    // A threshold of 0, below 0 or NaN would make the gain NaN.
+    const float schwelleJetzt = klemmeOder (schwelle, 1.0e-6f, 1.0e6f, 1.0f);
     const auto speicher = static_cast<std::int32_t> (fenster.size());
 
     for (int i = 0; i < frames; ++i)
@@ -83,8 +89,8 @@ void Begrenzer::verarbeite (juce::AudioBuffer<float>& puffer) noexcept
             const float c = spitze > huelle ? angriff : freigabe;
             huelle = (huelle - spitze) * c + spitze;
             float g = 1.0f;
-            if (huelle > schwelle)
-                g = std::pow (huelle / schwelle, 1.0f / verhaeltnis) * schwelle / std::max (huelle, 1.0e-6f);
+            if (huelle > schwelleJetzt)
+                g = std::pow (huelle / schwelleJetzt, 1.0f / verhaeltnis) * schwelleJetzt / std::max (huelle, 1.0e-6f);
             for (int k = 0; k < n; ++k)
                 x[k][i] *= g;
         }

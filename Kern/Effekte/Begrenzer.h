@@ -27,6 +27,7 @@ public:
 
     // Output gain target; a value equal to the current target within float tolerance is ignored,
     // otherwise the 20 ms ramp restarts from where it stands.
+    // Clamped to 0..16; NaN keeps the previous target.
     void setAusgangsPegel (float ziel) noexcept;
 
     int getVorschau() const noexcept { return vorschau; }
@@ -37,7 +38,7 @@ public:
     std::uint32_t getErsetzteNichtEndliche() const noexcept { return ersetzteNichtEndliche; }
 
     // Written by the owner before a call.
-    float schwelle = 0.7f;   // compressor threshold, linear
+    float schwelle = 0.7f;   // compressor threshold, linear; read as 1e-6..1e6, NaN as 1
     float verhaeltnis = 1.0f;
 
 private:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Effekte/Chorus.h"
 
+#include "Kern/Stimmen/Klemme.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,7 +46,8 @@ double sinusZyklen (double phase)
 }
 } // namespace
 
-void Chorus::setMixZiel (float neu) { mix.setTargetValue (std::clamp (neu, 0.0f, 1.0f)); }
+// NaN keeps the previous target: a glide that met NaN would stay NaN.
+void Chorus::setMixZiel (float neu) { mix.setTargetValue (kvo::klemmeOder (neu, 0.0f, 1.0f, mix.getTargetValue())); }
 
 void Chorus::bereite (double neueRate)
 {

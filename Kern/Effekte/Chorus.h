@@ -18,7 +18,8 @@ public:
     void leere();
     void verarbeite (juce::AudioBuffer<float>& puffer);
 
-    // Mix target the owner writes before each block (clamped to 0..1); glides over 20 ms.
+    // Mix target the owner writes before each block (clamped to 0..1, NaN keeps the previous
+    // target); glides over 20 ms.
     void setMixZiel (float mix);
 
 private:

@@ -2,6 +2,7 @@
 #include "Kern/Effekte/Echo.h"
 
 #include "Kern/Effekte/WeichKappen.h"
+#include "Kern/Stimmen/Klemme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +16,13 @@ double Echo::zeitMs (int notenwert, double bpm)
     return std::clamp (b * 60000.0 / tempo, 20.0, 2000.0);
 }
 
-void Echo::setRueckkopplungZiel (float anteil) { rueck.setTargetValue (std::clamp (anteil, 0.0f, 0.98f)); }
+// NaN keeps the previous target: a glide that met NaN would stay NaN.
+void Echo::setRueckkopplungZiel (float anteil)
+{
+    rueck.setTargetValue (kvo::klemmeOder (anteil, 0.0f, 0.98f, rueck.getTargetValue()));
+}
 
-void Echo::setMixZiel (float neu) { mix.setTargetValue (std::clamp (neu, 0.0f, 1.0f)); }
+void Echo::setMixZiel (float neu) { mix.setTargetValue (kvo::klemmeOder (neu, 0.0f, 1.0f, mix.getTargetValue())); }
 
 void Echo::bereite (double neueRate, int kanaele)
 {
@@ -85,9 +90,9 @@ void Echo::verarbeite (juce::AudioBuffer<float>& puffer, double ms)
         if (aktuell < 1.0 || aktuell > oben)
             aktuell = std::clamp (std::isfinite (aktuell) ? aktuell : ziel, 1.0, std::max (1.0, oben));
 
-        double pos = static_cast<double> (schreib) - aktuell;
-        if (pos < 0.0)
-            pos += static_cast<double> (laenge);
+        // A delay a hair above a whole number of samples would round the wrapped position onto
+        // the ring length itself.
+        const double pos = kvo::umlauf (static_cast<double> (schreib) - aktuell, static_cast<double> (laenge));
         const int i0 = static_cast<int> (pos);
         const auto bruch = static_cast<float> (pos - static_cast<double> (i0));
         const int i1 = i0 + 1 >= laenge ? 0 : i0 + 1;

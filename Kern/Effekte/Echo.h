@@ -13,7 +13,8 @@ public:
     // Delay time in milliseconds; it glides there with a 50 ms time constant.
     void verarbeite (juce::AudioBuffer<float>& puffer, double ms);
 
-    // Targets the owner writes before each block; both glide over 30 ms.
+    // Targets the owner writes before each block; both glide over 30 ms. NaN keeps the previous
+    // target.
     void setRueckkopplungZiel (float anteil); // clamped to 0..0.98
     void setMixZiel (float mix);              // clamped to 0..1
     void setPingPong (bool an) { pingPong = an; }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Effekte/Entzerrer.h"
 
+#include "Kern/Stimmen/Klemme.h"
+
 #include <cmath>
 
 namespace kvo
@@ -22,7 +24,7 @@ void Entzerrer::bereite (double neueRate, int neueKanaele) noexcept
 
 void Entzerrer::regalRechnen (Regal& r, bool istTief, double fs, double frequenz, float db) noexcept
 {
-    const double w0 = juce::MathConstants<double>::twoPi * frequenz / fs;
+    const double w0 = juce::MathConstants<double>::twoPi * unterNyquist (frequenz, fs) / fs;
     const double a = std::pow (10.0, static_cast<double> (db) / 40.0);
     const double cw = std::cos (w0);
     const double alpha = std::sin (w0) / 2.0 * std::sqrt (2.0);   // shelf slope 1

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Effekte/Filterpaar.h"
 
+#include "Kern/Stimmen/Klemme.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,19 +58,39 @@ void Filterpaar::bereite (double neueRate, int neueKanaele)
 
 void Filterpaar::leere()
 {
-    leereSektionen (hochpass.sektion);
-    leereSektionen (tiefpass.sektion);
+    // A glide state that went non-finite (fields written directly) would keep the coefficients
+    // non-finite after the sections are cleared: it jumps to its target.
+    const auto heile = [] (double& akt, double ziel, double ersatz, double& letzte)
+    {
+        if (! std::isfinite (akt))
+        {
+            akt = std::isfinite (ziel) ? ziel : ersatz;
+            letzte = -1.0;
+        }
+    };
+    for (Grenze* g : { &hochpass, &tiefpass })
+    {
+        heile (g->aktLog, g->zielLog, std::log2 (20.0), g->letzteLog);
+        heile (g->aktQ, g->zielQ, 0.707, g->letzteLog);
+        leereSektionen (g->sektion);
+    }
     for (auto& b : glocken)
+    {
+        heile (b.aktLog, b.zielLog, 10.0, b.letzteLog);
+        heile (b.aktQ, b.zielQ, 1.0, b.letzteLog);
+        heile (b.aktDb, b.zielDb, 0.0, b.letzteLog);
         leereSektionen (b.sektion);
+    }
 }
 
 void Filterpaar::setGrenze (Grenze& g, bool an, float hz, float q)
 {
     if (an)
     {
-        const double c = begrenzeHz (hz);
-        g.zielLog = std::log2 (c);
-        g.zielQ = std::clamp (static_cast<double> (q), 0.707, 6.0);
+        // NaN keeps the previous target: the glides would carry it into the coefficients.
+        if (! std::isnan (hz))
+            g.zielLog = std::log2 (begrenzeHz (hz));
+        g.zielQ = kvo::klemmeOder (static_cast<double> (q), 0.707, 6.0, g.zielQ);
         // Switched on from silence: start at the new setting instead of gliding to it.
         if (! g.an && g.mischung <= 0.0f)
         {
@@ -85,9 +107,11 @@ void Filterpaar::setGlocke (int index, float hz, float db, float q)
 {
     auto& b = glocken[static_cast<std::size_t> (std::clamp (index, 0, 1))];
     const bool warAktiv = istAktiv (b);
-    b.zielLog = std::log2 (begrenzeHz (hz));
-    b.zielQ = std::clamp (static_cast<double> (q), 0.3, 8.0);
-    double ziel = std::clamp (static_cast<double> (db), -18.0, 18.0);
+    // NaN keeps the previous target: the glides would carry it into the coefficients.
+    if (! std::isnan (hz))
+        b.zielLog = std::log2 (begrenzeHz (hz));
+    b.zielQ = kvo::klemmeOder (static_cast<double> (q), 0.3, 8.0, b.zielQ);
+    double ziel = kvo::klemmeOder (static_cast<double> (db), -18.0, 18.0, b.zielDb);
     if (std::abs (ziel) < 0.001)
         ziel = 0.0;
     b.zielDb = ziel;

@@ -49,8 +49,9 @@ public:
     std::array<Glocke, 2> glocken {};
 
     void bereite (double rate, int kanaele);
-    // Clears the section states only.
+    // Clears the section states, and a glide state that is not finite jumps to its target.
     void leere();
+    // A NaN frequency, Q or gain keeps the previous target; infinities go to the range's bounds.
     void setGrenze (Grenze& g, bool an, float hz, float q);
     void setGlocke (int index, float hz, float db, float q);
     void rechneKoeffizienten (Grenze& g, bool hoch);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Effekte/Gleichlauf.h"
 
+#include "Kern/Stimmen/Klemme.h"
+
 #include <cmath>
 
 namespace kvo
@@ -44,16 +46,22 @@ void Gleichlauf::bereite (double neueRate, int maximalerBlock, int neueKanaele)
 void Gleichlauf::leere() noexcept
 {
     linie.reset();
+    // The phases only meet the sanitised tempo, but a reset must not leave anything non-finite.
+    for (int i = 0; i < 6; ++i)
+        if (! std::isfinite (phasen[(size_t) i]))
+            phasen[(size_t) i] = startPhasen[i];
 }
 
 void Gleichlauf::setWerte (float a, float wowWert, float flatterWert, float neuesTempo) noexcept
 {
-    tempo = juce::jlimit (0.25f, 3.0f, neuesTempo);
-    const float w = juce::jlimit (0.0f, 1.0f, wowWert);
-    const float f = juce::jlimit (0.0f, 1.0f, flatterWert);
-    wow.setTargetValue (w * a * wowTiefe);
-    flatter.setTargetValue (f * a * flatterTiefe);
-    an = a > 1.0e-4f && (w > 1.0e-4f || f > 1.0e-4f);
+    // NaN would reach the phases and the glides and from there a float-to-int read position.
+    tempo = klemmeOder (neuesTempo, 0.25f, 3.0f, tempo);
+    const float w = klemme (wowWert, 0.0f, 1.0f);
+    const float f = klemme (flatterWert, 0.0f, 1.0f);
+    const float menge = klemme (a, 0.0f, 1.0f);
+    wow.setTargetValue (w * menge * wowTiefe);
+    flatter.setTargetValue (f * menge * flatterTiefe);
+    an = menge > 1.0e-4f && (w > 1.0e-4f || f > 1.0e-4f);
     anAus.setTargetValue (an ? 1.0f : 0.0f);
 }
 

@@ -15,7 +15,7 @@ class Gleichlauf
 public:
     // Allocates the delay line; everything else is allocation-free.
     void bereite (double rate, int maximalerBlock, int kanaele);
-    // Flushes the delay line.
+    // Flushes the delay line (and repairs a phase that is not finite).
     void leere() noexcept;
     // Derives the ramp targets from the owner's settings: a is the tape amount (0 when the owner
     // is off), wow and flutter the depths 0..1, tempo the modulation rate factor.

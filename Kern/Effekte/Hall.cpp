@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Effekte/Hall.h"
 
+#include "Kern/Stimmen/Klemme.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -97,15 +99,17 @@ void Hall::bereite (double neueRate)
     leere();
 }
 
-void Hall::setMixZiel (float mix) { mixZiel = std::clamp (mix, 0.0f, 1.0f); }
+// NaN keeps the previous target: the glides would carry it into the network for good.
+void Hall::setMixZiel (float mix) { mixZiel = kvo::klemmeOder (mix, 0.0f, 1.0f, mixZiel); }
 
-void Hall::setGroesseZiel (float groesse) { groesseZiel = std::clamp (groesse, 0.0f, 1.0f); }
+void Hall::setGroesseZiel (float groesse) { groesseZiel = kvo::klemmeOder (groesse, 0.0f, 1.0f, groesseZiel); }
 
 float Hall::nachhallzeit() const { return std::max (abklingBasis * abklingFaktor, 0.05f); }
 
 void Hall::setGroesse (float groesse)
 {
-    const float x = std::clamp (groesse, 0.0f, 1.0f);
+    // NaN would turn into lengths through float-to-int conversions.
+    const float x = kvo::klemmeOder (groesse, 0.0f, 1.0f, groesseIst);
     if (x < 0.5f)
     {
         const float u = 2.0f * x;

@@ -17,14 +17,15 @@ public:
 
     // Allocates every buffer; the only place where this unit allocates.
     void bereite (double rate);
-    // Derives the character values and every per-line coefficient from a size of 0..1.
+    // Derives the character values and every per-line coefficient from a size of 0..1 (NaN keeps
+    // the current size).
     void setGroesse (float groesse);
     // Clears all audio state; coefficients, gains and lengths stay.
     void leere();
     // Adds the reverb of the first one or two channels to the buffer in place.
     void verarbeite (juce::AudioBuffer<float>& puffer);
 
-    // Targets the owner writes before each block (clamped to 0..1).
+    // Targets the owner writes before each block (clamped to 0..1, NaN keeps the previous target).
     void setMixZiel (float mix);
     void setGroesseZiel (float groesse);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Effekte/Saettiger.h"
 
+#include "Kern/Stimmen/Klemme.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,7 +37,7 @@ void Saettiger::leere() noexcept
     ringIndex = 0;
     mittelQuadrat = std::pow (10.0f, -1.8f);
     ausgleichDb = 0.0f;
-    ausgleichMenge = ausgleichZiel;
+    ausgleichMenge = klemme (ausgleichZiel, 0.0f, 1.0f);
     halteWert = 0.0f;
     spitzenHuelle = 0.0f;
 }
@@ -99,11 +101,14 @@ void Saettiger::verarbeite (juce::AudioBuffer<float>& puffer) noexcept
     const int frames = puffer.getNumSamples();
     if (n < 1 || frames < 1 || ring.empty())
         return;
+    // Plain fields from the owner: a NaN here would stay in the compensation glide for good.
+    menge = klemme (menge, 0.0f, 1.0f);
+    ausgleichZiel = klemme (ausgleichZiel, 0.0f, 1.0f);
 
     auto& e = stufe.einstellungen;
     e.an = true;
     e.kurve = SaettigerStufe::band;
-    e.antrieb = juce::jlimit (0.0f, 1.0f, menge) * 0.8f;
+    e.antrieb = menge * 0.8f;
     e.vorspannung = 0.3f;
     e.mischung = 1.0f;
     e.ausgangDb = 0.0f;

@@ -32,7 +32,7 @@ public:
     float getAusgleichMenge() const noexcept { return ausgleichMenge; }
     const SaettigerStufe& getStufe() const noexcept { return stufe; }
 
-    // Written by the owner before each call.
+    // Written by the owner before each call (clamped to their ranges there, NaN to 0).
     float menge = 0.0f;              // saturation amount 0..1
     float ausgleichZiel = 0.0f;      // compensation on (1) or off (0)
     std::int32_t ueberabtastung = 3; // 1 = 2x, 2 = 4x, 3 = 8x

@@ -2,6 +2,7 @@
 #include "Kern/Effekte/SaettigerStufe.h"
 
 #include "Kern/Effekte/SpitzenPegel.h"
+#include "Kern/Stimmen/Klemme.h"
 
 #include <cmath>
 #include <cstdint>
@@ -183,14 +184,18 @@ void SaettigerStufe::setFaktor (int index) noexcept
     faktorIndex = i;
 
     const double f = static_cast<double> (1 << (i + 1)) * rate;
+    constexpr double bandMindestRate = 88200.0;
+    bandTeilschritte = f < bandMindestRate ? static_cast<std::int32_t> (std::ceil (bandMindestRate / f)) : 1;
+    const double fBand = f * bandTeilschritte;
     for (auto& b : bandZustand)
     {
-        b.periode = 1.0 / f;
-        b.abtastRate = f;
+        b.periode = 1.0 / fBand;
+        b.abtastRate = fBand;
     }
 
     // Anti-alias low-pass at 24 kHz: two RBJ sections with Butterworth Qs.
-    const double w0 = 2.0 * pi * 24000.0 / f;
+    // Low host rates put 24 kHz near or past the oversampled Nyquist frequency.
+    const double w0 = 2.0 * pi * unterNyquist (24000.0, f) / f;
     const double cw = std::cos (w0), sw = std::sin (w0);
     const double qs[2] = { 0.5412, 1.3066 };
     for (int s = 0; s < 2; ++s)
@@ -215,7 +220,7 @@ void SaettigerStufe::setFaktor (int index) noexcept
     }
 
     // Presence peak: +2.1 dB at 9 kHz, Q 0.8.
-    const double wp = 2.0 * pi * 9000.0 / f;
+    const double wp = 2.0 * pi * unterNyquist (9000.0, f) / f;
     const double a = std::pow (10.0, 2.1 / 40.0);
     const double alpha = std::sin (wp) / 1.6;
     const double cp = std::cos (wp);
@@ -274,6 +279,29 @@ void SaettigerStufe::wecke() noexcept
     resetAnstehend = false;
 }
 
+void SaettigerStufe::saeubereEinstellungen() noexcept
+{
+    auto& e = einstellungen;
+    const auto endlich = [] (float& x, float lo, float hi, float ersatz)
+    {
+        if (! std::isfinite (x))
+            x = klemmeOder (x, lo, hi, ersatz);
+    };
+    const Einstellungen standard;
+    endlich (e.antrieb, 0.0f, 1.0f, 0.0f);
+    endlich (e.vorspannung, 0.0f, 1.0f, standard.vorspannung);
+    endlich (e.mischung, 0.0f, 1.0f, 0.0f);
+    endlich (e.ausgangDb, -12.0f, 12.0f, 0.0f);
+    endlich (e.tiefTrennung, 0.0f, 1.0e6f, 0.0f);
+    endlich (e.ton, 0.0f, 1.0e6f, standard.ton);
+    endlich (e.bandMenge, 0.0f, 1.0f, 0.0f);
+    endlich (e.wow, 0.0f, 1.0f, 0.0f);
+    endlich (e.flattern, 0.0f, 1.0f, 0.0f);
+    endlich (e.tempo, 0.25f, 3.0f, standard.tempo);
+    endlich (e.hiss, 0.0f, 1.0f, 0.0f);
+    endlich (e.crackle, 0.0f, 1.0f, 0.0f);
+}
+
 bool SaettigerStufe::kurveHatArbeit() const noexcept
 {
     const auto& e = einstellungen;
@@ -286,6 +314,7 @@ void SaettigerStufe::verarbeite (juce::AudioBuffer<float>& puffer) noexcept
     const int frames = puffer.getNumSamples();
     if (n < 1 || frames < 1 || ueber[0] == nullptr)
         return;
+    saeubereEinstellungen();
 
     float* const* daten = puffer.getArrayOfWritePointers();
     for (int start = 0; start < frames;)
@@ -468,8 +497,53 @@ void SaettigerStufe::verarbeiteStueck (juce::AudioBuffer<float>& puffer, int n, 
     }
 }
 
+void SaettigerStufe::feldAntriebFolgen (int n, double antriebFeld, double vorFeld) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        auto& b = bandZustand[(size_t) k];
+        double& gespeichert = letzterFeldAntrieb[(size_t) k];
+        // A moving drive rescales the history so the field does not jump.
+        if (antriebFeld != gespeichert)
+        {
+            if (gespeichert > 0.0)
+            {
+                const double q = antriebFeld / gespeichert;
+                const double zuwachs = (q - 1.0) * (b.h - b.hVor) * b.abtastRate;
+                b.d += zuwachs;
+                b.s += zuwachs;
+                b.h = (b.h - vorFeld) * q + vorFeld;
+                b.hVor = (b.hVor - vorFeld) * q + vorFeld;
+            }
+            gespeichert = antriebFeld;
+        }
+    }
+}
+
+void SaettigerStufe::bandProbe (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept
+{
+    if (bandTeilschritte <= 1)
+    {
+        bandSchritte (n, feld, antriebFeld, vorFeld, aus);
+        return;
+    }
+    // The field moves in a straight line from the last sample's to this one.
+    feldAntriebFolgen (n, antriebFeld, vorFeld);
+    double von[2] = {}, zwischen[2] = {};
+    for (int k = 0; k < n; ++k)
+        von[k] = bandZustand[(size_t) k].h;
+    const double schritt = 1.0 / bandTeilschritte;
+    for (int t = 1; t <= bandTeilschritte; ++t)
+    {
+        for (int k = 0; k < n; ++k)
+            zwischen[k] = t == bandTeilschritte ? feld[k] : von[k] + (feld[k] - von[k]) * (t * schritt);
+        bandSchritte (n, zwischen, antriebFeld, vorFeld, aus);
+    }
+}
+
 void SaettigerStufe::bandSchritte (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept
 {
+    feldAntriebFolgen (n, antriebFeld, vorFeld);
     // Everything before and after the Runge-Kutta steps is per channel; the four derivative
     // evaluations run for both channels side by side, so their two dependency chains overlap.
     double h0[2], d0[2], m0[2], h1[2], d1[2], s1[2];
@@ -479,22 +553,6 @@ void SaettigerStufe::bandSchritte (int n, const double* feld, double antriebFeld
         auto& b = bandZustand[(size_t) k];
         const double t = b.periode;
         const double durchT = b.abtastRate;
-        double& gespeichert = letzterFeldAntrieb[(size_t) k];
-
-        // A moving drive rescales the history so the field does not jump.
-        if (antriebFeld != gespeichert)
-        {
-            if (gespeichert > 0.0)
-            {
-                const double q = antriebFeld / gespeichert;
-                const double zuwachs = (q - 1.0) * (b.h - b.hVor) * durchT;
-                b.d += zuwachs;
-                b.s += zuwachs;
-                b.h = (b.h - vorFeld) * q + vorFeld;
-                b.hVor = (b.hVor - vorFeld) * q + vorFeld;
-            }
-            gespeichert = antriebFeld;
-        }
 
         if (! endlich (feld[k]))
         {
@@ -655,7 +713,7 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
                 auto& aa = antiAlias[(size_t) k];
                 feld[k] = aa[1].schritt (aa[0].schritt (static_cast<double> (betont))) * fd + feldVor;
             }
-            bandSchritte (n, feld, fd, feldVor, mag);
+            bandProbe (n, feld, fd, feldVor, mag);
             for (int k = 0; k < n; ++k)
             {
                 auto& ep = einpol[(size_t) k];

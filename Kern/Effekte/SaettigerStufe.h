@@ -28,7 +28,8 @@ public:
         trafo = 2
     };
 
-    // Written by the owner before each call.
+    // Written by the owner before each call; a non-finite value is replaced by its range's bound
+    // or its default when the block starts.
     struct Einstellungen
     {
         bool an = false;
@@ -147,7 +148,13 @@ private:
     void feldVerlaufLeeren() noexcept;
     // One tape-model step for each of the n channels: field in, magnetisation out.
     void bandSchritte (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept;
+    // A moving drive rescales the field history; a no-op while the drive stays.
+    void feldAntriebFolgen (int n, double antriebFeld, double vorFeld) noexcept;
+    // One oversampled sample of the tape model, in `bandTeilschritte` steps along the field.
+    void bandProbe (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept;
     bool kurveHatArbeit() const noexcept;
+    // Replaces non-finite settings by a bound or the default; finite ones stay as they are.
+    void saeubereEinstellungen() noexcept;
     int wunschIndex() const noexcept { return juce::jlimit (0, 2, einstellungen.ueberabtastung - 1); }
 
     double rate = 44100.0;
@@ -171,6 +178,10 @@ private:
     // remanent magnetisation's offset, the output never falls silent and the stage never sleeps.
     std::array<double, 2> bandDc {};
     std::array<BandModell, 2> bandZustand {};
+    // Steps of the tape model per oversampled sample: below 88.2 kHz its solver drifts from the
+    // response it has at the usual rates (a 1.5 kHz tone at 8 kHz and 2x came out 3 dB loud), so
+    // it runs finer there.
+    std::int32_t bandTeilschritte = 1;
     std::array<std::array<Biquad, 2>, 2> antiAlias {};
     std::array<Biquad, 2> praesenz {};
 

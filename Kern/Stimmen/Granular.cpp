@@ -7,6 +7,7 @@
 #include <limits>
 
 using granular_detail::klemme;
+using kvo::klemmeOder;
 
 namespace
 {
@@ -60,7 +61,7 @@ void Granular::leere()
 void Granular::setArt (float neuePosition, float neuerScan, std::int32_t neueEndArt, bool neuJe, float neueStreuung)
 {
     position = klemme (neuePosition, 0.0f, 1.0f);
-    scan = neuerScan;
+    scan = klemmeOder (neuerScan, -grosseZahl, grosseZahl, 0.0f);
     endArt = klemme<std::int32_t> (neueEndArt, 0, 2);
     neuJeAnschlag = neuJe;
     streuung = klemme (neueStreuung, 0.0f, 1.0f);

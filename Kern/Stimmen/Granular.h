@@ -3,6 +3,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Kern/Stimmen/Klemme.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -11,16 +13,7 @@
 
 namespace granular_detail
 {
-// Clamp that maps NaN to the lower bound, so no setting can carry NaN into the engine.
-template <typename T>
-inline T klemme (T x, T lo, T hi) noexcept
-{
-    if (! (x >= lo))
-        return lo;
-    if (! (x <= hi))
-        return hi;
-    return x;
-}
+using kvo::klemme;
 } // namespace granular_detail
 
 // One grain slot.

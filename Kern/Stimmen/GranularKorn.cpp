@@ -7,6 +7,7 @@
 #include <limits>
 
 using granular_detail::klemme;
+using kvo::umlauf;
 
 namespace
 {
@@ -14,24 +15,6 @@ constexpr float pi = 3.14159265358979323846f;
 constexpr double unisonoMs[7] = { 1.1, 2.3, 3.1, 4.3, 5.3, 6.7, 7.9 };
 constexpr double unisonoAnteil[7] = { 0.4, 0.75, 0.55, 1.0, 0.3, 0.85, 0.6 };
 constexpr double stufenKehrwert[6] = { 1.0, 0.5, 0.25, 0.125, 0.0625, 0.03125 };
-
-inline double umlauf (double x, double n) noexcept
-{
-    if (x >= n)
-    {
-        x -= n;
-        if (x >= n)
-            x = std::fmod (x, n);
-    }
-    else if (x < 0.0)
-    {
-        x += n;
-        if (x < 0.0)
-            x = std::fmod (x, n) + n;
-    }
-    // fmod and the addition may round onto the end itself.
-    return x < n ? x : 0.0;
-}
 
 inline float kubisch (const float* d, int im1, int i0, int i1, int i2, float t) noexcept
 {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Stimmen/SampleStimmen.h"
+#include "Kern/Stimmen/Klemme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,7 +187,7 @@ void SampleStimmen::blendPegelFuer (const std::array<float, 5>& gewichte, BlendZ
     float summe = 0.0f, groesstes = 0.0f;
     for (size_t k = 0; k < 5; ++k)
     {
-        const float w = std::clamp (gewichte[k], 0.0f, 1.0f);
+        const float w = klemme (gewichte[k], 0.0f, 1.0f);
         ziel.spur[k] = w <= 0.0f ? 0.0f : std::sin (w * juce::MathConstants<float>::halfPi);
         summe += ziel.spur[k];
         groesstes = std::max (groesstes, w);
@@ -217,6 +218,15 @@ void SampleStimmen::rendere (juce::AudioBuffer<float>& ausgabe, int start, int a
     // Never write outside the host's buffer.
     start = std::max (start, 0);
     anzahl = std::min (anzahl, ausgabe.getNumSamples() - start);
+    // Pitch targets are plain fields: NaN or infinity would stay in the glides for good.
+    tonZiel = klemmeOder (tonZiel, -128.0, 128.0, 0.0);
+    vibratoZiel = klemmeOder (vibratoZiel, -9600.0, 9600.0, 0.0);
+    if (! std::isfinite (tonJetzt) || ! std::isfinite (vibratoJetzt) || ! std::isfinite (vibratoPhase))
+    {
+        tonJetzt = tonZiel;
+        vibratoJetzt = vibratoZiel;
+        vibratoPhase = 0.0;
+    }
     while (anzahl > 0)
     {
         // While the pitch moves, sub-blocks fit the per-sample offset table.
@@ -372,7 +382,7 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
         b = -b;
     const double betragB = std::abs (b);
 
-    float p = sw != nullptr ? sw->pan : 0.0f;
+    float p = sw != nullptr ? klemmeOder (sw->pan, -1.0f, 1.0f, 0.0f) : 0.0f;
     if (v.panVersatz != 0.0f)
         p = std::clamp (p + v.panVersatz, -1.0f, 1.0f);
     const float links = p > 0.0f ? 1.0f - p : 1.0f;
@@ -382,12 +392,13 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
     const double L = v.schleifenLaenge;
     const double X = v.ueberblendLaenge;
     const double S = v.schleifenStart;
+    const double kehrL = 1.0 / L;
     const bool schalterAn = schleifeSchalter (v.slot);
 
     const double H = std::max (static_cast<double> (kantenSamples), static_cast<double> (std::lround (0.003 * rate)));
     const int F = std::max (static_cast<int> (std::lround (0.005 * rate)), 16);
-    const float pegelVorher = sw != nullptr ? sw->pegelVorher : 1.0f;
-    const float pegelNachher = sw != nullptr ? sw->pegel : 1.0f;
+    const float pegelVorher = sw != nullptr ? klemmeOder (sw->pegelVorher, 0.0f, 64.0f, 0.0f) : 1.0f;
+    const float pegelNachher = sw != nullptr ? klemmeOder (sw->pegel, 0.0f, 64.0f, 0.0f) : 1.0f;
 
     const int ausKanaele = ausgabe.getNumChannels();
     float* const* aus = ausgabe.getArrayOfWritePointers();
@@ -485,33 +496,39 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
                     schleifeAktiv = false;
                 }
             }
+            // One step for the common case, the remainder beyond, so the cost does not grow with
+            // the pitch; a non-finite position stays non-finite and ends the voice below.
             if (schleifeAktiv)
             {
                 if (! rw)
-                    while (position >= S + L)
+                {
+                    if (position >= S + L)
                     {
                         position -= L;
+                        if (position >= S + L)
+                            position = S + schnellerRest (position - S, L, kehrL);
                         geschleift = true;
                     }
-                else
-                    while (position < S)
-                    {
-                        position += L;
-                        geschleift = true;
-                    }
+                }
+                else if (position < S)
+                {
+                    position += L;
+                    if (position < S)
+                        position = S + schnellerRest (position - S, L, kehrL);
+                    geschleift = true;
+                }
             }
         }
 
-        // b. range
-        // floor without a library call: baseline x86-64 has no rounding instruction
-        int i = static_cast<int> (position);
-        if (static_cast<double> (i) > position)
-            --i;
-        if (i < lo || i + 1 >= hi)
+        // b. range: written so that a NaN position fails it too (and never meets the cast); the
+        // same test as floor(position) < lo or floor(position) + 1 >= hi for the integers lo, hi
+        if (! (position >= lo && position < hi - 1))
         {
             aktiv = false;
             break;
         }
+        // non-negative here, so the truncation is the floor
+        const int i = static_cast<int> (position);
 
         // c. increment of this sample
         double schritt = b;
@@ -573,6 +590,11 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
             huelle.stand = huelle.sustain;
         else
             huelle.schritt();
+        if (! std::isfinite (huelle.stand))
+        {
+            aktiv = false;
+            break;
+        }
         a *= huelle.stand;
         bool endetNachDiesem = losgelassen && huelle.stand <= 0.0f && ausblendRest <= 0;
         if (ausblendRest > 0)

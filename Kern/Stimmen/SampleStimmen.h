@@ -139,6 +139,8 @@ public:
     int aktiveStimmen() const noexcept;
 
     // ---- settings and state (fields as the processor writes and reads them) -----------------
+    // Hosts and presets may carry NaN or infinities: every setting is read as a value inside its
+    // range (envelope times at most a minute), so a voice always ends after its key is released.
     int grundton = -1;
     int oktave = 0;
     int blendZufallMaske = 0;

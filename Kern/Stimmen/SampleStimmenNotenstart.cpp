@@ -3,6 +3,7 @@
 // sequence number, the note and a fixed salt, so a note sequence always makes the same choices.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Stimmen/SampleStimmen.h"
+#include "Kern/Stimmen/Klemme.h"
 #include "Kern/Stimmen/StreuWert.h"
 
 #include <algorithm>
@@ -12,6 +13,10 @@ namespace kvo
 {
 namespace
 {
+// Envelope times above a minute never come from a parameter; without a bound a looped voice
+// with an endless release would never end.
+constexpr float laengsteZeitMs = 60000.0f;
+
 int modPositiv (int a, int m) noexcept
 {
     const int r = a % m;
@@ -152,7 +157,7 @@ void SampleStimmen::schleifeVorbereiten (StimmHalter& v) const noexcept
         return;
 
     const int n = v.klang->puffer.getNumSamples();
-    const double X = ueberblendSamples;
+    const double X = klemme (ueberblendSamples, 0.0f, 1.0e9f);
     double g = v.rueckwaerts ? v.bereichEnde - 1.0 : static_cast<double> (n - v.bereichAnfang - 2);
     g = 5.0 * X <= g ? g - std::ceil (X) : std::floor (0.8 * g);
     double h = std::min (static_cast<double> (v.bereichEnde - v.bereichAnfang - 1), g);
@@ -186,18 +191,21 @@ void SampleStimmen::schleifeVorbereiten (StimmHalter& v) const noexcept
 
 void SampleStimmen::huellkurveFuerNote (StimmHalter& v, int note) const noexcept
 {
-    float A = attackMs, D = decayMs, R = releaseMs;
-    if (jeTaste && streuung > 0.0f)
+    // NaN or an endless time would leave a looped voice sounding for ever.
+    const auto zeit = [] (float ms) { return klemme (ms, 0.0f, laengsteZeitMs); };
+    float A = zeit (attackMs), D = zeit (decayMs), R = zeit (releaseMs);
+    const float s = klemme (streuung, 0.0f, 1.0f);
+    if (jeTaste && s > 0.0f)
     {
         const int c = std::clamp (note, 0, 127);
-        A *= static_cast<float> (1.0 + (2.0 * streuWert (streuSaat, c, 1) - 1.0) * streuung);
-        D *= static_cast<float> (1.0 + (2.0 * streuWert (streuSaat, c, 2) - 1.0) * streuung);
-        R *= static_cast<float> (1.0 + (2.0 * streuWert (streuSaat, c, 3) - 1.0) * streuung);
+        A *= static_cast<float> (1.0 + (2.0 * streuWert (streuSaat, c, 1) - 1.0) * s);
+        D *= static_cast<float> (1.0 + (2.0 * streuWert (streuSaat, c, 2) - 1.0) * s);
+        R *= static_cast<float> (1.0 + (2.0 * streuWert (streuSaat, c, 3) - 1.0) * s);
     }
-    v.huelle.attack = std::max (A, 0.0f);
-    v.huelle.decay = std::max (D, 0.0f);
-    v.huelle.sustain = std::clamp (sustain, 0.0f, 1.0f);
-    v.huelle.release = std::max (R, 0.0f);
+    v.huelle.attack = A;
+    v.huelle.decay = D;
+    v.huelle.sustain = klemme (sustain, 0.0f, 1.0f);
+    v.huelle.release = R;
     v.freigabeMs = R;
 }
 
@@ -210,7 +218,7 @@ void SampleStimmen::starteStimme (StimmHalter& v, int note, float anschlagWert, 
     v.huelle.rate = std::max (rate, 1.0);
     v.aktiv = true;
     v.note = note;
-    v.anschlag = std::clamp (anschlagWert, 0.05f, 1.0f);
+    v.anschlag = klemme (anschlagWert, 0.05f, 1.0f);
     v.position = 0.0;
     v.gespielt = 0;
     v.einblendLaenge = einblendStandard;
@@ -223,7 +231,7 @@ void SampleStimmen::starteStimme (StimmHalter& v, int note, float anschlagWert, 
     auto u = [saat, note] (int k) { return zufallsZahl (saat, static_cast<std::int64_t> (note) * 7919 + k); };
 
     // Accidents.
-    const float a = zufall;
+    const float a = klemme (zufall, 0.0f, 1.0f);
     bool umkehr = false, zufallsStartUnfall = false, gleitUnfall = false, slotTausch = false;
     bool wiederholen = false;
     if (a > 0.0001f)
@@ -274,7 +282,7 @@ void SampleStimmen::starteStimme (StimmHalter& v, int note, float anschlagWert, 
 
     // Glide.
     int quelle = gleitQuelle;
-    double t = gleitZeit;
+    double t = klemme (gleitZeit, 0.0, 60.0);
     if (quelle < 0 && gleitUnfall && vorigeNote >= 0)
     {
         quelle = vorigeNote;
@@ -297,7 +305,7 @@ void SampleStimmen::starteStimme (StimmHalter& v, int note, float anschlagWert, 
     // Slot.
     int slot = festerSlot >= 0 ? festerSlot : slotFuerNote (note);
     // The fine tune is the chosen slot's, taken before a slot swap.
-    v.cent = slot >= 0 && slot < slotZahl ? slots[(size_t) slot].cent.load (std::memory_order_relaxed) : 0.0f;
+    v.cent = slot >= 0 && slot < slotZahl ? klemmeOder (slots[(size_t) slot].cent.load (std::memory_order_relaxed), -12000.0f, 12000.0f, 0.0f) : 0.0f;
     const int h = hoerbar.load (std::memory_order_relaxed);
     const int s = stumm.load (std::memory_order_relaxed);
     if (slotTausch)
@@ -328,7 +336,7 @@ void SampleStimmen::starteStimme (StimmHalter& v, int note, float anschlagWert, 
             float pChance = blendChance;
             if (blendChanceMin < pChance)
             {
-                const std::uint64_t q = notenNummer / static_cast<std::uint64_t> (std::max (std::lround (blendWechsel), 1L));
+                const std::uint64_t q = notenNummer / static_cast<std::uint64_t> (std::lround (klemme (blendWechsel, 1.0f, 1.0e6f)));
                 pChance = zufallsZahl (std::max<std::uint64_t> (q * 0x85ebca77ull, 1), 85291520) * (pChance - blendChanceMin)
                           + blendChanceMin;
             }
@@ -352,6 +360,9 @@ void SampleStimmen::starteStimme (StimmHalter& v, int note, float anschlagWert, 
         fa = sw->startAnteil;
         fb = sw->endeAnteil;
     }
+    // Both ends become positions through float-to-int conversions.
+    fa = klemme (fa, 0.0f, 1.0f);
+    fb = klemmeOder (fb, 0.0f, 1.0f, 1.0f);
     const float anteilLo = std::min (fa, fb), anteilHi = std::max (fa, fb);
     v.bereichAnfang = std::clamp (static_cast<int> (std::floor (n * static_cast<double> (anteilLo))), 0, std::max (n - 4, 0));
     const int hiPos = static_cast<int> (std::floor (n * static_cast<double> (anteilHi)));
@@ -370,11 +381,12 @@ void SampleStimmen::starteStimme (StimmHalter& v, int note, float anschlagWert, 
     const int slotZufall = sw != nullptr ? sw->zufallsStart : -1;
     const bool zufallsStartSchalter = slotZufall < 0 ? zufallsStart : slotZufall != 0;
     const double klangRate = k != nullptr ? k->rate : rate;
+    const float einblendZeit = klemme (einblendMs, 0.0f, 1000.0f);
     if ((zufallsStartSchalter || zufallsStartUnfall) && v.bereichEnde > v.bereichAnfang + 8)
     {
         const float w = u (13);
         const int r = grundton >= 0 ? grundton : (k != nullptr ? k->grundton : 60);
-        const double d = std::min (std::exp2 ((note - r + oktave * 12) / 12.0) * (einblendMs + 20.0) * 0.001 * klangRate,
+        const double d = std::min (std::exp2 ((note - r + oktave * 12) / 12.0) * (einblendZeit + 20.0) * 0.001 * klangRate,
                                    (v.bereichEnde - v.bereichAnfang - 2) * 0.25);
         const double spanne = std::max (J - v.bereichAnfang - 2 - d, 0.0);
         v.position = v.bereichAnfang + (v.rueckwaerts ? d : 0.0) + w * spanne;
@@ -475,7 +487,7 @@ void SampleStimmen::starteStimme (StimmHalter& v, int note, float anschlagWert, 
     {
         v.position = leisesterNulldurchgang (*k, v.position, std::max (static_cast<int> (std::lround (0.002 * klangRate)), 1),
                                              v.bereichAnfang, v.bereichEnde - 2);
-        v.einblendLaenge = std::max (static_cast<int> (std::lround (einblendMs * 0.001 * rate)), 1);
+        v.einblendLaenge = std::max (static_cast<int> (std::lround (einblendZeit * 0.001 * rate)), 1);
     }
 
     if (wiederholen)
@@ -489,8 +501,9 @@ void SampleStimmen::starteStimme (StimmHalter& v, int note, float anschlagWert, 
     v.pegel = v.anschlag;
     if (v.tonSprung >= 11.5)
         v.pegel *= static_cast<float> (std::pow (10.0, std::round (v.tonSprung / 12.0) * -3.0 / 20.0));
-    if (schichtPegel != 1.0f)
-        v.pegel *= schichtPegel;
+    const float schicht = klemmeOder (schichtPegel, 0.0f, 64.0f, 1.0f);
+    if (schicht != 1.0f)
+        v.pegel *= schicht;
 
     huellkurveFuerNote (v, note);
     v.huelle.stand = 0.0f;

@@ -255,3 +255,46 @@ TEST (Echo, AudiopfadIstEchtzeitsicher)
         e.leere();
     });
 }
+
+// A delay a hair above a whole number of samples (119.99999999999999 BPM at 48 kHz gives
+// 24000.000000000004) once wrapped its read position onto the ring length itself and read one
+// float past the channel. The channels lie back to back in one block, so the sanitizer cannot see
+// that read: the left channel, silent, would pick up the right channel's first sample instead.
+TEST (Echo, VerzoegerungKnappUeberGanzenSamplesLiestImRing)
+{
+    struct Fall
+    {
+        double rate;
+        int notenwert;
+        double bpm;
+    };
+    const Fall faelle[] = {
+        { 48000.0, 2, 119.99999999999999 },
+        { 48000.0, 1, std::nextafter (120.0, 0.0) },
+        { 44100.0, 2, std::nextafter (90.0, 0.0) },
+        { 96000.0, 2, std::nextafter (60.0, 0.0) },
+        { 8000.0, 0, std::nextafter (150.0, 0.0) },
+    };
+    for (const auto& f : faelle)
+    {
+        const double ms = Echo::zeitMs (f.notenwert, f.bpm);
+        const double samples = ms / 1000.0 * f.rate;
+        ASSERT_GT (samples, std::round (samples)) << f.bpm << " BPM is not above a whole sample";
+
+        Echo e;
+        e.setRueckkopplungZiel (0.0f);
+        e.setMixZiel (1.0f);
+        e.bereite (f.rate, 2);
+        auto leer = testhilfe::stille (16);
+        e.verarbeite (leer, ms);
+        e.leere();
+
+        const int frames = static_cast<int> (4.0 * f.rate) + 64;
+        juce::AudioBuffer<float> b (2, frames);
+        b.clear (0, 0, frames);
+        for (int i = 0; i < frames; ++i)
+            b.setSample (1, i, 0.5f);
+        inBloecken (e, b, ms);
+        EXPECT_EQ (testhilfe::spitze (b, 0), 0.0f) << f.rate << " Hz, " << f.bpm << " BPM";
+    }
+}

@@ -130,3 +130,21 @@ TEST (Entzerrer, EchtzeitSicher)
     });
 }
 } // namespace
+
+// The high shelf sits at 6 kHz: below a 12 kHz host rate that is at or past the Nyquist
+// frequency, where its biquad turned unstable. Every gain at every rate decays after an impulse.
+TEST (Entzerrer, RegalBleibtBeiNiedrigenRatenStabil)
+{
+    for (const double r : { 8000.0, 11025.0, 12000.0, 13000.0, 16000.0, 22050.0, 48000.0 })
+        for (const float db : { -24.0f, -6.0f, 6.0f, 12.0f })
+        {
+            Entzerrer e;
+            e.bereite (r, 2);
+            e.setWerte (0.0f, db, db);
+            const int frames = static_cast<int> (r);
+            auto b = testhilfe::impuls (frames, 0, 0.5f);
+            e.verarbeite (b);
+            EXPECT_TRUE (testhilfe::alleEndlich (b)) << r << " Hz, " << db << " dB";
+            EXPECT_LT (testhilfe::spitze (b, -1, frames / 2, frames / 2), 1.0e-4f) << r << " Hz, " << db << " dB";
+        }
+}
