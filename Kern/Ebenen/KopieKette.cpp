@@ -17,15 +17,7 @@ namespace kvo::rek
 {
 namespace
 {
-    constexpr int aufgabeOktaveSchleife = 1;
-    constexpr int aufgabeRueckDelay = 2;
-    constexpr int aufgabeWolke = 3;
-    constexpr int aufgabeGranDelay = 5;
-    constexpr int aufgabeKnackig = 6;
-    constexpr int aufgabeGlitch = 7;
-    constexpr int zeitRolleAnschlag = 1;
-    constexpr int zeitRolleFahne = 3;
-    constexpr int laengeKurz = 0;
+    constexpr int laengeKurz = 0; // laengenArt kurz
 
     //==========================================================================
     // Stations whose stages are built in their own units. Until those are wired here, each
@@ -407,14 +399,14 @@ void kopieKette (const Rechenkontext& kontext, const juce::AudioBuffer<float>& q
 
     switch (rezept.aufgabe)
     {
-        case aufgabeWolke:
-        case aufgabeGranDelay:
-        case aufgabeKnackig:
+        case aufgabe::wolke:
+        case aufgabe::granDelay:
+        case aufgabe::knackig:
             granularKopie (arbeit, rezept, werte, saat, wz::granularSaat (ebene, index), laenge, rate);
             break;
-        case aufgabeRueckDelay: wz::umkehren (arbeit, schnittBlende); break;
-        case aufgabeGlitch: glitch (arbeit, rezept, werte, rate, zustand); break;
-        case aufgabeOktaveSchleife:
+        case aufgabe::rueckDelay: wz::umkehren (arbeit, schnittBlende); break;
+        case aufgabe::glitch: glitch (arbeit, rezept, werte, rate, zustand); break;
+        case aufgabe::oktaveSchleife:
             wz::miniSchleife (arbeit, werte, note, rate, laenge, stotterBlende, zustand);
             break;
         default: break;
@@ -424,12 +416,12 @@ void kopieKette (const Rechenkontext& kontext, const juce::AudioBuffer<float>& q
 
     if (rezept.glockeAn)
         wz::glocke (arbeit, rezept.glockeMix, rezept.glockeTauS, rezept.glockeHalbtoene, rate);
-    if (rezept.glitchZahl >= 1 && rezept.aufgabe != aufgabeGlitch)
+    if (rezept.glitchZahl >= 1 && rezept.aufgabe != aufgabe::glitch)
         glitch (arbeit, rezept, werte, rate, zustand);
     if (halt())
         return;
 
-    if (rezept.rueckwaerts && rezept.aufgabe != aufgabeRueckDelay)
+    if (rezept.rueckwaerts && rezept.aufgabe != aufgabe::rueckDelay)
         wz::umkehren (arbeit, schnittBlende);
     if (rezept.strecken)
         wz::strecke (arbeit, rezept.streckFaktor, rate);
@@ -441,9 +433,9 @@ void kopieKette (const Rechenkontext& kontext, const juce::AudioBuffer<float>& q
     if (halt())
         return;
 
-    if (rezept.zeitRolle == zeitRolleAnschlag)
+    if (rezept.zeitRolle == zeitRolle::anschlag)
         wz::behalteAnschlag (arbeit, rezept.anschlagMs, rezept.anschlagBlendeMs, rate);
-    else if (rezept.zeitRolle == zeitRolleFahne)
+    else if (rezept.zeitRolle == zeitRolle::fahne)
         wz::behalteFahne (arbeit, rezept.fahneSchnittMs, rezept.fahneEinMs, rate);
     if (rezept.laengenArt == laengeKurz)
         wz::kurzSchnitt (arbeit, rezept.kurzSchnitt, rezept.kurzAusblendeMs, rate);

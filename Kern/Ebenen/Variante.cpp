@@ -17,11 +17,9 @@ namespace kvo::rek
 {
 namespace
 {
-    constexpr int earCandy = 0;
-    constexpr int ensemble = 1;
-    constexpr int kreuzen = 4;
-    constexpr int faerbungWow = 1;
-    constexpr int faerbungSaettigung = 2;
+    // fxAn and faerbung positions.
+    constexpr int earCandy = 0, ensemble = 1, kreuzen = 4;
+    constexpr int faerbungWow = 1, faerbungSaettigung = 2;
 
     //==========================================================================
     // The copy verdict, the parent choice and the layer check are built in their own units.
@@ -92,7 +90,7 @@ double kopieKostenMs (const KopieRezept& k) noexcept
         kosten += 372.0;
     if (k.fxAn[ensemble])
         kosten += 72.0;
-    if (k.aufgabe == 3 || k.aufgabe == 5 || k.aufgabe == 6)
+    if (k.aufgabe == aufgabe::wolke || k.aufgabe == aufgabe::granDelay || k.aufgabe == aufgabe::knackig)
         kosten += 39.0;
     if (k.faerbung[faerbungWow] || k.faerbung[faerbungSaettigung])
         kosten += 366.0 * s;
@@ -163,7 +161,7 @@ std::vector<int> ersetzeStumme (FertigeEbene& l, const MotorWerte& werte, int on
     {
         const auto& k = kopien[static_cast<std::size_t> (c)];
         const double p = pegel[static_cast<std::size_t> (c)];
-        if (! k.stumm && k.aufgabe == 0 && p > schwelle
+        if (! k.stumm && k.aufgabe == aufgabe::anker && p > schwelle
             && (bezug < 0 || p > pegel[static_cast<std::size_t> (bezug)]))
             bezug = c;
     }
