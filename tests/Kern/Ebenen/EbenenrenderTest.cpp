@@ -135,7 +135,11 @@ TEST_F (EbenenrenderReserve, ReservierteFaedenKommenZurueck)
                 const std::lock_guard<std::mutex> sperre (m);
                 faeden.insert (std::this_thread::get_id());
             }
-            gesehen = std::max (gesehen.load(), KernReserve::belegt().load());
+            const int jetzt = KernReserve::belegt().load();
+            int bisher = gesehen.load();
+            while (jetzt > bisher && ! gesehen.compare_exchange_weak (bisher, jetzt))
+            {
+            }
             // Every copy waits for the others, so each runs on a task of its own.
             --warten;
             const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds (5);
@@ -205,15 +209,21 @@ TEST (EbenenrenderTeile, LeereQuelleUndTeilweiseNeu)
     // Only copy 2 again: copy 0 keeps its buffer, the layer is mixed anew from all parts.
     teile[0].applyGain (0.5f);
     const auto behalten = teile[0];
+    std::mutex m;
     std::vector<int> neu;
+    const auto merke = [&] (int i) {
+        const std::lock_guard<std::mutex> sperre (m);
+        neu.push_back (i);
+    };
     rendereEbene (kontext, ebene, werte, quellen, {}, {}, 60, klang, teile, nullptr,
-                  [&] (const RenderLauf& l, int i) { neu.push_back (i); rendereKopie (l, i); });
+                  [&] (const RenderLauf& l, int i) { merke (i); rendereKopie (l, i); });
+    std::sort (neu.begin(), neu.end());
     EXPECT_EQ ((std::vector<int> { 0, 1, 2 }), neu);
     neu.clear();
     teile[0] = behalten;
     const std::vector<int> nurZwei { 2, 7, -1 };
     rendereEbene (kontext, ebene, werte, quellen, {}, {}, 60, klang, teile, &nurZwei,
-                  [&] (const RenderLauf& l, int i) { neu.push_back (i); rendereKopie (l, i); });
+                  [&] (const RenderLauf& l, int i) { merke (i); rendereKopie (l, i); });
     EXPECT_EQ ((std::vector<int> { 2 }), neu);
     EXPECT_TRUE (testhilfe::bitgleich (behalten, teile[0]));
     EXPECT_TRUE (testhilfe::bitgleich (behalten, klang));
@@ -222,7 +232,8 @@ TEST (EbenenrenderTeile, LeereQuelleUndTeilweiseNeu)
     teile.pop_back();
     neu.clear();
     rendereEbene (kontext, ebene, werte, quellen, {}, {}, 60, klang, teile, &nurZwei,
-                  [&] (const RenderLauf& l, int i) { neu.push_back (i); rendereKopie (l, i); });
+                  [&] (const RenderLauf& l, int i) { merke (i); rendereKopie (l, i); });
+    std::sort (neu.begin(), neu.end());
     EXPECT_EQ ((std::vector<int> { 0, 1, 2 }), neu);
     EXPECT_EQ (3u, teile.size());
 }

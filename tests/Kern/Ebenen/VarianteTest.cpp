@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -253,7 +254,7 @@ TEST (VarianteRechnung, HaltIstNieEinErgebnis)
 {
     const std::vector<Puffer> quellen { testhilfe::sinus (220.0, rate, 9000, 0.3f) };
     Rechenkontext kontext;
-    int fragen = 0;
+    std::atomic<int> fragen { 0 }; // asked from the render tasks too
     kontext.stopAbfrage = [&] { return ++fragen > 3; };
     const auto l = rechne (kontext, MotorWerte(), quellen, vorgabePlan());
     EXPECT_TRUE (kontext.angehalten());
