@@ -107,8 +107,9 @@ void behalteAnschlag (juce::AudioBuffer<float>& puffer, double haltMs, double bl
         const double t = static_cast<double> (g - j) / g; // (ende - k) / g for k = ende - g + j
         return static_cast<float> (t * t);
     });
-    for (int k = 0; k < puffer.getNumChannels(); ++k)
-        juce::FloatVectorOperations::clear (puffer.getWritePointer (k, ende), n - ende);
+    if (ende < n) // a hold reaching the end keeps everything
+        for (int k = 0; k < puffer.getNumChannels(); ++k)
+            juce::FloatVectorOperations::clear (puffer.getWritePointer (k, ende), n - ende);
 }
 
 void behalteFahne (juce::AudioBuffer<float>& puffer, double schnittMs, double blendeMs, double rate) noexcept

@@ -25,4 +25,30 @@ FertigeEbene rechneVariante (const Rechenkontext& kontext, const MotorWerte& wer
                              double bpm, const juce::AudioBuffer<float>& original, std::int32_t frischeKopien,
                              std::span<const std::uint32_t> kennungen, const FertigeEbene* vorgabe,
                              std::uint32_t meiden, std::int32_t oneShot);
+
+/** What the verdict of one copy reads and where it writes. */
+struct Prueflauf
+{
+    FertigeEbene& ebene;                                    // writes urteile[index] only
+    const std::vector<juce::AudioBuffer<float>>& quellen;
+    const FertigeEbene& eltern;
+    const MotorWerte& werte;
+    const Rechenkontext& kontext;
+};
+
+/** Judges copy index of the layer: its level against its source, then its verdict. */
+void pruefeKopie (const Prueflauf& lauf, int index);
+
+/** The fixed cost estimate of rendering one copy, ms. */
+double kopieKostenMs (const KopieRezept& k) noexcept;
+
+/** Cuts the most expensive copies (one thing at a time: KREUZEN, EAR CANDY, a stretch beyond 2,
+    ENSEMBLE) until each fits budgetKopieMs; at most 64 cuts. Nothing when the budget is not
+    above 0. */
+void kuerzeNachBudget (EbenenPlan& plan, const MotorWerte& werte) noexcept;
+
+/** Gives silent copies (more than ersatzStummDb under the loudest) the recipe of the loudest
+    anchor copy, reading the least used one-shot; returns the copies replaced (at most
+    ersatzStummMax, none when the switch is off or with fewer than two one-shots). */
+std::vector<int> ersetzeStumme (FertigeEbene& ebene, const MotorWerte& werte, int oneShotZahl);
 } // namespace kvo::rek

@@ -31,16 +31,28 @@ constexpr std::uint32_t hashWeg (std::initializer_list<std::uint32_t> woerter) n
     return hashWeg (std::span<const std::uint32_t> (woerter.begin(), woerter.size()));
 }
 
-/** One mulberry32 step: advances the state once and returns a float in 0..1 (1.0 itself is
-    possible after rounding). */
-constexpr float ziehe (std::uint32_t& zustand) noexcept
+/** One mulberry32 step: advances the state once and returns the raw 32-bit output. */
+constexpr std::uint32_t mulberrySchritt (std::uint32_t& zustand) noexcept
 {
     const std::uint32_t s = zustand + 0x6D2B79F5u;
     zustand = s;
     std::uint32_t t = (s ^ (s >> 15)) * (s | 1u);
     t = t ^ (t + (t ^ (t >> 7)) * (t | 61u));
-    const std::uint32_t u = t ^ (t >> 14);
-    return static_cast<float> (static_cast<double> (u) / 4294967296.0);
+    return t ^ (t >> 14);
+}
+
+/** One mulberry32 step: advances the state once and returns a float in 0..1 (1.0 itself is
+    possible after rounding). */
+constexpr float ziehe (std::uint32_t& zustand) noexcept
+{
+    return static_cast<float> (static_cast<double> (mulberrySchritt (zustand)) / 4294967296.0);
+}
+
+/** The same step as ziehe, kept in double precision: a value in [0, 1), never 1.0. The copy
+    chain's own decisions draw this way. */
+constexpr double zieheGenau (std::uint32_t& zustand) noexcept
+{
+    return static_cast<double> (mulberrySchritt (zustand)) / 4294967296.0;
 }
 
 //==============================================================================

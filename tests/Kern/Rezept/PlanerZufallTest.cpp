@@ -98,6 +98,21 @@ TEST (PlanerZufall, ZiehfolgeAufDemBit)
     }
 }
 
+TEST (PlanerZufall, GenauerWurfTeiltDenSchritt)
+{
+    // The double draw sees the same word as the float one, without the rounding to float.
+    for (const std::uint32_t start : { 0u, 0xD185C432u, vorEins, 258378212u })
+    {
+        std::uint32_t a = start, b = start;
+        const double genau = zieheGenau (a);
+        EXPECT_EQ (static_cast<float> (genau), ziehe (b)) << start;
+        EXPECT_EQ (a, b);
+        EXPECT_LT (genau, 1.0);
+    }
+    std::uint32_t z = 258378212u;
+    EXPECT_EQ (0.5902747306972742, zieheGenau (z));
+}
+
 TEST (PlanerZufall, WurfVonGenauEins)
 {
     std::uint32_t z = vorEins;
@@ -130,6 +145,7 @@ TEST (PlanerZufall, JederHelferZiehtSeineZahl)
         int zuege;
     } faelle[] {
         { "ziehe", [] (std::uint32_t& z) { ziehe (z); }, 1 },
+        { "zieheGenau", [] (std::uint32_t& z) { zieheGenau (z); }, 1 },
         { "chance", [] (std::uint32_t& z) { chance (z, 0.5f); }, 1 },
         { "chance 0", [] (std::uint32_t& z) { chance (z, 0.0f); }, 1 },
         { "waehleIndex", [] (std::uint32_t& z) { waehleIndex (z, 5); }, 1 },

@@ -1,0 +1,473 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kern/Ebenen/KopieKette.h"
+
+#include "Kern/Ebenen/Ebenenrender.h"
+#include "Kern/Ebenen/FeinStimmen.h"
+#include "Kern/Ebenen/Huellen.h"
+#include "Kern/Ebenen/KopiePuffer.h"
+#include "Kern/Ebenen/Oktave.h"
+#include "Kern/Effekte/Zustandsfilter.h"
+#include "Kern/Rezept/PlanerZufall.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kvo::rek
+{
+namespace
+{
+    constexpr int laengeKurz = 0; // laengenArt kurz
+
+    //==========================================================================
+    // Stations whose stages are built in their own units. Until those are wired here, each
+    // leaves the work buffer and the generator state as they are; the arguments are what the
+    // stage needs, so wiring one is a change of its body alone.
+
+    void granularKopie (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, std::uint32_t /*saat*/,
+                        std::uint32_t /*granularSaat*/, int /*laenge*/, double /*rate*/)
+    {
+    }
+
+    void glitch (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, double /*rate*/,
+                 std::uint32_t& /*zustand*/)
+    {
+    }
+
+    void zerhacke (juce::AudioBuffer<float>&, const wz::ZerhackWerte&, std::uint32_t& /*zustand*/) {}
+
+    void gate (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, double /*rate*/) {}
+
+    // Gene colouring (station 12).
+    void station12 (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, const GenWahl&,
+                    float /*genA*/, std::int32_t /*note*/, double /*rate*/)
+    {
+    }
+
+    // Anchor colouring (station 13), on every copy; draws.
+    void station13 (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, double /*rate*/,
+                    std::uint32_t& /*zustand*/)
+    {
+    }
+
+    // Echo (station 14), when delayAn: delayMs, delayFb, delayMix, pingPong, echoFilter,
+    // echoFilterHz and the rate.
+    void station14 (juce::AudioBuffer<float>&, const KopieRezept&, double /*rate*/) {}
+
+    // Effect block (station 15): KREUZEN, FILTER, ENSEMBLE, EAR CANDY, PUMPEN.
+    void station15 (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&,
+                    const juce::AudioBuffer<float>* /*partner*/, int /*laenge*/, double /*rate*/)
+    {
+    }
+
+    // Start and end fades, offset, fit to the layer length with optional tail keeping.
+    void station16 (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, int /*quelleLaenge*/,
+                    int /*laenge*/, int /*schnittBlende*/, double /*rate*/)
+    {
+    }
+
+    // End fade, non-finite flush, DC guard, loudness match.
+    void station17 (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, double /*rate*/) {}
+
+    // Movement: LFO filter, pan, tremolo; draws.
+    void station18 (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, double /*rate*/,
+                    std::uint32_t& /*zustand*/)
+    {
+    }
+
+    // Copy level pegelDb.
+    void station19 (juce::AudioBuffer<float>&, const KopieRezept&) {}
+
+    // Stereo placement by lage with breiteFaktor.
+    void station20 (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, double /*rate*/) {}
+
+    // Final fade at the layer length and the hand-over. Until the finishing stages are wired it
+    // also makes sure of what they guarantee: exactly one layer length, no non-finite sample.
+    void ende (juce::AudioBuffer<float>& arbeit, juce::AudioBuffer<float>& aus, int laenge, int schnittBlende)
+    {
+        wz::aufLaenge (arbeit, laenge, schnittBlende);
+        wz::nichtEndlicheNullen (arbeit);
+        aus = std::move (arbeit);
+    }
+
+    //==========================================================================
+
+    int blendeAus (float ms, double rate) noexcept
+    {
+        return std::max (0, wz::samplesAus (static_cast<double> (ms) * 0.001, rate));
+    }
+
+    double dbAusVerhaeltnis (double nachher, double vorher) noexcept
+    {
+        return dezibelMitBoden (std::max (nachher / vorher, 1e-9), -100.0);
+    }
+
+    std::uint32_t mischZustand (std::uint32_t saat, std::int32_t ebene, std::int32_t index, std::uint32_t faktor,
+                                std::uint32_t schluss) noexcept
+    {
+        const auto e = static_cast<std::uint32_t> (ebene);
+        const auto i = static_cast<std::uint32_t> (index);
+        return hashWeg ({ wortMischen (saat), wortMischen (e * faktor + i), schluss });
+    }
+} // namespace
+
+namespace wz
+{
+    int geprueft (double wert, int lo, int hi) noexcept
+    {
+        if (std::isnan (wert))
+            wert = 0.0;
+        if (hi < lo)
+            hi = lo;
+        if (wert <= static_cast<double> (lo))
+            return lo;
+        if (wert >= static_cast<double> (hi))
+            return hi;
+        return static_cast<int> (wert);
+    }
+
+    std::uint32_t kopieZustand (std::uint32_t saat, std::int32_t ebene, std::int32_t index) noexcept
+    {
+        return mischZustand (saat, ebene, index, 131u, 0x4FE9EE7Eu);
+    }
+
+    std::uint32_t anordnungsSaat (std::uint32_t saat, std::int32_t ebene, std::int32_t index) noexcept
+    {
+        return mischZustand (saat, ebene, index, 137u, 0x3A7B1BC4u);
+    }
+
+    std::uint32_t granularSaat (std::int32_t ebene, std::int32_t index) noexcept
+    {
+        return hashWeg ({ wortMischen (static_cast<std::uint32_t> (ebene)),
+                          wortMischen (static_cast<std::uint32_t> (index)) });
+    }
+
+    StreckPlan streckPlan (float streckFaktor) noexcept
+    {
+        StreckPlan p;
+        if (std::isnan (streckFaktor) || std::abs (streckFaktor - 1.0f) < 0.001f)
+            return p;
+        const float f = std::clamp (streckFaktor, 0.1f, 8.0f);
+        p.durchgaenge = 1;
+        if (f > 1.9f)
+            p.durchgaenge = std::max (1, static_cast<int> (std::ceil (std::log (f) / std::log (1.9))));
+        p.faktor = static_cast<float> (std::pow (static_cast<double> (f), 1.0 / p.durchgaenge));
+        return p;
+    }
+
+    void strecke (juce::AudioBuffer<float>& puffer, float streckFaktor, double rate)
+    {
+        const auto p = streckPlan (streckFaktor);
+        for (int d = 0; d < p.durchgaenge; ++d)
+            dehnen (puffer, p.faktor, rate);
+    }
+
+    void miniSchleife (juce::AudioBuffer<float>& puffer, const MotorWerte& werte, std::int32_t note, double rate,
+                       int laenge, int stotterBlende, std::uint32_t& zustand)
+    {
+        const int n = puffer.getNumSamples();
+        const double grundHz = 440.0 * std::pow (2.0, (static_cast<double> (note) - 69.0) / 12.0);
+        const int periode = geprueft (std::round (rate / std::max (grundHz, 20.0)), 0, std::max (laenge, 64));
+
+        const double u1 = zieheGenau (zustand);
+        const int perioden = 1 << (5 - static_cast<int> (std::trunc (-2.0 * u1)));
+        const auto roh = static_cast<std::int64_t> (perioden) * periode;
+        // At least 64 samples, also when the buffer holds fewer than twice that.
+        const int m = roh < 64 ? 64 : std::max (64, static_cast<int> (std::min<std::int64_t> (roh, n / 2)));
+
+        float lo = std::clamp (werte.schleifeVonMin, 0.0f, 1.0f);
+        float hi = std::clamp (werte.schleifeVonMax, 0.0f, 1.0f);
+        if (lo > hi)
+            std::swap (lo, hi);
+        const double u2 = zieheGenau (zustand);
+        const double anteil = static_cast<double> (lo) + static_cast<double> (hi - lo) * u2;
+        const int start = geprueft (std::trunc (n * anteil), 0, std::max (n - m - 1, 0));
+
+        juce::AudioBuffer<float> schleife (2, m);
+        schleife.clear();
+        const int lesbar = std::clamp (n - start, 0, m);
+        for (int k = 0; k < 2; ++k)
+            if (lesbar > 0)
+                schleife.copyFrom (k, 0, puffer, std::min (k, puffer.getNumChannels() - 1), start, lesbar);
+        const int blende = std::min (m / 2, stotterBlende);
+        if (blende > 0)
+        {
+            rampe (schleife, 0, blende, true);
+            rampe (schleife, m - blende, blende, false);
+        }
+
+        const double u3 = zieheGenau (zustand);
+        const double abklingS = 0.8 + 1.7 * u3;
+
+        juce::AudioBuffer<float> neu (2, std::max (laenge, 0));
+        neu.clear();
+        for (int pos = 0; pos < laenge; pos += m)
+        {
+            const auto g = static_cast<float> (std::exp (-static_cast<double> (pos) / rate / abklingS));
+            const int stueck = std::min (laenge - pos, m);
+            for (int k = 0; k < 2; ++k)
+                neu.addFrom (k, pos, schleife, k, 0, stueck, g);
+        }
+        puffer = std::move (neu);
+    }
+
+    ZerhackWerte zerhackWerte (const KopieRezept& rezept, const MotorWerte& werte, std::uint32_t saat,
+                               std::int32_t ebene, std::int32_t index, int laenge, double rate,
+                               std::uint32_t& zustand) noexcept
+    {
+        ZerhackWerte z;
+        const int raster = std::max (rezept.zerhackRaster, 1);
+        z.scheibeMs = 60000.0 / std::fmax (rezept.bpm, 20.0) * 4.0 / raster;
+
+        const double u1 = zieheGenau (zustand);
+        const double u2 = zieheGenau (zustand);
+        z.stotterChance = static_cast<double> (werte.zerhackStotterMin)
+                          + static_cast<double> (werte.zerhackStotterMax - werte.zerhackStotterMin) * u1;
+        z.wegChance = static_cast<double> (werte.zerhackWegMin)
+                      + static_cast<double> (werte.zerhackWegMax - werte.zerhackWegMin) * u2;
+
+        const bool anordnen = rezept.hackUmstellP > 0.0001f || rezept.hackRueckP > 0.0001f
+                              || rezept.hackSprungP > 0.0001f || rezept.hackRolle < 0.999f;
+        z.anordnungsSaat = anordnen ? anordnungsSaat (saat, ebene, index) : 0u;
+
+        const int grenze = std::max (laenge, 0);
+        z.wdhMin = geprueft (std::trunc (werte.zerhackWdhMin), 0, grenze);
+        z.wdhMax = geprueft (std::trunc (werte.zerhackWdhMax), 0, grenze);
+        z.luecken = geprueft (std::trunc (werte.zerhackLuecken), 0, grenze);
+        z.blendeSchnittMs = werte.blendeSchnittMs;
+        z.blendeStotterMs = werte.blendeStotterMs;
+        z.rate = rate;
+        z.umstellP = rezept.hackUmstellP;
+        z.rueckP = rezept.hackRueckP;
+        z.sprungP = rezept.hackSprungP;
+        z.rolle = rezept.hackRolle;
+        z.rolleMinMs = werte.hackRolleMinMs;
+        return z;
+    }
+
+    void kurzSchnitt (juce::AudioBuffer<float>& puffer, float schnitt, float ausblendeMs, double rate)
+    {
+        const int n = puffer.getNumSamples();
+        const double roh = std::round (static_cast<double> (n) * static_cast<double> (schnitt));
+        const int behalten = std::min (std::max (geprueft (roh, 0, n), 16), n);
+        if (behalten < n)
+            aufLaenge (puffer, behalten, blendeAus (ausblendeMs, rate));
+    }
+
+    void bassWaechter (juce::AudioBuffer<float>& puffer, float hz, double rate) noexcept
+    {
+        if (! (rate > 0.0))
+            return;
+        const double f = std::min (static_cast<double> (hz), 0.45 * rate);
+        Zustandsfilter hp;
+        hp.modus = 2;
+        hp.k = 1.4142271f;
+        hp.g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * f / rate));
+        hp.h = 1.0f / (1.0f + hp.k * hp.g + hp.g * hp.g);
+        for (int k = 0; k < std::min (puffer.getNumChannels(), 2); ++k)
+        {
+            hp.leere();
+            float* d = puffer.getWritePointer (k);
+            for (int i = 0; i < puffer.getNumSamples(); ++i)
+                d[i] = hp.schritt (d[i]);
+        }
+    }
+
+    const RollenFilter& RollenFilter::kette()
+    {
+        // The band limit, the low shelf and the copy filter come from the copy filter unit;
+        // until it is wired they leave the buffer as it is.
+        static const RollenFilter filter {
+            [] (juce::AudioBuffer<float>&, float, float, double) {},
+            [] (juce::AudioBuffer<float>&, float, float, double) {},
+            [] (double, juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&) {},
+        };
+        return filter;
+    }
+
+    void rollenStation (juce::AudioBuffer<float>& puffer, const KopieRezept& rezept, const MotorWerte& werte,
+                        double rate, const RollenFilter& filter)
+    {
+        // Loss guard: a role filter that takes too much of the level is relaxed step by step.
+        const bool wache = werte.rolleMaxVerlustDb > 0.01f && rezept.rolleHpHz > 20.0f;
+        juce::AudioBuffer<float> vorher;
+        double bezug = 0.0;
+        std::int64_t zahl = 0;
+        if (wache)
+        {
+            vorher.makeCopyOf (puffer);
+            bezug = mess::effektivAktiv (vorher, zahl);
+        }
+
+        const int teil = geprueft (std::round (werte.rolleNurTeil), -1, 3);
+        const bool ohneHp = teil == 2;
+        float hp = ohneHp ? 0.0f : rezept.rolleHpHz;
+        const float tp = teil == 1 ? 20000.0f : rezept.rolleTpHz;
+        filter.bandGrenze (puffer, hp, tp, rate);
+
+        if (wache && bezug > 1e-7)
+        {
+            const double grenze = -static_cast<double> (werte.rolleMaxVerlustDb);
+            double verlust = dbAusVerhaeltnis (mess::effektivAktiv (puffer, zahl), bezug);
+            if (verlust < grenze)
+            {
+                juce::AudioBuffer<float> bester;
+                bester.makeCopyOf (puffer);
+                double besterVerlust = verlust;
+                const int stufen = geprueft (std::round (werte.rolleStufen), 0, 5);
+                for (int s = 0; s < stufen && verlust < grenze; ++s)
+                {
+                    hp *= 0.5f;
+                    puffer.makeCopyOf (vorher);
+                    filter.bandGrenze (puffer, ohneHp ? 0.0f : hp, tp, rate);
+                    verlust = dbAusVerhaeltnis (mess::effektivAktiv (puffer, zahl), bezug);
+                    if (verlust > besterVerlust)
+                    {
+                        bester.makeCopyOf (puffer);
+                        besterVerlust = verlust;
+                    }
+                }
+                if (verlust < grenze)
+                    puffer = std::move (bester);
+            }
+        }
+
+        const int ausBits = geprueft (std::round (werte.freqStufeAus), 0, 3);
+        if (rezept.rolleShelfDb > 0.01f && (ausBits & 1) == 0)
+            filter.tiefRegal (puffer, rezept.rolleShelfHz, rezept.rolleShelfDb, rate);
+
+        if (! ueberHalb (werte.tauschFilterVorOktave))
+            filter.kopieFilter (rate, puffer, rezept, werte);
+
+        if ((ausBits & 2) != 0)
+            return;
+        const double attackS = static_cast<double> (rezept.attackS);
+        if (ueberHalb (werte.attackAusgleichAn) && attackS * 1000.0 >= static_cast<double> (werte.attackAusgleichAbMs))
+        {
+            const double vor = mess::effektivAktiv (puffer, zahl);
+            quadratEinblende (puffer, attackS, rate);
+            const double nach = mess::effektivAktiv (puffer, zahl);
+            if (vor > 1e-7 && nach > 1e-7)
+            {
+                const double deckel = std::pow (10.0, std::max (static_cast<double> (werte.attackAusgleichMaxDb), 0.0) / 20.0);
+                const double g = std::min (std::max (vor / nach, 1.0), deckel);
+                if (g > 1.0001)
+                    puffer.applyGain (static_cast<float> (g));
+            }
+        }
+        else
+        {
+            quadratEinblende (puffer, attackS, rate);
+        }
+    }
+} // namespace wz
+
+void kopieKette (const Rechenkontext& kontext, const juce::AudioBuffer<float>& quelle, const KopieRezept& rezept,
+                 const MotorWerte& werte, std::uint32_t saat, std::int32_t ebene, std::int32_t index,
+                 std::int32_t note, juce::AudioBuffer<float>& aus, const GenWahl& gene, float genA,
+                 const juce::AudioBuffer<float>* partner)
+{
+    const juce::ScopedNoDenormals ohneDenormale;
+    const double rate = kontext.rate;
+    const int laenge = ebenenLaenge (rate);
+    aus.setSize (2, laenge, false, false, false);
+    aus.clear();
+    const int quelleLaenge = quelle.getNumSamples();
+    if (quelleLaenge < 64 || quelle.getNumChannels() < 1)
+        return;
+
+    auto zustand = wz::kopieZustand (saat, ebene, index);
+    const int schnittBlende = blendeAus (werte.blendeSchnittMs, rate);
+    const int stotterBlende = blendeAus (werte.blendeStotterMs, rate);
+    juce::AudioBuffer<float> arbeit (2, quelleLaenge);
+    arbeit.copyFrom (0, 0, quelle, 0, 0, quelleLaenge);
+    arbeit.copyFrom (1, 0, quelle, std::min (1, quelle.getNumChannels() - 1), 0, quelleLaenge);
+    const auto& filter = wz::RollenFilter::kette();
+    const auto halt = [&kontext] { return kontext.sollHalten(); };
+
+    if (std::abs (rezept.centTun) >= 0.5f)
+        wz::feinStimmen (arbeit, rezept.centTun);
+    if (halt())
+        return;
+
+    if (ueberHalb (werte.tauschFilterVorOktave))
+        filter.kopieFilter (rate, arbeit, rezept, werte);
+    if (rezept.zutatOktave != 0)
+        wz::oktave (arbeit, rezept.zutatOktave, rate, ueberHalb (werte.aliasFilterAn));
+    if (halt())
+        return;
+
+    switch (rezept.aufgabe)
+    {
+        case aufgabe::wolke:
+        case aufgabe::granDelay:
+        case aufgabe::knackig:
+            granularKopie (arbeit, rezept, werte, saat, wz::granularSaat (ebene, index), laenge, rate);
+            break;
+        case aufgabe::rueckDelay: wz::umkehren (arbeit, schnittBlende); break;
+        case aufgabe::glitch: glitch (arbeit, rezept, werte, rate, zustand); break;
+        case aufgabe::oktaveSchleife:
+            wz::miniSchleife (arbeit, werte, note, rate, laenge, stotterBlende, zustand);
+            break;
+        default: break;
+    }
+    if (halt())
+        return;
+
+    if (rezept.glockeAn)
+        wz::glocke (arbeit, rezept.glockeMix, rezept.glockeTauS, rezept.glockeHalbtoene, rate);
+    if (rezept.glitchZahl >= 1 && rezept.aufgabe != aufgabe::glitch)
+        glitch (arbeit, rezept, werte, rate, zustand);
+    if (halt())
+        return;
+
+    if (rezept.rueckwaerts && rezept.aufgabe != aufgabe::rueckDelay)
+        wz::umkehren (arbeit, schnittBlende);
+    if (rezept.strecken)
+        wz::strecke (arbeit, rezept.streckFaktor, rate);
+    if (halt())
+        return;
+    if (rezept.zerhacken)
+        zerhacke (arbeit, wz::zerhackWerte (rezept, werte, saat, ebene, index, arbeit.getNumSamples(), rate, zustand),
+                  zustand);
+    if (halt())
+        return;
+
+    if (rezept.zeitRolle == zeitRolle::anschlag)
+        wz::behalteAnschlag (arbeit, rezept.anschlagMs, rezept.anschlagBlendeMs, rate);
+    else if (rezept.zeitRolle == zeitRolle::fahne)
+        wz::behalteFahne (arbeit, rezept.fahneSchnittMs, rezept.fahneEinMs, rate);
+    if (rezept.laengenArt == laengeKurz)
+        wz::kurzSchnitt (arbeit, rezept.kurzSchnitt, rezept.kurzAusblendeMs, rate);
+    if (rezept.gateAn && rezept.gateRasterS > 0.0001f)
+        gate (arbeit, rezept, werte, rate);
+    if (rezept.bassWaechterHz > 20.0f)
+        wz::bassWaechter (arbeit, rezept.bassWaechterHz, rate);
+    if (halt())
+        return;
+
+    wz::rollenStation (arbeit, rezept, werte, rate, filter);
+    if (halt())
+        return;
+
+    if (rezept.genStand < 0.999f)
+        station12 (arbeit, rezept, werte, gene, genA, note, rate);
+    station13 (arbeit, rezept, werte, rate, zustand);
+    if (rezept.delayAn)
+        station14 (arbeit, rezept, rate);
+    if (halt())
+        return;
+    station15 (arbeit, rezept, werte, partner, laenge, rate);
+    if (halt())
+        return;
+
+    station16 (arbeit, rezept, werte, quelleLaenge, laenge, schnittBlende, rate);
+    station17 (arbeit, rezept, werte, rate);
+    station18 (arbeit, rezept, werte, rate, zustand);
+    station19 (arbeit, rezept);
+    station20 (arbeit, rezept, werte, rate);
+    if (halt())
+        return;
+    ende (arbeit, aus, laenge, schnittBlende);
+}
+} // namespace kvo::rek

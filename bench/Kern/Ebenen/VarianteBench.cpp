@@ -1,0 +1,81 @@
+// One layer variant of six plain copies on one core, beside the cost model's 48 ms per copy.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BenchHilfe.h"
+
+#include "Kern/Ebenen/Variante.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+// A 2 s one-shot: a decaying tone with overtones and a little noise.
+juce::AudioBuffer<float> einschlag (double hz, std::int64_t saat)
+{
+    const int n = static_cast<int> (2.0 * rate);
+    juce::AudioBuffer<float> b (2, n);
+    juce::Random zufall (saat);
+    for (int i = 0; i < n; ++i)
+    {
+        const double p = 2.0 * juce::MathConstants<double>::pi * hz * i / rate;
+        const double huelle = std::exp (-static_cast<double> (i) / rate / 0.6);
+        const auto x = static_cast<float> (huelle * (0.3 * std::sin (p) + 0.1 * std::sin (2 * p + 0.3)))
+                       + 0.01f * (2.0f * zufall.nextFloat() - 1.0f);
+        b.setSample (0, i, x);
+        b.setSample (1, i, 0.9f * x);
+    }
+    return b;
+}
+
+// Plain copies: role filters, level, fades, placement, a short cut and a reversed copy, an
+// offset and an echo; no stretch, EAR CANDY or KREUZEN.
+kvo::rek::FertigeEbene plan()
+{
+    kvo::rek::FertigeEbene v;
+    v.plan.kopien.resize (6);
+    for (int i = 0; i < 6; ++i)
+    {
+        auto& k = v.plan.kopien[static_cast<std::size_t> (i)];
+        k.quellePlatz = i % 2;
+        k.lage = i;
+        k.rolleHpHz = 80.0f + 40.0f * i;
+        k.rolleTpHz = 12000.0f;
+        k.rolleShelfDb = 2.0f;
+        k.hpHz = 40.0f;
+        k.tpHz = 16000.0f;
+        k.pegelDb = -3.0f * i;
+    }
+    v.plan.kopien[2].rueckwaerts = true;
+    v.plan.kopien[3].laengenArt = 0;
+    v.plan.kopien[3].kurzSchnitt = 0.4f;
+    v.plan.kopien[4].delayAn = true;
+    v.plan.kopien[4].delayMs = 250.0f;
+    v.plan.kopien[4].delayFb = 0.4f;
+    v.plan.kopien[4].delayMix = 0.3f;
+    v.plan.kopien[5].versatzMs = 120.0f;
+    return v;
+}
+} // namespace
+
+static void BM_RechneVariante (benchmark::State& state)
+{
+    const std::vector<juce::AudioBuffer<float>> quellen { einschlag (220.0, 1), einschlag (330.0, 2) };
+    const auto vorgabe = plan();
+    kvo::rek::MotorWerte werte;
+    kvo::rek::Rechenkontext kontext;
+    kontext.aufThread = true;
+    kontext.hardwareFaeden = 1;
+    kontext.rate = rate;
+    const kvo::rek::FertigeEbene eltern;
+    const juce::AudioBuffer<float> original;
+    for (auto _ : state)
+    {
+        auto l = kvo::rek::rechneVariante (kontext, werte, quellen, eltern, 1234, 1, 0, 57, 120.0, original, 0, {},
+                                           &vorgabe, 0u, -1);
+        benchmark::DoNotOptimize (l.klang.getReadPointer (0));
+    }
+    state.counters["modell_ms"] = 288.0;
+    state.counters["mal_echtzeit"] = benchmark::Counter (6.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK (BM_RechneVariante)->Unit (benchmark::kMillisecond);
