@@ -29,19 +29,31 @@ KopieRezept mit (std::initializer_list<int> bloecke, float staerke)
     return r;
 }
 
-// The first draw a generator in this state would give.
-float ersterZug (std::uint32_t zustand)
+// Draw number k (from 1) that a generator in this state would give.
+float zug (std::uint32_t zustand, int k)
 {
-    return ziehe (zustand);
+    float u = 0.0f;
+    for (int i = 0; i < k; ++i)
+        u = ziehe (zustand);
+    return u;
 }
 
 // A start state whose first draw satisfies the condition.
 template <typename Bedingung>
 std::uint32_t zustandMit (Bedingung bedingung, std::uint32_t ab = 1u)
 {
-    while (! bedingung (ersterZug (ab)))
+    while (! bedingung (zug (ab, 1)))
         ++ab;
     return ab;
+}
+
+// Two seconds of 1.0 through the envelope block alone.
+juce::AudioBuffer<float> huelleAufEins (std::uint32_t start, float staerke)
+{
+    auto b = testhilfe::gleichspannung (96000, 1.0f);
+    const MotorWerte werte;
+    wz::faerben (b, mit ({ wz::faerbBlock::huelle }, staerke), werte, start, rate);
+    return b;
 }
 
 TEST (Faerben, OhneStaerkeNichts)
@@ -119,10 +131,7 @@ TEST (Faerben, FilterBlockEckfrequenz)
     const MotorWerte werte;
     for (const std::uint32_t start : { 1u, 77u, 4242u })
     {
-        std::uint32_t vorschau = start;
-        const float u1 = ziehe (vorschau);
-        const float u2 = ziehe (vorschau);
-        const float eck = wz::faerbTiefpassHz (u1, u2, 1.0f);
+        const float eck = wz::faerbTiefpassHz (zug (start, 1), zug (start, 2), 1.0f);
         auto b = testhilfe::sinus (eck, rate, 48000, 0.5f);
         std::uint32_t zustand = start;
         wz::faerben (b, mit ({ block::filter }, 1.0f), werte, zustand, rate);
@@ -142,10 +151,7 @@ TEST (Faerben, OktavLage)
     for (const Fall f : { Fall { true, 5.0f, 0.8f }, Fall { false, 5.0f, 0.8f }, Fall { true, 0.5f, -1.0f } })
     {
         const std::uint32_t start = zustandMit ([&f] (float u) { return (u < 0.75f) == f.aufwaerts; });
-        std::uint32_t vorschau = start;
-        ziehe (vorschau);
-        const float u2 = ziehe (vorschau);
-        const float anteil = f.anteil > 0.0f ? f.anteil : (0.45f + 0.35f * u2) * f.staerke;
+        const float anteil = f.anteil > 0.0f ? f.anteil : (0.45f + 0.35f * zug (start, 2)) * f.staerke;
 
         const auto ein = testhilfe::sinus (220.0, rate, 48000, 0.5f);
         auto b = ein;
@@ -166,16 +172,11 @@ TEST (Faerben, OktavLage)
 
 TEST (Faerben, AbklingenBeiKleinerStaerke)
 {
-    const MotorWerte werte;
     for (const std::uint32_t ab : { 1u, 500u, 9000u })
     {
         const std::uint32_t start = zustandMit ([] (float u) { return u >= 0.5f; }, ab);
-        std::uint32_t vorschau = start;
-        ziehe (vorschau);
-        const float u2 = ziehe (vorschau);
-        auto b = testhilfe::gleichspannung (96000, 1.0f);
-        std::uint32_t zustand = start;
-        wz::faerben (b, mit ({ block::huelle }, 0.05f), werte, zustand, rate);
+        const float u2 = zug (start, 2);
+        const auto b = huelleAufEins (start, 0.05f);
         const double tau = -1.0 / std::log (b.getSample (1, 48000)); // value after one second
         EXPECT_NEAR (tau, (0.35 + 0.55 * u2) / 0.1, 1e-3) << start;
         EXPECT_GE (tau, 3.5 - 1e-3);
@@ -183,12 +184,8 @@ TEST (Faerben, AbklingenBeiKleinerStaerke)
     }
     // The other branch: a fade-in over (25 + 45 u2) * st ms.
     const std::uint32_t start = zustandMit ([] (float u) { return u < 0.5f; });
-    std::uint32_t vorschau = start;
-    ziehe (vorschau);
-    const float u2 = ziehe (vorschau);
-    auto b = testhilfe::gleichspannung (96000, 1.0f);
-    std::uint32_t zustand = start;
-    wz::faerben (b, mit ({ block::huelle }, 2.0f), werte, zustand, rate);
+    const float u2 = zug (start, 2);
+    const auto b = huelleAufEins (start, 2.0f);
     const int laenge = static_cast<int> (std::lround ((25.0f + 45.0f * u2) * 2.0f * 0.001 * rate));
     EXPECT_EQ (b.getSample (0, 0), 0.0f);
     EXPECT_LT (b.getSample (0, laenge - 2), 1.0f);
