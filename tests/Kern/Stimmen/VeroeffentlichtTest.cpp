@@ -135,6 +135,87 @@ TEST (Veroeffentlicht, LeserUndSchreiberGleichzeitig)
     EXPECT_EQ (zerstoert.load(), veroeffentlichungen + 1);
 }
 
+// A record published more than once (in one slot, or in two) must go with its last node, even
+// while a reader held a copy of one of them in between.
+TEST (Veroeffentlicht, MehrfachVeroeffentlichtesWirdFreigegeben)
+{
+    struct Fall
+    {
+        const char* name;
+        bool zweiSlots;
+        bool leserHaelt;
+    };
+    const Fall faelle[] = {
+        { "zweimal in einem Slot", false, false },
+        { "in zwei Slots", true, false },
+        { "zweimal in einem Slot, Leser haelt", false, true },
+        { "in zwei Slots, Leser haelt", true, true },
+    };
+    for (const auto& fall : faelle)
+    {
+        kvo::Veroeffentlicht<Satz> a, b;
+        auto& zweiter = fall.zweiSlots ? b : a;
+        std::weak_ptr<const Satz> beobachter;
+        {
+            auto satz = std::make_shared<const Satz> (1);
+            beobachter = satz;
+            a.setze (satz);
+            zweiter.setze (satz);
+        }
+        auto gehalten = fall.leserHaelt ? a.lade() : nullptr;
+
+        a.setze (std::make_shared<const Satz> (2));
+        zweiter.setze (std::make_shared<const Satz> (3));
+        EXPECT_EQ (a.lade()->werte[0], fall.zweiSlots ? 2 : 3) << fall.name;
+
+        if (fall.leserHaelt)
+        {
+            EXPECT_FALSE (beobachter.expired()) << fall.name;
+            EXPECT_EQ (gehalten->werte[5], 1) << fall.name;
+            VORNA_ERWARTE_ECHTZEITSICHER (gehalten.reset()); // the reader never frees it
+            EXPECT_FALSE (beobachter.expired()) << fall.name;
+            a.raeumeAuf();
+            b.raeumeAuf();
+        }
+        EXPECT_TRUE (beobachter.expired()) << fall.name;
+        EXPECT_EQ (a.imRuhestand() + b.imRuhestand(), 0u) << fall.name;
+    }
+}
+
+// A failed allocation while publishing throws to the publisher, loses nothing and leaves the
+// lock free for the next one.
+TEST (Veroeffentlicht, FehlgeschlageneAllokationLaesstSperreFrei)
+{
+    kvo::Veroeffentlicht<Satz> v (std::make_shared<const Satz> (0));
+    auto gehalten = v.lade(); // keeps one entry on the retirement list
+    v.setze (std::make_shared<const Satz> (1));
+    int geworfen = 0;
+    for (int n = 0; n < 6; ++n)
+    {
+        auto satz = std::make_shared<const Satz> (10 + n);
+        const int vorher = v.lade()->werte[0];
+        try
+        {
+            testhilfe::Allokationsfehler fehler (n);
+            v.setze (satz);
+        }
+        catch (const std::bad_alloc&)
+        {
+            ++geworfen;
+            EXPECT_EQ (v.lade()->werte[0], vorher) << n;
+            continue;
+        }
+        EXPECT_EQ (v.lade()->werte[0], 10 + n) << n;
+    }
+    EXPECT_GT (geworfen, 0);
+    std::thread anderer ([&] { v.setze (std::make_shared<const Satz> (99)); });
+    anderer.join();
+    EXPECT_EQ (v.lade()->werte[0], 99);
+    gehalten.reset();
+    v.raeumeAuf();
+    EXPECT_EQ (v.imRuhestand(), 0u);
+}
+
 TEST (Spinsperre, SchuetztVorGleichzeitigenSchreibern)
 {
     kvo::Spinsperre sperre;
