@@ -279,7 +279,10 @@ EbenenPlan planeEbene (const MotorWerte& w, std::uint32_t saat, int ebene, const
     plan.eltern.assign (elternIds.begin(), elternIds.end());
     if (eltern != nullptr)
     {
-        plan.mxAkku = eltern->mxAkku;
+        // A stored parent may carry anything: accumulators that are not finite start afresh.
+        for (std::size_t i = 0; i < plan.mxAkku.size(); ++i)
+            if (std::isfinite (eltern->mxAkku[i]))
+                plan.mxAkku[i] = eltern->mxAkku[i];
         plan.mxAlter = eltern->mxAlter;
         plan.mxZeilen = eltern->mxZeilen;
         plan.mxGesetzt = eltern->mxGesetzt;
@@ -293,7 +296,7 @@ EbenenPlan planeEbene (const MotorWerte& w, std::uint32_t saat, int ebene, const
     ankerKappen (w, a, plan, grundHz);
     gemischteTiefen (w, a, plan, grundHz);
 
-    plan.bpm = tempo >= 20.0 ? tempo : 20.0; // a tempo that is not a number counts as 20
+    plan.bpm = planTempo (tempo);
 
     wendeGeneAn (w, a, plan);
 

@@ -9,6 +9,17 @@
 namespace kvo::rek
 {
 inline constexpr int anzahlGateSchritte = 16;
+
+/** Highest tempo the planner works with. Far above any played tempo; it keeps every beat length
+    derived from the tempo a positive, finite float (an infinite tempo would make it 0). */
+inline constexpr double hoechstesPlanTempo = 1000.0;
+
+/** The tempo the planner works with: 20 bpm below 20 and for a tempo that is not a number, at
+    most hoechstesPlanTempo. */
+constexpr double planTempo (double bpm) noexcept
+{
+    return bpm > 20.0 ? (bpm < hoechstesPlanTempo ? bpm : hoechstesPlanTempo) : 20.0;
+}
 inline constexpr int anzahlGlitchEreignisse = 2;
 
 /** The recipe of one copy (part) of a layer: the planner fills it, the layer renderer renders one

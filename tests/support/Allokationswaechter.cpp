@@ -138,7 +138,8 @@ void* echtMalloc (std::size_t n) noexcept
 
 void echtFree (void* p) noexcept
 {
-    if (p == nullptr || ausArena (p))
+    // While dlsym resolves, the real free may be the one being looked up: such a block is kept.
+    if (p == nullptr || ausArena (p) || imAufloesen > 0)
         return;
     if (auto f = VORNA_ECHT ("free", FreeT))
         f (p);
@@ -229,10 +230,10 @@ void* calloc (std::size_t anzahl, std::size_t groesse)
 
 void* realloc (void* p, std::size_t n)
 {
-    if (p != nullptr && ausArena (p))
+    if (imAufloesen > 0 || (p != nullptr && ausArena (p)))
     {
         void* neu = malloc (n);
-        if (neu != nullptr)
+        if (neu != nullptr && p != nullptr && ausArena (p))
         {
             const std::size_t alt = arenaGroesse (p);
             std::memcpy (neu, p, alt < n ? alt : n);
