@@ -250,6 +250,7 @@ struct StimmenP final : Pruefling
         slot.endeAnteil = b.zahl (0.0f, 1.0f);
         slot.oktave = b.ganz (-8, 8);
         slot.schleife = b.ganz (-1, 1);
+        slot.cent.store (b.zahl (-100.0f, 100.0f));
         if (b.schalter())
             s.noteAn (b.ganz (0, 127), b.zahl (0.0f, 1.0f), b.ganz (0, block - 1));
         if (b.schalter())
@@ -277,7 +278,13 @@ struct StimmenP final : Pruefling
         v.trockenPegel = 1.0f;
         v.schichtPegel = 1.0f;
         v.oktave = 0;
-        v.slots[0] = {};
+        auto& slot = v.slots[0];
+        slot.pan = 0.0f;
+        slot.pegel = 1.0f;
+        slot.startAnteil = slot.endeAnteil = -1.0f;
+        slot.oktave = 0;
+        slot.schleife = -1;
+        slot.cent.store (0.0f);
     }
     void verarbeite (juce::AudioBuffer<float>& p) override
     {
