@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -94,7 +95,7 @@ private:
 // Traps with a readable message: libFuzzer keeps the input that got here.
 [[noreturn]] inline void fehler (const char* was)
 {
-    __builtin_printf ("VORNA fuzz: %s\n", was);
+    std::fprintf (stderr, "VORNA fuzz: %s\n", was);
     __builtin_trap();
 }
 } // namespace fuzz

@@ -22,6 +22,16 @@ namespace
 constexpr int block = 256;
 constexpr std::array<double, 8> raten { 8000.0, 11025.0, 16000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
 
+// A sound for the voices: a sine at half scale.
+juce::AudioBuffer<float> klang (int kanaele, int frames, float schritt)
+{
+    juce::AudioBuffer<float> b (kanaele, frames);
+    for (int k = 0; k < kanaele; ++k)
+        for (int i = 0; i < frames; ++i)
+            b.setSample (k, i, 0.5f * std::sin (schritt * static_cast<float> (i)));
+    return b;
+}
+
 // One subject: prepares itself, takes hostile or valid settings, processes a block in place.
 struct Pruefling
 {
@@ -212,14 +222,7 @@ struct GleichlaufP final : Pruefling
 struct StimmenP final : Pruefling
 {
     testhilfe::StimmenPruefstand s;
-    explicit StimmenP (double r) : s (r)
-    {
-        juce::AudioBuffer<float> ton (2, 4800);
-        for (int i = 0; i < ton.getNumSamples(); ++i)
-            for (int k = 0; k < 2; ++k)
-                ton.setSample (k, i, 0.5f * std::sin (0.05f * static_cast<float> (i)));
-        s.ladeKlang (0, ton, 48000.0);
-    }
+    explicit StimmenP (double r) : s (r) { s.ladeKlang (0, klang (2, 4800, 0.05f), 48000.0); }
     void feindlich (fuzz::Bytes& b) override
     {
         auto& v = s.stimmen;
@@ -300,10 +303,7 @@ struct GranularP final : Pruefling
     {
         g->bereite (r);
         granularhilfe::processorWerte (*g);
-        juce::AudioBuffer<float> quelle (1, 9600);
-        for (int i = 0; i < quelle.getNumSamples(); ++i)
-            quelle.setSample (0, i, 0.5f * std::sin (0.03f * static_cast<float> (i)));
-        granularhilfe::ladeQuelle (*g, quelle);
+        granularhilfe::ladeQuelle (*g, klang (1, 9600, 0.03f));
         granularhilfe::halteNote (*g, 60);
     }
     void feindlich (fuzz::Bytes& b) override
@@ -345,11 +345,7 @@ struct KetteP final : Pruefling
     testhilfe::AusgangsKette k;
     explicit KetteP (double r) : k (r, block)
     {
-        juce::AudioBuffer<float> ton (2, 4800);
-        for (int i = 0; i < ton.getNumSamples(); ++i)
-            for (int c = 0; c < 2; ++c)
-                ton.setSample (c, i, 0.5f * std::sin (0.05f * static_cast<float> (i)));
-        k.stimmen.ladeKlang (0, ton, 48000.0);
+        k.stimmen.ladeKlang (0, klang (2, 4800, 0.05f), 48000.0);
         k.stimmen.stimmen.schleife = true;
         k.stimmen.noteAn (60, 0.8f);
     }
