@@ -1,7 +1,7 @@
 // The planner with hostile inputs: any recipe words (NaN and infinities included), seeds, levels,
 // proposals, tempos and slot lists, and parents that the planner made or that come from a stored
 // plan with any values. The plan must hold 1..6 copies, keep its tempo in range, and its
-// property trees must serialise.
+// property trees must serialise; from the factory recipe every value must be finite.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Bytes.h"
 
@@ -16,16 +16,35 @@ using namespace kvo::rek;
 
 namespace
 {
-void recipeWoerter (fuzz::Bytes& b, MotorWerte& w)
+// Overwrites up to 64 words of the recipe; returns how many.
+int recipeWoerter (fuzz::Bytes& b, MotorWerte& w)
 {
     constexpr int woerter = static_cast<int> (sizeof (MotorWerte) / 4);
     auto* bytes = reinterpret_cast<unsigned char*> (&w);
-    for (int n = b.ganz (0, 64); n > 0 && ! b.leer(); --n)
+    const int n = b.ganz (0, 64);
+    for (int i = 0; i < n; ++i)
     {
-        const int i = b.ganz (0, woerter - 1);
+        const int wort = b.ganz (0, woerter - 1);
         const float f = b.zahl (-2.0f, 2.0f);
-        std::memcpy (bytes + 4 * i, &f, 4);
+        std::memcpy (bytes + 4 * wort, &f, 4);
     }
+    return n;
+}
+
+// The writers give values that are not finite as these texts: the name of the first, or empty.
+juce::String nichtEndlich (const juce::ValueTree& baum)
+{
+    for (int i = 0; i < baum.getNumProperties(); ++i)
+    {
+        const auto name = baum.getPropertyName (i);
+        const auto& v = baum.getProperty (name);
+        if (v.isString() && (v == "nan" || v == "inf" || v == "-inf"))
+            return name.toString() + " = " + v.toString();
+    }
+    for (const auto& kind : baum)
+        if (const auto name = nichtEndlich (kind); name.isNotEmpty())
+            return name;
+    return {};
 }
 
 // A parent as a stored plan might carry it: the fields the planner reads, set to anything.
@@ -53,7 +72,7 @@ void fremderElternplan (fuzz::Bytes& b, EbenenPlan& p)
     }
 }
 
-void pruefe (const EbenenPlan& p)
+void pruefe (const EbenenPlan& p, bool werkseinstellung)
 {
     if (p.kopien.empty() || p.kopien.size() > 6)
         fuzz::fehler ("plan without 1..6 copies");
@@ -68,6 +87,9 @@ void pruefe (const EbenenPlan& p)
         kopf.appendChild (baum, nullptr);
         (void) kopieText (k);
     }
+    if (werkseinstellung)
+        if (const auto feld = nichtEndlich (kopf); feld.isNotEmpty())
+            fuzz::fehler (("plan value not finite from the factory recipe: " + feld).toRawUTF8());
     // JUCE's double writer is where a NaN would turn into an integer.
     (void) kopf.toXmlString();
 }
@@ -77,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t gr
 {
     fuzz::Bytes b (daten, groesse);
     auto w = std::make_unique<MotorWerte>();
-    recipeWoerter (b, *w);
+    const bool werkseinstellung = recipeWoerter (b, *w) == 0;
 
     std::unique_ptr<EbenenPlan> eltern;
     if (b.schalter())
@@ -106,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t gr
 
         auto plan = planeEbene (*w, saat, ebene, eltern.get(), vorschlag, platzZahl, tempo, ids, grundHz,
                                 frischZahl, kennungen, ausschluss, zwangsPlatz);
-        pruefe (plan);
+        pruefe (plan, werkseinstellung);
         eltern = std::make_unique<EbenenPlan> (std::move (plan));
     }
     return 0;

@@ -55,7 +55,7 @@ void geneWachsen (const MotorWerte& w, EbenenPlan& plan, int L) noexcept
 
 void trennFrequenzen (const MotorWerte& w, std::uint32_t& a, EbenenPlan& plan, float grundHz) noexcept
 {
-    const float r0 = std::clamp (grundHz, 20.0f, 2000.0f);
+    const float r0 = grundtonImTeilbereich (grundHz);
     const float x = zwischen (a, w.ftFaktorMin, w.ftFaktorMax) * r0;
     plan.trennTief = w.ftMin > x ? w.ftMin : std::min (w.ftMax, x);
     const float y = zwischen (a, w.fhFaktorMin, w.fhFaktorMax) * plan.trennTief;
@@ -261,6 +261,7 @@ EbenenPlan planeEbene (const MotorWerte& w, std::uint32_t saat, int ebene, const
                        std::span<const std::uint32_t> platzKennungen, std::uint32_t ausschluss, int zwangsPlatz)
 {
     const int L = std::max (ebene, 1);
+    grundHz = planGrundton (grundHz);
 
     EbenenPlan plan;
     plan.ebene = L;

@@ -502,6 +502,31 @@ TEST (EbenenPlaner, TempoAusserhalbDesBereichs)
         }
 }
 
+// A root that is not a number plans as 20 Hz, one beyond the planner's range as its bound: the
+// plan is finite and the same as at the bound.
+TEST (EbenenPlaner, GrundtonAusserhalbDesBereichs)
+{
+    const MotorWerte w;
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float grundHz, wieBei;
+    } faelle[] = { { std::nanf (""), 20.0f }, { inf, hoechsterPlanGrundton }, { 3e38f, hoechsterPlanGrundton },
+                   { -inf, 0.0f }, { -1e30f, 0.0f } };
+    for (const auto& f : faelle)
+        for (std::uint32_t saat = 1; saat <= 40; ++saat)
+        {
+            auto a = aufruf (saat, 30 + static_cast<int> (saat));
+            auto bei = a;
+            a.grundHz = f.grundHz;
+            bei.grundHz = f.wieBei;
+            const auto p = felderVon (plane (w, a, nullptr));
+            const auto fall = std::to_string (f.grundHz) + " Saat " + std::to_string (saat);
+            ASSERT_TRUE (alleEndlich (p)) << fall;
+            pruefeGleich (felderVon (plane (w, bei, nullptr)), p, fall);
+        }
+}
+
 // A parent that the planner did not make (a stored plan) may carry any value: extreme registers,
 // an age at the top of the range and accumulators that are not finite. No overflow, and the plan
 // stays finite and within its bounds.
