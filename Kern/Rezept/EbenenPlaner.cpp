@@ -282,8 +282,7 @@ EbenenPlan planeEbene (const MotorWerte& w, std::uint32_t saat, int ebene, const
     {
         // A stored parent may carry anything: accumulators that are not finite start afresh.
         for (std::size_t i = 0; i < plan.mxAkku.size(); ++i)
-            if (std::isfinite (eltern->mxAkku[i]))
-                plan.mxAkku[i] = eltern->mxAkku[i];
+            plan.mxAkku[i] = elternWert (eltern->mxAkku[i], plan.mxAkku[i]);
         plan.mxAlter = eltern->mxAlter;
         plan.mxZeilen = eltern->mxZeilen;
         plan.mxGesetzt = eltern->mxGesetzt;

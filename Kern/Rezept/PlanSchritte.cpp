@@ -421,14 +421,14 @@ void registerNachfuehren (const MotorWerte& w, EbenenPlan& plan, const EbenenPla
         }
         k.registerStand = static_cast<int> (std::clamp (d, static_cast<long long> (-spanne), static_cast<long long> (spanne)));
 
-        const float e = vorbild != nullptr ? vorbild->centStand : 0.0f;
+        const float e = vorbild != nullptr ? elternWert (vorbild->centStand, 0.0f) : 0.0f;
         float g = klemme (k.centSoll - e, -w.ctKorrMax, w.ctKorrMax);
         if (std::abs (g) < 0.5f)
             g = 0.0f;
         k.centTun = g;
         k.centStand = g + e;
 
-        k.genStand = eltern != nullptr && k.quelle == 1 ? eltern->genA : 0.0f;
+        k.genStand = eltern != nullptr && k.quelle == 1 ? elternWert (eltern->genA, 0.0f) : 0.0f;
     }
 }
 } // namespace kvo::rek

@@ -528,8 +528,8 @@ TEST (EbenenPlaner, GrundtonAusserhalbDesBereichs)
 }
 
 // A parent that the planner did not make (a stored plan) may carry any value: extreme registers,
-// an age at the top of the range and accumulators that are not finite. No overflow, and the plan
-// stays finite and within its bounds.
+// an age at the top of the range, and a gene amount, cent stands and accumulators that are not
+// finite. No overflow, and the plan stays finite and within its bounds.
 TEST (EbenenPlaner, FremderElternplanMitRandwerten)
 {
     MotorWerte w;
@@ -541,12 +541,13 @@ TEST (EbenenPlaner, FremderElternplanMitRandwerten)
         {
             EbenenPlan eltern = plane (w, aufruf (saat, 9), nullptr);
             eltern.mxAlter = rand;
+            eltern.genA = saat % 2 == 0 ? nan : inf;
             eltern.mxAkku = { nan, inf, -inf, 1e38f, -1e38f, nan, 0.5f, inf };
             eltern.mxGesetzt = true;
             for (auto& k : eltern.kopien)
             {
                 k.registerStand = rand;
-                k.centStand = 0.0f;
+                k.centStand = saat % 3 == 0 ? -inf : nan;
             }
             const auto p = plane (w, aufruf (saat, 10), &eltern);
             const auto fall = std::to_string (rand) + " Saat " + std::to_string (saat);
