@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -106,7 +107,8 @@ public:
         }
         const Sperrwache wache (sperre);
         // Room first: once the old node is unpublished, retiring it must not fail.
-        ruhestand.reserve (ruhestand.size() + 1);
+        if (ruhestand.size() == ruhestand.capacity())
+            ruhestand.reserve (std::max<std::size_t> (8, 2 * ruhestand.capacity()));
         if (Knoten* alt = aktuell.exchange (neuerKnoten.release(), std::memory_order_seq_cst))
             ruhestand.push_back ({ alt, false });
         raeumeAufGesperrt();

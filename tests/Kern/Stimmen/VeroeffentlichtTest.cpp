@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -182,36 +183,46 @@ TEST (Veroeffentlicht, MehrfachVeroeffentlichtesWirdFreigegeben)
     }
 }
 
-// A failed allocation while publishing throws to the publisher, loses nothing and leaves the
-// lock free for the next one.
+// A failed allocation while publishing, before the lock or under it (when the retirement list
+// must grow), throws to the publisher, loses nothing and leaves the lock free for the next one.
 TEST (Veroeffentlicht, FehlgeschlageneAllokationLaesstSperreFrei)
 {
     kvo::Veroeffentlicht<Satz> v (std::make_shared<const Satz> (0));
-    auto gehalten = v.lade(); // keeps one entry on the retirement list
-    v.setze (std::make_shared<const Satz> (1));
-    int geworfen = 0;
-    for (int n = 0; n < 6; ++n)
+    std::vector<std::shared_ptr<const Satz>> gehalten; // keeps every record on the retirement list
+    gehalten.reserve (200);
+    // Each publication first fails at its first, then its second, then its third allocation
+    // (there is one only when the list is full and grows under the lock), then goes through.
+    std::array<int, 3> geworfen {};
+    for (int i = 1; i <= 120; ++i)
     {
-        auto satz = std::make_shared<const Satz> (10 + n);
-        const int vorher = v.lade()->werte[0];
-        try
+        gehalten.push_back (v.lade());
+        auto satz = std::make_shared<const Satz> (i);
+        bool veroeffentlicht = false;
+        for (int n = 0; n < 3 && ! veroeffentlicht; ++n)
         {
-            testhilfe::Allokationsfehler fehler (n);
+            try
+            {
+                testhilfe::Allokationsfehler fehler (n);
+                v.setze (satz);
+                veroeffentlicht = true;
+            }
+            catch (const std::bad_alloc&)
+            {
+                ++geworfen[static_cast<std::size_t> (n)];
+                EXPECT_EQ (v.lade()->werte[0], i - 1) << i;
+            }
+        }
+        if (! veroeffentlicht)
             v.setze (satz);
-        }
-        catch (const std::bad_alloc&)
-        {
-            ++geworfen;
-            EXPECT_EQ (v.lade()->werte[0], vorher) << n;
-            continue;
-        }
-        EXPECT_EQ (v.lade()->werte[0], 10 + n) << n;
+        EXPECT_EQ (v.lade()->werte[0], i);
     }
-    EXPECT_GT (geworfen, 0);
-    std::thread anderer ([&] { v.setze (std::make_shared<const Satz> (99)); });
+    EXPECT_EQ (geworfen[0], 120);
+    EXPECT_EQ (geworfen[1], 120);
+    EXPECT_GE (geworfen[2], 3); // the list grew under the lock and failed there
+    std::thread anderer ([&] { v.setze (std::make_shared<const Satz> (999)); });
     anderer.join();
-    EXPECT_EQ (v.lade()->werte[0], 99);
-    gehalten.reset();
+    EXPECT_EQ (v.lade()->werte[0], 999);
+    gehalten.clear();
     v.raeumeAuf();
     EXPECT_EQ (v.imRuhestand(), 0u);
 }
