@@ -42,13 +42,20 @@ private:
 };
 } // namespace testhilfe
 
-// Fails the current test when the statement allocates, frees or blocks.
+// Fails the current test when the statement allocates, frees or blocks. The counts are taken
+// before the checks, so a failure's own message does not add to them.
 #define VORNA_ERWARTE_ECHTZEITSICHER(anweisung)                                              \
     do                                                                                       \
     {                                                                                        \
-        ::testhilfe::Allokationswaechter waechter_;                                          \
-        anweisung;                                                                           \
-        EXPECT_EQ (waechter_.allokationen(), 0u) << "allocation on the audio path";          \
-        EXPECT_EQ (waechter_.freigaben(), 0u) << "memory freed on the audio path";           \
-        EXPECT_EQ (waechter_.sperren(), 0u) << "blocking lock on the audio path";            \
+        std::size_t alloc_ = 0, frei_ = 0, sperren_ = 0;                                     \
+        {                                                                                    \
+            ::testhilfe::Allokationswaechter waechter_;                                      \
+            anweisung;                                                                       \
+            alloc_ = waechter_.allokationen();                                               \
+            frei_ = waechter_.freigaben();                                                   \
+            sperren_ = waechter_.sperren();                                                  \
+        }                                                                                    \
+        EXPECT_EQ (alloc_, 0u) << "allocation on the audio path";                            \
+        EXPECT_EQ (frei_, 0u) << "memory freed on the audio path";                           \
+        EXPECT_EQ (sperren_, 0u) << "blocking lock on the audio path";                       \
     } while (false)
