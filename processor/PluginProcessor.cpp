@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/PluginProcessor.h"
 
+#include "processor/BeendenBeiSigterm.h"
+
 TesselAudioProcessor::TesselAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Eingang", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Ausgang", juce::AudioChannelSet::stereo(), true))
 {
+    if (wrapperType == wrapperType_Standalone && juce::JUCEApplicationBase::isStandaloneApp())
+        sigterm = std::make_unique<BeendenBeiSigterm>();
 }
 
 TesselAudioProcessor::~TesselAudioProcessor() = default;

@@ -4,6 +4,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+
+class BeendenBeiSigterm;
+
 class TesselAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -39,6 +43,8 @@ public:
 
 private:
     juce::ValueTree zustand { zustandsTyp };
+    // Only in the stand-alone program: SIGTERM closes it like its close button.
+    std::unique_ptr<BeendenBeiSigterm> sigterm;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TesselAudioProcessor)
 };

@@ -9,7 +9,8 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   librubberband-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth x11-utils
+  clang-14 libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.0-dev libasound2-dev libjack-jackd2-dev
   libcurl4-gnutls-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
@@ -28,6 +29,13 @@ fi
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "Missing Debian packages: ${missing[*]}" >&2
+    echo "This script is not running as root and sudo is not installed. Either run it as root" >&2
+    echo "(su -c scripts/install-deps.sh), or install the packages as root yourself:" >&2
+    echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
   sudo_cmd=(sudo)
 fi
 

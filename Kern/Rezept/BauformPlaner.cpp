@@ -331,7 +331,7 @@ void planeBassGlocke (const MotorWerte& w, std::uint32_t& z, const EbenenPlan& p
         glocke = t.neu (aufgabe::granDelay, kornCharakter::knackig);
         glocke.zutatOktave = 12;
         t.rolle (glocke, RollenArt::hoeheZumGrundton);
-        glocke.rolleHpHz = std::max (1.4f * grundHz, glocke.rolleHpHz);
+        glocke.rolleHpHz = std::max (1.4f * planGrundton (grundHz), glocke.rolleHpHz);
     }
     else
     {

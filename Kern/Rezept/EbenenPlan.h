@@ -15,6 +15,12 @@ inline constexpr int hoechsteGeneZahl = 3;
 inline constexpr int anzahlMatrixAkkus = 8;
 inline constexpr int anzahlMatrixVerbindungen = 4; // connections a plan holds at once
 
+/** A value read from a parent plan, which may come from storage: sonst when it is not finite. */
+constexpr float elternWert (float v, float sonst) noexcept
+{
+    return v - v == 0.0f ? v : sonst;
+}
+
 /** The build-form choice of a layer; the per-copy arrays describe at most the first six copies. */
 struct BauformWahl
 {

@@ -55,7 +55,7 @@ void geneWachsen (const MotorWerte& w, EbenenPlan& plan, int L) noexcept
 
 void trennFrequenzen (const MotorWerte& w, std::uint32_t& a, EbenenPlan& plan, float grundHz) noexcept
 {
-    const float r0 = std::clamp (grundHz, 20.0f, 2000.0f);
+    const float r0 = grundtonImTeilbereich (grundHz);
     const float x = zwischen (a, w.ftFaktorMin, w.ftFaktorMax) * r0;
     plan.trennTief = w.ftMin > x ? w.ftMin : std::min (w.ftMax, x);
     const float y = zwischen (a, w.fhFaktorMin, w.fhFaktorMax) * plan.trennTief;
@@ -261,6 +261,7 @@ EbenenPlan planeEbene (const MotorWerte& w, std::uint32_t saat, int ebene, const
                        std::span<const std::uint32_t> platzKennungen, std::uint32_t ausschluss, int zwangsPlatz)
 {
     const int L = std::max (ebene, 1);
+    grundHz = planGrundton (grundHz);
 
     EbenenPlan plan;
     plan.ebene = L;
@@ -279,7 +280,9 @@ EbenenPlan planeEbene (const MotorWerte& w, std::uint32_t saat, int ebene, const
     plan.eltern.assign (elternIds.begin(), elternIds.end());
     if (eltern != nullptr)
     {
-        plan.mxAkku = eltern->mxAkku;
+        // A stored parent may carry anything: accumulators that are not finite start afresh.
+        for (std::size_t i = 0; i < plan.mxAkku.size(); ++i)
+            plan.mxAkku[i] = elternWert (eltern->mxAkku[i], plan.mxAkku[i]);
         plan.mxAlter = eltern->mxAlter;
         plan.mxZeilen = eltern->mxZeilen;
         plan.mxGesetzt = eltern->mxGesetzt;
@@ -293,7 +296,7 @@ EbenenPlan planeEbene (const MotorWerte& w, std::uint32_t saat, int ebene, const
     ankerKappen (w, a, plan, grundHz);
     gemischteTiefen (w, a, plan, grundHz);
 
-    plan.bpm = tempo >= 20.0 ? tempo : 20.0; // a tempo that is not a number counts as 20
+    plan.bpm = planTempo (tempo);
 
     wendeGeneAn (w, a, plan);
 

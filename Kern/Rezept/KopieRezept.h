@@ -9,6 +9,36 @@
 namespace kvo::rek
 {
 inline constexpr int anzahlGateSchritte = 16;
+
+/** Highest tempo the planner works with. Far above any played tempo; it keeps every beat length
+    derived from the tempo a positive, finite float (an infinite tempo would make it 0). */
+inline constexpr double hoechstesPlanTempo = 1000.0;
+
+/** The tempo the planner works with: 20 bpm below 20 and for a tempo that is not a number, at
+    most hoechstesPlanTempo. */
+constexpr double planTempo (double bpm) noexcept
+{
+    return bpm > 20.0 ? (bpm < hoechstesPlanTempo ? bpm : hoechstesPlanTempo) : 20.0;
+}
+
+/** Highest root the planner works with; far above any note, it keeps products of the root finite. */
+inline constexpr float hoechsterPlanGrundton = 1.0e6f;
+
+/** The root the planner works with: 20 Hz for a root that is not a number, otherwise held to
+    0..hoechsterPlanGrundton (every root in that range plans as before). */
+constexpr float planGrundton (float hz) noexcept
+{
+    if (! (hz == hz))
+        return 20.0f;
+    return hz < 0.0f ? 0.0f : (hz > hoechsterPlanGrundton ? hoechsterPlanGrundton : hz);
+}
+
+/** The root for the splits and the roles that read it: planGrundton held to 20..2000 Hz. */
+constexpr float grundtonImTeilbereich (float hz) noexcept
+{
+    const float f = planGrundton (hz);
+    return f < 20.0f ? 20.0f : (f > 2000.0f ? 2000.0f : f);
+}
 inline constexpr int anzahlGlitchEreignisse = 2;
 
 /** The recipe of one copy (part) of a layer: the planner fills it, the layer renderer renders one

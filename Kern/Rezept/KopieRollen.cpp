@@ -180,7 +180,7 @@ void setzeFrequenzRolle (const MotorWerte& werte, std::uint32_t& zustand, const 
         {
             kopie.frequenzRolle = frequenzRolle::hoehe;
             const float oktave = std::exp2 (static_cast<float> (kopie.zutatOktave) / 12.0f);
-            hp = zwischen (zustand, 0.6f, 0.85f) * oktave * std::clamp (grundHz, 20.0f, 2000.0f);
+            hp = zwischen (zustand, 0.6f, 0.85f) * oktave * grundtonImTeilbereich (grundHz);
             tp = 14000.0f + 3000.0f * ziehe (zustand);
             break;
         }

@@ -80,8 +80,7 @@ void baueGateMuster (const MotorWerte& werte, std::uint32_t& zustand, KopieRezep
     const float summe = std::max ((werte.gateP8T + werte.gateP16) + werte.gateP32, 0.000001f);
     const float ziel = summe * ziehe (zustand);
 
-    // Below 20 bpm (and for a tempo that is not a number) the grid stays at 20 bpm.
-    const double viertel = 60.0 / (bpm > 20.0 ? bpm : 20.0);
+    const double viertel = 60.0 / planTempo (bpm);
     double schritt = viertel * 0.125;
     if (werte.gateP16 > ziel)
         schritt = viertel * 0.25;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "Kern/Rezept/PlanerZufall.h"
@@ -171,7 +172,8 @@ void planeMatrix (const MotorWerte& w, std::uint32_t saat, EbenenPlan& plan) noe
                               * std::clamp (w.mx[r].tiefe, 0.0f, 1.0f);
         plan.mxAkku[static_cast<std::size_t> (r % anzahlMatrixAkkus)] += std::clamp (schritt, -1.0f, 1.0f);
     }
-    plan.mxAlter += 1;
+    if (plan.mxAlter < INT32_MAX) // a stored parent may already stand at the top
+        plan.mxAlter += 1;
     plan.mxGesetzt = true;
 
     const float staerke = std::clamp (w.mxStaerke, 0.0f, 1.0f);

@@ -182,11 +182,11 @@ void verteileNeueEffekte (const MotorWerte& w, std::uint32_t& zustand, EbenenPla
     if (ebenenGrenze < 1 || kopieGrenze < 1)
         return;
 
-    const double takt = tempo >= 20.0 ? tempo : 20.0; // a tempo that is not a number counts as 20
+    const double takt = planTempo (tempo);
     std::vector<int> zaehler (plan.kopien.size(), 0);
     int ebenenZahl = 0;
     EffektVerteilung lauf { w, zustand, plan, zaehler, ebenenZahl, static_cast<float> (60000.0 / takt),
-                            plan.extrem, std::clamp (grundHz, 20.0f, 2000.0f), platzZahl };
+                            plan.extrem, grundtonImTeilbereich (grundHz), platzZahl };
 
     const float tiefe = std::clamp (std::log (ebeneF) / std::log (100.0f), 0.0f, 1.0f);
     const int durchgaenge = w.fxZweiterWurfAbX <= plan.extrem ? 2 : 1;

@@ -10,6 +10,18 @@ namespace kvo::rek
 {
 namespace
 {
+/** JUCE writes a double property through an int conversion that is undefined for NaN, and as a
+    bare "inf" that JSON cannot read: values that are not finite go out as the text "nan", "inf"
+    or "-inf", which reads back as the same double. */
+juce::var endlichOderText (double v)
+{
+    if (std::isfinite (v))
+        return v;
+    if (std::isnan (v))
+        return "nan";
+    return v > 0.0 ? "inf" : "-inf";
+}
+
 /** Sets the properties of the fields that differ from their reference value. */
 class SparsamSchreiber
 {
@@ -31,14 +43,13 @@ public:
     // A value that is not a number never equals its reference, so it is always written.
     void zahl (const char* name, float wert, float referenz)
     {
-        if (wert != referenz || std::isnan (wert) || std::isnan (referenz))
-            setze (name, static_cast<double> (wert));
+        zahl (name, static_cast<double> (wert), static_cast<double> (referenz));
     }
 
     void zahl (const char* name, double wert, double referenz)
     {
         if (wert != referenz || std::isnan (wert) || std::isnan (referenz))
-            setze (name, wert);
+            setze (name, endlichOderText (wert));
     }
 
     // Unsigned words go out as 64-bit integers so that the top bit never reads as a sign.

@@ -15,8 +15,9 @@ namespace kvo::rek
 {
 /** Sets on baum one property per keyed field of kopie that differs from a default
     KopieRezept (float fields also when either value is not a number), in the fixed key order.
-    Ints become integers, bools booleans, floats doubles holding the float's exact value, the
-    unsigned fields 64-bit integers. Does nothing when baum is invalid. */
+    Ints become integers, bools booleans, floats doubles holding the float's exact value (the
+    texts "nan", "inf", "-inf" for values that are not finite, so the tree serialises safely and
+    reads back the same), the unsigned fields 64-bit integers. Does nothing when baum is invalid. */
 void kopieAlsObjekt (const KopieRezept& kopie, juce::ValueTree& baum);
 
 /** Sets the head values of plan that differ from a default EbenenPlan, always "bfTeile" and one

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "Kern/Rezept/PlanerVokabeln.h"
@@ -324,8 +326,7 @@ void delaysVerteilen (const MotorWerte& w, std::uint32_t& zustand, EbenenPlan& p
         }
     }
 
-    // Below 20 bpm, and for a tempo that is not a number, the beat stays at 20 bpm.
-    const double schlagMs = 60000.0 / (bpm > 20.0 ? bpm : 20.0);
+    const double schlagMs = 60000.0 / planTempo (bpm);
 
     for (auto& k : kopien)
     {
@@ -404,29 +405,30 @@ void registerNachfuehren (const MotorWerte& w, EbenenPlan& plan, const EbenenPla
             && static_cast<std::size_t> (k.elternteil) < eltern->kopien.size())
             vorbild = &eltern->kopien[static_cast<std::size_t> (k.elternteil)];
 
-        const int b = vorbild != nullptr ? vorbild->registerStand : 0;
+        // Wide arithmetic: a stored parent's register may stand anywhere in the int range.
+        const long long b = vorbild != nullptr ? vorbild->registerStand : 0;
         const int c = k.zutatOktave;
-        int d = b + c;
-        if (std::abs (d) > spanne)
+        long long d = b + c;
+        if (std::llabs (d) > spanne)
         {
-            k.zutatOktave = -c;
+            k.zutatOktave = c == INT32_MIN ? 0 : -c;
             d = b - c;
-            if (std::abs (d) > spanne)
+            if (std::llabs (d) > spanne)
             {
                 k.zutatOktave = 0;
                 d = b;
             }
         }
-        k.registerStand = std::clamp (d, -spanne, spanne);
+        k.registerStand = static_cast<int> (std::clamp (d, static_cast<long long> (-spanne), static_cast<long long> (spanne)));
 
-        const float e = vorbild != nullptr ? vorbild->centStand : 0.0f;
+        const float e = vorbild != nullptr ? elternWert (vorbild->centStand, 0.0f) : 0.0f;
         float g = klemme (k.centSoll - e, -w.ctKorrMax, w.ctKorrMax);
         if (std::abs (g) < 0.5f)
             g = 0.0f;
         k.centTun = g;
         k.centStand = g + e;
 
-        k.genStand = eltern != nullptr && k.quelle == 1 ? eltern->genA : 0.0f;
+        k.genStand = eltern != nullptr && k.quelle == 1 ? elternWert (eltern->genA, 0.0f) : 0.0f;
     }
 }
 } // namespace kvo::rek

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -34,17 +35,35 @@ private:
     std::atomic<std::uint32_t> flagge { 0 };
 };
 
+// Holds a Spinsperre for one scope, so a throw inside can never leave it taken.
+class Sperrwache
+{
+public:
+    explicit Sperrwache (Spinsperre& s) noexcept : sperre (s) { sperre.sperre(); }
+    ~Sperrwache() { sperre.gibFrei(); }
+    Sperrwache (const Sperrwache&) = delete;
+    Sperrwache& operator= (const Sperrwache&) = delete;
+
+private:
+    Spinsperre& sperre;
+};
+
 // Holds one record of type T for readers on any thread, the audio thread included.
 //
 // Read side (`lade`): lock-free, wait-free apart from two atomic counter updates, never allocates
 // and never frees: it copies a shared pointer out of the current node.
 //
+// Each node hands out its own view of the record: an aliasing pointer whose control block belongs
+// to that node alone. Readers' copies count on the node, never on the record, so a record
+// published twice (in one slot or in several) is not kept alive by the other node's copy: it goes
+// with its last node.
+//
 // Write side (`setze`, `raeumeAuf`): runs on publisher threads only. The replaced record's owner goes
 // onto a retirement list. An entry is freed there, on the publisher's thread, once
 //  - no reader was between loading the node pointer and copying out of it when the publisher last
 //    looked (so nobody can still be about to copy from a retired node), and
-//  - the list holds the last reference (use count 1), so a reader dropping its copy later can never
-//    be the one that frees the record.
+//  - the node holds the last reference to its view (use count 1), so a reader dropping its copy
+//    later can never be the one that frees the record.
 // Records that readers still hold stay on the list until a later publication or `raeumeAuf`.
 // The owner destroys this object only when no reader uses it any more.
 template <typename T>
@@ -71,7 +90,7 @@ public:
         leser.fetch_add (1, std::memory_order_seq_cst);
         Zeiger kopie;
         if (const Knoten* k = aktuell.load (std::memory_order_seq_cst))
-            kopie = k->besitzer;
+            kopie = k->sicht;
         leser.fetch_sub (1, std::memory_order_seq_cst);
         return kopie;
     }
@@ -79,35 +98,40 @@ public:
     // Publisher thread. Replaces the record; an empty pointer empties the slot.
     void setze (Zeiger neu)
     {
-        Knoten* neuerKnoten = neu != nullptr ? new Knoten { std::move (neu) } : nullptr;
-        sperre.sperre();
-        if (Knoten* alt = aktuell.exchange (neuerKnoten, std::memory_order_seq_cst))
+        std::unique_ptr<Knoten> neuerKnoten;
+        if (neu != nullptr)
+        {
+            const T* satz = neu.get();
+            auto halter = std::make_shared<const Zeiger> (std::move (neu));
+            neuerKnoten = std::make_unique<Knoten> (Knoten { Zeiger (std::move (halter), satz) });
+        }
+        const Sperrwache wache (sperre);
+        // Room first: once the old node is unpublished, retiring it must not fail.
+        if (ruhestand.size() == ruhestand.capacity())
+            ruhestand.reserve (std::max<std::size_t> (8, 2 * ruhestand.capacity()));
+        if (Knoten* alt = aktuell.exchange (neuerKnoten.release(), std::memory_order_seq_cst))
             ruhestand.push_back ({ alt, false });
         raeumeAufGesperrt();
-        sperre.gibFrei();
     }
 
     // Publisher thread: frees retired records that nobody holds any more.
     void raeumeAuf()
     {
-        sperre.sperre();
+        const Sperrwache wache (sperre);
         raeumeAufGesperrt();
-        sperre.gibFrei();
     }
 
     // Publisher thread: number of retired records still waiting (for diagnostics and tests).
     std::size_t imRuhestand()
     {
-        sperre.sperre();
-        const auto n = ruhestand.size();
-        sperre.gibFrei();
-        return n;
+        const Sperrwache wache (sperre);
+        return ruhestand.size();
     }
 
 private:
     struct Knoten
     {
-        Zeiger besitzer;
+        Zeiger sicht; // aliases the record, counts only this node and its readers
     };
 
     struct Eintrag
@@ -128,7 +152,7 @@ private:
         for (std::size_t i = 0; i < ruhestand.size(); ++i)
         {
             auto eintrag = ruhestand[i];
-            if (eintrag.leserVorbei && eintrag.knoten->besitzer.use_count() <= 1)
+            if (eintrag.leserVorbei && eintrag.knoten->sicht.use_count() <= 1)
                 delete eintrag.knoten;
             else
                 ruhestand[behalten++] = eintrag;

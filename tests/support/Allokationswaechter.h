@@ -6,8 +6,10 @@
 
 namespace testhilfe
 {
-// While an instance lives, every operator new / delete and every blocking pthread mutex lock on
-// the constructing thread is counted. Try-locks are allowed: the audio thread may use them.
+// While an instance lives, everything on the constructing thread that allocates or frees
+// (operator new / delete, malloc and its family, strdup) and every blocking wait (mutex, timed
+// and shared locks, condition variables, semaphores, futex waits, joins) is counted. Try-locks
+// are allowed: the audio thread may use them.
 class Allokationswaechter
 {
 public:
@@ -24,15 +26,36 @@ public:
 private:
     std::size_t startAlloc, startFrei, startSperren;
 };
+
+// While an instance lives, the allocation after `nachErfolgreichen` successful ones on this
+// thread fails (operator new throws std::bad_alloc, malloc returns null), once.
+class Allokationsfehler
+{
+public:
+    explicit Allokationsfehler (long nachErfolgreichen);
+    ~Allokationsfehler();
+    Allokationsfehler (const Allokationsfehler&) = delete;
+    Allokationsfehler& operator= (const Allokationsfehler&) = delete;
+
+private:
+    long vorher;
+};
 } // namespace testhilfe
 
-// Fails the current test when the statement allocates, frees or blocks on a mutex.
+// Fails the current test when the statement allocates, frees or blocks. The counts are taken
+// before the checks, so a failure's own message does not add to them.
 #define VORNA_ERWARTE_ECHTZEITSICHER(anweisung)                                              \
     do                                                                                       \
     {                                                                                        \
-        ::testhilfe::Allokationswaechter waechter_;                                          \
-        anweisung;                                                                           \
-        EXPECT_EQ (waechter_.allokationen(), 0u) << "allocation on the audio path";          \
-        EXPECT_EQ (waechter_.freigaben(), 0u) << "memory freed on the audio path";           \
-        EXPECT_EQ (waechter_.sperren(), 0u) << "blocking lock on the audio path";            \
+        std::size_t alloc_ = 0, frei_ = 0, sperren_ = 0;                                     \
+        {                                                                                    \
+            ::testhilfe::Allokationswaechter waechter_;                                      \
+            anweisung;                                                                       \
+            alloc_ = waechter_.allokationen();                                               \
+            frei_ = waechter_.freigaben();                                                   \
+            sperren_ = waechter_.sperren();                                                  \
+        }                                                                                    \
+        EXPECT_EQ (alloc_, 0u) << "allocation on the audio path";                            \
+        EXPECT_EQ (frei_, 0u) << "memory freed on the audio path";                           \
+        EXPECT_EQ (sperren_, 0u) << "blocking lock on the audio path";                       \
     } while (false)

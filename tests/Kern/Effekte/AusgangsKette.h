@@ -32,14 +32,19 @@ namespace testhilfe
 {
 // Denormals flushed (and denormal inputs read as 0) for a scope, as the audio callback does per
 // block. Unlike juce::ScopedNoDenormals it restores only the two mode bits, so exception flags
-// raised inside stay readable for a test.
+// raised inside stay readable for a test. Without `alsNull` denormal inputs are not read as 0:
+// then the denormal flag tells whether a denormal operand reached the FPU (with both bits set the
+// processor never raises it).
 #if JUCE_USE_SSE_INTRINSICS
 class OhneDenormale
 {
 public:
-    static constexpr unsigned maske = 0x8040u; // flush-to-zero and denormals-are-zero
+    static constexpr unsigned ftz = 0x8000u, daz = 0x0040u, maske = ftz | daz;
 
-    OhneDenormale() noexcept : vorher (_mm_getcsr()) { _mm_setcsr (vorher | maske); }
+    explicit OhneDenormale (bool alsNull = true) noexcept : vorher (_mm_getcsr())
+    {
+        _mm_setcsr ((vorher & ~maske) | ftz | (alsNull ? daz : 0u));
+    }
     ~OhneDenormale() { _mm_setcsr ((_mm_getcsr() & ~maske) | (vorher & maske)); }
     OhneDenormale (const OhneDenormale&) = delete;
     OhneDenormale& operator= (const OhneDenormale&) = delete;
@@ -48,7 +53,14 @@ private:
     unsigned vorher;
 };
 #else
-using OhneDenormale = juce::ScopedNoDenormals;
+class OhneDenormale
+{
+public:
+    explicit OhneDenormale (bool = true) noexcept {}
+
+private:
+    juce::ScopedNoDenormals ohne;
+};
 #endif
 
 // The settings the owner writes at the start of every block, in the units the processor reads
@@ -146,7 +158,7 @@ public:
     // and the granular voice, cross-faded into `puffer`.
     void rendereStimmen (juce::AudioBuffer<float>& puffer)
     {
-        const OhneDenormale ohneDenormale;
+        const OhneDenormale ohneDenormale (denormaleAlsNull);
         const int frames = std::min (puffer.getNumSamples(), blockGroesse);
         jassert (frames == puffer.getNumSamples());
         const int n = std::min (puffer.getNumChannels(), kanaele);
@@ -192,7 +204,7 @@ public:
             return;
         // As in the audio callback: denormals flushed for the block, the caller's mode restored.
         // The units' silent tails would otherwise settle on denormal values.
-        const OhneDenormale ohneDenormale;
+        const OhneDenormale ohneDenormale (denormaleAlsNull);
         const auto& w = werte;
 
         chorus.setMixZiel (w.chorus);
@@ -261,6 +273,8 @@ public:
     Filterpaar filter;
     kvo::Begrenzer begrenzer;
     KettenWerte werte;
+    // The callback's mode reads denormal inputs as 0; a test switches that off to see them.
+    bool denormaleAlsNull = true;
 
     // Blocks that the two checks cleared.
     std::uint32_t nichtEndlichNachHall = 0;

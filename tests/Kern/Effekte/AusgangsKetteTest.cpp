@@ -383,6 +383,7 @@ TEST (AusgangsKette, VerarbeitungIstEchtzeitsicher)
 namespace
 {
 // Denormal-operand flag of the floating-point unit, cleared before and read after each block.
+// Only raised when denormal inputs are not read as 0 (`AusgangsKette::denormaleAlsNull` off).
 #if JUCE_USE_SSE_INTRINSICS
 void loescheDenormalFlagge() { _mm_setcsr (_mm_getcsr() & ~0x3Fu); }
 bool denormalFlagge() { return (_mm_getcsr() & 0x02u) != 0; }
@@ -391,6 +392,38 @@ void loescheDenormalFlagge() {}
 bool denormalFlagge() { return false; }
 #endif
 
+int subnormale (const juce::AudioBuffer<float>& p)
+{
+    int n = 0;
+    for (int k = 0; k < p.getNumChannels(); ++k)
+        for (int i = 0; i < p.getNumSamples(); ++i)
+            n += std::fpclassify (p.getSample (k, i)) == FP_SUBNORMAL ? 1 : 0;
+    return n;
+}
+}
+
+// The denormal checks of the long runs must be able to fail: a denormal in the input shows in the
+// flag when denormal inputs are not read as 0, and a denormal sample in a buffer is counted.
+TEST (AusgangsKette, DenormalpruefungSchlaegtAn)
+{
+#if JUCE_USE_SSE_INTRINSICS
+    for (const bool alsNull : { false, true })
+    {
+        AusgangsKette k (rate, 256);
+        setze (k, allesAn (true));
+        k.denormaleAlsNull = alsNull;
+        auto p = testhilfe::gleichspannung (256, 1e-41f);
+        loescheDenormalFlagge();
+        k.verarbeiteKette (p);
+        EXPECT_EQ (denormalFlagge(), ! alsNull) << alsNull;
+    }
+#endif
+    EXPECT_EQ (subnormale (testhilfe::gleichspannung (16, 1e-41f)), 32);
+    EXPECT_EQ (subnormale (testhilfe::gleichspannung (16, 1e-30f)), 0);
+}
+
+namespace
+{
 // Hours of offline audio, as fast as the machine runs: every effect on, mostly silence, a short
 // note every ten minutes (two on a short run). Large blocks keep the per-block overhead out of the way. On a run of
 // more than two hours the chorus, which holds no frame counter, rests between the first and the
@@ -408,7 +441,10 @@ void dauerlauf (double stunden)
     const double abstandS = stunden > 2.0 ? 600.0 : 120.0;
     const auto notenAbstand = static_cast<std::int64_t> (std::llround (abstandS * rate / block));
     juce::AudioBuffer<float> p (2, block);
-    std::int64_t nichtEndlich = 0, zuLaut = 0, mitDenormalen = 0;
+    std::int64_t nichtEndlich = 0, zuLaut = 0, mitDenormalen = 0, subnormaleAusgabe = 0;
+    // Flush to zero as in the callback, but denormal inputs not read as 0, so the flag shows
+    // every denormal that reaches an operation (from a unit's state or from the output).
+    k.denormaleAlsNull = false;
     std::vector<float> notenPegel;
 
     for (std::int64_t b = 0; b < bloecke; ++b)
@@ -427,6 +463,7 @@ void dauerlauf (double stunden)
         loescheDenormalFlagge();
         k.verarbeite (p);
         mitDenormalen += denormalFlagge() ? 1 : 0;
+        subnormaleAusgabe += subnormale (p);
         nichtEndlich += testhilfe::alleEndlich (p) ? 0 : 1;
         zuLaut += testhilfe::spitze (p) > kvo::Begrenzer::decke ? 1 : 0;
         if (phase == 0)
@@ -438,6 +475,7 @@ void dauerlauf (double stunden)
     EXPECT_EQ (k.nichtEndlichNachHall, 0u);
     EXPECT_EQ (k.nichtEndlichNachBegrenzer, 0u);
     EXPECT_EQ (mitDenormalen, 0) << "blocks in which a denormal operand reached the FPU";
+    EXPECT_EQ (subnormaleAusgabe, 0) << "denormal output samples";
     EXPECT_EQ (k.stimmen.stimmen.uhr, bloecke * block) << "the voices' clock";
 
     // After all those frames the counter-driven parts still work as on the first day: every note

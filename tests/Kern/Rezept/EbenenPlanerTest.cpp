@@ -462,6 +462,104 @@ TEST (EbenenPlaner, MatrixZustandKommtVomElternplan)
     EXPECT_EQ (1, ohne.mxAlter);
 }
 
+// Tempos no host sends but a stored level can carry: every beat-derived field stays finite
+// and positive, and the plan's tempo stays in the planner's range.
+TEST (EbenenPlaner, TempoAusserhalbDesBereichs)
+{
+    MotorWerte w;
+    w.autoAn = 1.0f;
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double tempo, erwartet;
+    } faelle[] = { { inf, hoechstesPlanTempo }, { 1e50, hoechstesPlanTempo }, { 1e308, hoechstesPlanTempo },
+                   { 5000.0, hoechstesPlanTempo }, { -inf, 20.0 }, { std::nan (""), 20.0 }, { -1e308, 20.0 } };
+    for (const auto& f : faelle)
+        for (std::uint32_t saat = 1; saat <= 40; ++saat)
+        {
+            auto a = aufruf (saat, 60 + static_cast<int> (saat));
+            a.tempo = f.tempo;
+            const auto p = plane (w, a, nullptr);
+            const auto fall = std::to_string (f.tempo) + " Saat " + std::to_string (saat);
+            ASSERT_EQ (f.erwartet, p.bpm) << fall;
+            ASSERT_TRUE (alleEndlich (felderVon (p))) << fall;
+            for (const auto& k : p.kopien)
+            {
+                ASSERT_EQ (f.erwartet, k.bpm) << fall;
+                if (k.fxAn[2])
+                {
+                    ASSERT_GT (k.wahRate, 0.0f) << fall;
+                }
+                if (k.fxAn[3])
+                {
+                    ASSERT_GT (k.pumpRasterS, 0.0f) << fall;
+                }
+                if (k.gateAn)
+                {
+                    ASSERT_GT (k.gateRasterS, 0.0f) << fall;
+                }
+            }
+        }
+}
+
+// A root that is not a number plans as 20 Hz, one beyond the planner's range as its bound: the
+// plan is finite and the same as at the bound.
+TEST (EbenenPlaner, GrundtonAusserhalbDesBereichs)
+{
+    const MotorWerte w;
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float grundHz, wieBei;
+    } faelle[] = { { std::nanf (""), 20.0f }, { inf, hoechsterPlanGrundton }, { 3e38f, hoechsterPlanGrundton },
+                   { -inf, 0.0f }, { -1e30f, 0.0f } };
+    for (const auto& f : faelle)
+        for (std::uint32_t saat = 1; saat <= 40; ++saat)
+        {
+            auto a = aufruf (saat, 30 + static_cast<int> (saat));
+            auto bei = a;
+            a.grundHz = f.grundHz;
+            bei.grundHz = f.wieBei;
+            const auto p = felderVon (plane (w, a, nullptr));
+            const auto fall = std::to_string (f.grundHz) + " Saat " + std::to_string (saat);
+            ASSERT_TRUE (alleEndlich (p)) << fall;
+            pruefeGleich (felderVon (plane (w, bei, nullptr)), p, fall);
+        }
+}
+
+// A parent that the planner did not make (a stored plan) may carry any value: extreme registers,
+// an age at the top of the range, and a gene amount, cent stands and accumulators that are not
+// finite. No overflow, and the plan stays finite and within its bounds.
+TEST (EbenenPlaner, FremderElternplanMitRandwerten)
+{
+    MotorWerte w;
+    w.registerSpanne = 3.0f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const int rand : { INT32_MIN, INT32_MIN + 1, -1000000, 1000000, INT32_MAX - 1, INT32_MAX })
+        for (std::uint32_t saat = 1; saat <= 30; ++saat)
+        {
+            EbenenPlan eltern = plane (w, aufruf (saat, 9), nullptr);
+            eltern.mxAlter = rand;
+            eltern.genA = saat % 2 == 0 ? nan : inf;
+            eltern.mxAkku = { nan, inf, -inf, 1e38f, -1e38f, nan, 0.5f, inf };
+            eltern.mxGesetzt = true;
+            for (auto& k : eltern.kopien)
+            {
+                k.registerStand = rand;
+                k.centStand = saat % 3 == 0 ? -inf : nan;
+            }
+            const auto p = plane (w, aufruf (saat, 10), &eltern);
+            const auto fall = std::to_string (rand) + " Saat " + std::to_string (saat);
+            ASSERT_TRUE (alleEndlich (felderVon (p))) << fall;
+            EXPECT_GE (p.mxAlter, std::min (rand, 0)) << fall;
+            for (const auto& a : p.mxAkku)
+                ASSERT_TRUE (std::isfinite (a)) << fall;
+            for (const auto& k : p.kopien)
+                ASSERT_TRUE (k.registerStand >= -3 && k.registerStand <= 3) << fall;
+        }
+}
+
 TEST (EbenenPlaner, AnkerKappenGibtDieAnkerAb)
 {
     // CHOR plans its voices as anchors; with the capping sure to hit and only stotter weighted,

@@ -176,6 +176,34 @@ TEST (PlanObjekte, NurGeaenderteFelderUndNanImmer)
     EXPECT_FALSE (static_cast<bool> (b.getProperty ("wahBandpass")));
 }
 
+// Values that are not finite survive writing the tree out as XML and JSON and reading it back.
+TEST (PlanObjekte, NichtEndlicheUeberstehenDieSerialisierung)
+{
+    KopieRezept k;
+    k.kante = std::numeric_limits<float>::quiet_NaN();
+    k.wahRate = std::numeric_limits<float>::infinity();
+    k.delayMs = -std::numeric_limits<float>::infinity();
+    k.bpm = std::numeric_limits<double>::quiet_NaN();
+    k.pegelDb = -6.5f;
+    EbenenPlan p;
+    p.bpm = std::numeric_limits<double>::infinity();
+    juce::ValueTree b ("G"), kopf ("K");
+    kopieAlsObjekt (k, b);
+    kopfAlsObjekt (p, kopf);
+
+    const auto ausXml = juce::ValueTree::fromXml (b.toXmlString());
+    const auto ausJson = juce::JSON::fromString (juce::JSON::toString (b.getProperty ("kante")));
+    ASSERT_TRUE (ausXml.isValid());
+    EXPECT_TRUE (std::isnan (static_cast<double> (ausXml.getProperty ("kante"))));
+    EXPECT_TRUE (std::isnan (static_cast<double> (ausXml.getProperty ("bpm"))));
+    EXPECT_EQ (std::numeric_limits<double>::infinity(), static_cast<double> (ausXml.getProperty ("wahRate")));
+    EXPECT_EQ (-std::numeric_limits<double>::infinity(), static_cast<double> (ausXml.getProperty ("delayMs")));
+    EXPECT_EQ (-6.5, static_cast<double> (ausXml.getProperty ("pegelDb")));
+    EXPECT_TRUE (std::isnan (static_cast<double> (ausJson)));
+    const auto kopfXml = juce::ValueTree::fromXml (kopf.toXmlString());
+    EXPECT_EQ (std::numeric_limits<double>::infinity(), static_cast<double> (kopfXml.getProperty ("bpm")));
+}
+
 TEST (PlanObjekte, WiederholtesSchreibenMeldetNichtsUndUngueltigerBaumBleibtUnberuehrt)
 {
     const auto k = allesGeaendert();

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -133,6 +134,97 @@ TEST (Veroeffentlicht, LeserUndSchreiberGleichzeitig)
     EXPECT_GT (geladen.load(), 0);
     EXPECT_FALSE (aufLeserFreigegeben.load());
     EXPECT_EQ (zerstoert.load(), veroeffentlichungen + 1);
+}
+
+// A record published more than once (in one slot, or in two) must go with its last node, even
+// while a reader held a copy of one of them in between.
+TEST (Veroeffentlicht, MehrfachVeroeffentlichtesWirdFreigegeben)
+{
+    struct Fall
+    {
+        const char* name;
+        bool zweiSlots;
+        bool leserHaelt;
+    };
+    const Fall faelle[] = {
+        { "zweimal in einem Slot", false, false },
+        { "in zwei Slots", true, false },
+        { "zweimal in einem Slot, Leser haelt", false, true },
+        { "in zwei Slots, Leser haelt", true, true },
+    };
+    for (const auto& fall : faelle)
+    {
+        kvo::Veroeffentlicht<Satz> a, b;
+        auto& zweiter = fall.zweiSlots ? b : a;
+        std::weak_ptr<const Satz> beobachter;
+        {
+            auto satz = std::make_shared<const Satz> (1);
+            beobachter = satz;
+            a.setze (satz);
+            zweiter.setze (satz);
+        }
+        auto gehalten = fall.leserHaelt ? a.lade() : nullptr;
+
+        a.setze (std::make_shared<const Satz> (2));
+        zweiter.setze (std::make_shared<const Satz> (3));
+        EXPECT_EQ (a.lade()->werte[0], fall.zweiSlots ? 2 : 3) << fall.name;
+
+        if (fall.leserHaelt)
+        {
+            EXPECT_FALSE (beobachter.expired()) << fall.name;
+            EXPECT_EQ (gehalten->werte[5], 1) << fall.name;
+            VORNA_ERWARTE_ECHTZEITSICHER (gehalten.reset()); // the reader never frees it
+            EXPECT_FALSE (beobachter.expired()) << fall.name;
+            a.raeumeAuf();
+            b.raeumeAuf();
+        }
+        EXPECT_TRUE (beobachter.expired()) << fall.name;
+        EXPECT_EQ (a.imRuhestand() + b.imRuhestand(), 0u) << fall.name;
+    }
+}
+
+// A failed allocation while publishing, before the lock or under it (when the retirement list
+// must grow), throws to the publisher, loses nothing and leaves the lock free for the next one.
+TEST (Veroeffentlicht, FehlgeschlageneAllokationLaesstSperreFrei)
+{
+    kvo::Veroeffentlicht<Satz> v (std::make_shared<const Satz> (0));
+    std::vector<std::shared_ptr<const Satz>> gehalten; // keeps every record on the retirement list
+    gehalten.reserve (200);
+    // Each publication first fails at its first, then its second, then its third allocation
+    // (there is one only when the list is full and grows under the lock), then goes through.
+    std::array<int, 3> geworfen {};
+    for (int i = 1; i <= 120; ++i)
+    {
+        gehalten.push_back (v.lade());
+        auto satz = std::make_shared<const Satz> (i);
+        bool veroeffentlicht = false;
+        for (int n = 0; n < 3 && ! veroeffentlicht; ++n)
+        {
+            try
+            {
+                testhilfe::Allokationsfehler fehler (n);
+                v.setze (satz);
+                veroeffentlicht = true;
+            }
+            catch (const std::bad_alloc&)
+            {
+                ++geworfen[static_cast<std::size_t> (n)];
+                EXPECT_EQ (v.lade()->werte[0], i - 1) << i;
+            }
+        }
+        if (! veroeffentlicht)
+            v.setze (satz);
+        EXPECT_EQ (v.lade()->werte[0], i);
+    }
+    EXPECT_EQ (geworfen[0], 120);
+    EXPECT_EQ (geworfen[1], 120);
+    EXPECT_GE (geworfen[2], 3); // the list grew under the lock and failed there
+    std::thread anderer ([&] { v.setze (std::make_shared<const Satz> (999)); });
+    anderer.join();
+    EXPECT_EQ (v.lade()->werte[0], 999);
+    gehalten.clear();
+    v.raeumeAuf();
+    EXPECT_EQ (v.imRuhestand(), 0u);
 }
 
 TEST (Spinsperre, SchuetztVorGleichzeitigenSchreibern)
