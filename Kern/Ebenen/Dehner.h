@@ -53,7 +53,9 @@ public:
     void setSaat (std::uint64_t) noexcept {}
 
     // Pitch factor (2 = an octave up); takes effect from the next call. Non-finite or
-    // non-positive factors are ignored; the factor is held to 1/16..16.
+    // non-positive factors are ignored; the factor is held to 1/16..16. The first call after a
+    // change allocates inside the library (its resampler rebuilds its filter): change it between
+    // blocks, never on the audio thread.
     void setTransponierFaktor (double faktor) noexcept;
     void setTransponierHalbtoene (double halbtoene) noexcept;
     double getTransponierFaktor() const noexcept { return faktor; }
@@ -76,7 +78,8 @@ public:
     void suche (const float* const* ein, int anzahl, double tempo = 1.0);
 
     // Streaming: consumes nEin samples and writes exactly nAus (zeros until the latency has
-    // passed); nEin != nAus stretches at nAus / nEin. Allocation-free.
+    // passed); nEin != nAus stretches at nAus / nEin. Allocation-free while the transposition
+    // stays as it was.
     // Whole buffer (tonhoehe, dehnung): `ein` is the whole sound; writes exactly nAus samples,
     // time-aligned with the input, stretched by nAus / nEin. Allocates.
     void verarbeite (const float* const* ein, int nEin, float* const* aus, int nAus) noexcept;
