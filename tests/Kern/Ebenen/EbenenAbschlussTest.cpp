@@ -250,14 +250,9 @@ TEST (EbenenAbschluss, BegrenzerVerschiebtNichts)
 
 TEST (EbenenAbschluss, FeindlicheRezeptwerteGebenEndlicheVierundzwanzigBit)
 {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // 0 stands for the factory recipe; every other value goes into all the fields below.
     const float inf = std::numeric_limits<float>::infinity();
-    struct Fall
-    {
-        const char* was;
-        float wert;
-    };
-    const Fall faelle[] = { { "Werkswerte", 0.0f }, { "NaN", nan }, { "+Inf", inf }, { "-Inf", -inf } };
+    const float werteListe[] = { 0.0f, std::numeric_limits<float>::quiet_NaN(), inf, -inf };
     float MotorWerte::*felder[] = {
         &MotorWerte::linienBodenDb, &MotorWerte::linienBodenHubDb, &MotorWerte::ankerMindestAnteil,
         &MotorWerte::nachstimmCent, &MotorWerte::hochpassHz, &MotorWerte::hochpassQ, &MotorWerte::balanceTolDb,
@@ -272,17 +267,17 @@ TEST (EbenenAbschluss, FeindlicheRezeptwerteGebenEndlicheVierundzwanzigBit)
     const std::vector<Puffer> teile { teilAus (testhilfe::sinus (220.0, rate, 96000, 0.3f), 20000),
                                       teilAus (testhilfe::rauschen (9, laenge, 0.1f)),
                                       testhilfe::mitNichtEndlichen (testhilfe::rauschen (4, 30000, 0.2f)) };
-    for (const auto& f : faelle)
+    for (const float wert : werteListe)
     {
-        SCOPED_TRACE (f.was);
+        SCOPED_TRACE (wert);
         MotorWerte werte;
         werte.ankerAnteilAn = 1.0f;
         werte.linienBodenDb = 12.0f;
-        if (f.wert != 0.0f)
+        if (wert != 0.0f)
         {
             for (auto feld : felder)
-                werte.*feld = f.wert;
-            werte.md[2].tragen = f.wert;
+                werte.*feld = wert;
+            werte.md[2].tragen = wert;
         }
         const auto e = schliesseAb (teile, plan, werte);
         EXPECT_EQ (laenge, e.klang.getNumSamples());
