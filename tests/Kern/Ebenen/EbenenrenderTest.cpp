@@ -12,6 +12,7 @@
 
 #include "Kern/Ebenen/Ebenenrender.h"
 #include "Kern/Ebenen/KernReserve.h"
+#include "Kern/Stimmen/Pufferpruefung.h"
 #include "support/Messung.h"
 #include "support/Testsignale.h"
 
@@ -208,6 +209,7 @@ TEST (EbenenrenderTeile, LeereQuelleUndTeilweiseNeu)
 
     // Only copy 2 again: copy 0 keeps its buffer, the layer is mixed anew from all parts.
     teile[0].applyGain (0.5f);
+    kvo::aufVierundzwanzigBit (teile[0]);
     const auto behalten = teile[0];
     std::mutex m;
     std::vector<int> neu;
@@ -221,8 +223,13 @@ TEST (EbenenrenderTeile, LeereQuelleUndTeilweiseNeu)
     EXPECT_EQ ((std::vector<int> { 0, 1, 2 }), neu);
     neu.clear();
     teile[0] = behalten;
+    // With the finishing down to mix, limiter and rounding the kept part shows through unchanged.
+    auto nurMischen = werte;
+    for (auto feld : { &MotorWerte::nachstimmAn, &MotorWerte::hochpassAn, &MotorWerte::balanceAn, &MotorWerte::tragenAn,
+                       &MotorWerte::lautEbeneAn, &MotorWerte::startNetzAn })
+        nurMischen.*feld = 0.0f;
     const std::vector<int> nurZwei { 2, 7, -1 };
-    rendereEbene (kontext, ebene, werte, quellen, {}, {}, 60, klang, teile, &nurZwei,
+    rendereEbene (kontext, ebene, nurMischen, quellen, {}, {}, 60, klang, teile, &nurZwei,
                   [&] (const RenderLauf& l, int i) { merke (i); rendereKopie (l, i); });
     EXPECT_EQ ((std::vector<int> { 2 }), neu);
     EXPECT_TRUE (testhilfe::bitgleich (behalten, teile[0]));

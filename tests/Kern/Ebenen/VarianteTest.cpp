@@ -220,10 +220,15 @@ TEST (VarianteRechnung, BitgleichMitEinerUndAchtAufgaben)
     }
     EXPECT_TRUE (testhilfe::bitgleich (a.klang, b.klang));
 
-    // Another seed changes the drawn decisions of the loop copy only.
-    const auto d = rechne (eins, werte, quellen, vorgabe, 77);
-    EXPECT_FALSE (testhilfe::bitgleich (a.teile[1], d.teile[1]));
-    EXPECT_TRUE (testhilfe::bitgleich (a.teile[0], d.teile[0]));
+    // Another seed changes the drawn decisions of the loop copy only; seen on the parts once the
+    // finishing's layer-wide gains, which follow every copy, are off.
+    auto ohneEbenenPegel = werte;
+    for (auto feld : { &MotorWerte::balanceAn, &MotorWerte::tragenAn, &MotorWerte::lautEbeneAn, &MotorWerte::startNetzAn })
+        ohneEbenenPegel.*feld = 0.0f;
+    const auto e = rechne (eins, ohneEbenenPegel, quellen, vorgabe);
+    const auto d = rechne (eins, ohneEbenenPegel, quellen, vorgabe, 77);
+    EXPECT_FALSE (testhilfe::bitgleich (e.teile[1], d.teile[1]));
+    EXPECT_TRUE (testhilfe::bitgleich (e.teile[0], d.teile[0]));
 }
 
 TEST (VarianteRechnung, StummeKopieWirdNeuGerechnet)
