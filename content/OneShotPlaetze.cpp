@@ -131,7 +131,8 @@ bool OneShotPlaetze::laden (int index, const juce::File& datei, juce::AudioForma
     const double kopfRate = leser.sampleRate;
     if (! std::isfinite (kopfRate) || kopfRate > hoechsteRate)
     {
-        fehler = name + " ist beschaedigt: Abtastrate " + juce::String (kopfRate, 0) + " Hz ist nicht glaubhaft.";
+        const auto text = std::isfinite (kopfRate) ? juce::String ((juce::int64) kopfRate) : juce::String ("unendlich");
+        fehler = name + " ist beschaedigt: Abtastrate " + text + " Hz ist nicht glaubhaft.";
         return false;
     }
     if (leser.numChannels > (unsigned int) hoechsteKanaele
