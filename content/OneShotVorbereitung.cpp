@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/OneShotPlaetze.h"
 #include "content/Rauschminderung.h"
+#include "Kern/Stimmen/SampleBau.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,23 +20,6 @@ float groessterBetrag (const juce::AudioBuffer<float>& b)
     return d;
 }
 
-void uebersicht (OneShot& o)
-{
-    const int m = o.bereit.getNumSamples();
-    const float* d = o.bereit.getReadPointer (0);
-    o.minima.assign (64, 0.0f);
-    o.maxima.assign (64, 0.0f);
-    for (int c = 0; c < 64; ++c)
-    {
-        const int von = (int) ((long long) m * c / 64);
-        const int bis = std::min (m, std::max ((int) ((long long) m * (c + 1) / 64), von + 1));
-        for (int t = von; t < bis; ++t)
-        {
-            o.minima[(size_t) c] = std::min (o.minima[(size_t) c], d[t]);
-            o.maxima[(size_t) c] = std::max (o.maxima[(size_t) c], d[t]);
-        }
-    }
-}
 } // namespace
 
 void OneShotPlaetze::vorbereiten (OneShot& o) const
@@ -154,7 +138,7 @@ void OneShotPlaetze::vorbereiten (OneShot& o) const
                 d[t] /= neueSpitze;
         }
 
-    uebersicht (o);
+    wellenUebersicht (o.bereit, 64, o.minima, o.maxima);
     o.bereitRate = ziel;
     o.bereitMitRauschMinderung = mitRausch;
 }
