@@ -6,7 +6,9 @@
 #include "tests/content/OneShotTesthilfe.h"
 #include "support/Testsignale.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -93,6 +95,7 @@ TEST_F (OneShotPlaetzeTest, FehlerTexteUndDerPlatzBehaeltSeinenKlang)
           "rate.wav ist beschaedigt: Abtastrate 2000000 Hz ist nicht glaubhaft." },
         // JUCE refuses a rate that does not fit a signed 32-bit number itself.
         { 0, schreibeBytes ("rate2.wav", wavKopf (2, 4000000000u, 16, 4000, 4000)), "rate2.wav liess sich nicht lesen." },
+        { 0, schreibeBytes ("null.wav", wavKopf (0, 48000, 16, 4000, 4000)), "null.wav liess sich nicht lesen." },
         { 0, schreibeBytes ("kanaele.wav", wavKopf (1000, 48000, 16, 64000, 64000)),
           "kanaele.wav ist beschaedigt: 32 Samples in 1000 Kanaelen sind nicht glaubhaft." },
     };
@@ -273,6 +276,32 @@ TEST_F (OneShotPlaetzeTest, FuenfPlaetzeErgebenDenGesamtklang)
     EXPECT_EQ (5, a->anzahl);
     plaetze.leeren (7, true);
     EXPECT_EQ (0, plaetze.platz (7).roh.getNumSamples());
+}
+
+// Another thread reads the snapshot while the owner loads and empties slots.
+TEST_F (OneShotPlaetzeTest, AnzeigeIstVonAnderenThreadsLesbar)
+{
+    const auto d = schreibe ("s.wav", testhilfe::sinus (440.0, 48000.0, 4800));
+    std::atomic<bool> fertig { false };
+    std::atomic<int> fehlerhaft { 0 };
+    std::thread leser ([&] {
+        while (! fertig.load())
+        {
+            const auto a = plaetze.anzeige();
+            if (a == nullptr || a->anzahl < 0 || a->anzahl > 5 || (a->anzahl == 0) != (a->gesamtLaenge == 0))
+                ++fehlerhaft;
+        }
+    });
+    juce::String fehler;
+    for (int runde = 0; runde < 40; ++runde)
+    {
+        plaetze.laden (runde % 5, d, formate, fehler, true);
+        if (runde % 3 == 0)
+            plaetze.leeren ((runde + 2) % 5, true);
+    }
+    fertig = true;
+    leser.join();
+    EXPECT_EQ (0, fehlerhaft.load());
 }
 
 TEST (OneShotPlaetze, LeererSatzUndStartwerte)

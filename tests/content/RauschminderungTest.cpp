@@ -75,22 +75,40 @@ TEST (Rauschminderung, NeutraleEinstellungGibtDieEingabeZurueck)
     EXPECT_FALSE (testhilfe::bitgleich (vorher, b)); // it did run
 }
 
+juce::AudioBuffer<float> tonUeberBrummen (int n)
+{
+    auto b = zupfer (n);
+    juce::AudioBuffer<float> brumm (2, n);
+    for (int t = 0; t < n; ++t)
+    {
+        const double w = 2.0 * juce::MathConstants<double>::pi * t / rate;
+        const float x = 0.004f * (float) (std::sin (50.0 * w) + 0.5 * std::sin (100.0 * w) + 0.25 * std::sin (150.0 * w));
+        brumm.setSample (0, t, x);
+        brumm.setSample (1, t, x);
+    }
+    addiere (b, brumm);
+    return b;
+}
+
+// The hum passes the level gate; only its flatness keeps the reduction away.
+TEST (Rauschminderung, BrummenScheitertAnDerFlachheit)
+{
+    const auto quelle = tonUeberBrummen ((int) rate * 3);
+    kvo::RauschEinstellungen offen;
+    offen.maxRauschDb = 0.0f;
+    auto b = quelle;
+    kvo::rauschMindern (b, rate, offen);
+    EXPECT_TRUE (testhilfe::bitgleich (quelle, b));
+
+    offen.minFlachheit = 0.0f;
+    kvo::rauschMindern (b, rate, offen);
+    EXPECT_FALSE (testhilfe::bitgleich (quelle, b));
+}
+
 TEST (Rauschminderung, LaesstUnpassendeKlaengeUnberuehrt)
 {
     const int n = (int) rate * 3;
-    const auto tonUeberBrummen = [&] {
-        auto b = zupfer (n);
-        juce::AudioBuffer<float> brumm (2, n);
-        for (int t = 0; t < n; ++t)
-        {
-            const double w = 2.0 * juce::MathConstants<double>::pi * t / rate;
-            const float x = 0.004f * (float) (std::sin (50.0 * w) + 0.5 * std::sin (100.0 * w) + 0.25 * std::sin (150.0 * w));
-            brumm.setSample (0, t, x);
-            brumm.setSample (1, t, x);
-        }
-        addiere (b, brumm);
-        return b;
-    };
+    const auto brummen = [&] { return tonUeberBrummen (n); };
     const auto zuKurz = [&] {
         auto b = zupfer (8191);
         addiere (b, testhilfe::rauschen (13, 8191, 0.005f, 2));
@@ -111,7 +129,7 @@ TEST (Rauschminderung, LaesstUnpassendeKlaengeUnberuehrt)
         const char* name;
         juce::AudioBuffer<float> puffer;
     } faelle[] {
-        { "Ton ueber Brummen", tonUeberBrummen() },
+        { "Ton ueber Brummen", brummen() },
         { "8191 Samples", zuKurz() },
         { "weniger als 20 aktive Rahmen", wenigAktiv() },
         { "lautes Rauschen", lautesRauschen() },
