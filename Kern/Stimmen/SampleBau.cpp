@@ -63,25 +63,33 @@ void findeBereich (SampleDaten& d, float spitzeVorher)
 
 void baueUebersicht (SampleDaten& d)
 {
-    const int n = d.puffer.getNumSamples();
-    const float* k0 = d.puffer.getReadPointer (0);
-    d.minima.assign (512, 0.0f);
-    d.maxima.assign (512, 0.0f);
-    for (int j = 0; j < 512; ++j)
+    wellenUebersicht (d.puffer, 512, d.minima, d.maxima);
+}
+} // namespace
+
+void wellenUebersicht (const juce::AudioBuffer<float>& puffer, int spalten, std::vector<float>& minima,
+                       std::vector<float>& maxima)
+{
+    const int n = puffer.getNumSamples();
+    minima.assign ((size_t) spalten, 0.0f);
+    maxima.assign ((size_t) spalten, 0.0f);
+    if (n <= 0 || puffer.getNumChannels() == 0)
+        return;
+    const float* k0 = puffer.getReadPointer (0);
+    for (int j = 0; j < spalten; ++j)
     {
-        const int a = static_cast<int> (static_cast<long long> (n) * j / 512);
-        const int b = std::min (std::max (static_cast<int> (static_cast<long long> (n) * (j + 1) / 512), a + 1), n);
+        const int a = static_cast<int> (static_cast<long long> (n) * j / spalten);
+        const int b = std::min (std::max (static_cast<int> (static_cast<long long> (n) * (j + 1) / spalten), a + 1), n);
         float lo = 0.0f, hi = 0.0f;
         for (int i = a; i < b; ++i)
         {
             lo = std::min (lo, k0[i]);
             hi = std::max (hi, k0[i]);
         }
-        d.minima[(size_t) j] = lo;
-        d.maxima[(size_t) j] = hi;
+        minima[(size_t) j] = lo;
+        maxima[(size_t) j] = hi;
     }
 }
-} // namespace
 
 std::shared_ptr<const SampleDaten> macheSampleDaten (const juce::AudioBuffer<float>& quelle, double rate,
                                                      const juce::String& name, const juce::String& pfad,

@@ -17,6 +17,11 @@ std::shared_ptr<const SampleDaten> macheSampleDaten (const juce::AudioBuffer<flo
                                                      const juce::String& name, const juce::String& pfad,
                                                      float verstaerkung);
 
+// Overview of channel 0 in `spalten` columns: per column the smallest sample and 0, and the
+// largest sample and 0; a column that covers no sample holds 0.
+void wellenUebersicht (const juce::AudioBuffer<float>& puffer, int spalten, std::vector<float>& minima,
+                       std::vector<float>& maxima);
+
 // Builds the record and publishes it into voice slot `slot` (clamped to 0..7); an empty source
 // empties the slot.
 void baueSampleDaten (SampleStimmen& stimmen, int slot, const juce::AudioBuffer<float>& quelle, double rate,

@@ -1,0 +1,69 @@
+// Where the instrument keeps its files: data root, presets, settings and factory content.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace kvo::preset
+{
+// The four data folders, built anew from the system's folders on every construction.
+struct DatenOrdner
+{
+    DatenOrdner();
+
+    juce::File wurzel;        // documents folder / "VORNA"
+    juce::File presets;       // wurzel / "Presets"
+    juce::File einstellungen; // user settings folder / "Plover Audio" / "VORNA"
+    juce::File werk;          // factory content (see werkOrdnerAusRegistry)
+};
+
+// The user, factory and expansion preset folders; factory and expansion presets are read-only.
+struct PresetOrdner
+{
+    juce::File nutzer;
+    juce::File werk;
+    juce::File expansion;
+
+    bool istExpansion (const juce::File& datei) const;
+    bool istWerk (const juce::File& datei) const;
+};
+
+// Environment variable of the override root for tests; empty (unset) in the product.
+inline constexpr const char* ersatzWurzelVariable = "VORNA_ERSATZWURZEL";
+// Environment variable naming the file that stands in for the machine-wide registry key.
+inline constexpr const char* registryDateiVariable = "VORNA_REGISTRY_DATEI";
+
+// The override root: the absolute path in VORNA_ERSATZWURZEL, else an empty file. With it, wurzel
+// is the root and einstellungen its child "Einstellungen", so tests never touch the real home.
+juce::File ersatzWurzel();
+
+DatenOrdner datenOrdner();
+juce::File wurzelOrdner();
+juce::File ebenenFavoritenDatei();
+juce::File werkPresetOrdner();
+juce::File expansionPresetOrdner();
+juce::File hoerSessionOrdner();
+PresetOrdner presetOrdner();
+
+// Creates the folder with its parents when it is not a directory yet; returns it either way.
+// A failure shows when the caller writes.
+juce::File ordnerAnlegen (const juce::File& ordner);
+
+// Factory content: the text trimmed and stripped of one pair of quotes; when that is an absolute
+// path whose child "Werk" is a directory, that child, else fallback / "Werk".
+juce::File werkOrdnerAusRegistry (const juce::String& text, const juce::File& fallback);
+
+// The common folder "Plover Audio" / "VORNA" below the fixed system folder.
+juce::File gemeinsamerOrdner();
+
+// Value "Inhalt" out of a registry export text ("Inhalt"="text" or "Inhalt"=dword:0000000a):
+// a string gives its text, a number its decimal text, any other type or no value the empty text.
+juce::String registryWertAusText (const juce::String& regText, const juce::String& wertName);
+
+// The value "Inhalt", read once per process from the registry stand-in file
+// (VORNA_REGISTRY_DATEI, else gemeinsamerOrdner() / "VORNA.reg").
+const juce::String& registryInhalt();
+} // namespace kvo::preset
+
+// The web view's data folder: settings folder / "WebView2".
+juce::File webView2DatenOrdner();

@@ -1,0 +1,302 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "content/OneShotPlaetze.h"
+
+#include "Kern/Stimmen/Pufferpruefung.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvo
+{
+namespace
+{
+const OneShot& leererOneShot()
+{
+    static const OneShot leer;
+    return leer;
+}
+
+struct GefundenerLeser
+{
+    std::unique_ptr<juce::AudioFormatReader> leser;
+    bool formatBekannt = false;
+    bool komprimiert = true;
+};
+
+// Like AudioFormatManager::createReaderFor, but tells a known extension with unreadable content
+// from an unknown format, and whether the format stores plain samples.
+GefundenerLeser leserFuer (juce::AudioFormatManager& formate, const juce::File& datei)
+{
+    GefundenerLeser g;
+    for (auto* format : formate)
+    {
+        if (! format->canHandleFile (datei))
+            continue;
+        g.formatBekannt = true;
+        if (auto ein = datei.createInputStream())
+            if (auto* leser = format->createReaderFor (ein.release(), true))
+            {
+                g.leser.reset (leser);
+                g.komprimiert = format->isCompressed();
+                return g;
+            }
+    }
+    return g;
+}
+} // namespace
+
+OneShotPlaetze::OneShotPlaetze()
+{
+    klaenge.emplace_back();
+    veroeffentliche();
+}
+
+juce::String OneShotPlaetze::cacheSchluessel (const juce::File& datei, double rate, bool mitRauschMinderung)
+{
+    const auto zeit = datei.getLastModificationTime().toMilliseconds();
+    return datei.getFullPathName() + "|" + juce::String (datei.getSize()) + "|" + juce::String (std::max<juce::int64> (zeit, 0))
+           + "|" + juce::String (rate, 2) + "|" + (mitRauschMinderung ? "E" : "-");
+}
+
+long long OneShotPlaetze::cacheGroesse (const OneShot& o)
+{
+    const auto groesse = [] (const juce::AudioBuffer<float>& b) {
+        return (long long) std::max (b.getNumChannels(), 1) * b.getNumSamples();
+    };
+    return groesse (o.roh) + groesse (o.bereit) + groesse (o.entrauscht);
+}
+
+void OneShotPlaetze::cacheAblegen (const juce::String& schluessel, const OneShot& oneShot)
+{
+    if (schluessel.isEmpty() || oneShot.roh.getNumSamples() == 0)
+        return;
+    if (cacheGroesse (oneShot) > cacheGrenze)
+        return;
+    cache.remove_if ([&] (const auto& eintrag) { return eintrag.first == schluessel; });
+    cache.emplace_front (schluessel, oneShot);
+    long long summe = 0;
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+    {
+        summe += cacheGroesse (it->second);
+        if (summe > cacheGrenze)
+        {
+            cache.erase (it, cache.end());
+            break;
+        }
+    }
+}
+
+bool OneShotPlaetze::laden (int index, const juce::File& datei, juce::AudioFormatManager& formate, juce::String& fehler,
+                            bool veroeffentlichen)
+{
+    fehler.clear();
+    if (index < 0 || index >= anzahlPlaetze)
+    {
+        fehler = "Platz " + juce::String ((juce::int64) index + 1) + " gibt es nicht.";
+        return false;
+    }
+    const auto name = datei.getFileName();
+    if (datei.getFullPathName().isEmpty() || ! datei.existsAsFile())
+    {
+        fehler = "Die Datei gibt es nicht: " + name;
+        return false;
+    }
+
+    const auto schluessel = cacheSchluessel (datei, zielRate, rauschMinderung);
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (it->first == schluessel)
+        {
+            cache.splice (cache.begin(), cache, it);
+            plaetze[(size_t) index] = cache.front().second;
+            if (veroeffentlichen)
+                allesAnalysieren();
+            return true;
+        }
+
+    auto gefunden = leserFuer (formate, datei);
+    if (gefunden.leser == nullptr)
+    {
+        fehler = gefunden.formatBekannt ? name + " liess sich nicht lesen."
+                                        : "Kein Leser fuer " + name + " (WAV, AIFF, FLAC, MP3).";
+        return false;
+    }
+    auto& leser = *gefunden.leser;
+    if (leser.lengthInSamples <= 0 || leser.numChannels == 0)
+    {
+        fehler = name + " ist leer.";
+        return false;
+    }
+
+    // The header decides how much is read: it must be believable before anything is allocated.
+    const double kopfRate = leser.sampleRate;
+    if (! std::isfinite (kopfRate) || kopfRate > hoechsteRate)
+    {
+        const auto text = std::isfinite (kopfRate) ? juce::String ((juce::int64) kopfRate) : juce::String ("unendlich");
+        fehler = name + " ist beschaedigt: Abtastrate " + text + " Hz ist nicht glaubhaft.";
+        return false;
+    }
+    if (leser.numChannels > (unsigned int) hoechsteKanaele
+        || (double) leser.lengthInSamples * (double) leser.numChannels > 4294967296.0)
+    {
+        fehler = name + " ist beschaedigt: " + juce::String (leser.lengthInSamples) + " Samples in "
+                 + juce::String (leser.numChannels) + " Kanaelen sind nicht glaubhaft.";
+        return false;
+    }
+
+    OneShot neu;
+    neu.rate = kopfRate > 0.0 ? kopfRate : 48000.0;
+    neu.name = name;
+    neu.pfad = datei.getFullPathName();
+    const int kanaele = std::min (std::max ((int) leser.numChannels, 1), 2);
+    auto anzahl = std::min<juce::int64> (leser.lengthInSamples, (juce::int64) std::floor (neu.rate * 10.0 * 3.0));
+    // Plain sample formats cannot hold more frames than the file has bytes for: a header that
+    // promises more reads only what is there.
+    if (! gefunden.komprimiert && leser.bitsPerSample > 0)
+        anzahl = std::min<juce::int64> (anzahl, datei.getSize() / ((juce::int64) leser.numChannels * std::max (1u, leser.bitsPerSample / 8)));
+    if (anzahl <= 0)
+    {
+        fehler = name + " ist leer.";
+        return false;
+    }
+    neu.roh.setSize (kanaele, (int) anzahl);
+    if (! leser.read (neu.roh.getArrayOfWritePointers(), kanaele, 0, (int) anzahl))
+    {
+        fehler = name + " liess sich nicht lesen.";
+        return false;
+    }
+    if (! alleEndlich (neu.roh))
+    {
+        fehler = name + " ist beschaedigt: es enthaelt ungueltige Samples (NaN oder unendlich).";
+        return false;
+    }
+
+    vorbereiten (neu);
+    if (neu.bereit.getNumSamples() <= 1)
+    {
+        fehler = name + " enthaelt nach dem Beschneiden keinen Klang.";
+        return false;
+    }
+
+    cacheAblegen (schluessel, neu);
+    plaetze[(size_t) index] = std::move (neu);
+    if (veroeffentlichen)
+        allesAnalysieren();
+    return true;
+}
+
+void OneShotPlaetze::leeren (int index, bool veroeffentlichen)
+{
+    if (index < 0 || index >= anzahlPlaetze)
+        return;
+    plaetze[(size_t) index] = OneShot {};
+    if (veroeffentlichen)
+        allesAnalysieren();
+}
+
+const OneShot& OneShotPlaetze::platz (int index) const
+{
+    if (index < 0 || index >= anzahlPlaetze)
+        return leererOneShot();
+    return plaetze[(size_t) index];
+}
+
+int OneShotPlaetze::ersterFreierPlatz() const
+{
+    for (int i = 0; i < anzahlPlaetze; ++i)
+        if (plaetze[(size_t) i].roh.getNumSamples() == 0)
+            return i;
+    return -1;
+}
+
+const OneShotKlang& OneShotPlaetze::ersterKlang() const
+{
+    static const OneShotKlang leer;
+    return klaenge.empty() ? leer : klaenge.front();
+}
+
+void OneShotPlaetze::allesAnalysieren()
+{
+    for (auto& p : plaetze)
+        vorbereiten (p);
+
+    if (klaenge.empty())
+        klaenge.emplace_back();
+    auto& klang = klaenge.front();
+    grenzen.clear();
+
+    long long summe = 0;
+    for (const auto& p : plaetze)
+        summe += p.bereit.getNumSamples();
+    const int gesamt = (int) std::min<long long> (summe, (long long) std::floor (zielRate * 60.0));
+
+    if (gesamt <= 0)
+    {
+        klang.audio.setSize (2, 0);
+        klang.pruefwert = 0;
+    }
+    else
+    {
+        klang.audio.setSize (2, gesamt);
+        klang.audio.clear();
+        int position = 0;
+        for (const auto& p : plaetze)
+        {
+            const int laenge = p.bereit.getNumSamples();
+            if (laenge <= 0)
+                continue;
+            const int passt = std::min (laenge, gesamt - position);
+            if (passt <= 0)
+                break;
+            for (int c = 0; c < 2; ++c)
+                klang.audio.copyFrom (c, position, p.bereit, std::min (c, p.bereit.getNumChannels() - 1), 0, passt);
+            position += passt;
+            if (position < gesamt)
+                grenzen.push_back (position);
+        }
+        klang.pruefwert = audioPruefwert (klang.audio);
+    }
+    klang.ebene = 0;
+    veroeffentliche();
+}
+
+void OneShotPlaetze::veroeffentliche()
+{
+    auto a = std::make_shared<Anzeige>();
+    for (size_t i = 0; i < plaetze.size(); ++i)
+    {
+        const auto& p = plaetze[i];
+        auto& z = a->plaetze[i];
+        z.geladen = p.roh.getNumSamples() > 0;
+        z.name = p.name;
+        z.pfad = p.pfad;
+        z.laenge = p.bereit.getNumSamples();
+        z.minima = p.minima;
+        z.maxima = p.maxima;
+        if (z.geladen)
+            ++a->anzahl;
+    }
+    a->gesamtLaenge = ersterKlang().audio.getNumSamples();
+    a->pruefwert = ersterKlang().pruefwert;
+    anzeigeZeiger.setze (std::move (a));
+}
+
+void kuerzeAufOneShotLaenge (juce::AudioBuffer<float>& puffer, double rate)
+{
+    const double r = std::max (rate, 1.0);
+    const int n = (int) std::floor (r * 1.6);
+    if (puffer.getNumSamples() <= n)
+        return;
+    puffer.setSize (puffer.getNumChannels(), n, true, false, true);
+    if (puffer.hasBeenCleared())
+        return;
+    const int b = std::min ((int) std::floor (r * 0.12), n);
+    if (b <= 0)
+        return;
+    for (int c = 0; c < puffer.getNumChannels(); ++c)
+    {
+        float* d = puffer.getWritePointer (c, n - b);
+        for (int k = 0; k < b; ++k)
+            d[k] *= 1.0f - (float) k / (float) b;
+    }
+}
+} // namespace kvo
