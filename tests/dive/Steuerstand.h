@@ -57,7 +57,8 @@ public:
         return [this] {
             ++erzeugt;
             Vorausrechner::Rechenwege w;
-            auto rechne = [this] (const Rechenkontext& k, std::int32_t vorschlag) {
+            auto rechne = [this] (const Rechenkontext& k, std::int32_t vorschlag, std::int32_t saat,
+                                  std::int32_t nr) {
                 while (! frei.load() && ! k.sollHalten())
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 ++varianten;
@@ -67,21 +68,25 @@ public:
                     s = skript;
                 }
                 const auto v = s (vorschlag);
-                return ebene (v.art, vorschlag, v.strafe);
+                auto e = ebene (v.art, vorschlag, v.strafe);
+                e.plan.saat = static_cast<std::uint32_t> (saat);
+                e.plan.ebene = nr;
+                return e;
             };
             w.variante = [this, rechne] (const Rechenkontext& k, const kvo::rek::MotorWerte&,
                                          const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&,
-                                         std::int32_t, std::int32_t, std::int32_t vorschlag, std::int32_t, double,
-                                         const juce::AudioBuffer<float>&, std::int32_t, std::span<const std::uint32_t>,
-                                         const FertigeEbene*, std::uint32_t, std::int32_t) {
-                return rechne (k, vorschlag);
+                                         std::int32_t saat, std::int32_t nr, std::int32_t vorschlag, std::int32_t,
+                                         double, const juce::AudioBuffer<float>&, std::int32_t,
+                                         std::span<const std::uint32_t>, const FertigeEbene*, std::uint32_t,
+                                         std::int32_t) {
+                return rechne (k, vorschlag, saat, nr);
             };
             w.varianteUndRettung = [this, rechne] (const Rechenkontext& k, const kvo::rek::MotorWerte&,
                                                    const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&,
-                                                   std::int32_t, std::int32_t, std::int32_t vorschlag, std::int32_t,
-                                                   double, const juce::AudioBuffer<float>&,
+                                                   std::int32_t saat, std::int32_t nr, std::int32_t vorschlag,
+                                                   std::int32_t, double, const juce::AudioBuffer<float>&,
                                                    std::span<const std::uint32_t>, const FertigeEbene*, std::uint32_t,
-                                                   std::int32_t) { return rechne (k, vorschlag); };
+                                                   std::int32_t) { return rechne (k, vorschlag, saat, nr); };
             w.rettung = [] (const Rechenkontext&, const kvo::rek::MotorWerte&,
                             const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&, std::int32_t,
                             std::int32_t, std::int32_t, std::int32_t, double, const juce::AudioBuffer<float>&,
