@@ -34,6 +34,9 @@ bool enthaelt (const std::vector<std::int32_t>& ids, std::int32_t id)
 bool Tauchgang::uebernimmErgebnis()
 {
     // Only a finished calculator is read, so nothing is computed here.
+    const auto job = rechner->aktuellerAuftrag();
+    const bool nurSieger = job != nullptr && kvo::rek::ueberHalb (job->werte.rettungNurSieger);
+    bool ersetzt = false;
     auto w = rechner->nimmErgebnis();
     int b = rechner->besterIndex();
     rechnerLaeuft = false;
@@ -50,6 +53,7 @@ bool Tauchgang::uebernimmErgebnis()
                 w = alle[static_cast<std::size_t> (i)];
                 b = i;
                 angenommen = true;
+                ersetzt = true;
             }
     }
 
@@ -82,6 +86,8 @@ bool Tauchgang::uebernimmErgebnis()
     l.klang = kopie (w.klang);
     l.ebene = std::make_shared<const kvo::rek::FertigeEbene> (std::move (w));
     l.variantenZahl = n;
+    // Only the winner was rescued: a replay of this level must skip the rescue to give it again.
+    l.ungerettet = ersetzt && nurSieger;
     levelListe.push_back (std::move (l));
 
     aktuellerIndex = static_cast<std::int32_t> (levelListe.size()) - 1;
@@ -172,6 +178,7 @@ void Tauchgang::rechneNach (int e, bool warten)
             st.motorWerte = motorWerteFuer (l.motorWerte, l.modus, l.strange, l.richtung);
             st.maske = l.wirksameMaske();
             st.nachrechnung = true;
+            st.ohneRettung = l.ungerettet;
             nachrechenIds.push_back (l.id);
             job.kette.push_back (std::move (st));
         }
@@ -225,6 +232,7 @@ bool Tauchgang::rechneFavoritNach (int f)
         st.motorWerte = motorWerteFuer (oeffneDecke (u.motorWerte, p.deckeOffen), p.modus, p.strange, p.richtung);
         st.maske = p.stummMaske;
         st.nachrechnung = true;
+        st.ohneRettung = p.ungerettet;
         job.kette.push_back (std::move (st));
     }
     nachrechenIds.push_back (fav.id);
@@ -312,41 +320,58 @@ void Tauchgang::wendeAufLevelAn (const Nachrechenergebnis& r)
         meldeKlang();
 }
 
+namespace
+{
+/** A source of the default one-shots with p as its sound; p joins the one-shots (with identity 0)
+    always, or only when there are none. */
+std::shared_ptr<const Quelle> klangQuelle (const std::shared_ptr<const Quelle>& standard, const juce::AudioBuffer<float>& p,
+                                           bool immerDazu, double rate, std::int32_t id)
+{
+    auto q = std::make_shared<Quelle>();
+    if (standard != nullptr)
+    {
+        q->oneShots = standard->oneShots;
+        q->kennungListe = standard->kennungListe;
+    }
+    if (immerDazu)
+        q->kennungListe.resize (q->oneShots.size(), 0u);
+    if (immerDazu || q->oneShots.empty())
+    {
+        q->oneShots.push_back (p);
+        q->kennungListe.push_back (0u);
+    }
+    q->klang = p;
+    q->rate = rate;
+    q->ausKlang = true;
+    q->id = id;
+    return q;
+}
+
+/** A single-part layer of sound p that keeps the plan and result of the level's layer. */
+Ebene klangEbene (const Ebene& von, juce::AudioBuffer<float> p)
+{
+    auto e = std::make_shared<kvo::rek::FertigeEbene>();
+    if (von != nullptr)
+    {
+        e->plan = von->plan;
+        e->ergebnis = von->ergebnis;
+    }
+    e->klang = p;
+    e->teile = { std::move (p) };
+    e->eltern = { 0 };
+    return e;
+}
+} // namespace
+
 void Tauchgang::baueAusKlang()
 {
     auto& l = aktuell();
     const Klang klang = l.gedruckt != nullptr ? l.gedruckt : l.klang;
     if (klang == nullptr)
         return;
-    const double klangRate = l.gedruckt != nullptr ? l.gedrucktRate : l.rate;
-    auto p = aufRate (*klang, klangRate);
-
-    auto q = std::make_shared<Quelle>();
-    if (standardQuelle != nullptr)
-    {
-        q->oneShots = standardQuelle->oneShots;
-        q->kennungListe = standardQuelle->kennungListe;
-    }
-    q->kennungListe.resize (q->oneShots.size(), 0u);
-    q->oneShots.push_back (p);
-    q->kennungListe.push_back (0u);
-    q->klang = p;
-    q->rate = rate;
-    q->ausKlang = true;
-    q->id = ++quellZaehler;
-    l.gedrucktQuelle = std::move (q);
-
-    auto e = std::make_shared<kvo::rek::FertigeEbene>();
-    if (l.ebene != nullptr)
-    {
-        e->plan = l.ebene->plan;
-        e->ergebnis = l.ebene->ergebnis;
-    }
-    e->klang = p;
-    e->teile = { std::move (p) };
-    e->eltern = { 0 };
-    l.gedrucktEbene = std::move (e);
-
+    auto p = aufRate (*klang, l.gedruckt != nullptr ? l.gedrucktRate : l.rate);
+    l.gedrucktQuelle = klangQuelle (standardQuelle, p, true, rate, ++quellZaehler);
+    l.gedrucktEbene = klangEbene (l.ebene, std::move (p));
     if (l.id == nachrechenLevelId)
         nachrechenLevelId = -1;
 }
@@ -358,34 +383,8 @@ void Tauchgang::setzeKlang (Level& l, Klang klang, double klangRate)
     l.gedruckt = klang;
     l.gedrucktRate = klangRate;
     auto p = aufRate (*klang, klangRate);
-
-    auto q = std::make_shared<Quelle>();
-    if (standardQuelle != nullptr)
-    {
-        q->oneShots = standardQuelle->oneShots;
-        q->kennungListe = standardQuelle->kennungListe;
-    }
-    if (q->oneShots.empty())
-    {
-        q->oneShots.push_back (p);
-        q->kennungListe.push_back (0u);
-    }
-    q->klang = p;
-    q->rate = rate;
-    q->ausKlang = true;
-    q->id = ++quellZaehler;
-    l.gedrucktQuelle = std::move (q);
-
-    auto e = std::make_shared<kvo::rek::FertigeEbene>();
-    if (l.ebene != nullptr)
-    {
-        e->plan = l.ebene->plan;
-        e->ergebnis = l.ebene->ergebnis;
-    }
-    e->klang = p;
-    e->teile = { std::move (p) };
-    e->eltern = { 0 };
-    l.gedrucktEbene = std::move (e);
+    l.gedrucktQuelle = klangQuelle (standardQuelle, p, false, rate, ++quellZaehler);
+    l.gedrucktEbene = klangEbene (l.ebene, std::move (p));
 }
 
 juce::AudioBuffer<float> Tauchgang::aufRate (const juce::AudioBuffer<float>& b, double x) const

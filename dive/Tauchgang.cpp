@@ -23,6 +23,7 @@ PfadSchritt schrittVon (const Tauchgang::Level& l)
     s.richtung = l.richtung;
     s.stummMaske = l.wirksameMaske();
     s.deckeOffen = l.motorWerte != nullptr && kvo::rek::ueberHalb (l.motorWerte->deckeOffenAn);
+    s.ungerettet = l.ungerettet;
     return s;
 }
 } // namespace

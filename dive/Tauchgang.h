@@ -38,6 +38,7 @@ struct PfadSchritt
     bool richtung = true;
     std::uint8_t stummMaske = 0;    // the level's effective mute mask
     bool deckeOffen = false;        // the level's recipe had the ceiling open
+    bool ungerettet = false;        // the level kept an unrescued variant
 };
 
 /** The dive controller: a timer that turns EVOLVE presses into new levels. It keeps one order
@@ -55,6 +56,7 @@ public:
         std::int32_t anzeige = 0;           // display number of a favourite
         std::int32_t vorschlag = 0;         // variant number
         std::int32_t variantenZahl = 1;
+        bool ungerettet = false;            // an unrescued alternative replaced the rescued winner
         std::int32_t modus = 1;
         std::int32_t strange = 50;
         std::uint32_t saat = 0;

@@ -177,3 +177,22 @@ TEST (TauchgangErgebnis, NachrechnungKommtZurueckUndBestelltWeiter)
     EXPECT_EQ (s.t->bestellung.levelId, s.aktuell().id);
 }
 } // namespace
+
+namespace
+{
+TEST (TauchgangErgebnis, UngeretteteAlternativeWirdVermerkt)
+{
+    for (const bool nurSieger : { false, true })
+    {
+        SCOPED_TRACE (nurSieger);
+        Stand s;
+        auto r = tauchstand::rezept (2.0f);
+        r->rettungNurSieger = nurSieger ? 1.0f : 0.0f;
+        s.umwelt.werte.motorWerte = r;
+        s.rs.setzeSkript ([] (int v) { return v == 0 ? Variante { Art::krank, 0.0f } : Variante { Art::gesund, 1.0f }; });
+        tippeFertig (s);
+        ASSERT_EQ (s.aktuell().nr, 1);
+        EXPECT_EQ (s.aktuell().ungerettet, nurSieger);
+    }
+}
+} // namespace
