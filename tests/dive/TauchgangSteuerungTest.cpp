@@ -219,3 +219,30 @@ TEST (TauchgangEnde, ZerstoerenWaehrendAllesRechnetEndetSauberUndSchnell)
     EXPECT_LT (rechenstand::msSeit (t0), 10000.0);
 }
 } // namespace
+
+namespace
+{
+TEST (TauchgangSteuerung, MeldeKlangDarfZurueckrufen)
+{
+    Stand s;
+    int aufrufe = 0;
+    s.t->meldeKlang = [&] {
+        // The processor may tap or order again from inside the announcement.
+        if (++aufrufe == 1)
+        {
+            s.t->bestelle();
+            ASSERT_TRUE (s.fertig());
+            s.t->tippe();
+        }
+    };
+    s.schritt();
+    ASSERT_TRUE (s.fertig());
+    s.t->tippe();
+    EXPECT_EQ (s.aktuell().nr, 2);
+    EXPECT_EQ (aufrufe, 2);
+    EXPECT_EQ (s.t->offeneDruecke, 0);
+    EXPECT_EQ (s.t->bestellung.levelId, s.aktuell().id);
+    ASSERT_NE (s.auftrag(), nullptr);
+    EXPECT_EQ (s.auftrag()->ebene, 3);
+}
+} // namespace
