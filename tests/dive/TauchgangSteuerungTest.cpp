@@ -191,8 +191,21 @@ bool fadenNamens (const char* name)
     return false;
 }
 
+/** Counts JUCE's note that it killed a thread. */
+struct TotschlagZaehler : juce::Logger
+{
+    std::atomic<int> zahl { 0 };
+    void logMessage (const juce::String& m) override
+    {
+        if (m.contains ("killing thread"))
+            ++zahl;
+    }
+};
+
 TEST (TauchgangEnde, ZerstoerenWaehrendAllesRechnetEndetSauberUndSchnell)
 {
+    TotschlagZaehler zaehler;
+    juce::Logger::setCurrentLogger (&zaehler);
     auto s = std::make_unique<Stand>();
     s->rs.frei = false;
     s->schritt();
@@ -217,6 +230,8 @@ TEST (TauchgangEnde, ZerstoerenWaehrendAllesRechnetEndetSauberUndSchnell)
     s.reset();
     // Generous: the machine is shared; the point is that nothing waits for a timeout.
     EXPECT_LT (rechenstand::msSeit (t0), 10000.0);
+    juce::Logger::setCurrentLogger (nullptr);
+    EXPECT_EQ (zaehler.zahl.load(), 0);
 }
 } // namespace
 
