@@ -174,8 +174,10 @@ void Nachrechner::rechne (Nachrechenauftrag& auftrag)
                 if (kontext.angehalten())
                     break;
                 const double vorher = wege.uhr();
-                auto gerettet = wege.rettung (kontext, werte, quellen, *eltern, saat, schritt.nr, vorschlag,
-                                              schritt.wurzel, schritt.bpm, original, std::move (variante));
+                auto gerettet = schritt.ohneRettung
+                                    ? std::move (variante)
+                                    : wege.rettung (kontext, werte, quellen, *eltern, saat, schritt.nr, vorschlag,
+                                                    schritt.wurzel, schritt.bpm, original, std::move (variante));
                 kontext.rettungMsSumme += wege.uhr() - vorher;
                 // A layer cut short by the exit request is no candidate.
                 if (kontext.angehalten())

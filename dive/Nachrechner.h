@@ -34,6 +34,7 @@ struct Nachrechenschritt
     int meiden = 0;                 // build forms the planner avoids
     int oneShot = -1;               // one-shot the planner must use, -1 free
     bool nachrechnung = false;      // a replay of a level: exactly one variant, number vorschlag
+    bool ohneRettung = false;       // the level kept an unrescued variant: its replay skips the rescue
 };
 
 /** One re-render job: a chain of levels, each growing from the one before. Moved, never copied. */

@@ -23,21 +23,34 @@ PfadSchritt schrittVon (const Tauchgang::Level& l)
     s.richtung = l.richtung;
     s.stummMaske = l.wirksameMaske();
     s.deckeOffen = l.motorWerte != nullptr && kvo::rek::ueberHalb (l.motorWerte->deckeOffenAn);
+    s.ungerettet = l.ungerettet;
     return s;
 }
 } // namespace
 
-Tauchgang::Tauchgang (Nachrechner::Rechenwege nachrechenWege) : nachrechner (std::move (nachrechenWege))
+Tauchgang::Tauchgang (Nachrechner::Rechenwege nachrechenWege) : Tauchgang (std::move (nachrechenWege), Dienste {})
 {
+}
+
+Tauchgang::Tauchgang (Nachrechner::Rechenwege nachrechenWege, Dienste d)
+    : dienste (std::move (d)), nachrechner (std::move (nachrechenWege))
+{
+    if (! dienste.uhr)
+        dienste.uhr = Zeitlog::standardUhr;
+    if (dienste.zeitlog == nullptr)
+        dienste.zeitlog = &Zeitlog::instanz();
+    if (! dienste.fabrik)
+        dienste.fabrik = [] { return kvo::rek::Vorausrechner::erzeuge(); };
+    rechner = neuerRechner();
+
     Level null;
     null.id = ++levelZaehler;
     null.nr = 0;
     null.rate = rate;
     levelListe.push_back (std::move (null));
     aktuellerIndex = 0;
+    startTimer (33);
 }
-
-Tauchgang::~Tauchgang() = default;
 
 std::shared_ptr<const Quelle> Tauchgang::quelleVon (const Level& level) const
 {

@@ -3,18 +3,22 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "Kern/Ebenen/FertigeEbene.h"
+#include "Kern/Ebenen/Vorausrechner.h"
 #include "Kern/Rezept/MotorWerte.h"
 #include "dive/Nachrechner.h"
 #include "dive/Quelle.h"
 #include "dive/Umgebung.h"
+#include "dive/Zeitlog.h"
 
 namespace tvn
 {
@@ -34,12 +38,14 @@ struct PfadSchritt
     bool richtung = true;
     std::uint8_t stummMaske = 0;    // the level's effective mute mask
     bool deckeOffen = false;        // the level's recipe had the ceiling open
+    bool ungerettet = false;        // the level kept an unrescued variant
 };
 
-/** The dive controller. So far it holds what its parts share: the level list, the order in
-    hand, the tracks, the callbacks the processor installs and the source the orders start
-    from. Message thread only. */
-class Tauchgang
+/** The dive controller: a timer that turns EVOLVE presses into new levels. It keeps one order
+    in hand, hands its job to the calculator thread, re-orders when the environment changes,
+    buries stale calculators off the message thread and collects what the calculator and the
+    re-render thread have finished. Message thread only. */
+class Tauchgang : public juce::Timer
 {
 public:
     /** One level (a value: copies share layers, sounds and sources, which never change). */
@@ -50,6 +56,7 @@ public:
         std::int32_t anzeige = 0;           // display number of a favourite
         std::int32_t vorschlag = 0;         // variant number
         std::int32_t variantenZahl = 1;
+        bool ungerettet = false;            // an unrescued alternative replaced the rescued winner
         std::int32_t modus = 1;
         std::int32_t strange = 50;
         std::uint32_t saat = 0;
@@ -196,10 +203,95 @@ public:
         double klangBpm = 0.0;
     };
 
-    /** Level 0 (id 1) in place, current; the re-render thread idle. Tests give their own
-        computations for the re-render thread. */
+    using Fabrik = std::function<std::unique_ptr<kvo::rek::Vorausrechner>()>;
+
+    /** What the controller reads the time from, logs to and builds calculators with; tests
+        put their own in. */
+    struct Dienste
+    {
+        Zeitlog::Uhr uhr;           // ms of a monotonic counter; empty: the high-resolution counter
+        Zeitlog* zeitlog = nullptr; // null: the process-wide log
+        Fabrik fabrik;              // empty: Vorausrechner::erzeuge
+    };
+
+    /** What one measured tap did. */
+    struct TippMessung
+    {
+        double tippMs = 0.0;
+        double rechnungMs = 0.0;
+        std::int32_t bestellt = 0;
+        std::int32_t verworfen = 0;
+        std::int32_t aufgeschoben = 0;
+        std::int32_t rettungen = 0;
+        std::int32_t varianten = 0;
+        std::int32_t wartEbenen = 0;
+        bool gewartet = false;
+        bool verfallen = false;
+    };
+
+    /** Level 0 (id 1) in place, current; the re-render thread idle; the timer at 33 ms. Tests
+        give their own computations for the re-render thread, their clock and calculators. */
     explicit Tauchgang (Nachrechner::Rechenwege nachrechenWege = Nachrechner::Rechenwege::standard());
-    ~Tauchgang();
+    Tauchgang (Nachrechner::Rechenwege nachrechenWege, Dienste dienste);
+    /** Asks every calculator (live and buried) and the re-render thread to exit and waits for
+        their ends; nothing is killed. */
+    ~Tauchgang() override;
+
+    void timerCallback() override;
+
+    /** One work step: the timer's body; also run directly after a tap. */
+    void arbeite();
+
+    /** Places an order for the current level when none matching is in hand. */
+    void bestelle();
+
+    /** Discards the calculator of the order in hand. */
+    void verwirfLaufende();
+
+    bool bereit();
+    bool umgebungGeaendert();
+    bool pruefeRate();
+    bool wartet() const;
+    bool umgebungWeichtAb() const noexcept { return quelleGeaendert || umgebungAnders; }
+    bool beschaeftigt() const;
+
+    // EVOLVE key and taps.
+    void druecke (bool sofort);
+    void loslassen();
+    void tippe();
+    void merkeDruck();
+    void starteTippMessung();
+    void protokolliereTipp (bool verfallen);
+    /** The line a finished tap measurement writes. */
+    static juce::String tippZeile (const TippMessung& m, std::int32_t verworfeneDruecke);
+
+    /** Takes the finished calculator's result: a healthy variant becomes a new level. */
+    bool uebernimmErgebnis();
+    /** Drops layers and sounds of old levels that are not kept. */
+    void raeumeAuf();
+    /** Asks the re-render thread for level index; with warten the dive waits for it. */
+    void rechneNach (int index, bool warten);
+    bool rechneFavoritNach (int favorit);
+    void wendeNachrechnungAn (const Nachrechenergebnis& r);
+    void wendeAufLevelAn (const Nachrechenergebnis& r);
+    /** Rebuilds the current level's layer and source from its sound. */
+    void baueAusKlang();
+    void setzeKlang (Level& level, Klang klang, double klangRate);
+    /** The buffer at the dive rate (a plain copy within 0.5 of it). */
+    juce::AudioBuffer<float> aufRate (const juce::AudioBuffer<float>& puffer, double quellRate) const;
+    static int modusAusIndex (int index) noexcept;
+    static std::shared_ptr<const kvo::rek::MotorWerte> motorWerteFuer (
+        std::shared_ptr<const kvo::rek::MotorWerte> werte, int modusIndex, int strange, bool richtung);
+    static std::shared_ptr<const kvo::rek::MotorWerte> oeffneDecke (
+        std::shared_ptr<const kvo::rek::MotorWerte> werte, bool an);
+    Level neuerLevel (int nr);
+
+    /** The calculator of the order in hand (for tests and the page). */
+    kvo::rek::Vorausrechner& laufenderRechner() noexcept { return *rechner; }
+    /** Burials that have not ended. */
+    int offeneBegraebnisse() const { return friedhof.getNumJobs(); }
+    /** 33 or 5: the interval the timer runs at. */
+    int timerIntervall() const noexcept { return timerStufe == 200 ? 5 : 33; }
 
     /** The source an order from this level uses: its printed source, its own source when it was
         built from a sound, else the dive's default source (so a new one-shot takes effect). */
@@ -238,6 +330,70 @@ public:
     std::int32_t tiefe = 0;
     double rate = 48000.0;
 
+    // Controller state.
+    bool rechnerLaeuft = false;
+    bool rechnerAufgeschoben = false;
+    bool bestellungWartet = false;
+    std::int32_t letzteStrange = -1;
+    double strangeZeit = 0.0;
+    bool umgebungAnders = false;
+    bool quelleGeaendert = false;
+    std::atomic<double> neueRate { 0.0 };
+    bool rateGesetzt = false;
+    bool verlaufWartet = false;
+    bool verlaufFlag = false;
+    std::int32_t nachrechenLevelId = -1;
+    std::int32_t timerStufe = 30;
+    std::vector<std::int32_t> spielplanIds;
+
+    // Press and tap state.
+    bool tasteGedrueckt = false;
+    bool haltenAktiv = false;
+    bool sofortGetippt = false;
+    double druckZeit = 0.0;
+    double letzterSchritt = 0.0;
+    std::int32_t halteSchritte = 0;
+    std::int32_t offeneDruecke = 0;
+    std::int32_t verworfeneDruecke = 0;
+    bool nachlauf = false;
+    double nachlaufStart = 0.0;
+    std::int32_t nachlaufZiel = 0;
+    bool tiefenLauf = false;
+    std::int32_t tiefenZiel = 0;
+    std::int32_t fehlschlaege = 0;
+    bool fehlschlagGemeldet = false;
+    bool tippLaeuft = false;
+    double tippStart = 0.0;
+    double bestellZeit = 0.0;
+    double fertigZeit = 0.0;
+    TippMessung tippMessung;
+
+    /** Called by loslassen after an active hold; a fresh non-held order. */
+    void bestelleNeu();
+
+private:
+    using RechnerZeiger = std::unique_ptr<kvo::rek::Vorausrechner>;
+
+    double jetzt() const { return dienste.uhr(); }
+    Zeitlog& log() const { return *dienste.zeitlog; }
+    RechnerZeiger neuerRechner();
+    void verwirf (RechnerZeiger& slot, bool& laeuft, bool& aufgeschoben);
+    void begrabe (RechnerZeiger r);
+    void bestelleNochmal();
+    void zaehleVerworfen();
+    bool pruefeUmgebung();
+    void sammle();
+    void setzeTimer();
+    const Level& aktuell() const { return levelListe[static_cast<std::size_t> (aktuellerIndex)]; }
+    Level& aktuell() { return levelListe[static_cast<std::size_t> (aktuellerIndex)]; }
+
+    Dienste dienste;
+    std::atomic<bool> friedhofEnde { false };
+    std::atomic<bool> friedhofBenannt { false };
+    juce::ThreadPool friedhof { 1 };
+    RechnerZeiger rechner;
+
+public:
     /** The re-render thread; declared last, so it stops before anything it was given goes. */
     Nachrechner nachrechner;
 

@@ -424,3 +424,19 @@ TEST (NachrechnerAbbruch, WaehrendDerErstenVonDreiVarianten)
     EXPECT_EQ (stand.zahl(), 1u);
     EXPECT_TRUE (n->nimmErgebnisse().empty());
 }
+
+TEST (Nachrechner, UngeretteterSchrittUeberspringtDieRettung)
+{
+    tauchstand::Stand stand;
+    std::atomic<int> rettungen { 0 };
+    stand.rettung = [&rettungen] (kvo::rek::FertigeEbene e) {
+        ++rettungen;
+        return e;
+    };
+    auto n = stand.nachrechner();
+    auto j = tauchstand::auftrag (2, tauchstand::rezept (1.0f));
+    j.kette[0].ohneRettung = true;
+    n->stelleEin (std::move (j));
+    ASSERT_EQ (tauchstand::sammle (*n, 2).size(), 2u);
+    EXPECT_EQ (rettungen.load(), 1);
+}

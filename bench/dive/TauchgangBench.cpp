@@ -1,0 +1,118 @@
+// The dive controller with the real calculator: variants per second of a factory work step as
+// bestelle builds it (two variants, winner rescued) beside the single-variant job, and levels per
+// minute during an EVOLVE hold on the real clock beside the ceiling of one level per 700 ms.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BenchHilfe.h"
+
+#include "dive/Tauchgang.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+juce::AudioBuffer<float> einschlag (double hz, std::int64_t saat, double sekunden = 2.0)
+{
+    const int n = static_cast<int> (sekunden * rate);
+    juce::AudioBuffer<float> b (2, n);
+    juce::Random zufall (saat);
+    for (int i = 0; i < n; ++i)
+    {
+        const double p = 2.0 * juce::MathConstants<double>::pi * hz * i / rate;
+        const double huelle = std::exp (-static_cast<double> (i) / rate / 0.6);
+        const auto x = static_cast<float> (huelle * (0.3 * std::sin (p) + 0.1 * std::sin (2 * p + 0.3)))
+                       + 0.01f * (2.0f * zufall.nextFloat() - 1.0f);
+        b.setSample (0, i, x);
+        b.setSample (1, i, 0.9f * x);
+    }
+    return b;
+}
+
+/** A dive on the factory recipe, three one-shots, standing on a level with a 6 s layer. */
+struct Tauchbank
+{
+    tvn::Tauchgang t;
+    std::shared_ptr<kvo::rek::MotorWerte> werte = std::make_shared<kvo::rek::MotorWerte>();
+
+    explicit Tauchbank (float vorschlaege)
+    {
+        werte->vorschlaege = vorschlaege;
+        auto q = std::make_shared<tvn::Quelle>();
+        q->oneShots = { einschlag (220.0, 1), einschlag (330.0, 2), einschlag (165.0, 3) };
+        q->klang = einschlag (220.0, 4, 6.0);
+        q->id = 1;
+        t.standardQuelle = q;
+        t.levelListe.front().quelle = q;
+
+        auto e = std::make_shared<kvo::rek::FertigeEbene>();
+        e->klang = einschlag (110.0, 5, 6.0);
+        e->teile = { e->klang };
+        e->eltern = { 0 };
+        auto l = t.neuerLevel (1);
+        l.ebene = e;
+        l.klang = std::make_shared<const juce::AudioBuffer<float>> (e->klang);
+        l.quelle = q;
+        l.motorWerte = werte;
+        t.levelListe.push_back (std::move (l));
+        t.aktuellerIndex = 1;
+
+        t.umgebung = [this] {
+            tvn::Umgebung u;
+            u.motorWerte = werte;
+            return u;
+        };
+        t.neueRate.store (rate);
+        t.pruefeRate();
+    }
+};
+
+void BM_TauchgangArbeitsschritt (benchmark::State& state)
+{
+    const bool eine = state.range (0) == 1;
+    Tauchbank b (2.0f);
+    b.t.tiefenLauf = eine;     // a running order computes one variant
+    double sekunden = 0.0;
+    long varianten = 0;
+    for (auto _ : state)
+    {
+        b.t.bestellung = {};
+        const double t0 = juce::Time::getMillisecondCounterHiRes();
+        b.t.bestelle();
+        while (! b.t.laufenderRechner().istFertig())
+            juce::Thread::sleep (1);
+        sekunden += (juce::Time::getMillisecondCounterHiRes() - t0) / 1000.0;
+        varianten += static_cast<long> (b.t.laufenderRechner().varianten().size());
+    }
+    b.t.tiefenLauf = false;
+    state.counters["varianten_pro_s"] = static_cast<double> (varianten) / sekunden;
+    state.counters["ms_pro_schritt"] = 1000.0 * sekunden / static_cast<double> (state.iterations());
+}
+
+void BM_TauchgangHalten (benchmark::State& state)
+{
+    constexpr double dauerMs = 10000.0;
+    double level = 0.0, ms = 0.0;
+    for (auto _ : state)
+    {
+        Tauchbank b (2.0f);
+        const auto vorher = b.t.levelZaehler;
+        b.t.arbeite();
+        b.t.druecke (false);
+        const double t0 = juce::Time::getMillisecondCounterHiRes();
+        while (juce::Time::getMillisecondCounterHiRes() - t0 < dauerMs)
+        {
+            b.t.arbeite();
+            juce::Thread::sleep (5);
+        }
+        ms += juce::Time::getMillisecondCounterHiRes() - t0;
+        b.t.loslassen();
+        level += b.t.levelZaehler - vorher;
+    }
+    state.counters["level_pro_min"] = level * 60000.0 / ms;
+    state.counters["decke_level_pro_min"] = 60000.0 / 700.0;
+}
+} // namespace
+
+BENCHMARK (BM_TauchgangArbeitsschritt)->Arg (2)->Arg (1)->ArgName ("varianten")->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_TauchgangHalten)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "dive/Steuerstand.h"
+
+#include <gtest/gtest.h>
+
+using namespace steuerstand;
+
+namespace
+{
+/** Orders, lets the calculator finish and taps once. */
+void tippeFertig (Stand& s)
+{
+    s.schritt();
+    ASSERT_TRUE (s.fertig());
+    s.t->tippe();
+}
+
+TEST (TauchgangErgebnis, KrankerSiegerGesunderZweiterGibtBasisPlusEins)
+{
+    Stand s;
+    s.rs.setzeSkript ([] (int v) { return v == 0 ? Variante { Art::krank, 0.0f } : Variante { Art::gesund, 1.0f }; });
+    tippeFertig (s);
+    ASSERT_EQ (s.aktuell().nr, 1);
+    EXPECT_EQ (s.aktuell().vorschlag, 1);
+    EXPECT_EQ (s.aktuell().variantenZahl, 2);
+    EXPECT_EQ (s.aktuell().ebene->plan.vorschlag, 1);
+}
+
+TEST (TauchgangErgebnis, KurzerSiegerWirdTrotzAlternativeAbgelehnt)
+{
+    Stand s;
+    s.rs.setzeSkript ([] (int v) { return v % 2 == 0 ? Variante { Art::kurz, 0.0f } : Variante { Art::gesund, 1.0f }; });
+    tippeFertig (s);
+    EXPECT_EQ (s.t->levelListe.size(), 1u);
+    EXPECT_EQ (s.t->fehlschlaege, 1);
+    EXPECT_EQ (s.t->levelListe.front().vorschlagBasis, 2);     // the next order computes fresh variants
+    EXPECT_EQ (s.t->offeneDruecke, 1);                         // the press is kept for one more try
+    EXPECT_EQ (s.meldungen, 0);
+    ASSERT_NE (s.auftrag(), nullptr);
+    EXPECT_EQ (s.auftrag()->saatVersatz, 2);
+}
+
+TEST (TauchgangErgebnis, ZweiAblehnungenLassenDenDruckFallen)
+{
+    Stand s;
+    s.rs.setzeSkript ([] (int) { return Variante { Art::krank, 0.0f }; });
+    tippeFertig (s);
+    ASSERT_EQ (s.t->offeneDruecke, 1);
+    ASSERT_TRUE (s.fertig());
+    s.schritt (5.0);
+    EXPECT_EQ (s.t->offeneDruecke, 0);
+    EXPECT_TRUE (s.t->fehlschlagGemeldet);
+    EXPECT_EQ (s.t->fehlschlaege, 0);
+    EXPECT_EQ (s.meldungen, 1);
+    EXPECT_EQ (s.t->levelListe.size(), 1u);
+    EXPECT_FALSE (s.t->tippLaeuft);
+}
+
+TEST (TauchgangErgebnis, AbgelehntesErgebnisErsetztKeinenGesundenAnkunftsLevel)
+{
+    // After a healthy level the next result that fails leaves the list as it is.
+    Stand s;
+    tippeFertig (s);
+    ASSERT_EQ (s.aktuell().nr, 1);
+    s.rs.setzeSkript ([] (int) { return Variante { Art::kurz, 0.0f }; });
+    s.t->bestellung = {};
+    s.t->bestelle();
+    ASSERT_TRUE (s.fertig());
+    s.t->tippe();
+    EXPECT_EQ (s.t->levelListe.size(), 2u);
+    EXPECT_EQ (s.meldungen, 1);
+}
+
+TEST (TauchgangErgebnis, AufraeumenNachLevelVierzig)
+{
+    Stand s;
+    auto& t = *s.t;
+    for (int i = 1; i <= 40; ++i)
+    {
+        auto l = t.neuerLevel (i);
+        l.ebene = std::make_shared<const kvo::rek::FertigeEbene>();
+        l.varianten = { l.ebene };
+        l.klang = std::make_shared<const juce::AudioBuffer<float>> (2, 8);
+        t.levelListe.push_back (std::move (l));
+    }
+    t.aktuellerIndex = 40;
+    t.raeumeAuf();
+    for (int i = 1; i <= 40; ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& l = t.levelListe[static_cast<std::size_t> (i)];
+        const bool ohneEbene = i <= 36 && i != 25;
+        EXPECT_EQ (l.ebene == nullptr, ohneEbene);
+        EXPECT_EQ (l.varianten.empty(), ohneEbene);
+        EXPECT_EQ (l.klang == nullptr, i <= 10);
+    }
+}
+
+TEST (TauchgangErgebnis, AufRateUndModusAusIndex)
+{
+    Stand s;
+    s.t->rate = 48000.0;
+    const auto b = testhilfe::sinus (440.0, 44100.0, 44100);
+    EXPECT_EQ (s.t->aufRate (b, 44100.0).getNumSamples(), 47998);
+    EXPECT_EQ (s.t->aufRate (b, 48000.4).getNumSamples(), 44100);
+    EXPECT_EQ (s.t->aufRate (b, 0.0).getNumSamples(), 44100);
+
+    const std::pair<int, int> faelle[] = { { 0, 2 }, { 1, 0 }, { 2, 5 }, { 3, 1 }, { 4, 3 }, { 5, 4 }, { 6, -1 }, { -1, -1 } };
+    for (const auto& [index, modus] : faelle)
+        EXPECT_EQ (Tauchgang::modusAusIndex (index), modus) << index;
+}
+
+TEST (TauchgangErgebnis, MotorWerteFuerTeiltWoNichtsZuSchreibenIst)
+{
+    auto r = std::make_shared<kvo::rek::MotorWerte>();
+    r->modus = 1;
+    r->strange = 60.0f;
+    r->strangeNeutral = 50.0f;
+    std::shared_ptr<const kvo::rek::MotorWerte> geteilt = r;
+    EXPECT_EQ (Tauchgang::motorWerteFuer (geteilt, 3, 60, true), geteilt);
+    const auto neu = Tauchgang::motorWerteFuer (geteilt, 0, 70, true);
+    EXPECT_EQ (neu->modus, 2);
+    EXPECT_EQ (neu->strange, 70.0f);
+    const auto ohne = Tauchgang::motorWerteFuer (geteilt, 0, 70, false);
+    EXPECT_EQ (ohne->modus, -1);
+    EXPECT_EQ (ohne->strange, 50.0f);
+    EXPECT_EQ (Tauchgang::motorWerteFuer (nullptr, 0, 0, true), nullptr);
+}
+
+TEST (TauchgangErgebnis, OeffneDeckeKopiertMitGeoeffneterDecke)
+{
+    std::shared_ptr<const kvo::rek::MotorWerte> r = std::make_shared<kvo::rek::MotorWerte>();
+    EXPECT_EQ (Tauchgang::oeffneDecke (r, false), r);
+    const auto offen = Tauchgang::oeffneDecke (r, true);
+    ASSERT_NE (offen, r);
+    auto erwartet = *r;
+    erwartet.deckeOeffnen();
+    EXPECT_EQ (offen->deckeOffenAn, erwartet.deckeOffenAn);
+    EXPECT_EQ (offen->lautMaxDb, erwartet.lautMaxDb);
+    EXPECT_EQ (r->deckeOffenAn, kvo::rek::MotorWerte().deckeOffenAn);
+    EXPECT_EQ (Tauchgang::oeffneDecke (offen, true), offen);
+}
+
+TEST (TauchgangErgebnis, NachrechnungFuerErwartetenLevelMerktNurDasWarten)
+{
+    Stand s;
+    tippeFertig (s);
+    ASSERT_EQ (s.aktuell().nr, 1);
+    const auto id = s.aktuell().id;
+    s.t->nachrechenIds.push_back (id);
+    s.t->rechneNach (1, false);
+    EXPECT_EQ (s.t->nachrechenLevelId, -1);
+    s.t->rechneNach (1, true);
+    EXPECT_EQ (s.t->nachrechenLevelId, id);
+    EXPECT_EQ (s.t->nachrechner.wartendeAuftraege(), 0u);
+}
+
+TEST (TauchgangErgebnis, NachrechnungKommtZurueckUndBestelltWeiter)
+{
+    Stand s;
+    tippeFertig (s);
+    ASSERT_EQ (s.aktuell().nr, 1);
+    auto& l = s.t->levelListe.back();
+    l.ebene = nullptr;
+    s.t->bestellung = {};
+    s.t->bestelle();
+    ASSERT_EQ (s.t->nachrechenLevelId, l.id);
+    ASSERT_EQ (s.t->nachrechenIds.size(), 1u);
+
+    tvn::Nachrechenergebnis r;
+    r.id = l.id;
+    r.ebene = std::make_shared<const kvo::rek::FertigeEbene> (ebene (Art::gesund, 0, 0.0f));
+    s.t->nachrechenIds.clear();
+    s.t->wendeNachrechnungAn (r);
+    EXPECT_EQ (s.t->nachrechenLevelId, -1);
+    EXPECT_EQ (s.aktuell().ebene, r.ebene);
+    EXPECT_EQ (s.t->bestellung.levelId, s.aktuell().id);
+}
+} // namespace
+
+namespace
+{
+TEST (TauchgangErgebnis, UngeretteteAlternativeWirdVermerkt)
+{
+    for (const bool nurSieger : { false, true })
+    {
+        SCOPED_TRACE (nurSieger);
+        Stand s;
+        auto r = tauchstand::rezept (2.0f);
+        r->rettungNurSieger = nurSieger ? 1.0f : 0.0f;
+        s.umwelt.werte.motorWerte = r;
+        s.rs.setzeSkript ([] (int v) { return v == 0 ? Variante { Art::krank, 0.0f } : Variante { Art::gesund, 1.0f }; });
+        tippeFertig (s);
+        ASSERT_EQ (s.aktuell().nr, 1);
+        EXPECT_EQ (s.aktuell().ungerettet, nurSieger);
+    }
+}
+} // namespace

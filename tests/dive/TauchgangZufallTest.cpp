@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "dive/Steuerstand.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <set>
+
+using namespace steuerstand;
+
+namespace
+{
+std::uint32_t startSaat()
+{
+    if (const char* s = std::getenv ("VORNA_TAUCH_SAAT"))
+        return static_cast<std::uint32_t> (std::strtoul (s, nullptr, 10));
+    return std::random_device {}();
+}
+
+/** Random presses, taps, clock steps, environment and rate changes and calculator outcomes;
+    after every command the controller's invariants hold. VORNA_TAUCH_SAAT replays a run. */
+TEST (TauchgangZufall, BefehlsfolgenHaltenDieInvarianten)
+{
+    const auto saat = startSaat();
+    std::printf ("VORNA_TAUCH_SAAT=%u\n", saat);
+    SCOPED_TRACE (testing::Message() << "VORNA_TAUCH_SAAT=" << saat);
+    std::mt19937 zufall (saat);
+    auto wuerfel = [&zufall] (int n) { return static_cast<int> (zufall() % static_cast<unsigned> (n)); };
+
+    Stand s;
+    std::set<std::int32_t> gemeldet;
+    s.t->meldeKlang = [&] {
+        ++s.meldungen;
+        gemeldet.insert (s.aktuell().id);
+    };
+
+    std::atomic<int> art { 0 };
+    s.rs.setzeSkript ([&art] (int v) {
+        const int a = art.load();
+        // Mixed: only every other variant is healthy.
+        const Art welche = a == 3 ? (v % 2 == 0 ? Art::krank : Art::gesund) : static_cast<Art> (a % 3);
+        return Variante { welche, static_cast<float> (v % 3) };
+    });
+
+    for (int schritt = 0; schritt < 800; ++schritt)
+    {
+        SCOPED_TRACE (schritt);
+        const auto vorher = s.t->levelListe;
+        const auto befehl = wuerfel (13);
+        bool gearbeitet = false;
+        switch (befehl)
+        {
+            case 0: s.t->druecke (false); break;
+            case 1: s.t->loslassen(); break;
+            case 2: s.t->tippe(); gearbeitet = true; break;
+            case 3: s.t->druecke (true); break;
+            case 4: s.umwelt.werte.strange = 40 + wuerfel (20); break;
+            case 5: s.umwelt.werte.saat = wuerfel (4); break;
+            case 6: s.umwelt.werte.bpm = 120.0 + 0.3 * wuerfel (3); break;
+            case 7: s.t->neueRate.store (wuerfel (2) == 0 ? 48000.0 : 44100.0); break;
+            case 8: art = std::max (0, wuerfel (6) - 2); break;
+            case 9: s.rs.frei = wuerfel (3) != 0; break;
+            case 10:
+                if (s.rs.frei.load() && s.t->rechnerLaeuft)
+                {
+                    ASSERT_TRUE (s.fertig());
+                }
+                s.schritt();
+                gearbeitet = true;
+                break;
+            default: s.schritt (wuerfel (801)); gearbeitet = true; break;
+        }
+
+        const auto& t = *s.t;
+        ASSERT_GE (t.offeneDruecke, 0);
+        ASSERT_LE (t.offeneDruecke, 2);
+        ASSERT_TRUE (t.bestellung.levelId == 0 || t.bestellung.levelId == s.aktuell().id);
+        if (gearbeitet)
+        {
+            const bool schnell = t.offeneDruecke > 0 || t.haltenAktiv || t.nachlauf || t.tasteGedrueckt;
+            ASSERT_EQ (t.timerIntervall(), schnell ? 5 : 33);
+        }
+
+        // A new level carries the numbers of the job that made it: no buried job's result lands.
+        std::set<std::int32_t> alt;
+        for (const auto& l : vorher)
+            alt.insert (l.id);
+        for (const auto& l : t.levelListe)
+        {
+            if (alt.count (l.id) != 0)
+                continue;
+            ASSERT_NE (l.ebene, nullptr);
+            EXPECT_EQ (l.ebene->plan.saat, l.saat);
+            EXPECT_EQ (l.ebene->plan.ebene, l.nr);
+            EXPECT_EQ (l.ebene->plan.vorschlag, l.vorschlag);
+            EXPECT_GT (l.klang->getNumSamples(), 64);
+            EXPECT_EQ (gemeldet.count (l.id), 1u);
+        }
+    }
+    s.rs.frei = true;
+    std::printf ("%d Level angehaengt, Tiefe %d\n", s.t->levelZaehler - 1, s.t->beste);
+}
+} // namespace
