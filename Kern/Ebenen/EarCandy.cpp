@@ -174,6 +174,8 @@ void EarCandy::bereite (double rate)
 {
     bereit = false;
     r = rate > 0.0 && std::isfinite (rate) ? rate : 44100.0;
+    // Keeps the four-second ring's indices within an int.
+    r = std::min (r, 1.0e6);
     L = 4 + static_cast<int> (4.0 * r);
     bemesse (ring, L);
     for (auto* k : { &tap, &s1, &s2, &echo, &haloMix, &netz2, &rueck, &send })

@@ -284,9 +284,10 @@ TEST (EarCandy, NichtEndlicherWertLeertDenKlangNachDemBlock)
     const int nachBlock = (nanBei / 512 + 1) * 512;
     EXPECT_EQ (kaputt.getSample (0, nanBei), 0.0f);
     EXPECT_GT (testhilfe::spitze (sauber, -1, nachBlock, laenge - nachBlock), 0.01f);
-    // Only the widener's short line (16 ms) keeps its values.
-    const int breite = static_cast<int> (0.016 * rate) + 2;
-    EXPECT_LT (testhilfe::spitze (kaputt, -1, nachBlock + breite, laenge - nachBlock - breite), 1e-4f);
+    // Only the widener's short line (16 ms) keeps its values, and what it holds still passes the
+    // wet high-pass.
+    const int breite = static_cast<int> (0.016 * rate) + 512;
+    EXPECT_LT (testhilfe::spitze (kaputt, -1, nachBlock + breite, laenge - nachBlock - breite), 1e-6f);
 }
 
 TEST (EarCandy, RuhtNachDemAbklingenUndWachtBeimNaechstenLautenBlockAuf)
