@@ -237,27 +237,16 @@ void EarCandy::bereite (double rate)
 
 void EarCandy::leere() noexcept
 {
-    nullen (ring);
-    for (auto* k : { &tap, &s1, &s2, &echo })
+    leereKlang();
+    for (auto* k : { &tap, &s1, &s2 })
         nullen (*k);
     w = 0;
-    schieber1.leereImStrom();
     for (auto& rp : rampe)
         rp.aufZiel();
     dAkt = dZiel;
-    std::fill (breite[0].begin(), breite[0].end(), 0.0f);
-    std::fill (breite[1].begin(), breite[1].end(), 0.0f);
+    nullen (breite);
     breiteSchreib = 0;
     theta = 0.0f;
-    dcX = {};
-    dcY = {};
-    tp150.leere();
-    tp8000.leere();
-    tp7200.leere();
-    hp1.leere();
-    hp2.leere();
-    leereSchimmer();
-    haloWarAktiv = false;
     fehler = false;
 }
 

@@ -64,6 +64,23 @@ int einsatz (const juce::AudioBuffer<float>& nass, int ab, int fenster)
     return -1;
 }
 
+KopieRezept rezept (float zeitMs, float fb, float shimmer)
+{
+    KopieRezept rz;
+    rz.ecZeitMs = zeitMs;
+    rz.ecFb = fb;
+    rz.ecMix = 1.0f;
+    rz.ecShimmer = shimmer;
+    return rz;
+}
+
+MotorWerte motorWerte()
+{
+    MotorWerte w;
+    w.ecHpHz = 120.0f;
+    return w;
+}
+
 juce::AudioBuffer<float> nassAnteil (const juce::AudioBuffer<float>& aus, const juce::AudioBuffer<float>& ein)
 {
     juce::AudioBuffer<float> n (aus);
@@ -266,13 +283,8 @@ TEST (EarCandy, NichtEndlicherWertLeertDenKlangNachDemBlock)
     const auto rausch = testhilfe::rauschen (3, static_cast<int> (0.3 * rate), 0.3f);
     for (int k = 0; k < 2; ++k)
         ein.copyFrom (k, 0, rausch, k, 0, rausch.getNumSamples());
-    KopieRezept rz;
-    rz.ecZeitMs = 250.0f;
-    rz.ecFb = 0.6f;
-    rz.ecMix = 1.0f;
-    rz.ecShimmer = 0.7f;
-    MotorWerte werte;
-    werte.ecHpHz = 120.0f;
+    const auto rz = rezept (250.0f, 0.6f, 0.7f);
+    const MotorWerte werte = motorWerte();
 
     auto sauber = ein;
     kvo::rek::wz::treibeEarCandy<EarCandy> (sauber, rz, werte, laenge, rate);
@@ -301,13 +313,8 @@ TEST (EarCandy, RuhtNachDemAbklingenUndWachtBeimNaechstenLautenBlockAuf)
         ein.copyFrom (k, 0, rausch, k, 0, rausch.getNumSamples());
         ein.copyFrom (k, weck, rausch, k, 0, 2400);
     }
-    KopieRezept rz;
-    rz.ecZeitMs = 200.0f;
-    rz.ecFb = 0.3f;
-    rz.ecMix = 1.0f;
-    rz.ecShimmer = 0.0f;
-    MotorWerte werte;
-    werte.ecHpHz = 120.0f;
+    const auto rz = rezept (200.0f, 0.3f, 0.0f);
+    const MotorWerte werte = motorWerte();
     auto aus = ein;
     kvo::rek::wz::treibeEarCandy<EarCandy> (aus, rz, werte, laenge, rate);
 
@@ -378,8 +385,7 @@ TEST (EarCandy, ZweiKopienKlingenAufEinerUndAchtAufgabenGleich)
     a.ecPlus24 = true;
     b.ecZeitMs = 180.0f;
     b.ecFb = 0.8f;
-    MotorWerte werte;
-    werte.ecHpHz = 120.0f;
+    const MotorWerte werte = motorWerte();
     const KopieRezept* rezepte[2] = { &a, &b };
     const auto rendere = [&] (int welche) {
         auto p = testhilfe::rauschen (static_cast<std::uint64_t> (welche + 1), laenge, 0.3f);
