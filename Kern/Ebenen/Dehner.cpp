@@ -142,15 +142,11 @@ void Dehner::wendeAn() noexcept
 
 void Dehner::frisch (bool mitVorlauf)
 {
-    fehlend = 0;
-    lesePos = 0;
-    fuellung = 0;
-    verwerfen = 0;
-    gesammelt = 0;
     if (rb == nullptr)
         return;
     if (! istStrom())
     {
+        nullstellen (mitVorlauf);
         rb->reset();
         return;
     }
@@ -160,6 +156,18 @@ void Dehner::frisch (bool mitVorlauf)
         baue();
     else
         rb->reset();
+    nullstellen (mitVorlauf);
+}
+
+void Dehner::nullstellen (bool mitVorlauf) noexcept
+{
+    fehlend = 0;
+    lesePos = 0;
+    fuellung = 0;
+    verwerfen = 0;
+    gesammelt = 0;
+    if (! istStrom())
+        return;
     // The library's start pad goes in with the first input, at the transposition then in force,
     // so a factor set after leere acts as one set before it.
     vorlaufOffen = true;
@@ -170,6 +178,14 @@ void Dehner::frisch (bool mitVorlauf)
             std::fill (kanal.begin(), kanal.end(), 0.0f);
         fuellung = latenz;
     }
+}
+
+void Dehner::leereImStrom() noexcept
+{
+    if (rb == nullptr || ! istStrom())
+        return;
+    rb->reset();
+    nullstellen (true);
 }
 
 void Dehner::leere()

@@ -65,6 +65,11 @@ public:
     // library's own reset does not clear everything then).
     void leere();
 
+    // Streaming only: back to silence with the latency's lead, without building the library
+    // anew, so it never allocates; the first outputs may differ in their last bits from a fresh
+    // instance's, but nothing of the earlier input comes out again.
+    void leereImStrom() noexcept;
+
     // Input plus output latency is the delay of a streaming instance between a sample going in
     // and its shifted version coming out. It covers transpositions from an octave down
     // upwards; further down the library needs longer and the stream starts with a gap.
@@ -97,6 +102,7 @@ public:
 
 private:
     void frisch (bool mitVorlauf);
+    void nullstellen (bool mitVorlauf) noexcept;
     void baue();
     void wendeAn() noexcept;
     void fuettere (const float* const* ein, int ab, int anzahl, bool stille) noexcept;

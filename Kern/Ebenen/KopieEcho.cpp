@@ -12,18 +12,6 @@
 
 namespace kvo::rek::wz
 {
-namespace
-{
-// Feedback paths fold loud values back softly instead of letting them run away.
-float falte (float x) noexcept
-{
-    const float a = std::abs (x);
-    if (! (a > 2.0f))
-        return x;
-    return std::copysign (2.0f + 2.0f * std::tanh ((a - 2.0f) * 0.5f), x);
-}
-} // namespace
-
 void echo (juce::AudioBuffer<float>& puffer, double delayMs, double feedback, double mix, bool pingPong,
            int filterTyp, double filterHz, double rate)
 {

@@ -3,6 +3,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "Kern/Stimmen/Pufferpruefung.h"
@@ -58,6 +59,15 @@ namespace wz
     inline int nichtEndlicheNullen (juce::AudioBuffer<float>& puffer) noexcept
     {
         return kvo::ersetzeNichtEndliche (puffer);
+    }
+
+    /** Feedback paths fold magnitudes above 2 back softly instead of letting them run away. */
+    inline float falte (float x) noexcept
+    {
+        const float a = std::abs (x);
+        if (! (a > 2.0f))
+            return x;
+        return std::copysign (2.0f + 2.0f * std::tanh ((a - 2.0f) * 0.5f), x);
     }
 
     /** One-pole DC blocker on every channel from zero state; the corner is held to 0.1..100 Hz.

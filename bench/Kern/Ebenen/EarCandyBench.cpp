@@ -1,0 +1,59 @@
+// One copy through the EAR CANDY unit and the chain's driver, against the cost model's 294 ms.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BenchHilfe.h"
+
+#include "Kern/Ebenen/EarCandy.h"
+#include "Kern/Ebenen/KopieAbschluss.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+// A 6 s stereo copy: a decaying tone with a little noise.
+const juce::AudioBuffer<float>& kopie()
+{
+    static const juce::AudioBuffer<float> b = [] {
+        const int n = static_cast<int> (6.0 * rate);
+        juce::AudioBuffer<float> r (2, n);
+        juce::Random zufall (7);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                const double t = i / rate;
+                const double ton = 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * t) * std::exp (-0.4 * t);
+                r.setSample (c, i, static_cast<float> (ton) + 0.01f * (2.0f * zufall.nextFloat() - 1.0f));
+            }
+        return r;
+    }();
+    return b;
+}
+
+// 0: shimmer 0 (one shifter); 1: full halo with the stack (all three).
+void BM_EarCandyKopie (benchmark::State& state)
+{
+    kvo::rek::KopieRezept rezept;
+    rezept.ecZeitMs = 450.0f;
+    rezept.ecFb = 0.5f;
+    rezept.ecMix = 0.4f;
+    const bool voll = state.range (0) == 1;
+    rezept.ecShimmer = voll ? 1.0f : 0.0f;
+    rezept.ecHalo = voll ? 1.0f : 0.5f;
+    rezept.ecStack = voll;
+    kvo::rek::MotorWerte werte;
+    werte.ecHpHz = 120.0f;
+    const int laenge = kopie().getNumSamples();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        juce::AudioBuffer<float> b (kopie());
+        state.ResumeTiming();
+        kvo::rek::wz::treibeEarCandy<kvo::rek::wz::EarCandy> (b, rezept, werte, laenge, rate);
+        benchmark::DoNotOptimize (b.getReadPointer (0));
+    }
+    state.counters["modell_ms"] = 294.0;
+    benchhilfe::echtzeitAnteil (state, laenge, rate);
+}
+BENCHMARK (BM_EarCandyKopie)->Arg (0)->Arg (1)->ArgName ("halo")->Unit (benchmark::kMillisecond);
+} // namespace
