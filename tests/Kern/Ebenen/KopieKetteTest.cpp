@@ -56,7 +56,8 @@ TEST (EbenenrenderKette, KurzeQuelleGibtStille)
 
     const auto laut = kette (testhilfe::sinus (440.0, rate, 64), k);
     ASSERT_EQ (schichtLaenge, laut.getNumSamples());
-    EXPECT_GT (testhilfe::spitze (laut), 0.01f);
+    // Processed: the attack and edge fades of a few ms take most of a 64-sample sound, not all.
+    EXPECT_GT (testhilfe::spitze (laut), 1e-3f);
     EXPECT_EQ (0.0f, testhilfe::spitze (laut, -1, 64));
 
     // A mono source feeds both channels.
@@ -423,6 +424,25 @@ TEST (EbenenrenderKette, PruefwerteFest)
     gestreckt.anschlagBlendeMs = 40.0f;
     gestreckt.centTun = 12.0f;
     gestreckt.zutatOktave = 12;
+    auto& voll = faelle["zerhackt_bewegt"]; // the drawing stages and the second half of the chain
+    voll.zerhacken = true;
+    voll.hackUmstellP = 0.5f;
+    voll.hackSprungP = 0.3f;
+    voll.glitchZahl = 1;
+    voll.glitchArt = { 3, 0 };
+    voll.gateAn = true;
+    voll.gateRasterS = 0.125f;
+    voll.gateMuster[1] = 0.25f;
+    voll.delayAn = true;
+    voll.delayMs = 180.0f;
+    voll.delayFb = 0.5f;
+    voll.delayMix = 0.3f;
+    voll.fxAn[3] = true;
+    voll.lfoAn = voll.panAn = voll.tremAn = true;
+    voll.lage = 3;
+    voll.versatzMs = 20.0f;
+    voll.rolleHpHz = 120.0f;
+    voll.rolleShelfDb = 3.0f;
 
     MotorWerte werte;
     werte.schleifeVonMin = 0.1f;

@@ -279,8 +279,8 @@ TEST (VarianteRechnung, OhneVorgabePlantDerPlaner)
 
 namespace
 {
-// Copies whose stages draw: chop with rearrangement, glitch events, movement with echo, gate with
-// pump; copies 4 and 5 are the same recipe on the same source at two indices.
+// Chop with rearrangement, glitch events, movement with echo (these draw), gate with pump (no
+// draws); copies 4 and 5 are the same recipe on the same source at two indices.
 FertigeEbene ziehendePlan()
 {
     FertigeEbene v;
@@ -365,10 +365,10 @@ TEST (VarianteRechnung, EchteKetteBitgleichUndJeKopieEigeneZuege)
 
     // The same recipe at another index draws other decisions.
     EXPECT_FALSE (testhilfe::bitgleich (a.teile[4], a.teile[5]));
-    // Another seed changes every copy whose stages draw.
+    // Another seed changes every copy whose stages draw; gate and pump (copy 3) draw nothing.
     const auto d = rechne (kontextMit (1), werte, quellen, vorgabe, 77);
     for (std::size_t i = 0; i < 6; ++i)
-        EXPECT_FALSE (testhilfe::bitgleich (a.teile[i], d.teile[i])) << i;
+        EXPECT_EQ (i == 3, testhilfe::bitgleich (a.teile[i], d.teile[i])) << i;
 }
 
 TEST (VarianteRechnung, WerksrezeptMitPlanerGibtFertigeEbene)
