@@ -365,10 +365,15 @@ TEST (VarianteRechnung, EchteKetteBitgleichUndJeKopieEigeneZuege)
 
     // The same recipe at another index draws other decisions.
     EXPECT_FALSE (testhilfe::bitgleich (a.teile[4], a.teile[5]));
-    // Another seed changes every copy whose stages draw; gate and pump (copy 3) draw nothing.
-    const auto d = rechne (kontextMit (1), werte, quellen, vorgabe, 77);
+    // Another seed changes every copy whose stages draw; gate and pump (copy 3) draw nothing. Seen
+    // on the parts with the finishing's layer-wide gains, which follow every copy, off.
+    auto ohneEbenenPegel = werte;
+    for (auto feld : { &MotorWerte::balanceAn, &MotorWerte::tragenAn, &MotorWerte::lautEbeneAn, &MotorWerte::startNetzAn })
+        ohneEbenenPegel.*feld = 0.0f;
+    const auto e = rechne (kontextMit (1), ohneEbenenPegel, quellen, vorgabe);
+    const auto d = rechne (kontextMit (1), ohneEbenenPegel, quellen, vorgabe, 77);
     for (std::size_t i = 0; i < 6; ++i)
-        EXPECT_EQ (i == 3, testhilfe::bitgleich (a.teile[i], d.teile[i])) << i;
+        EXPECT_EQ (i == 3, testhilfe::bitgleich (e.teile[i], d.teile[i])) << i;
 }
 
 TEST (VarianteRechnung, WerksrezeptMitPlanerGibtFertigeEbene)
