@@ -3,15 +3,22 @@
 
 #include "Kern/Ebenen/Ebenenrender.h"
 #include "Kern/Ebenen/FeinStimmen.h"
+#include "Kern/Ebenen/Bewegung.h"
+#include "Kern/Ebenen/Glitch.h"
 #include "Kern/Ebenen/Huellen.h"
+#include "Kern/Ebenen/KopieAbschluss.h"
+#include "Kern/Ebenen/KopieEcho.h"
+#include "Kern/Ebenen/KopieFilter.h"
 #include "Kern/Ebenen/KopiePuffer.h"
 #include "Kern/Ebenen/Oktave.h"
+#include "Kern/Ebenen/Zerhacken.h"
 #include "Kern/Effekte/Zustandsfilter.h"
 #include "Kern/Rezept/PlanerZufall.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace kvo::rek
 {
@@ -20,86 +27,57 @@ namespace
     constexpr int laengeKurz = 0; // laengenArt kurz
 
     //==========================================================================
-    // Stations whose stages are built in their own units. Until those are wired here, each
-    // leaves the work buffer and the generator state as they are; the arguments are what the
-    // stage needs, so wiring one is a change of its body alone.
+    // Stages not built yet. Each leaves the work buffer and the generator state as they are;
+    // the arguments are what the stage needs, so wiring one is a change of its body alone.
 
+    // Granular rendering (station 3) into a new buffer of the layer length.
     void granularKopie (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, std::uint32_t /*saat*/,
                         std::uint32_t /*granularSaat*/, int /*laenge*/, double /*rate*/)
     {
     }
 
-    void glitch (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, double /*rate*/,
-                 std::uint32_t& /*zustand*/)
-    {
-    }
-
-    void zerhacke (juce::AudioBuffer<float>&, const wz::ZerhackWerte&, std::uint32_t& /*zustand*/) {}
-
-    void gate (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, double /*rate*/) {}
-
-    // Gene colouring (station 12).
-    void station12 (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, const GenWahl&,
-                    float /*genA*/, std::int32_t /*note*/, double /*rate*/)
-    {
-    }
-
     // Anchor colouring (station 13), on every copy; draws.
-    void station13 (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, double /*rate*/,
-                    std::uint32_t& /*zustand*/)
+    void faerben (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, double /*rate*/,
+                  std::uint32_t& /*zustand*/)
     {
     }
 
-    // Echo (station 14), when delayAn: delayMs, delayFb, delayMix, pingPong, echoFilter,
-    // echoFilterHz and the rate.
-    void station14 (juce::AudioBuffer<float>&, const KopieRezept&, double /*rate*/) {}
-
-    // Effect block (station 15): KREUZEN, FILTER, ENSEMBLE, EAR CANDY, PUMPEN.
-    void station15 (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&,
-                    const juce::AudioBuffer<float>* /*partner*/, int /*laenge*/, double /*rate*/)
+    // The effect block's stages (station 15). KREUZEN, the wah FILTER, ENSEMBLE and EAR CANDY are
+    // not built yet; PUMPEN is.
+    struct Effektstufen
     {
-    }
+        void kreuzen (juce::AudioBuffer<float>&, const juce::AudioBuffer<float>& /*partner*/, float /*mix*/,
+                      int /*lifter*/, double /*rate*/, float /*deckelDb*/)
+        {
+        }
 
-    // Start and end fades, offset, fit to the layer length with optional tail keeping.
-    void station16 (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, int /*quelleLaenge*/,
-                    int /*laenge*/, int /*schnittBlende*/, double /*rate*/)
-    {
-    }
+        void wah (juce::AudioBuffer<float>&, bool /*bandpass*/, float /*vonHz*/, float /*bisHz*/, float /*q*/,
+                  bool /*sinus*/, float /*sinusHz*/, float /*mix*/, float /*tauS*/, double /*rate*/)
+        {
+        }
 
-    // End fade, non-finite flush, DC guard, loudness match.
-    void station17 (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, double /*rate*/) {}
+        void ensemble (juce::AudioBuffer<float>&, int /*stimmen*/, float /*ms*/, float /*tiefeMs*/, float /*hz*/,
+                       float /*mix*/, float /*tiefpassHz*/, double /*rate*/)
+        {
+        }
 
-    // Movement: LFO filter, pan, tremolo; draws.
-    void station18 (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, double /*rate*/,
-                    std::uint32_t& /*zustand*/)
-    {
-    }
+        void earCandy (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, int /*layerLaenge*/,
+                       double /*rate*/)
+        {
+        }
 
-    // Copy level pegelDb.
-    void station19 (juce::AudioBuffer<float>&, const KopieRezept&) {}
-
-    // Stereo placement by lage with breiteFaktor.
-    void station20 (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, double /*rate*/) {}
-
-    // Final fade at the layer length and the hand-over. Until the finishing stages are wired it
-    // also makes sure of what they guarantee: exactly one layer length, no non-finite sample.
-    void ende (juce::AudioBuffer<float>& arbeit, juce::AudioBuffer<float>& aus, int laenge, int schnittBlende)
-    {
-        wz::aufLaenge (arbeit, laenge, schnittBlende);
-        wz::nichtEndlicheNullen (arbeit);
-        aus = std::move (arbeit);
-    }
+        void pumpen (juce::AudioBuffer<float>& puffer, double rasterS, double tiefe, double tau, double abMs,
+                     double rate)
+        {
+            wz::pumpen (puffer, rasterS, tiefe, tau, abMs, rate);
+        }
+    };
 
     //==========================================================================
 
     int blendeAus (float ms, double rate) noexcept
     {
         return std::max (0, wz::samplesAus (static_cast<double> (ms) * 0.001, rate));
-    }
-
-    double dbAusVerhaeltnis (double nachher, double vorher) noexcept
-    {
-        return dezibelMitBoden (std::max (nachher / vorher, 1e-9), -100.0);
     }
 
     std::uint32_t mischZustand (std::uint32_t saat, std::int32_t ebene, std::int32_t index, std::uint32_t faktor,
@@ -275,12 +253,15 @@ namespace wz
 
     const RollenFilter& RollenFilter::kette()
     {
-        // The band limit, the low shelf and the copy filter come from the copy filter unit;
-        // until it is wired they leave the buffer as it is.
         static const RollenFilter filter {
-            [] (juce::AudioBuffer<float>&, float, float, double) {},
-            [] (juce::AudioBuffer<float>&, float, float, double) {},
-            [] (double, juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&) {},
+            [] (juce::AudioBuffer<float>& b, float hp, float tp, double rate) { wz::bandGrenze (b, hp, tp, rate); },
+            [] (juce::AudioBuffer<float>& b, float hz, float db, double rate) { wz::tiefRegal (b, hz, db, rate); },
+            [] (double rate, juce::AudioBuffer<float>& b, const KopieRezept& r, const MotorWerte& w) {
+                // The copy filter reads only the rate of its context.
+                Rechenkontext kontext;
+                kontext.rate = rate;
+                wz::kopieFilter (kontext, b, r, w);
+            },
         };
         return filter;
     }
@@ -308,7 +289,7 @@ namespace wz
         if (wache && bezug > 1e-7)
         {
             const double grenze = -static_cast<double> (werte.rolleMaxVerlustDb);
-            double verlust = dbAusVerhaeltnis (mess::effektivAktiv (puffer, zahl), bezug);
+            double verlust = wz::verlustDb (bezug, mess::effektivAktiv (puffer, zahl));
             if (verlust < grenze)
             {
                 juce::AudioBuffer<float> bester;
@@ -320,7 +301,7 @@ namespace wz
                     hp *= 0.5f;
                     puffer.makeCopyOf (vorher);
                     filter.bandGrenze (puffer, ohneHp ? 0.0f : hp, tp, rate);
-                    verlust = dbAusVerhaeltnis (mess::effektivAktiv (puffer, zahl), bezug);
+                    verlust = wz::verlustDb (bezug, mess::effektivAktiv (puffer, zahl));
                     if (verlust > besterVerlust)
                     {
                         bester.makeCopyOf (puffer);
@@ -405,7 +386,7 @@ void kopieKette (const Rechenkontext& kontext, const juce::AudioBuffer<float>& q
             granularKopie (arbeit, rezept, werte, saat, wz::granularSaat (ebene, index), laenge, rate);
             break;
         case aufgabe::rueckDelay: wz::umkehren (arbeit, schnittBlende); break;
-        case aufgabe::glitch: glitch (arbeit, rezept, werte, rate, zustand); break;
+        case aufgabe::glitch: wz::glitch (arbeit, rezept, werte, zustand, rate); break;
         case aufgabe::oktaveSchleife:
             wz::miniSchleife (arbeit, werte, note, rate, laenge, stotterBlende, zustand);
             break;
@@ -417,7 +398,7 @@ void kopieKette (const Rechenkontext& kontext, const juce::AudioBuffer<float>& q
     if (rezept.glockeAn)
         wz::glocke (arbeit, rezept.glockeMix, rezept.glockeTauS, rezept.glockeHalbtoene, rate);
     if (rezept.glitchZahl >= 1 && rezept.aufgabe != aufgabe::glitch)
-        glitch (arbeit, rezept, werte, rate, zustand);
+        wz::glitch (arbeit, rezept, werte, zustand, rate);
     if (halt())
         return;
 
@@ -428,8 +409,13 @@ void kopieKette (const Rechenkontext& kontext, const juce::AudioBuffer<float>& q
     if (halt())
         return;
     if (rezept.zerhacken)
-        zerhacke (arbeit, wz::zerhackWerte (rezept, werte, saat, ebene, index, arbeit.getNumSamples(), rate, zustand),
-                  zustand);
+    {
+        const auto z = wz::zerhackWerte (rezept, werte, saat, ebene, index, arbeit.getNumSamples(), rate, zustand);
+        zerhacke (arbeit, static_cast<float> (z.scheibeMs), static_cast<float> (z.wegChance),
+                  static_cast<float> (z.stotterChance), z.wdhMin, z.wdhMax, z.luecken, z.blendeSchnittMs,
+                  z.blendeStotterMs, z.rate, zustand, z.anordnungsSaat, z.umstellP, z.rueckP, z.sprungP, z.rolle,
+                  z.rolleMinMs);
+    }
     if (halt())
         return;
 
@@ -440,7 +426,8 @@ void kopieKette (const Rechenkontext& kontext, const juce::AudioBuffer<float>& q
     if (rezept.laengenArt == laengeKurz)
         wz::kurzSchnitt (arbeit, rezept.kurzSchnitt, rezept.kurzAusblendeMs, rate);
     if (rezept.gateAn && rezept.gateRasterS > 0.0001f)
-        gate (arbeit, rezept, werte, rate);
+        wz::gate (arbeit, rezept.gateRasterS, rezept.gateMuster, std::clamp (rezept.gateSchritte, 1, 16),
+                  werte.gateBlendeMs, rate);
     if (rezept.bassWaechterHz > 20.0f)
         wz::bassWaechter (arbeit, rezept.bassWaechterHz, rate);
     if (halt())
@@ -451,23 +438,28 @@ void kopieKette (const Rechenkontext& kontext, const juce::AudioBuffer<float>& q
         return;
 
     if (rezept.genStand < 0.999f)
-        station12 (arbeit, rezept, werte, gene, genA, note, rate);
-    station13 (arbeit, rezept, werte, rate, zustand);
+    {
+        const auto geneZahl = static_cast<std::size_t> (std::clamp (gene.geneZahl, 0, hoechsteGeneZahl));
+        wz::genFaerbung (arbeit, rezept, werte, std::span<const int> (gene.gene.data(), geneZahl), genA, note, rate);
+    }
+    faerben (arbeit, rezept, werte, rate, zustand);
     if (rezept.delayAn)
-        station14 (arbeit, rezept, rate);
+        wz::echo (arbeit, rezept.delayMs, rezept.delayFb, rezept.delayMix, rezept.pingPong, rezept.echoFilter,
+                  rezept.echoFilterHz, rate);
     if (halt())
         return;
-    station15 (arbeit, rezept, werte, partner, laenge, rate);
+    Effektstufen stufen;
+    wz::effektBlock (arbeit, rezept, werte, partner, laenge, rate, stufen);
     if (halt())
         return;
 
-    station16 (arbeit, rezept, werte, quelleLaenge, laenge, schnittBlende, rate);
-    station17 (arbeit, rezept, werte, rate);
-    station18 (arbeit, rezept, werte, rate, zustand);
-    station19 (arbeit, rezept);
-    station20 (arbeit, rezept, werte, rate);
+    wz::blendenUndLaenge (arbeit, rezept, werte, laenge, schnittBlende, quelleLaenge, rate);
+    wz::saeubereUndAngleiche (arbeit, rezept, werte, rate);
+    wz::bewegung (arbeit, rezept, zustand, rate);
+    wz::kopiePegel (arbeit, rezept.pegelDb);
+    wz::platziere (arbeit, rezept.lage, werte.breiteFaktor, rate);
     if (halt())
         return;
-    ende (arbeit, aus, laenge, schnittBlende);
+    wz::kopieAusgabe (arbeit, aus, werte, laenge, rate);
 }
 } // namespace kvo::rek

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Ebenen/Variante.h"
 
+#include "Kern/Ebenen/EbenenPruefung.h"
 #include "Kern/Ebenen/Ebenenrender.h"
+#include "Kern/Ebenen/Elternwahl.h"
 #include "Kern/Ebenen/KopieKette.h"
 #include "Kern/Ebenen/KopiePuffer.h"
 #include "Kern/Ebenen/PrioritaetZurueck.h"
+#include "Kern/Ebenen/RezeptFormen.h"
 #include "Kern/Rezept/EbenenPlaner.h"
 #include "Kern/Rezept/PlanerZufall.h"
 
@@ -20,35 +23,6 @@ namespace
     // fxAn and faerbung positions.
     constexpr int earCandy = 0, ensemble = 1, kreuzen = 4;
     constexpr int faerbungWow = 1, faerbungSaettigung = 2;
-
-    //==========================================================================
-    // The copy verdict, the parent choice and the layer check are built in their own units.
-    // Until they are wired here they give default records.
-
-    KopieUrteil urteilText (const juce::AudioBuffer<float>& /*teil*/, const KopieRezept& /*rezept*/,
-                            const MotorWerte& /*werte*/, double pegelDb)
-    {
-        KopieUrteil u;
-        u.pegelDb = pegelDb;
-        return u;
-    }
-
-    std::vector<std::int32_t> waehleEltern (const Rechenkontext&, const std::vector<juce::AudioBuffer<float>>& /*teile*/,
-                                            const FertigeEbene& /*ebene*/, const MotorWerte&,
-                                            const std::vector<KopieUrteil>& /*urteile*/, std::int32_t /*saat*/)
-    {
-        return {};
-    }
-
-    EbenenErgebnis pruefeEbene (const juce::AudioBuffer<float>& /*klang*/, const juce::AudioBuffer<float>& /*elternKlang*/,
-                                const juce::AudioBuffer<float>& /*original*/, double /*abstandOriginal*/,
-                                const MotorWerte&, double /*grundHz*/, const std::vector<double>* /*baender*/,
-                                const EbenenPlan& /*plan*/)
-    {
-        return {};
-    }
-
-    //==========================================================================
 
     double grundHzAus (std::int32_t wurzel) noexcept
     {
@@ -213,7 +187,7 @@ void pruefeKopie (const Prueflauf& lauf, int index)
         if (bezug >= 1e-9)
             pegel = 20.0 * std::log10 (std::max (mess::effektivwert (teil), 1e-9) / bezug);
     }
-    l.urteile[i] = urteilText (teil, k, lauf.werte, pegel);
+    l.urteile[i] = urteilText (lauf.kontext.rate, teil, k, lauf.werte, pegel);
 }
 
 FertigeEbene rechneVariante (const Rechenkontext& kontext, const MotorWerte& werte,
@@ -232,10 +206,16 @@ FertigeEbene rechneVariante (const Rechenkontext& kontext, const MotorWerte& wer
     }
     else
     {
-        // The modes' shaping of the recipe (modiNeuAn, rezeptAlleAn, zutatenHalbAn) is not wired
-        // yet: the planner gets the recipe as it is.
+        // Only the planner sees the shaped recipe; every later step reads werte itself.
+        MotorWerte geformt;
+        const MotorWerte* planWerte = &werte;
+        if (rezeptFormen (werte))
+        {
+            geformt = formeRezept (werte, static_cast<std::uint32_t> (saat), ebene);
+            planWerte = &geformt;
+        }
         const bool mitEltern = eltern.klang.getNumSamples() > 64;
-        l.plan = planeEbene (werte, static_cast<std::uint32_t> (saat), ebene, mitEltern ? &eltern.plan : nullptr,
+        l.plan = planeEbene (*planWerte, static_cast<std::uint32_t> (saat), ebene, mitEltern ? &eltern.plan : nullptr,
                              vorschlag, std::max (static_cast<int> (quellen.size()), 1), bpm, eltern.eltern,
                              static_cast<float> (grundHzAus (wurzel)), frischeKopien, kennungen, meiden, oneShot);
     }
@@ -265,11 +245,12 @@ FertigeEbene rechneVariante (const Rechenkontext& kontext, const MotorWerte& wer
     if (kontext.sollHalten())
         return l;
 
-    l.eltern = waehleEltern (kontext, l.teile, l, werte, l.urteile, saat);
+    l.eltern = waehleEltern (static_cast<int> (l.teile.size()), l.plan.ebene, static_cast<std::uint32_t> (saat),
+                             l.plan.kopien, l.urteile, werte);
     const bool mitEltern = eltern.klang.getNumSamples() > 64;
-    l.ergebnis = pruefeEbene (l.klang, eltern.klang, original, mitEltern ? eltern.ergebnis.abstandOriginal : 0.0, werte,
-                              grundHzAus (wurzel), eltern.ergebnis.baender.empty() ? nullptr : &eltern.ergebnis.baender,
-                              l.plan);
+    l.ergebnis = pruefeEbene (kontext.rate, l.klang, eltern.klang, original,
+                              mitEltern ? eltern.ergebnis.abstandOriginal : 0.0, werte, grundHzAus (wurzel),
+                              eltern.ergebnis.baender.empty() ? nullptr : &eltern.ergebnis.baender, &l.plan);
     return l;
 }
 } // namespace kvo::rek

@@ -3,6 +3,7 @@
 
 #include "Kern/Ebenen/Huellen.h"
 #include "Kern/Ebenen/KopiePuffer.h"
+#include "Kern/Rezept/PlanerZufall.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,17 +14,6 @@ namespace kvo::rek
 {
 namespace
 {
-// The copy generator's step as ziehe takes it, but the value is kept as a double: rounding it to
-// float could move a truncated index or a chance comparison.
-double zieheDoppelt (std::uint32_t& zustand) noexcept
-{
-    const std::uint32_t s = zustand + 0x6D2B79F5u;
-    zustand = s;
-    std::uint32_t t = (s ^ (s >> 15)) * (s | 1u);
-    t = t ^ (t + (t ^ (t >> 7)) * (t | 61u));
-    return static_cast<double> (t ^ (t >> 14)) / 4294967296.0;
-}
-
 int probenAusMs (double ms, double rate) noexcept
 {
     return wz::samplesAus (ms * 0.001, rate);
@@ -116,10 +106,10 @@ void zerhacke (juce::AudioBuffer<float>& puffer, float scheibeMs, float wegChanc
     std::uint32_t ordnung = ordnungsSaat;
     std::vector<int> folge (static_cast<std::size_t> (scheiben));
     std::iota (folge.begin(), folge.end(), 0);
-    if (ordnen && scheiben > 2 && static_cast<double> (umstellChance) > zieheDoppelt (ordnung))
+    if (ordnen && scheiben > 2 && static_cast<double> (umstellChance) > zieheGenau (ordnung))
         for (int i = scheiben - 1; i >= 2; --i)
         {
-            const int j = std::min (i, static_cast<int> (std::trunc (zieheDoppelt (ordnung) * i)) + 1);
+            const int j = std::min (i, static_cast<int> (std::trunc (zieheGenau (ordnung) * i)) + 1);
             std::swap (folge[static_cast<std::size_t> (i)], folge[static_cast<std::size_t> (j)]);
         }
 
@@ -141,27 +131,27 @@ void zerhacke (juce::AudioBuffer<float>& puffer, float scheibeMs, float wegChanc
             l += d;
             continue;
         }
-        if (static_cast<double> (wegChance) > zieheDoppelt (zustand))
+        if (static_cast<double> (wegChance) > zieheGenau (zustand))
         {
             ++weg;
             l += d;
             continue;
         }
-        const bool stottern = static_cast<double> (stotterChance) > zieheDoppelt (zustand);
+        const bool stottern = static_cast<double> (stotterChance) > zieheGenau (zustand);
         int wdh = 1;
         if (stottern)
         {
             const double r = static_cast<double> (wdhMin)
-                             + std::trunc (zieheDoppelt (zustand) * (static_cast<double> (wdhMax) - wdhMin + 1.0));
+                             + std::trunc (zieheGenau (zustand) * (static_cast<double> (wdhMax) - wdhMin + 1.0));
             wdh = static_cast<int> (std::clamp (r, 1.0, 8.0));
         }
         bool rueck = false;
         float tempo = 1.0f;
         if (ordnen)
         {
-            rueck = static_cast<double> (rueckChance) > zieheDoppelt (ordnung);
-            if (static_cast<double> (sprungChance) > zieheDoppelt (ordnung))
-                tempo = std::trunc (2.0 * zieheDoppelt (ordnung)) == 0.0 ? 0.5f : 2.0f;
+            rueck = static_cast<double> (rueckChance) > zieheGenau (ordnung);
+            if (static_cast<double> (sprungChance) > zieheGenau (ordnung))
+                tempo = std::trunc (2.0 * zieheGenau (ordnung)) == 0.0 ? 0.5f : 2.0f;
         }
 
         const int gesamt = wdh * d;
@@ -200,7 +190,7 @@ void zerhacke (juce::AudioBuffer<float>& puffer, float scheibeMs, float wegChanc
     const std::int64_t luecken64 = std::min<std::int64_t> (luecken, static_cast<std::int64_t> (scheiben) + 64);
     while (weg < luecken64)
     {
-        const double u = zieheDoppelt (zustand);
+        const double u = zieheGenau (zustand);
         const int start =
             std::min ((static_cast<int> (std::trunc (u * std::max (scheiben - 1, 1))) + 1) * d, std::max (laenge - d, 0));
         const int u2 = std::min (laenge - start, d);

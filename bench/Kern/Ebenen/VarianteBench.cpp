@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchHilfe.h"
 
+#include "Kern/Ebenen/Ebenenrender.h"
 #include "Kern/Ebenen/Variante.h"
 
 #include <cmath>
@@ -79,3 +80,30 @@ static void BM_RechneVariante (benchmark::State& state)
     state.counters["mal_echtzeit"] = benchmark::Counter (6.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK (BM_RechneVariante)->Unit (benchmark::kMillisecond);
+
+// The render of the same plan alone (no verdicts, parent choice or layer check): what the checks
+// of BM_RechneVariante are measured against.
+static void BM_RechneVariante_nurRender (benchmark::State& state)
+{
+    const std::vector<juce::AudioBuffer<float>> quellen { einschlag (220.0, 1), einschlag (330.0, 2) };
+    auto ebene = plan();
+    ebene.plan.ebene = 1;
+    ebene.plan.saat = 1234u;
+    const kvo::rek::MotorWerte werte;
+    kvo::rek::Rechenkontext kontext;
+    kontext.aufThread = true;
+    kontext.hardwareFaeden = 1;
+    kontext.rate = rate;
+    const juce::AudioBuffer<float> elternKlang;
+    const std::vector<juce::AudioBuffer<float>> elternTeile;
+    for (auto _ : state)
+    {
+        juce::AudioBuffer<float> klang;
+        std::vector<juce::AudioBuffer<float>> teile;
+        kvo::rek::rendereEbene (kontext, ebene, werte, quellen, elternKlang, elternTeile, 57, klang, teile);
+        benchmark::DoNotOptimize (klang.getReadPointer (0));
+    }
+    state.counters["modell_ms"] = 288.0;
+    state.counters["mal_echtzeit"] = benchmark::Counter (6.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK (BM_RechneVariante_nurRender)->Unit (benchmark::kMillisecond);

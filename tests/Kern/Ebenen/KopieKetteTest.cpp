@@ -56,7 +56,8 @@ TEST (EbenenrenderKette, KurzeQuelleGibtStille)
 
     const auto laut = kette (testhilfe::sinus (440.0, rate, 64), k);
     ASSERT_EQ (schichtLaenge, laut.getNumSamples());
-    EXPECT_GT (testhilfe::spitze (laut), 0.01f);
+    // Processed: the attack and edge fades of a few ms take most of a 64-sample sound, not all.
+    EXPECT_GT (testhilfe::spitze (laut), 1e-3f);
     EXPECT_EQ (0.0f, testhilfe::spitze (laut, -1, 64));
 
     // A mono source feeds both channels.
@@ -302,51 +303,100 @@ TEST (EbenenrenderKette, GleicheEingabenGleicheBits)
     EXPECT_FALSE (testhilfe::bitgleich (a, kette (q, k, MotorWerte(), 1)));
 }
 
+// Stored plans may carry anything: every stage is switched on and every number of the copy's
+// recipe (first all at once, then in random mixes) is NaN, infinite or huge.
 TEST (EbenenrenderKette, WildeFelderBleibenEndlich)
 {
     const float wild[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                          -std::numeric_limits<float>::infinity(), 1e30f, -1e30f };
+    const int wildeZahlen[] { std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1, 1 << 20, 0 };
     float KopieRezept::*felder[] {
-        &KopieRezept::pegelDb,       &KopieRezept::hpHz,           &KopieRezept::tpHz,
-        &KopieRezept::attackS,       &KopieRezept::delayMs,        &KopieRezept::delayFb,
-        &KopieRezept::delayMix,      &KopieRezept::versatzMs,      &KopieRezept::streckFaktor,
-        &KopieRezept::hackUmstellP,  &KopieRezept::hackRueckP,     &KopieRezept::hackSprungP,
-        &KopieRezept::hackRolle,     &KopieRezept::kurzSchnitt,    &KopieRezept::kurzAusblendeMs,
-        &KopieRezept::rolleHpHz,     &KopieRezept::rolleTpHz,      &KopieRezept::rolleShelfDb,
-        &KopieRezept::rolleShelfHz,  &KopieRezept::bassWaechterHz, &KopieRezept::anschlagMs,
+        &KopieRezept::pegelDb,        &KopieRezept::hpHz,             &KopieRezept::tpHz,
+        &KopieRezept::attackS,        &KopieRezept::delayViertel,     &KopieRezept::delayMs,
+        &KopieRezept::delayFb,        &KopieRezept::delayMix,         &KopieRezept::echoFilterHz,
+        &KopieRezept::versatzMs,      &KopieRezept::streckFaktor,     &KopieRezept::hackUmstellP,
+        &KopieRezept::hackRueckP,     &KopieRezept::hackSprungP,      &KopieRezept::hackRolle,
+        &KopieRezept::kurzSchnitt,    &KopieRezept::kurzAusblendeMs,  &KopieRezept::lfoFc,
+        &KopieRezept::lfoTiefe,       &KopieRezept::panTiefe,         &KopieRezept::tremTiefe,
+        &KopieRezept::rolleHpHz,      &KopieRezept::rolleTpHz,        &KopieRezept::rolleShelfDb,
+        &KopieRezept::rolleShelfHz,   &KopieRezept::bassWaechterHz,   &KopieRezept::anschlagMs,
         &KopieRezept::anschlagBlendeMs, &KopieRezept::fahneSchnittMs, &KopieRezept::fahneEinMs,
-        &KopieRezept::centTun,       &KopieRezept::gateRasterS,    &KopieRezept::glockeMix,
-        &KopieRezept::glockeTauS,    &KopieRezept::genStand,
+        &KopieRezept::faerbStaerke,   &KopieRezept::centTun,          &KopieRezept::gateRasterS,
+        &KopieRezept::pumpRasterS,    &KopieRezept::pumpTiefe,        &KopieRezept::pumpTau,
+        &KopieRezept::glitchStart,    &KopieRezept::glockeMix,        &KopieRezept::glockeTauS,
+        &KopieRezept::genStand,       &KopieRezept::ecMix,            &KopieRezept::ensMix,
+        &KopieRezept::wahMix,         &KopieRezept::kreuzMix,
+    };
+    int KopieRezept::*zahlFelder[] {
+        &KopieRezept::lage,        &KopieRezept::echoFilter,  &KopieRezept::zerhackRaster, &KopieRezept::lfoPeriode,
+        &KopieRezept::panPeriode,  &KopieRezept::tremTeiler,  &KopieRezept::zeitRolle,     &KopieRezept::gateSchritte,
+        &KopieRezept::glitchZahl,  &KopieRezept::glockeHalbtoene, &KopieRezept::frequenzRolle,
     };
     float MotorWerte::*rezeptFelder[] {
-        &MotorWerte::blendeSchnittMs, &MotorWerte::blendeStotterMs, &MotorWerte::schleifeVonMin,
-        &MotorWerte::schleifeVonMax,  &MotorWerte::rolleMaxVerlustDb, &MotorWerte::rolleStufen,
-        &MotorWerte::rolleNurTeil,    &MotorWerte::freqStufeAus,    &MotorWerte::attackAusgleichAbMs,
-        &MotorWerte::attackAusgleichMaxDb, &MotorWerte::zerhackWdhMin, &MotorWerte::zerhackLuecken,
+        &MotorWerte::blendeSchnittMs,   &MotorWerte::blendeStotterMs,   &MotorWerte::blendeAnfangMs,
+        &MotorWerte::blendeAnfangTiefMs, &MotorWerte::blendeEndeMs,     &MotorWerte::schleifeVonMin,
+        &MotorWerte::schleifeVonMax,    &MotorWerte::rolleMaxVerlustDb, &MotorWerte::rolleStufen,
+        &MotorWerte::rolleNurTeil,      &MotorWerte::freqStufeAus,      &MotorWerte::attackAusgleichAbMs,
+        &MotorWerte::attackAusgleichMaxDb, &MotorWerte::zerhackWdhMin,  &MotorWerte::zerhackWdhMax,
+        &MotorWerte::zerhackLuecken,    &MotorWerte::zerhackStotterMin, &MotorWerte::zerhackStotterMax,
+        &MotorWerte::zerhackWegMin,     &MotorWerte::zerhackWegMax,     &MotorWerte::hackRolleMinMs,
+        &MotorWerte::gateBlendeMs,      &MotorWerte::pumpAbMs,          &MotorWerte::breiteFaktor,
+        &MotorWerte::dcGrenze,          &MotorWerte::dcHz,              &MotorWerte::lautZiel,
+        &MotorWerte::lautMaxDb,         &MotorWerte::pegelNachholMaxDb, &MotorWerte::glitchMindestRest,
+        &MotorWerte::glitchStartMsMin,  &MotorWerte::glitchStartMsMax,  &MotorWerte::glitchStoppRest,
+        &MotorWerte::glitchBandMsMin,   &MotorWerte::glitchBandMsMax,   &MotorWerte::wirbelStueckMsMin,
+        &MotorWerte::wirbelStueckMsMax, &MotorWerte::wirbelNLo,         &MotorWerte::wirbelNHi,
+        &MotorWerte::schnipselMsMin,    &MotorWerte::schnipselMsMax,    &MotorWerte::schnipselNLo,
+        &MotorWerte::schnipselNHi,      &MotorWerte::sprungStueckMsMin, &MotorWerte::sprungStueckMsMax,
+        &MotorWerte::sprungBereichSMin, &MotorWerte::sprungBereichSMax, &MotorWerte::metallTeil2,
+        &MotorWerte::kopieFilterNurAufgabe,
     };
     std::mt19937 zufall (5);
     const auto q = testhilfe::rauschen (13, 12000);
-    for (int lauf = 0; lauf < 24; ++lauf)
+    GenWahl gene;
+    gene.gene = { 3, 6, 7 };
+    gene.geneZahl = 3;
+    for (int lauf = 0; lauf < 29; ++lauf)
     {
+        const bool alle = lauf < 5; // every field at once with the same value
+        const auto nimm = [&] { return alle ? wild[lauf] : wild[zufall() % 5]; };
+        const auto ob = [&] { return alle || zufall() % 3 == 0; };
         KopieRezept k;
         MotorWerte werte;
         werte.attackAusgleichAn = 1.0f;
+        werte.pegelNachholAn = 1.0f;
         k.aufgabe = lauf % 8;
         k.rueckwaerts = (zufall() & 1) != 0;
         k.strecken = lauf % 3 == 0;
         k.zerhacken = true;
-        k.zerhackRaster = static_cast<int> (zufall() % 3) - 1;
         k.glockeAn = (zufall() & 1) != 0;
-        k.laengenArt = 0;
-        k.zeitRolle = (zufall() & 1) != 0 ? 1 : 3;
+        k.laengenArt = static_cast<int> (zufall() % 3);
+        k.delayAn = k.gateAn = k.lfoAn = k.panAn = k.tremAn = true;
+        k.fxAn.fill (true);
+        k.glitchArt = { static_cast<int> (zufall() % 5), static_cast<int> (zufall() % 5) };
         k.bpm = (zufall() & 1) != 0 ? std::numeric_limits<double>::quiet_NaN() : 1e300;
+        k.zerhackRaster = static_cast<int> (zufall() % 3) - 1;
+        k.zeitRolle = (zufall() & 1) != 0 ? 1 : 3;
+        k.glitchZahl = 2;
         for (auto f : felder)
-            if (zufall() % 3 == 0)
-                k.*f = wild[zufall() % 5];
+            if (ob())
+                k.*f = nimm();
+        for (auto& g : k.gateMuster)
+            if (ob())
+                g = nimm();
+        for (auto f : zahlFelder)
+            if (! alle && zufall() % 4 == 0)
+                k.*f = wildeZahlen[zufall() % 5];
         for (auto f : rezeptFelder)
-            if (zufall() % 3 == 0)
-                werte.*f = wild[zufall() % 5];
-        const auto aus = kette (q, k, werte, lauf);
+            if (ob())
+                werte.*f = nimm();
+        for (auto& n : werte.nachholen)
+            if (ob())
+                n = nimm();
+        Rechenkontext kontext;
+        kontext.rate = rate;
+        juce::AudioBuffer<float> aus;
+        kopieKette (kontext, q, k, werte, 1234u, 1, lauf, 60, aus, gene, alle ? wild[lauf] : 0.7f, nullptr);
         ASSERT_EQ (2, aus.getNumChannels()) << lauf;
         ASSERT_EQ (schichtLaenge, aus.getNumSamples()) << lauf;
         EXPECT_TRUE (testhilfe::alleEndlich (aus)) << lauf;
@@ -374,6 +424,25 @@ TEST (EbenenrenderKette, PruefwerteFest)
     gestreckt.anschlagBlendeMs = 40.0f;
     gestreckt.centTun = 12.0f;
     gestreckt.zutatOktave = 12;
+    auto& voll = faelle["zerhackt_bewegt"]; // the drawing stages and the second half of the chain
+    voll.zerhacken = true;
+    voll.hackUmstellP = 0.5f;
+    voll.hackSprungP = 0.3f;
+    voll.glitchZahl = 1;
+    voll.glitchArt = { 3, 0 };
+    voll.gateAn = true;
+    voll.gateRasterS = 0.125f;
+    voll.gateMuster[1] = 0.25f;
+    voll.delayAn = true;
+    voll.delayMs = 180.0f;
+    voll.delayFb = 0.5f;
+    voll.delayMix = 0.3f;
+    voll.fxAn[3] = true;
+    voll.lfoAn = voll.panAn = voll.tremAn = true;
+    voll.lage = 3;
+    voll.versatzMs = 20.0f;
+    voll.rolleHpHz = 120.0f;
+    voll.rolleShelfDb = 3.0f;
 
     MotorWerte werte;
     werte.schleifeVonMin = 0.1f;

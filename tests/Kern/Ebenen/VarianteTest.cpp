@@ -281,3 +281,146 @@ TEST (VarianteRechnung, OhneVorgabePlantDerPlaner)
     EXPECT_TRUE (testhilfe::alleEndlich (l.klang));
 }
 } // namespace
+
+namespace
+{
+// Chop with rearrangement, glitch events, movement with echo (these draw), gate with pump (no
+// draws); copies 4 and 5 are the same recipe on the same source at two indices.
+FertigeEbene ziehendePlan()
+{
+    FertigeEbene v;
+    v.plan.kopien.resize (6);
+    auto& k = v.plan.kopien;
+    k[0].zerhacken = true;
+    k[0].zerhackRaster = 16;
+    k[0].bpm = 120.0;
+    k[0].hackUmstellP = 0.5f;
+    k[0].hackRueckP = 0.3f;
+    k[1].aufgabe = 7;
+    k[1].glitchZahl = 2;
+    k[1].glitchArt = { 0, 3 };
+    k[1].quellePlatz = 1;
+    k[2].lfoAn = k[2].panAn = k[2].tremAn = true;
+    k[2].delayAn = true;
+    k[2].delayMs = 250.0f;
+    k[2].delayFb = 0.4f;
+    k[2].delayMix = 0.3f;
+    k[3].gateAn = true;
+    k[3].gateRasterS = 0.125f;
+    for (std::size_t s = 0; s < k[3].gateMuster.size(); s += 2)
+        k[3].gateMuster[s] = 0.2f;
+    k[3].fxAn[3] = true;
+    k[3].quellePlatz = 1;
+    for (const std::size_t i : { 4u, 5u })
+    {
+        k[i].aufgabe = 1;
+        k[i].zerhacken = true;
+        k[i].lfoAn = true;
+    }
+    return v;
+}
+
+bool gleicheUrteile (const std::vector<KopieUrteil>& a, const std::vector<KopieUrteil>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].text != b[i].text || a[i].strafe != b[i].strafe || a[i].pegelDb != b[i].pegelDb
+            || a[i].knackser != b[i].knackser || a[i].rauschen != b[i].rauschen || a[i].klarheit != b[i].klarheit
+            || a[i].kontrast != b[i].kontrast || a[i].aktivS != b[i].aktivS || a[i].geprueft != b[i].geprueft)
+            return false;
+    return true;
+}
+
+bool gleichesErgebnis (const EbenenErgebnis& a, const EbenenErgebnis& b)
+{
+    return a.strafe == b.strafe && a.guete == b.guete && a.waechter == b.waechter && a.baender == b.baender
+           && a.fehlerpunkte == b.fehlerpunkte && a.effektiv == b.effektiv && a.klarheit == b.klarheit
+           && a.kontrast == b.kontrast && a.abstandOriginal == b.abstandOriginal && a.einsatzMs == b.einsatzMs;
+}
+
+Rechenkontext kontextMit (int faeden)
+{
+    Rechenkontext k;
+    k.aufThread = true;
+    k.hardwareFaeden = faeden;
+    return k;
+}
+
+TEST (VarianteRechnung, EchteKetteBitgleichUndJeKopieEigeneZuege)
+{
+    const std::vector<Puffer> quellen { testhilfe::rauschen (21, 24000, 0.3f), testhilfe::sinus (330.0, rate, 30000, 0.3f) };
+    MotorWerte werte;
+    werte.hintergrundKerneFrei = 0.0f;
+    const auto vorgabe = ziehendePlan();
+    const auto a = rechne (kontextMit (1), werte, quellen, vorgabe);
+    const auto b = rechne (kontextMit (8), werte, quellen, vorgabe);
+    const auto c = rechne (kontextMit (8), werte, quellen, vorgabe);
+    ASSERT_EQ (6u, a.teile.size());
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_GT (testhilfe::rms (a.teile[i]), 1e-3f) << i;
+        EXPECT_TRUE (testhilfe::alleEndlich (a.teile[i])) << i;
+        EXPECT_TRUE (testhilfe::bitgleich (a.teile[i], b.teile[i])) << i;
+        EXPECT_TRUE (testhilfe::bitgleich (b.teile[i], c.teile[i])) << i;
+    }
+    EXPECT_TRUE (testhilfe::bitgleich (a.klang, b.klang));
+    EXPECT_TRUE (gleicheUrteile (a.urteile, b.urteile));
+    EXPECT_EQ (a.eltern, b.eltern);
+
+    // The same recipe at another index draws other decisions.
+    EXPECT_FALSE (testhilfe::bitgleich (a.teile[4], a.teile[5]));
+    // Another seed changes every copy whose stages draw; gate and pump (copy 3) draw nothing. Seen
+    // on the parts with the finishing's layer-wide gains, which follow every copy, off.
+    auto ohneEbenenPegel = werte;
+    for (auto feld : { &MotorWerte::balanceAn, &MotorWerte::tragenAn, &MotorWerte::lautEbeneAn, &MotorWerte::startNetzAn })
+        ohneEbenenPegel.*feld = 0.0f;
+    const auto e = rechne (kontextMit (1), ohneEbenenPegel, quellen, vorgabe);
+    const auto d = rechne (kontextMit (1), ohneEbenenPegel, quellen, vorgabe, 77);
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ (i == 3, testhilfe::bitgleich (e.teile[i], d.teile[i])) << i;
+}
+
+TEST (VarianteRechnung, WerksrezeptMitPlanerGibtFertigeEbene)
+{
+    // A plucked one-shot: a noise click, then a decaying tone with an overtone.
+    Puffer schuss (2, 48000);
+    for (int i = 0; i < schuss.getNumSamples(); ++i)
+    {
+        const double t = i / rate;
+        const double ton = 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t)
+                           + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 660.0 * t);
+        const double klick = i < 480 ? 0.3 * std::sin (i * 1.7) * (1.0 - i / 480.0) : 0.0;
+        const auto s = static_cast<float> ((ton * std::exp (-t * 3.0)) + klick);
+        schuss.setSample (0, i, s);
+        schuss.setSample (1, i, s);
+    }
+    const std::vector<Puffer> quellen { schuss };
+    const MotorWerte werte;
+    const auto rechneMit = [&] (int faeden) {
+        return rechneVariante (kontextMit (faeden), werte, quellen, FertigeEbene(), 4711, 1, 0, 57, 120.0, schuss, 0,
+                               {}, nullptr, 0u, -1);
+    };
+    const auto a = rechneMit (1);
+    const auto b = rechneMit (8);
+
+    EXPECT_EQ (288000, a.klang.getNumSamples());
+    EXPECT_GT (testhilfe::rms (a.klang), 1e-3f);
+    EXPECT_TRUE (testhilfe::alleEndlich (a.klang));
+    ASSERT_FALSE (a.plan.kopien.empty());
+    EXPECT_EQ (a.plan.kopien.size(), a.teile.size());
+    EXPECT_EQ (a.teile.size(), a.urteile.size());
+    EXPECT_FALSE (a.eltern.empty());
+    for (const auto e : a.eltern)
+        EXPECT_LT (static_cast<std::size_t> (e), a.teile.size());
+    EXPECT_EQ (10u, a.ergebnis.baender.size());
+    EXPECT_FALSE (a.ergebnis.waechter.isEmpty());
+    EXPECT_GT (a.ergebnis.effektiv, 0.0);
+    EXPECT_TRUE (std::isfinite (a.ergebnis.strafe));
+
+    EXPECT_TRUE (gleicheUrteile (a.urteile, b.urteile));
+    EXPECT_TRUE (gleichesErgebnis (a.ergebnis, b.ergebnis));
+    EXPECT_EQ (a.eltern, b.eltern);
+    EXPECT_TRUE (testhilfe::bitgleich (a.klang, b.klang));
+}
+} // namespace
