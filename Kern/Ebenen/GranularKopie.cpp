@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Ebenen/GranularKopie.h"
 
+#include "Kern/Ebenen/KopieKette.h"
 #include "Kern/Ebenen/Messen.h"
 #include "Kern/Rezept/PlanerZufall.h"
 #include "Kern/Stimmen/Granular.h"
@@ -16,13 +17,6 @@ namespace
 {
     constexpr int kleinsterVerlauf = 64;
     constexpr int block = 512;
-
-    // A truncated sample count held to lo..hi; NaN counts as 0.
-    int abgeschnitten (double wert, int lo, int hi) noexcept
-    {
-        const double v = std::isnan (wert) ? 0.0 : std::trunc (wert);
-        return static_cast<int> (std::clamp (v, static_cast<double> (lo), static_cast<double> (hi)));
-    }
 
     float groessterBetrag (const juce::AudioBuffer<float>& puffer, int i) noexcept
     {
@@ -58,7 +52,7 @@ namespace wz
 {
     int granularVerlauf (const juce::AudioBuffer<float>& quelle, const MotorWerte* werte, double rate)
     {
-        int n = std::clamp (quelle.getNumSamples() - 8, 0, abgeschnitten (7.5 * rate, 0, quelle.getNumSamples()));
+        int n = std::clamp (quelle.getNumSamples() - 8, 0, wz::geprueft (7.5 * rate, 0, quelle.getNumSamples()));
         if (quelle.getNumChannels() < 1 || quelle.hasBeenCleared())
             return 0;
         if (werte == nullptr || ! ueberHalb (werte->granAktivAn))
@@ -66,7 +60,7 @@ namespace wz
         if (n < kleinsterVerlauf)
             return 0;
         const int ende = aktivesEnde (quelle, n, werte->granAktivDb);
-        const int boden = std::min (n, std::max (kleinsterVerlauf, abgeschnitten (werte->granAktivMinS * rate, 0, n)));
+        const int boden = std::min (n, std::max (kleinsterVerlauf, wz::geprueft (werte->granAktivMinS * rate, 0, n)));
         return ende < boden ? boden : std::min (n, ende);
     }
 } // namespace wz

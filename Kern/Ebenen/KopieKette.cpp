@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Ebenen/KopieKette.h"
 
+#include "Kern/Ebenen/EarCandy.h"
 #include "Kern/Ebenen/Ebenenrender.h"
+#include "Kern/Ebenen/Ensemble.h"
+#include "Kern/Ebenen/Faerben.h"
 #include "Kern/Ebenen/FeinStimmen.h"
 #include "Kern/Ebenen/Bewegung.h"
 #include "Kern/Ebenen/Glitch.h"
+#include "Kern/Ebenen/GranularKopie.h"
 #include "Kern/Ebenen/Huellen.h"
 #include "Kern/Ebenen/KopieAbschluss.h"
 #include "Kern/Ebenen/KopieEcho.h"
 #include "Kern/Ebenen/KopieFilter.h"
 #include "Kern/Ebenen/KopiePuffer.h"
+#include "Kern/Ebenen/Kreuzen.h"
 #include "Kern/Ebenen/Oktave.h"
 #include "Kern/Ebenen/Zerhacken.h"
 #include "Kern/Effekte/Zustandsfilter.h"
@@ -27,43 +32,32 @@ namespace
     constexpr int laengeKurz = 0; // laengenArt kurz
 
     //==========================================================================
-    // Stages not built yet. Each leaves the work buffer and the generator state as they are;
-    // the arguments are what the stage needs, so wiring one is a change of its body alone.
-
-    // Granular rendering (station 3) into a new buffer of the layer length.
-    void granularKopie (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, std::uint32_t /*saat*/,
-                        std::uint32_t /*granularSaat*/, int /*laenge*/, double /*rate*/)
-    {
-    }
-
-    // Anchor colouring (station 13), on every copy; draws.
-    void faerben (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, double /*rate*/,
-                  std::uint32_t& /*zustand*/)
-    {
-    }
-
-    // The effect block's stages (station 15). KREUZEN, the wah FILTER, ENSEMBLE and EAR CANDY are
-    // not built yet; PUMPEN is.
+    // The effect block's stages (station 15), in the block's own calling form.
     struct Effektstufen
     {
-        void kreuzen (juce::AudioBuffer<float>&, const juce::AudioBuffer<float>& /*partner*/, float /*mix*/,
-                      int /*lifter*/, double /*rate*/, float /*deckelDb*/)
+        void kreuzen (juce::AudioBuffer<float>& puffer, const juce::AudioBuffer<float>& partner, float mix, int lifter,
+                      double rate, float deckelDb)
         {
+            wz::kreuzen (puffer, partner, mix, lifter, rate, deckelDb);
         }
 
-        void wah (juce::AudioBuffer<float>&, bool /*bandpass*/, float /*vonHz*/, float /*bisHz*/, float /*q*/,
-                  bool /*sinus*/, float /*sinusHz*/, float /*mix*/, float /*tauS*/, double /*rate*/)
+        void wah (juce::AudioBuffer<float>& puffer, bool bandpass, float vonHz, float bisHz, float q, bool sinus,
+                  float sinusHz, float mix, float tauS, double rate)
         {
+            wz::wah (puffer, bandpass, vonHz, bisHz, q, sinus, sinusHz, mix, tauS, rate);
         }
 
-        void ensemble (juce::AudioBuffer<float>&, int /*stimmen*/, float /*ms*/, float /*tiefeMs*/, float /*hz*/,
-                       float /*mix*/, float /*tiefpassHz*/, double /*rate*/)
+        void ensemble (juce::AudioBuffer<float>& puffer, int stimmen, float ms, float tiefeMs, float hz, float mix,
+                       float tiefpassHz, double rate)
         {
+            wz::ensemble (puffer, stimmen, ms, tiefeMs, hz, mix, tiefpassHz, rate);
         }
 
-        void earCandy (juce::AudioBuffer<float>&, const KopieRezept&, const MotorWerte&, int /*layerLaenge*/,
-                       double /*rate*/)
+        // One unit per copy; an allocation failure leaves the variant as failed.
+        void earCandy (juce::AudioBuffer<float>& puffer, const KopieRezept& rezept, const MotorWerte& werte,
+                       int layerLaenge, double rate)
         {
+            wz::treibeEarCandy<wz::EarCandy> (puffer, rezept, werte, layerLaenge, rate);
         }
 
         void pumpen (juce::AudioBuffer<float>& puffer, double rasterS, double tiefe, double tau, double abMs,
@@ -383,8 +377,12 @@ void kopieKette (const Rechenkontext& kontext, const juce::AudioBuffer<float>& q
         case aufgabe::wolke:
         case aufgabe::granDelay:
         case aufgabe::knackig:
-            granularKopie (arbeit, rezept, werte, saat, wz::granularSaat (ebene, index), laenge, rate);
+        {
+            juce::AudioBuffer<float> koerner (2, laenge);
+            granularKopie (kontext, arbeit, rezept, saat, wz::granularSaat (ebene, index), note, koerner, &werte);
+            arbeit = std::move (koerner);
             break;
+        }
         case aufgabe::rueckDelay: wz::umkehren (arbeit, schnittBlende); break;
         case aufgabe::glitch: wz::glitch (arbeit, rezept, werte, zustand, rate); break;
         case aufgabe::oktaveSchleife:
@@ -442,7 +440,7 @@ void kopieKette (const Rechenkontext& kontext, const juce::AudioBuffer<float>& q
         const auto geneZahl = static_cast<std::size_t> (std::clamp (gene.geneZahl, 0, hoechsteGeneZahl));
         wz::genFaerbung (arbeit, rezept, werte, std::span<const int> (gene.gene.data(), geneZahl), genA, note, rate);
     }
-    faerben (arbeit, rezept, werte, rate, zustand);
+    wz::faerben (arbeit, rezept, werte, zustand, rate);
     if (rezept.delayAn)
         wz::echo (arbeit, rezept.delayMs, rezept.delayFb, rezept.delayMix, rezept.pingPong, rezept.echoFilter,
                   rezept.echoFilterHz, rate);

@@ -443,6 +443,12 @@ TEST (EbenenrenderKette, PruefwerteFest)
     voll.versatzMs = 20.0f;
     voll.rolleHpHz = 120.0f;
     voll.rolleShelfDb = 3.0f;
+    auto& koerner = faelle["wolke_gefaerbt"]; // granular copy, colouring, wah and ensemble
+    koerner.aufgabe = 3;
+    koerner.faerbStaerke = 1.0f;
+    koerner.fxAn[1] = koerner.fxAn[2] = true;
+    auto& schimmer = faelle["ohrenschmaus"]; // the EAR CANDY unit with its shifters
+    schimmer.fxAn[0] = true;
 
     MotorWerte werte;
     werte.schleifeVonMin = 0.1f;
