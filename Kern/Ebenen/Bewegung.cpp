@@ -157,7 +157,8 @@ namespace wz
             if (rezept.lfoAn && i % 32 == 0)
             {
                 const double y = (std::sin (zweiPi * t / lfoP + phaseFilter) * 0.5 + 0.5) * lfoTiefe;
-                double fc = static_cast<double> (rezept.lfoFc) / std::exp2 (y);
+                // Past ±60 octaves the corner is held at its ends anyway; the bound keeps 2^y above 0.
+                double fc = static_cast<double> (rezept.lfoFc) / std::exp2 (std::clamp (y, -60.0, 60.0));
                 if (! (fc >= 40.0))
                     fc = 40.0;
                 fc = std::max (std::min (fc, 0.45 * rate), 1.0);

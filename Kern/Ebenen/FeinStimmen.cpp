@@ -15,7 +15,8 @@ void feinStimmen (juce::AudioBuffer<float>& puffer, double cent)
     if (! std::isfinite (cent) || std::abs (cent) < 0.5)
         return;
     const int n = puffer.getNumSamples();
-    const double a = std::exp2 (cent / 1200.0);
+    // Fine tuning: two octaves either way is far beyond any plan and keeps the length bounded.
+    const double a = std::exp2 (std::clamp (cent, -2400.0, 2400.0) / 1200.0);
     const int laenge = static_cast<int> (std::max (2L, std::lround (n / a)));
     puffer = lagrangeGelesen (puffer, a, laenge, std::min (static_cast<int> (n / a), laenge));
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kvo::rek::mk
 {
@@ -59,7 +60,9 @@ void spektrumUndBreite (Merkmale& m, const std::vector<double>& mitte, const std
             hoch += w;
     }
     m.schwerpunkt_hz = gewichtet / summe;
-    m.schwerpunkt_zu_grundton = m.schwerpunkt_hz / grundtonHz;
+    // Without a root the ratio is infinite by definition (the report shows 0).
+    m.schwerpunkt_zu_grundton = grundtonHz != 0.0 ? m.schwerpunkt_hz / grundtonHz
+                                                 : std::numeric_limits<double>::infinity();
     m.ueber4k_anteil = hoch / summe;
 
     double lr = 0.0, ll = 0.0, rr = 0.0;
@@ -187,7 +190,7 @@ void kurzzeitSpektren (Merkmale& m, const std::vector<double>& mitte, double rat
 
     std::array<double, 12> chroma {};
     const double anzahl = static_cast<double> (gewaehlt.size());
-    for (std::size_t k = 0; k < bins; ++k)
+    for (std::size_t k = 0; k < bins && grundtonHz > 0.0; ++k)
     {
         if (! (fk[k] > 60.0 && fk[k] < 5000.0))
             continue;

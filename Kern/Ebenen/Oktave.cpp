@@ -45,7 +45,8 @@ void oktave (juce::AudioBuffer<float>& puffer, int halbtoene, double rate, bool 
     if (halbtoene == 0)
         return;
     const int n = puffer.getNumSamples();
-    const double c = std::exp2 (halbtoene / 12.0);
+    // Four octaves either way is beyond every plan and keeps the new length bounded.
+    const double c = std::exp2 (std::clamp (halbtoene, -48, 48) / 12.0);
     const double d = n / c;
     const int laenge = static_cast<int> (std::max (std::lround (d), 2L));
 
