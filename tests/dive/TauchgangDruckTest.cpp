@@ -158,8 +158,12 @@ TEST (TauchgangDruck, TippSchreibtSeineZeileInsLog)
         s.t.reset();
     }
     const auto text = datei.loadFileAsString();
-    EXPECT_TRUE (text.contains ("tipp 0 ms (rechnung 20 ms, varianten 2, bestellt 0, verworfen 0, aufgeschoben 0, "
-                                "rettungen 0, verworfene Druecke 0)"))
+    // The computing time depends on which work step first sees the calculator finish (0 or 20 ms
+    // on the scripted clock, by thread timing); every other field is fixed.
+    const auto zeile = text.fromFirstOccurrenceOf ("tipp 0 ms (rechnung ", false, false);
+    EXPECT_TRUE (zeile.startsWith ("0 ms,") || zeile.startsWith ("20 ms,")) << text;
+    EXPECT_TRUE (zeile.contains (" ms, varianten 2, bestellt 0, verworfen 0, aufgeschoben 0, rettungen 0, "
+                                 "verworfene Druecke 0)"))
         << text;
     datei.deleteFile();
 }
