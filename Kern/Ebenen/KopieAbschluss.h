@@ -68,19 +68,18 @@ template <typename Stufen>
 void effektBlock (juce::AudioBuffer<float>& puffer, const KopieRezept& rezept, const MotorWerte& werte,
                   const juce::AudioBuffer<float>* partner, int layerLaenge, double rate, Stufen& stufen)
 {
-    enum { earCandy = 0, ensemble = 1, filter = 2, pumpen = 3, kreuzen = 4 };
     const auto an = [&rezept] (int i) { return rezept.fxAn[static_cast<std::size_t> (i)]; };
-    if (an (kreuzen) && partner != nullptr && partner->getNumSamples() > 4096)
+    if (an (effekt::kreuzen) && partner != nullptr && partner->getNumSamples() > 4096)
         stufen.kreuzen (puffer, *partner, rezept.kreuzMix, rezept.kreuzLifter, rate, werte.kreuzDeckelDb);
-    if (an (filter))
+    if (an (effekt::filter))
         stufen.wah (puffer, rezept.wahBandpass, rezept.wahVon, rezept.wahBis, rezept.wahQ, rezept.wahLfo,
                     rezept.wahRate, rezept.wahMix, rezept.wahTau, rate);
-    if (an (ensemble))
+    if (an (effekt::ensemble))
         stufen.ensemble (puffer, rezept.ensStimmen, rezept.ensMs, rezept.ensTiefeMs, rezept.ensHz, rezept.ensMix,
                          werte.ensLpHz, rate);
-    if (an (earCandy))
+    if (an (effekt::earCandy))
         stufen.earCandy (puffer, rezept, werte, layerLaenge, rate);
-    if (an (pumpen) && ! (werte.pumpNieRechnen >= 0.5f))
+    if (an (effekt::pumpen) && ! (werte.pumpNieRechnen >= 0.5f))
         stufen.pumpen (puffer, rezept.pumpRasterS, rezept.pumpTiefe, rezept.pumpTau, werte.pumpAbMs, rate);
 }
 

@@ -6,6 +6,7 @@
 #include "Kern/Ebenen/Rechenkontext.h"
 #include "Kern/Rezept/KopieRezept.h"
 #include "Kern/Rezept/MotorWerte.h"
+#include "Kern/Stimmen/Klemme.h"
 
 // The copy chain's filters. Every call starts from zero state, works in place and touches at
 // most channels 0 and 1; none of them draws from the copy generator. Settings that are not
@@ -13,11 +14,9 @@
 // recipe cannot drive a filter into overflow.
 namespace kvo::rek::wz
 {
-/** wert held to lo..hi; a value that is not a number gives lo. */
-constexpr double gehalten (double wert, double lo, double hi) noexcept
-{
-    return wert >= lo ? (wert <= hi ? wert : hi) : lo;
-}
+/** wert held to lo..hi; a value that is not a number gives lo (klemme in double, so float
+    settings and double bounds mix). */
+constexpr double gehalten (double wert, double lo, double hi) noexcept { return klemme (wert, lo, hi); }
 
 /** Low shelf (slope 1) at hz held to 30..0.45 * rate; nothing below 0.01 dB. */
 void tiefRegal (juce::AudioBuffer<float>& puffer, double hz, double db, double rate) noexcept;

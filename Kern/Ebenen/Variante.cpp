@@ -20,9 +20,8 @@ namespace kvo::rek
 {
 namespace
 {
-    // fxAn and faerbung positions.
-    constexpr int earCandy = 0, ensemble = 1, kreuzen = 4;
-    constexpr int faerbungWow = 1, faerbungSaettigung = 2;
+    using effekt::earCandy, effekt::ensemble, effekt::kreuzen;
+    constexpr int faerbungWow = automationsZiel::wow, faerbungSaettigung = automationsZiel::saettigung;
 
     double grundHzAus (std::int32_t wurzel) noexcept
     {

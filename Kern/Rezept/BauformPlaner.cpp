@@ -19,7 +19,7 @@ namespace
 // Pan positions
 constexpr int mitte = 0, links = 1, rechts = 2, breit = 3, halbLinks = 4, halbRechts = 5, ganzLinks = 6, ganzRechts = 7;
 constexpr int lang = 2, kurz = 0;
-constexpr int faerbungWow = 1, faerbungHuelle = 4;
+constexpr int faerbungWow = automationsZiel::wow, faerbungHuelle = automationsZiel::huelle;
 
 /** Nearest whole number, halves away from zero; a value that is not finite counts as 0. */
 int naechste (float x) noexcept

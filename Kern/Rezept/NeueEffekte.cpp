@@ -12,7 +12,7 @@ namespace kvo::rek
 {
 namespace
 {
-constexpr int earCandy = 0, ensemble = 1, filter = 2, pumpen = 3, kreuzen = 4;
+using namespace effekt;
 
 constexpr std::array<float, 3> echoSchlaege { 0.5f, 0.75f, 1.0f };
 constexpr std::array<float, 3> ensembleRaten { 0.5f, 0.83f, 0.33f };

@@ -55,6 +55,14 @@ namespace zeitRolle
 {
 inline constexpr int normal = 0, anschlag = 1, koerper = 2, fahne = 3;
 }
+namespace effekt // positions in KopieRezept::fxAn
+{
+inline constexpr int earCandy = 0, ensemble = 1, filter = 2, pumpen = 3, kreuzen = 4;
+}
+namespace automationsZiel // also the positions in KopieRezept::faerbung
+{
+inline constexpr int filterfahrt = 0, wow = 1, saettigung = 2, oktave = 3, huelle = 4, delay = 5;
+}
 
 /** Generation of this sound engine, stored as its tag "f30". */
 inline constexpr int motorGeneration = 30;

@@ -9,7 +9,7 @@ namespace kvo
 {
 // NaN goes to the lower bound, +-infinity to the nearer bound.
 template <typename T>
-inline T klemme (T x, T lo, T hi) noexcept
+constexpr T klemme (T x, T lo, T hi) noexcept
 {
     if (! (x >= lo))
         return lo;

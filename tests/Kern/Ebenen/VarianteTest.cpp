@@ -16,7 +16,7 @@ using namespace kvo::rek;
 using Puffer = juce::AudioBuffer<float>;
 
 constexpr double rate = 48000.0;
-constexpr int kreuzen = 4, earCandy = 0, ensemble = 1;
+using kvo::rek::effekt::kreuzen, kvo::rek::effekt::earCandy, kvo::rek::effekt::ensemble;
 
 TEST (VarianteBudget, TeuersteKopieVerliertEinsNachDemAnderen)
 {

@@ -14,7 +14,7 @@ namespace
 {
 using namespace kvo::rek;
 
-constexpr int earCandy = 0, ensemble = 1, filter = 2, pumpen = 3, kreuzen = 4;
+using namespace kvo::rek::effekt;
 
 EbenenPlan planMit (int kopien, int ebene)
 {
