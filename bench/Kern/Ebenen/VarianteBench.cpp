@@ -1,4 +1,5 @@
-// One layer variant of six plain copies on one core, beside the cost model's 48 ms per copy.
+// One layer variant of six copies on one core (plain, or with one costly stage), beside the cost
+// model's estimate of the same plan.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchHilfe.h"
 
@@ -57,12 +58,47 @@ kvo::rek::FertigeEbene plan()
     v.plan.kopien[5].versatzMs = 120.0f;
     return v;
 }
+
+// The forms measured: 0 plain, 1 one stretch of 1.9, 2 one EAR CANDY, 3 one KREUZEN.
+kvo::rek::FertigeEbene plan (std::int64_t form)
+{
+    auto v = plan();
+    auto& k = v.plan.kopien[1];
+    if (form == 1)
+    {
+        k.strecken = true;
+        k.streckFaktor = 1.9f;
+    }
+    else if (form == 2)
+    {
+        k.fxAn[kvo::rek::effekt::earCandy] = true;
+        k.ecZeitMs = 450.0f;
+        k.ecFb = 0.5f;
+        k.ecMix = 0.4f;
+        k.ecShimmer = 0.5f;
+        k.ecHalo = 0.5f;
+    }
+    else if (form == 3)
+    {
+        k.fxAn[kvo::rek::effekt::kreuzen] = true;
+        k.kreuzPlatz = 0;
+    }
+    return v;
+}
+
+double modellMs (const kvo::rek::FertigeEbene& v)
+{
+    double ms = 0.0;
+    for (const auto& k : v.plan.kopien)
+        ms += kvo::rek::kopieKostenMs (k);
+    return ms;
+}
 } // namespace
 
 static void BM_RechneVariante (benchmark::State& state)
 {
     const std::vector<juce::AudioBuffer<float>> quellen { einschlag (220.0, 1), einschlag (330.0, 2) };
-    const auto vorgabe = plan();
+    const auto vorgabe = plan (state.range (0));
     kvo::rek::MotorWerte werte;
     kvo::rek::Rechenkontext kontext;
     kontext.aufThread = true;
@@ -76,17 +112,17 @@ static void BM_RechneVariante (benchmark::State& state)
                                            &vorgabe, 0u, -1);
         benchmark::DoNotOptimize (l.klang.getReadPointer (0));
     }
-    state.counters["modell_ms"] = 288.0;
+    state.counters["modell_ms"] = modellMs (vorgabe);
     state.counters["mal_echtzeit"] = benchmark::Counter (6.0, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK (BM_RechneVariante)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_RechneVariante)->DenseRange (0, 3)->ArgName ("form")->Unit (benchmark::kMillisecond);
 
 // The render of the same plan alone (no verdicts, parent choice or layer check): what the checks
 // of BM_RechneVariante are measured against.
 static void BM_RechneVariante_nurRender (benchmark::State& state)
 {
     const std::vector<juce::AudioBuffer<float>> quellen { einschlag (220.0, 1), einschlag (330.0, 2) };
-    auto ebene = plan();
+    auto ebene = plan (0);
     ebene.plan.ebene = 1;
     ebene.plan.saat = 1234u;
     const kvo::rek::MotorWerte werte;
@@ -103,7 +139,7 @@ static void BM_RechneVariante_nurRender (benchmark::State& state)
         kvo::rek::rendereEbene (kontext, ebene, werte, quellen, elternKlang, elternTeile, 57, klang, teile);
         benchmark::DoNotOptimize (klang.getReadPointer (0));
     }
-    state.counters["modell_ms"] = 288.0;
+    state.counters["modell_ms"] = modellMs (ebene);
     state.counters["mal_echtzeit"] = benchmark::Counter (6.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK (BM_RechneVariante_nurRender)->Unit (benchmark::kMillisecond);
