@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kvo::rek
 {
@@ -120,6 +121,7 @@ void Dehner::baue()
     angewandtFaktor = 1.0;
     angewandtVerhaeltnis = 1.0;
     verstellt = false;
+    seitWechsel = 0;
 }
 
 void Dehner::wendeAn() noexcept
@@ -130,11 +132,13 @@ void Dehner::wendeAn() noexcept
     {
         rb->setPitchScale (faktor);
         angewandtFaktor = faktor;
+        seitWechsel = 0;
     }
     if (verhaeltnis != angewandtVerhaeltnis)
     {
         rb->setTimeRatio (verhaeltnis);
         angewandtVerhaeltnis = verhaeltnis;
+        seitWechsel = 0;
     }
     if (faktor != 1.0 || verhaeltnis != 1.0)
         verstellt = true;
@@ -156,6 +160,7 @@ void Dehner::frisch (bool mitVorlauf)
         baue();
     else
         rb->reset();
+    seitWechsel = 0;
     nullstellen (mitVorlauf);
 }
 
@@ -166,6 +171,8 @@ void Dehner::nullstellen (bool mitVorlauf) noexcept
     fuellung = 0;
     verwerfen = 0;
     gesammelt = 0;
+    eingespeist = 0;
+    stilleIn = std::numeric_limits<std::int64_t>::max() / 2;   // a fresh library remembers nothing
     if (! istStrom())
         return;
     // The library's start pad goes in with the first input, at the transposition then in force,
@@ -184,8 +191,36 @@ void Dehner::leereImStrom() noexcept
 {
     if (rb == nullptr || ! istStrom())
         return;
-    rb->reset();
-    nullstellen (true);
+    // Longer than anything the library remembers: its latency and two analysis windows. Silence
+    // that already went in counts; the resampler must have run at the transposition in force.
+    const std::int64_t spuelen = latenz + spuelZugabe;
+    if (stilleIn >= spuelen && eingeschwungen())
+        return;
+    // The stream then goes on where a fresh instance's would stand on the library's frame grid
+    // (a whole number of rasters since its start), so sounds come out where they would after a
+    // fresh start.
+    std::int64_t entnommen = 0, gespuelt = 0;
+    while (((stilleIn < spuelen || ! eingeschwungen()) && gespuelt < 2 * spuelen + 8 * stueck)
+           || eingespeist % raster != 0)
+    {
+        const int k = static_cast<int> (std::min<std::int64_t> (stueck, raster - eingespeist % raster));
+        gespuelt += k;
+        fuettere (nullptr, 0, k, true);
+        // The ring is emptied as it fills, so the library never has to hold output back.
+        entnommen += fuellung;
+        lesePos = 0;
+        fuellung = 0;
+    }
+    // As if the stream had gone on for `spuelen` samples of silence: that much output is
+    // consumed; what the ring gave beyond it comes back as silence, what it lacked is dropped
+    // from the library's next output.
+    const std::int64_t rest = entnommen - gespuelt;
+    for (auto& kanal : ring)
+        std::fill (kanal.begin(), kanal.end(), 0.0f);
+    if (rest >= 0)
+        fuellung = static_cast<int> (rest);
+    else
+        verwerfen += static_cast<int> (-rest);
 }
 
 void Dehner::leere()
@@ -240,14 +275,18 @@ void Dehner::fuettere (const float* const* ein, int ab, int anzahl, bool stille)
         vorlaufOffen = false;
         wendeAn();
         verwerfen = static_cast<int> (rb->getStartDelay());
-        fuettere (nullptr, 0, static_cast<int> (rb->getPreferredStartPad()), true);
+        const int vorlauf = static_cast<int> (rb->getPreferredStartPad());
+        fuettere (nullptr, 0, vorlauf, true);
+        eingespeist -= vorlauf;
     }
+    eingespeist += anzahl;
     // The library always gets whole blocks of `stueck`: its output then does not depend on how
     // the caller cuts the stream.
     int p = 0;
     while (p < anzahl)
     {
         const int k = std::min (stueck - gesammelt, anzahl - p);
+        bool laut = false;
         for (int c = 0; c < kanaele; ++c)
         {
             float* z = sammler[(size_t) c].data() + gesammelt;
@@ -259,8 +298,10 @@ void Dehner::fuettere (const float* const* ein, int ab, int anzahl, bool stille)
                 {
                     const float x = ein[c][ab + p + i];
                     z[i] = std::isfinite (x) ? x : 0.0f;
+                    laut = laut || z[i] != 0.0f;
                 }
         }
+        stilleIn = laut ? 0 : stilleIn + k;
         gesammelt += k;
         p += k;
         if (gesammelt == stueck)
@@ -269,6 +310,7 @@ void Dehner::fuettere (const float* const* ein, int ab, int anzahl, bool stille)
             for (int c = 0; c < kanaele; ++c)
                 einZeiger[(size_t) c] = sammler[(size_t) c].data();
             rb->process (einZeiger.data(), static_cast<size_t> (stueck), false);
+            seitWechsel += stueck;
             gesammelt = 0;
             hole();
         }

@@ -65,9 +65,12 @@ public:
     // library's own reset does not clear everything then).
     void leere();
 
-    // Streaming only: back to silence with the latency's lead, without building the library
-    // anew, so it never allocates; the first outputs may differ in their last bits from a fresh
-    // instance's, but nothing of the earlier input comes out again.
+    // Streaming only: back to silence without building the library anew or resetting it (its
+    // reset makes the resampler rebuild, and allocate, on the next call). Silence as long as the
+    // stream's memory goes through and what comes out is dropped; the latency stays as it was,
+    // and nothing of the earlier input comes out again. Allocates only when the transposition
+    // changed since the library last ran (call it then between blocks: the calls after it stay
+    // allocation-free).
     void leereImStrom() noexcept;
 
     // Input plus output latency is the delay of a streaming instance between a sample going in
@@ -122,14 +125,25 @@ private:
     double angewandtFaktor = 1.0;
     double angewandtVerhaeltnis = 1.0;
     bool verstellt = false;
+    // Input since the transposition or speed last changed; once it covers the latency, the
+    // library's resampler has run at the values in force.
+    std::int64_t seitWechsel = 0;
+    bool eingeschwungen() const noexcept
+    {
+        return seitWechsel >= latenz && faktor == angewandtFaktor && verhaeltnis == angewandtVerhaeltnis;
+    }
 
     // Streaming state: what the library produced and we have not yet handed out.
     static constexpr int stueck = 512;
+    static constexpr int spuelZugabe = 8192;
+    static constexpr int raster = 8192;
     std::vector<std::vector<float>> ring;
     int ringLaenge = 0;
     int lesePos = 0;
     int fuellung = 0;
     int verwerfen = 0;    // library output still to drop (its start delay)
+    std::int64_t stilleIn = 0;   // silent input samples fed since the last sound
+    std::int64_t eingespeist = 0;   // stream input since the fresh state
     bool vorlaufOffen = false;
     std::int64_t fehlend = 0;
     std::vector<std::vector<float>> sammler;    // input gathered to a whole block

@@ -316,8 +316,15 @@ void EarCandy::setWerte (float zeitMs, float fb, float mix, float shimmer, float
     rampe[rSh].setZiel (halte (shimmer, 0.0f, 1.0f));
     rampe[rWd].setZiel (halte (width, 0.0f, 1.0f));
 
+    // A shifter whose interval changes starts from silence here, between blocks, so that its
+    // resampler is rebuilt now and not inside verarbeite.
     stackModus = std::clamp (stack, 0, 2);
-    schieber2.setTransponierFaktor (stackModus == 2 ? std::exp2 (7.0 / 12.0) : 2.0);
+    const double faktor2 = stackModus == 2 ? std::exp2 (7.0 / 12.0) : 2.0;
+    if (faktor2 != schieber2.getTransponierFaktor())
+    {
+        schieber2.setTransponierFaktor (faktor2);
+        schieber2.leereImStrom();
+    }
 
     halo = halte (haloWert, 0.0f, 1.0f);
     sparkle = halte (sparkleWert, 0.0f, 1.0f);
@@ -344,6 +351,7 @@ void EarCandy::setWerte (float zeitMs, float fb, float mix, float shimmer, float
         halbtoene3 = halbtoene;
         ++wechsel3;
         schieber3.setTransponierFaktor (std::exp2 (halbtoene / 12.0));
+        schieber3.leereImStrom();
     }
 }
 

@@ -146,6 +146,63 @@ TEST (Dehner, LeereGibtDenFrischenZustand)
     }
 }
 
+TEST (Dehner, LeereImStromVergisstUndHaeltDieLatenz)
+{
+    auto stoss = testhilfe::sinus (440.0, rate, 30000, 0.5f, 2);
+    for (int c = 0; c < 2; ++c)
+    {
+        stoss.clear (c, 0, 6000);
+        stoss.clear (c, 10800, 30000 - 10800);
+    }
+    for (const double faktor : { 1.0, 2.0, 0.75 })
+    {
+        Dehner frisch;
+        frisch.konfiguriere (rate, 2, 4800, 1920, Dehner::Einsatz::schieber);
+        frisch.setTransponierFaktor (faktor);
+        const auto erwartet = strom (frisch, stoss, 512);
+
+        Dehner d;
+        d.konfiguriere (rate, 2, 4800, 1920, Dehner::Einsatz::schieber);
+        d.setTransponierFaktor (faktor);
+        strom (d, testhilfe::rauschen (3, 40000, 0.8f), 512);
+        d.leereImStrom();
+        // The resampler ran at this transposition before: the stream after it allocates nothing.
+        juce::AudioBuffer<float> aus (2, stoss.getNumSamples());
+        VORNA_ERWARTE_ECHTZEITSICHER ({
+            for (int p = 0; p < stoss.getNumSamples(); p += 512)
+            {
+                const int n = std::min (512, stoss.getNumSamples() - p);
+                const float* e[2];
+                float* a[2];
+                for (int c = 0; c < 2; ++c)
+                {
+                    e[c] = stoss.getReadPointer (c) + p;
+                    a[c] = aus.getWritePointer (c) + p;
+                }
+                d.verarbeite (e, n, a, n);
+            }
+        });
+        // Nothing of the noise: the burst reaches the output only after the latency.
+        EXPECT_EQ (testhilfe::spitze (aus, -1, 0, 6000), 0.0f) << faktor;
+        // The burst where a fresh instance puts it, up to a fraction of the library's hop.
+        int lag = 0;
+        double bestes = -1.0;
+        for (int l = -256; l <= 256; ++l)
+        {
+            double k = 0.0;
+            for (int i = 8000; i < 20000; ++i)
+                k += aus.getSample (0, i) * erwartet.getSample (0, i + l);
+            if (k > bestes)
+            {
+                bestes = k;
+                lag = l;
+            }
+        }
+        EXPECT_LE (std::abs (lag), 48) << faktor;
+        EXPECT_NEAR (testhilfe::rms (aus, 0, 8000, 12000), testhilfe::rms (erwartet, 0, 8000, 12000), 0.01f) << faktor;
+    }
+}
+
 TEST (Dehner, TranspositionWechseltZwischenAufrufen)
 {
     const auto sinus = testhilfe::sinus (440.0, rate, 96000);

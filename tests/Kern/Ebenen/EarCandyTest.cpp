@@ -418,9 +418,9 @@ TEST (EarCandy, VerarbeiteIstEchtzeitsicher)
         s.plus24 = 1;
         stelle (e, s);
         auto b = testhilfe::rauschen (9, block, 0.5f);
+        // From the first block on: the shifters' resamplers were built in bereite and setWerte.
         for (int i = 0; i < 20; ++i)
-            e.verarbeite (b, 0, block, true);
-        VORNA_ERWARTE_ECHTZEITSICHER (e.verarbeite (b, 0, block, true));
+            VORNA_ERWARTE_ECHTZEITSICHER (e.verarbeite (b, 0, block, true));
         // A bad value clears the sound inside the call.
         b.setSample (1, block / 2, std::numeric_limits<float>::infinity());
         VORNA_ERWARTE_ECHTZEITSICHER (e.verarbeite (b, 0, block, true));
@@ -429,23 +429,8 @@ TEST (EarCandy, VerarbeiteIstEchtzeitsicher)
         e.setWerte (s.zeitMs, s.fb, s.mix, s.shimmer, s.width, 0.0f, 0.25f, 0.3f, 0.7f, s.sparkle, s.stack, s.halo,
                     0.5f, s.plus24, 120.0f);
         auto r = testhilfe::rauschen (10, block, 0.5f);
-        // After the halo's shifters are reset, the stretch library's resampler rebuilds its filter
-        // state for the transposition (a few allocations inside the library, given back at once).
-        // The unit runs on render workers, never on the audio thread: it must not block, and
-        // nothing may be kept.
         for (int i = 0; i < 8; ++i)
-        {
-            std::size_t alloc = 0, frei = 0, sperren = 0;
-            {
-                testhilfe::Allokationswaechter waechter;
-                e.verarbeite (r, 0, block, false);
-                alloc = waechter.allokationen();
-                frei = waechter.freigaben();
-                sperren = waechter.sperren();
-            }
-            EXPECT_EQ (sperren, 0u) << block;
-            EXPECT_EQ (alloc, frei) << block;
-        }
+            VORNA_ERWARTE_ECHTZEITSICHER (e.verarbeite (r, 0, block, false));
         EXPECT_TRUE (e.schimmerLeer()) << block;
     }
 }
