@@ -33,6 +33,18 @@ std::unique_ptr<juce::AudioPluginInstance> lade (juce::VST3PluginFormat& format,
     EXPECT_TRUE (instanz != nullptr) << fehler;
     return instanz;
 }
+// The bundle's description and a way to load instances of it, for tests that only need instances.
+struct Bundle
+{
+    juce::VST3PluginFormat format;
+    std::unique_ptr<juce::PluginDescription> d = beschreibung (format);
+
+    std::unique_ptr<juce::AudioPluginInstance> instanz()
+    {
+        EXPECT_NE (d, nullptr);
+        return d != nullptr ? lade (format, *d, 48000.0, 512) : nullptr;
+    }
+};
 } // namespace
 
 TEST (VST3Host, BeschreibungStimmt)
@@ -135,10 +147,8 @@ TEST (VST3Host, ZustandUeberlebtSpeichernUndLaden)
 
 TEST (VST3Host, ParameterInTabellenReihenfolgeDannNurProxies)
 {
-    juce::VST3PluginFormat format;
-    auto d = beschreibung (format);
-    ASSERT_NE (d, nullptr);
-    auto instanz = lade (format, *d, 48000.0, 512);
+    Bundle bundle;
+    auto instanz = bundle.instanz();
     ASSERT_NE (instanz, nullptr);
 
     const auto& liste = instanz->getParameters();
@@ -174,10 +184,8 @@ TEST (VST3Host, ParameterInTabellenReihenfolgeDannNurProxies)
 
 TEST (VST3Host, NachhallUndAusgangsBelegung)
 {
-    juce::VST3PluginFormat format;
-    auto d = beschreibung (format);
-    ASSERT_NE (d, nullptr);
-    auto instanz = lade (format, *d, 48000.0, 512);
+    Bundle bundle;
+    auto instanz = bundle.instanz();
     ASSERT_NE (instanz, nullptr);
     instanz->prepareToPlay (48000.0, 512);
     EXPECT_NEAR (instanz->getTailLengthSeconds(), 2.0, 1.0e-3);
@@ -208,10 +216,8 @@ TEST (VST3Host, NachhallUndAusgangsBelegung)
 
 TEST (VST3Host, AlleEinundachtzigWerteUeberlebenDenZustand)
 {
-    juce::VST3PluginFormat format;
-    auto d = beschreibung (format);
-    ASSERT_NE (d, nullptr);
-    auto erste = lade (format, *d, 48000.0, 512);
+    Bundle bundle;
+    auto erste = bundle.instanz();
     ASSERT_NE (erste, nullptr);
     constexpr int eigene = static_cast<int> (parametertabelle::zeilen.size());
 
@@ -236,7 +242,7 @@ TEST (VST3Host, AlleEinundachtzigWerteUeberlebenDenZustand)
     juce::MemoryBlock zustand;
     erste->getStateInformation (zustand);
 
-    auto zweite = lade (format, *d, 48000.0, 512);
+    auto zweite = bundle.instanz();
     ASSERT_NE (zweite, nullptr);
     zweite->setStateInformation (zustand.getData(), static_cast<int> (zustand.getSize()));
     // The plug-in holds each value snapped to its step; the host's cache of the first keeps it raw.
