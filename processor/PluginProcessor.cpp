@@ -1,18 +1,151 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/PluginProcessor.h"
 
+#include "Kern/Rezept/PlanerVokabeln.h"
 #include "processor/BeendenBeiSigterm.h"
+#include "processor/ParameterIds.h"
+#include "webui/WebView2Verfuegbar.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+template <typename Typ>
+Typ* suche (juce::AudioProcessorValueTreeState& zustand, const char* id)
+{
+    return dynamic_cast<Typ*> (zustand.getParameter (id));
+}
+
+juce::String umgebungsWert (const char* name, const char* vorgabe)
+{
+    return juce::SystemStats::getEnvironmentVariable (name, vorgabe);
+}
+} // namespace
+
+bool TesselAudioProcessor::rundumAusUmgebung()
+{
+    return umgebungsWert ("TESSEL_RR", "1") != "0";
+}
 
 TesselAudioProcessor::TesselAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Eingang", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Ausgang", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Ausgang", juce::AudioChannelSet::stereo(), true)),
+      parameter (*this, nullptr, juce::Identifier ("TESSEL"), erstelleParameterLayout()),
+      rrAn (rundumAusUmgebung())
 {
+    formate.registerBasicFormats();
+
+    auto& r = regler;
+    r.tvnModus = suche<juce::AudioParameterChoice> (parameter, pid::tvnModus);
+    r.smpWurzel = suche<juce::AudioParameterInt> (parameter, pid::smpWurzel);
+    r.smpChop = suche<juce::AudioParameterBool> (parameter, pid::smpChop);
+    r.smpStart = suche<juce::AudioParameterFloat> (parameter, pid::smpStart);
+    r.smpEnde = suche<juce::AudioParameterFloat> (parameter, pid::smpEnde);
+    r.smpLoop = suche<juce::AudioParameterBool> (parameter, pid::smpLoop);
+    r.mixAttack = suche<juce::AudioParameterFloat> (parameter, pid::mixAttack);
+    r.mixDecay = suche<juce::AudioParameterFloat> (parameter, pid::mixDecay);
+    r.mixSustain = suche<juce::AudioParameterFloat> (parameter, pid::mixSustain);
+    r.mixRelease = suche<juce::AudioParameterFloat> (parameter, pid::mixRelease);
+    r.mixJeTaste = suche<juce::AudioParameterBool> (parameter, pid::mixJeTaste);
+    r.smpMulti = suche<juce::AudioParameterBool> (parameter, pid::smpMulti);
+    r.smpLayer = suche<juce::AudioParameterBool> (parameter, pid::smpLayer);
+    r.smpRr = suche<juce::AudioParameterBool> (parameter, pid::smpRr);
+    r.fxSaettigung = suche<juce::AudioParameterFloat> (parameter, pid::fxSaettigung);
+    r.fxGuete = suche<juce::AudioParameterChoice> (parameter, pid::fxGuete);
+    r.fxChorus = suche<juce::AudioParameterFloat> (parameter, pid::fxChorus);
+    r.fxChroma = suche<juce::AudioParameterFloat> (parameter, pid::fxChroma);
+    r.fxDelayPingPong = suche<juce::AudioParameterBool> (parameter, pid::fxDelayPingPong);
+    r.fxDelay = suche<juce::AudioParameterFloat> (parameter, pid::fxDelay);
+    r.fxDelayZeit = suche<juce::AudioParameterChoice> (parameter, pid::fxDelayZeit);
+    r.fxDelayRueck = suche<juce::AudioParameterFloat> (parameter, pid::fxDelayRueck);
+    r.fxHall = suche<juce::AudioParameterFloat> (parameter, pid::fxHall);
+    r.fxHallGroesse = suche<juce::AudioParameterFloat> (parameter, pid::fxHallGroesse);
+    r.mixHochpass = suche<juce::AudioParameterFloat> (parameter, pid::mixHochpass);
+    r.mixTief = suche<juce::AudioParameterFloat> (parameter, pid::mixTief);
+    r.mixHoehen = suche<juce::AudioParameterFloat> (parameter, pid::mixHoehen);
+    r.mixKompSchwelle = suche<juce::AudioParameterFloat> (parameter, pid::mixKompSchwelle);
+    r.mixKomp = suche<juce::AudioParameterFloat> (parameter, pid::mixKomp);
+    r.grnPosition = suche<juce::AudioParameterFloat> (parameter, pid::grnPosition);
+    r.grnScan = suche<juce::AudioParameterFloat> (parameter, pid::grnScan);
+    r.grnEnde = suche<juce::AudioParameterChoice> (parameter, pid::grnEnde);
+    r.grnStreuung = suche<juce::AudioParameterFloat> (parameter, pid::grnStreuung);
+    r.grnKorn = suche<juce::AudioParameterFloat> (parameter, pid::grnKorn);
+    r.grnDichte = suche<juce::AudioParameterFloat> (parameter, pid::grnDichte);
+    r.grnKante = suche<juce::AudioParameterFloat> (parameter, pid::grnKante);
+    r.grnZufall = suche<juce::AudioParameterFloat> (parameter, pid::grnZufall);
+    r.grnScanNeu = suche<juce::AudioParameterBool> (parameter, pid::grnScanNeu);
+    r.grnOktav = suche<juce::AudioParameterFloat> (parameter, pid::grnOktav);
+    r.grnAusgleich = suche<juce::AudioParameterFloat> (parameter, pid::grnAusgleich);
+    r.grnFilter = suche<juce::AudioParameterFloat> (parameter, pid::grnFilter);
+    r.tvnTakte = suche<juce::AudioParameterChoice> (parameter, pid::tvnTakte);
+    r.tvnPegel = suche<juce::AudioParameterFloat> (parameter, pid::tvnPegel);
+    r.tvnSaat = suche<juce::AudioParameterInt> (parameter, pid::tvnSaat);
+
+    // Second half: the remaining pointers, interleaved with the wiring.
+    r.tvnVornaModus = suche<juce::AudioParameterChoice> (parameter, pid::tvnVornaModus);
+    r.tvnStrange = suche<juce::AudioParameterInt> (parameter, pid::tvnStrange);
+    r.smpReverse = suche<juce::AudioParameterBool> (parameter, pid::smpReverse);
+    r.smpOktave = suche<juce::AudioParameterInt> (parameter, pid::smpOktave);
+    r.smpMultiPunkt = suche<juce::AudioParameterBool> (parameter, pid::smpMultiPunkt);
+    r.mixTiefpass = suche<juce::AudioParameterFloat> (parameter, pid::mixTiefpass);
+    r.mixHochpassQ = suche<juce::AudioParameterFloat> (parameter, pid::mixHochpassQ);
+    r.smpMpBlende = suche<juce::AudioParameterFloat> (parameter, pid::smpMpBlende);
+    for (int n = 0; n < 5; ++n)
+    {
+        const auto i = static_cast<std::size_t> (n);
+        r.smpBlend[i] = suche<juce::AudioParameterFloat> (parameter, pid::smpBlend[n]);
+        r.smpOffset[i] = suche<juce::AudioParameterFloat> (parameter, pid::smpOffset[n]);
+        r.smpSlotWuerfel[i] = suche<juce::AudioParameterBool> (parameter, pid::smpSlotWuerfel[n]);
+    }
+    r.mixTiefpassQ = suche<juce::AudioParameterFloat> (parameter, pid::mixTiefpassQ);
+    for (int n = 0; n < 2; ++n)
+    {
+        const auto i = static_cast<std::size_t> (n);
+        r.mixGlockeHz[i] = suche<juce::AudioParameterFloat> (parameter, pid::mixGlockeHz[n]);
+        r.mixGlockeDb[i] = suche<juce::AudioParameterFloat> (parameter, pid::mixGlockeDb[n]);
+        r.mixGlockeQ[i] = suche<juce::AudioParameterFloat> (parameter, pid::mixGlockeQ[n]);
+    }
+    r.tvnGlide = suche<juce::AudioParameterFloat> (parameter, pid::tvnGlide);
+    r.smpVibrato = suche<juce::AudioParameterFloat> (parameter, pid::smpVibrato);
+    r.tvnChaos = suche<juce::AudioParameterFloat> (parameter, pid::tvnChaos);
+    r.tvnSync = suche<juce::AudioParameterBool> (parameter, pid::tvnSync);
+    r.tvnTempo = suche<juce::AudioParameterFloat> (parameter, pid::tvnTempo);
+
+    // Every installed function captures only this processor's address.
+    syncWecker.aufgabe = [this] { syncNamenSetzen(); };
+    zeitWecker.aufgabe = [this] { letzteNoteMs = noteZeitAudio.load (std::memory_order_acquire); };
+    evolveZeiger = suche<juce::AudioParameterBool> (parameter, pid::tvnEvolve);
+    evolveWecker.aufgabe = [this] { evolveSchrittAusfuehren(); };
+    // The stretcher's completion callback (syncNamenSetzen) is installed here once it exists.
+    r.tvnBendBereich = suche<juce::AudioParameterInt> (parameter, pid::tvnBendBereich);
+    tauchgang.umgebung = [this] { return umgebungBauen(); };
+    tauchgang.angebot = [this] { angebotLoggen(); };
+    // No new-sound callback is installed yet, so setting the mode notifies nobody.
+    tauchgang.spurenModus = spurenModus;
+    tauchgang.meldeKlang = [this] { beiNeuemKlang(); };
+
+    zufall.setSeedRandomly();
+    zufallsSaat();
+
     if (wrapperType == wrapperType_Standalone && juce::JUCEApplicationBase::isStandaloneApp())
         sigterm = std::make_unique<BeendenBeiSigterm>();
+    weckdienst.startTimer (10);
 }
 
-TesselAudioProcessor::~TesselAudioProcessor() = default;
+TesselAudioProcessor::~TesselAudioProcessor()
+{
+    // Callbacks that workers already posted find this false and return.
+    lebt->exchange (false);
+    weckdienst.stopTimer();
+    // From here on the dive cannot call back into this processor. The offer callback captures
+    // the processor as well, so it goes too.
+    tauchgang.umgebung = nullptr;
+    tauchgang.meldeKlang = nullptr;
+    tauchgang.angebot = nullptr;
+    cancelPendingUpdate();
+}
 
 void TesselAudioProcessor::prepareToPlay (double, int) {}
 
@@ -21,10 +154,7 @@ void TesselAudioProcessor::releaseResources() {}
 bool TesselAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto& aus = layouts.getMainOutputChannelSet();
-    if (aus != juce::AudioChannelSet::stereo())
-        return false;
-    const auto& ein = layouts.getMainInputChannelSet();
-    return ein.isDisabled() || ein == juce::AudioChannelSet::stereo();
+    return aus == juce::AudioChannelSet::mono() || aus == juce::AudioChannelSet::stereo();
 }
 
 void TesselAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -33,23 +163,137 @@ void TesselAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     buffer.clear();
 }
 
+void TesselAudioProcessor::handleAsyncUpdate() {}
+
 juce::AudioProcessorEditor* TesselAudioProcessor::createEditor()
 {
+    // The page editor will take the case where the web view can run; until it exists, and
+    // whenever the web view cannot run, the classic editor's stand-in opens.
+    const bool seiteMoeglich = webView2Verfuegbar();
+    juce::ignoreUnused (seiteMoeglich);
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
 void TesselAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = zustand.createXml())
+    const auto kopie = parameter.copyState();
+    if (auto xml = kopie.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void TesselAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Foreign or damaged state is ignored; the current state stays.
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (zustandsTyp))
-            zustand = juce::ValueTree::fromXml (*xml);
+    // Foreign or damaged state is ignored whole; the running state stays.
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameter.state.getType()))
+        return;
+    const auto baum = juce::ValueTree::fromXml (*xml);
+    if (! baum.isValid())
+        return;
+    parameter.replaceState (baum);
+}
+
+bool TesselAudioProcessor::istSamplerModus() const
+{
+    return regler.tvnModus == nullptr || regler.tvnModus->getIndex() == 0;
+}
+
+int TesselAudioProcessor::oktaveWert() const
+{
+    return regler.smpOktave != nullptr ? regler.smpOktave->get() : 0;
+}
+
+tvn::Umgebung TesselAudioProcessor::umgebungBauen() const
+{
+    tvn::Umgebung u;
+
+    auto werte = std::make_shared<kvo::rek::MotorWerte> (rezept);
+    if (umgebungsWert ("TESSEL_KOPIEFILTER", "1") == "0")
+        werte->kopieFilterAn = 0.0f;
+    // The dive keeps no listening flag or ceiling switch yet: both count as off.
+    if (umgebungsWert ("TESSEL_ERSATZ", "1") != "0")
+        werte->ersatzStummAn = 1.0f;
+    if (umgebungsWert ("TESSEL_ATTACKAUSGLEICH", "0") == "1")
+        werte->attackAusgleichAn = 1.0f;
+    if (umgebungsWert ("TESSEL_SCHLEIFE_REPARIERT", "0") == "1")
+    {
+        werte->schleifeVonMin = 0.0f;
+        werte->schleifeVonMax = 0.3f;
+    }
+    if (umgebungsWert ("TESSEL_ANKER_OHNE_TP", "0") == "1")
+        for (int k = 0; k < kvo::rek::anzahlAufgaben; ++k)
+            if (std::strcmp (kvo::rek::aufgabeName (k), "anker") == 0)
+            {
+                werte->auf[k].tpMin = 20000.0f;
+                werte->auf[k].tpMax = 20000.0f;
+            }
+    u.motorWerte = std::move (werte);
+
+    u.stummMaske = 0;
+    for (int k = 0; k < 5; ++k)
+        if (zonenStumm[static_cast<std::size_t> (k)])
+            u.stummMaske |= 1 << k;
+
+    u.saat = regler.tvnSaat != nullptr ? std::max (0, regler.tvnSaat->get()) : 1234;
+    u.wurzel = regler.smpWurzel != nullptr ? regler.smpWurzel->get() : 60;
+    u.bpm = aktuellesTempo.load (std::memory_order_relaxed);
+
+    // The user's mode and STRANGE count in every dive, not only in a listening session.
+    const auto& level = tauchgang.levelListe[static_cast<std::size_t> (tauchgang.aktuellerIndex)];
+    if (! level.varianten.empty() && level.modus >= 0 && level.modus <= 5)
+        u.modus = level.modus;
+    else if (regler.tvnVornaModus != nullptr)
+        u.modus = regler.tvnVornaModus->getIndex();
+    else
+        u.modus = 2;
+    u.strange = regler.tvnStrange != nullptr ? regler.tvnStrange->get() : 50;
+    return u;
+}
+
+void TesselAudioProcessor::evolveSchrittAusfuehren()
+{
+    const int wort = schrittWort.exchange (-1, std::memory_order_acq_rel);
+    if (wort == 1)
+    {
+        angebotAbschliessen();
+        if (tauchgang.bereit())
+            tauchgang.druecke (false);
+    }
+    else if (wort == 0)
+    {
+        tauchgang.loslassen();
+    }
+}
+
+void TesselAudioProcessor::zufallsSaat()
+{
+    if (wrapperType == wrapperType_Undefined || regler.tvnSaat == nullptr)
+        return;
+    // One generator step: (x >> 16) * 10000 >> 32.
+    const int saat = zufall.nextInt (10000);
+    auto& p = *regler.tvnSaat;
+    p.beginChangeGesture();
+    p.setValueNotifyingHost (p.convertTo0to1 (static_cast<float> (saat)));
+    p.endChangeGesture();
+    tauchgang.umgebungGeaendert();
+}
+
+void TesselAudioProcessor::amNachrichtenThread (std::function<void (TesselAudioProcessor&)> f)
+{
+    juce::MessageManager::callAsync ([token = lebt, p = this, f = std::move (f)] {
+        if (token->load())
+            f (*p);
+    });
+}
+
+void TesselAudioProcessor::weckerWeiterreichen()
+{
+    if (updateAngefordert.exchange (false, std::memory_order_acq_rel))
+        triggerAsyncUpdate();
+    syncWecker.weiterreichen();
+    zeitWecker.weiterreichen();
+    evolveWecker.weiterreichen();
+    knacksWecker.weiterreichen();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

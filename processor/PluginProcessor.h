@@ -2,49 +2,233 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
+
+#include "Kern/Rezept/MotorWerte.h"
+#include "content/DatenOrdner.h"
+#include "content/OneShotPlaetze.h"
+#include "dive/Tauchgang.h"
+#include "dive/Umgebung.h"
 
 class BeendenBeiSigterm;
 
-class TesselAudioProcessor : public juce::AudioProcessor
+/** The instrument: owns parameters, recipe, slot sets, the dive and the wake-ups, wires them in its
+    constructor and takes them down in a fixed order, so no worker or posted callback reaches a
+    half-destroyed processor. Members are declared in construction order; do not reorder them. */
+class TesselAudioProcessor : public juce::AudioProcessor,
+                             public juce::AsyncUpdater
 {
 public:
+    /** Carries one function to the message thread. The audio side only raises a flag
+        (`wecken`); the processor's message-thread timer passes flagged ones on, because
+        triggerAsyncUpdate takes the message queue's lock and may grow it. */
+    class SyncWecker : public juce::AsyncUpdater
+    {
+    public:
+        SyncWecker() = default;
+        ~SyncWecker() override { cancelPendingUpdate(); }
+
+        /** Any thread, lock- and allocation-free. */
+        void wecken() noexcept { angestossen.store (true, std::memory_order_release); }
+        /** Message thread: triggers the update when a wake-up is pending. */
+        void weiterreichen()
+        {
+            if (angestossen.exchange (false, std::memory_order_acq_rel))
+                triggerAsyncUpdate();
+        }
+        void handleAsyncUpdate() override
+        {
+            if (aufgabe)
+                aufgabe();
+        }
+
+        std::function<void()> aufgabe;
+
+    private:
+        std::atomic<bool> angestossen { false };
+        JUCE_DECLARE_NON_COPYABLE (SyncWecker)
+    };
+
+    /** The typed parameter pointers, named after their IDs; null when the layout lacks the ID. */
+    struct Regler
+    {
+        juce::AudioParameterChoice* tvnModus = nullptr;
+        juce::AudioParameterInt* smpWurzel = nullptr;
+        juce::AudioParameterBool* smpChop = nullptr;
+        juce::AudioParameterFloat* smpStart = nullptr;
+        juce::AudioParameterFloat* smpEnde = nullptr;
+        juce::AudioParameterBool* smpLoop = nullptr;
+        juce::AudioParameterFloat* mixAttack = nullptr;
+        juce::AudioParameterFloat* mixDecay = nullptr;
+        juce::AudioParameterFloat* mixSustain = nullptr;
+        juce::AudioParameterFloat* mixRelease = nullptr;
+        juce::AudioParameterBool* mixJeTaste = nullptr;
+        juce::AudioParameterBool* smpMulti = nullptr;
+        juce::AudioParameterBool* smpLayer = nullptr;
+        juce::AudioParameterBool* smpRr = nullptr;
+        juce::AudioParameterFloat* fxSaettigung = nullptr;
+        juce::AudioParameterChoice* fxGuete = nullptr;
+        juce::AudioParameterFloat* fxChorus = nullptr;
+        juce::AudioParameterFloat* fxChroma = nullptr;
+        juce::AudioParameterBool* fxDelayPingPong = nullptr;
+        juce::AudioParameterFloat* fxDelay = nullptr;
+        juce::AudioParameterChoice* fxDelayZeit = nullptr;
+        juce::AudioParameterFloat* fxDelayRueck = nullptr;
+        juce::AudioParameterFloat* fxHall = nullptr;
+        juce::AudioParameterFloat* fxHallGroesse = nullptr;
+        juce::AudioParameterFloat* mixHochpass = nullptr;
+        juce::AudioParameterFloat* mixTief = nullptr;
+        juce::AudioParameterFloat* mixHoehen = nullptr;
+        juce::AudioParameterFloat* mixKompSchwelle = nullptr;
+        juce::AudioParameterFloat* mixKomp = nullptr;
+        juce::AudioParameterFloat* grnPosition = nullptr;
+        juce::AudioParameterFloat* grnScan = nullptr;
+        juce::AudioParameterChoice* grnEnde = nullptr;
+        juce::AudioParameterFloat* grnStreuung = nullptr;
+        juce::AudioParameterFloat* grnKorn = nullptr;
+        juce::AudioParameterFloat* grnDichte = nullptr;
+        juce::AudioParameterFloat* grnKante = nullptr;
+        juce::AudioParameterFloat* grnZufall = nullptr;
+        juce::AudioParameterBool* grnScanNeu = nullptr;
+        juce::AudioParameterFloat* grnOktav = nullptr;
+        juce::AudioParameterFloat* grnAusgleich = nullptr;
+        juce::AudioParameterFloat* grnFilter = nullptr;
+        juce::AudioParameterChoice* tvnTakte = nullptr;
+        juce::AudioParameterFloat* tvnPegel = nullptr;
+        juce::AudioParameterInt* tvnSaat = nullptr;
+        // Second half of construction.
+        juce::AudioParameterChoice* tvnVornaModus = nullptr;
+        juce::AudioParameterInt* tvnStrange = nullptr;
+        juce::AudioParameterBool* smpReverse = nullptr;
+        juce::AudioParameterInt* smpOktave = nullptr;
+        juce::AudioParameterBool* smpMultiPunkt = nullptr;
+        juce::AudioParameterFloat* mixTiefpass = nullptr;
+        juce::AudioParameterFloat* mixHochpassQ = nullptr;
+        juce::AudioParameterFloat* smpMpBlende = nullptr;
+        std::array<juce::AudioParameterFloat*, 5> smpBlend {};
+        std::array<juce::AudioParameterFloat*, 5> smpOffset {};
+        std::array<juce::AudioParameterBool*, 5> smpSlotWuerfel {};
+        juce::AudioParameterFloat* mixTiefpassQ = nullptr;
+        std::array<juce::AudioParameterFloat*, 2> mixGlockeHz {};
+        std::array<juce::AudioParameterFloat*, 2> mixGlockeDb {};
+        std::array<juce::AudioParameterFloat*, 2> mixGlockeQ {};
+        juce::AudioParameterFloat* tvnGlide = nullptr;
+        juce::AudioParameterFloat* smpVibrato = nullptr;
+        juce::AudioParameterFloat* tvnChaos = nullptr;
+        juce::AudioParameterBool* tvnSync = nullptr;
+        juce::AudioParameterFloat* tvnTempo = nullptr;
+        juce::AudioParameterInt* tvnBendBereich = nullptr;
+    };
+
     TesselAudioProcessor();
     ~TesselAudioProcessor() override;
 
+    /** The 81 parameters in their fixed order. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout erstelleParameterLayout();
+
+    const juce::String getName() const override { return "TESSEL"; }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
-
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
-
-    const juce::String getName() const override { return JucePlugin_Name; }
+    double getTailLengthSeconds() const override { return 2.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
-    bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
-
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // Root type of the host state.
-    static constexpr const char* zustandsTyp = "TESSEL";
+    void handleAsyncUpdate() override;
+
+    /** True when tvn_modus is missing or stands on Sampler. */
+    bool istSamplerModus() const;
+    /** smp_oktave rounded; 0 when missing. */
+    int oktaveWert() const;
+
+    /** The settings snapshot for the dive's next order; message thread. */
+    tvn::Umgebung umgebungBauen() const;
+    /** Takes the evolve step word (leaving -1) and presses or releases the EVOLVE key. */
+    void evolveSchrittAusfuehren();
+    /** A fresh seed into tvn_saat from the processor's generator, when a wrapper runs us. */
+    void zufallsSaat();
+
+    /** Audio side of the processor's own updater: flags it for the message-thread timer. */
+    void updateAnfordern() noexcept { updateAngefordert.store (true, std::memory_order_release); }
+
+    /** Runs f on the message thread unless this processor has been destroyed by then; any thread. */
+    void amNachrichtenThread (std::function<void (TesselAudioProcessor&)> f);
+
+    kvo::preset::PresetOrdner presetOrdner() const { return kvo::preset::presetOrdner(); }
+
+    /** TESSEL_RR: round robin is off only for the exact text "0". */
+    static bool rundumAusUmgebung();
+
+    // Members in construction order (destruction runs bottom to top).
+    juce::String zustandsMeldung;
+    kvo::rek::MotorWerte rezept;
+    juce::AudioProcessorValueTreeState parameter;
+    std::array<bool, 5> zonenStumm {};
+    bool spurenModus = true;
+    const bool rrAn;
+    tvn::Tauchgang tauchgang;
+    kvo::OneShotPlaetze vorhoerPlaetze;
+    std::atomic<double> aktuellesTempo { 120.0 };
+    juce::Random zufall;
+    std::shared_ptr<std::atomic<bool>> lebt = std::make_shared<std::atomic<bool>> (true);
+    juce::AudioFormatManager formate;
+    kvo::OneShotPlaetze oneShots;
+    Regler regler;
+    // Slot of the tempo stretcher (tvn::SyncDehnung, thread "VORNA Sync-Dehnung", started on first
+    // use): it is declared here, right after the typed pointers and before the wake-ups, so that it
+    // goes after them and before the slot sets.
+    SyncWecker syncWecker;
+    SyncWecker zeitWecker;
+    juce::AudioParameterBool* evolveZeiger = nullptr;
+    std::atomic<int> evolveStand { 0 };
+    std::atomic<int> schrittWort { -1 };
+    SyncWecker evolveWecker;
+    SyncWecker knacksWecker;
+
+    /** Time (high-resolution ms) of the last note-on: the audio side stores it in noteZeitAudio,
+        zeitWecker carries it over here. */
+    std::atomic<double> noteZeitAudio { 0.0 };
+    double letzteNoteMs = 0.0;
 
 private:
-    juce::ValueTree zustand { zustandsTyp };
+    // Hand-overs whose bodies come with the sound hand-over, EVOLVE and listening-session work.
+    void syncNamenSetzen() {}
+    void beiNeuemKlang() {}
+    void angebotLoggen() {}
+    void angebotAbschliessen() {}
+
+    void weckerWeiterreichen();
+
+    /** Passes the audio side's wake-up flags on every 10 ms. */
+    struct Weckdienst : juce::Timer
+    {
+        explicit Weckdienst (TesselAudioProcessor& p) : prozessor (p) {}
+        void timerCallback() override { prozessor.weckerWeiterreichen(); }
+        TesselAudioProcessor& prozessor;
+    };
+
+    std::atomic<bool> updateAngefordert { false };
     // Only in the stand-alone program: SIGTERM closes it like its close button.
     std::unique_ptr<BeendenBeiSigterm> sigterm;
+    // Last, so it stops before anything it passes wake-ups to goes.
+    Weckdienst weckdienst { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TesselAudioProcessor)
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/ParameterTabelle.h"
 #include "support/Messung.h"
 
 #include <cstdint>
@@ -32,6 +33,18 @@ std::unique_ptr<juce::AudioPluginInstance> lade (juce::VST3PluginFormat& format,
     EXPECT_TRUE (instanz != nullptr) << fehler;
     return instanz;
 }
+// The bundle's description and a way to load instances of it, for tests that only need instances.
+struct Bundle
+{
+    juce::VST3PluginFormat format;
+    std::unique_ptr<juce::PluginDescription> d = beschreibung (format);
+
+    std::unique_ptr<juce::AudioPluginInstance> instanz()
+    {
+        EXPECT_NE (d, nullptr);
+        return d != nullptr ? lade (format, *d, 48000.0, 512) : nullptr;
+    }
+};
 } // namespace
 
 TEST (VST3Host, BeschreibungStimmt)
@@ -130,4 +143,117 @@ TEST (VST3Host, ZustandUeberlebtSpeichernUndLaden)
     juce::MemoryBlock danach;
     zweite->getStateInformation (danach);
     EXPECT_EQ (danach, zustand);
+}
+
+TEST (VST3Host, ParameterInTabellenReihenfolgeDannNurProxies)
+{
+    Bundle bundle;
+    auto instanz = bundle.instanz();
+    ASSERT_NE (instanz, nullptr);
+
+    const auto& liste = instanz->getParameters();
+    constexpr int eigene = static_cast<int> (parametertabelle::zeilen.size());
+    ASSERT_GT (liste.size(), eigene);
+    for (int i = 0; i < eigene; ++i)
+    {
+        const auto& z = parametertabelle::zeilen[static_cast<std::size_t> (i)];
+        EXPECT_EQ (liste[i]->getName (100), z.name) << i;
+        EXPECT_EQ (liste[i]->isAutomatable(), z.automatisierbar) << z.id;
+    }
+    // After the 81: the wrapper's bypass and its MIDI-CC proxies (mod wheel and pitch bend reach
+    // a VST3 instrument only through them).
+    int bypass = 0;
+    for (int i = eigene; i < liste.size(); ++i)
+    {
+        const auto name = liste[i]->getName (100);
+        if (name == "Bypass")
+            ++bypass;
+        else
+            EXPECT_TRUE (name.startsWith ("MIDI CC ")) << i << ": " << name;
+    }
+    EXPECT_EQ (bypass, 1);
+
+    const std::pair<int, const char*> texte[] {
+        { 1, "C3" },         { 6, "5 %" },       { 10, "150 ms" },   { 32, "50 ms" },     { 34, "aus" },
+        { 46, "aus" },       { 38, "aus" },      { 37, "-18.0 dB" }, { 63, "120.0 BPM" }, { 68, "250 Hz" },
+        { 71, "3.00 kHz" },
+    };
+    for (const auto& [index, text] : texte)
+        EXPECT_EQ (liste[index]->getCurrentValueAsText(), text) << parametertabelle::zeilen[static_cast<std::size_t> (index)].id;
+}
+
+TEST (VST3Host, NachhallUndAusgangsBelegung)
+{
+    Bundle bundle;
+    auto instanz = bundle.instanz();
+    ASSERT_NE (instanz, nullptr);
+    instanz->prepareToPlay (48000.0, 512);
+    EXPECT_NEAR (instanz->getTailLengthSeconds(), 2.0, 1.0e-3);
+    instanz->releaseResources();
+
+    using Satz = juce::AudioChannelSet;
+    const struct
+    {
+        Satz ein, aus;
+        bool erwartet;
+    } faelle[] {
+        { Satz::stereo(), Satz::stereo(), true },
+        { Satz::stereo(), Satz::mono(), true },
+        { Satz::mono(), Satz::mono(), true },
+        { Satz::stereo(), Satz::create5point1(), false },
+        { Satz::mono(), Satz::create5point1(), false },
+        { Satz::create5point1(), Satz::create5point1(), false },
+    };
+    for (const auto& f : faelle)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (f.ein);
+        layout.outputBuses.add (f.aus);
+        EXPECT_EQ (instanz->checkBusesLayoutSupported (layout), f.erwartet)
+            << f.ein.getDescription() << " -> " << f.aus.getDescription();
+    }
+}
+
+TEST (VST3Host, AlleEinundachtzigWerteUeberlebenDenZustand)
+{
+    Bundle bundle;
+    auto erste = bundle.instanz();
+    ASSERT_NE (erste, nullptr);
+    constexpr int eigene = static_cast<int> (parametertabelle::zeilen.size());
+
+    // A value away from every default, per parameter.
+    const auto& liste = erste->getParameters();
+    for (int i = 0; i < eigene; ++i)
+    {
+        const auto& z = parametertabelle::zeilen[static_cast<std::size_t> (i)];
+        const juce::NormalisableRange<float> bereich (z.von, z.bis, z.schritt, z.schiefe);
+        float wert = static_cast<float> ((i * 37) % 90 + 5) / 100.0f;
+        if (std::abs (bereich.snapToLegalValue (bereich.convertFrom0to1 (wert)) - z.vorgabe) < z.schritt)
+            wert = liste[i]->getDefaultValue() < 0.5f ? 0.97f : 0.03f;
+        liste[i]->setValue (wert);
+    }
+    // Parameter changes reach the plug-in with the next block.
+    erste->enableAllBuses();
+    erste->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> puffer (juce::jmax (erste->getTotalNumInputChannels(), erste->getTotalNumOutputChannels()), 512);
+    juce::MidiBuffer midi;
+    erste->processBlock (puffer, midi);
+
+    juce::MemoryBlock zustand;
+    erste->getStateInformation (zustand);
+
+    auto zweite = bundle.instanz();
+    ASSERT_NE (zweite, nullptr);
+    zweite->setStateInformation (zustand.getData(), static_cast<int> (zustand.getSize()));
+    // The plug-in holds each value snapped to its step; the host's cache of the first keeps it raw.
+    const auto& wieder = zweite->getParameters();
+    for (int i = 0; i < eigene; ++i)
+    {
+        const auto& z = parametertabelle::zeilen[static_cast<std::size_t> (i)];
+        const juce::NormalisableRange<float> bereich (z.von, z.bis, z.schritt, z.schiefe);
+        const float erwartet = bereich.convertTo0to1 (bereich.snapToLegalValue (bereich.convertFrom0to1 (liste[i]->getValue())));
+        EXPECT_NEAR (wieder[i]->getValue(), erwartet, 1.0e-5f) << z.id;
+        EXPECT_GT (std::abs (wieder[i]->getValue() - wieder[i]->getDefaultValue()), 1.0e-3f) << z.id;
+    }
+    erste->releaseResources();
 }
