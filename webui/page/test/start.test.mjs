@@ -1,0 +1,48 @@
+// Start-up handshake and the reveal gate.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { starteWirt } from './hilfe/wirt.mjs';
+import { chromiumDa, starteBrowser, neueSeite, laufe, laedt } from './hilfe/browser.mjs';
+import { volleZustand } from './hilfe/zustaende.mjs';
+
+const ohneChromium = chromiumDa ? false : 'kein Chromium';
+let browser;
+before(async () => { if (chromiumDa) browser = await starteBrowser(); });
+after(async () => { if (browser) await browser.close(); });
+
+test('Handshake: bereit, then rezeptHolen, nothing else while building; one reveal after the full state', { skip: ohneChromium }, async () => {
+  const wirt = await starteWirt();
+  wirt.antwort('bereit', null);
+  const { page, kontext, fehler } = await neueSeite(browser, { uhr: true });
+  try {
+    await page.addInitScript(() => {
+      window.__klassen = [];
+      new MutationObserver(liste => {
+        for (const m of liste) if (m.target === document.documentElement)
+          window.__klassen.push([m.target.className, window.__vorna ? window.__vorna.zaehler.bilder : -1]);
+      }).observe(document, { attributes: true, subtree: true, attributeFilter: ['class'] });
+    });
+    await page.goto(wirt.url);
+    await wirt.erwarte(w => w.vorna().length >= 2);
+    await laufe(page, 200);
+    assert.deepEqual(wirt.vorna(), [{ typ: 'bereit' }, { typ: 'rezeptHolen', spur: -1 }]);
+    assert.equal(await laedt(page), true);
+
+    const bilderVorher = await page.evaluate(() => window.__vorna.zaehler.bilder);
+    wirt.sende('vornaZustand', volleZustand());
+    await page.waitForFunction(() => window.__vorna.TOR.zustand);
+    await laufe(page, 200);
+    assert.equal(await laedt(page), false);
+    const klassen = await page.evaluate(() => window.__klassen);
+    const ohneLaedt = klassen.filter(([k]) => !k.split(' ').includes('laedt'));
+    assert.equal(ohneLaedt.length, klassen.length - klassen.findIndex(([k]) => !k.split(' ').includes('laedt')));
+    assert.ok(ohneLaedt[0][1] > bilderVorher, 'a frame is drawn before the device shows');
+
+    await wirt.erwarte(w => w.vorna().some(p => p.typ === 'aufgedeckt'));
+    const auf = wirt.vorna().filter(p => p.typ === 'aufgedeckt');
+    assert.equal(auf.length, 1);
+    assert.ok(Number.isInteger(auf[0].seiteMs));
+    assert.deepEqual(wirt.vorna().map(p => p.typ), ['bereit', 'rezeptHolen', 'aufgedeckt']);
+    assert.deepEqual(fehler, []);
+  } finally { await kontext.close(); await wirt.schliesse(); }
+});
