@@ -31,7 +31,8 @@ test('Handshake: bereit, then rezeptHolen, nothing else while building; one reve
     const bilderVorher = await page.evaluate(() => window.__vorna.zaehler.bilder);
     wirt.sende('vornaZustand', volleZustand());
     await page.waitForFunction(() => window.__vorna.TOR.zustand);
-    await laufe(page, 200);
+    // decoding is waited for 300 ms at most
+    for (let t = 0; t < 500 && await laedt(page); t += 20) await laufe(page, 20);
     assert.equal(await laedt(page), false);
     const klassen = await page.evaluate(() => window.__klassen);
     const ohneLaedt = klassen.filter(([k]) => !k.split(' ').includes('laedt'));
@@ -44,5 +45,40 @@ test('Handshake: bereit, then rezeptHolen, nothing else while building; one reve
     assert.ok(Number.isInteger(auf[0].seiteMs));
     assert.deepEqual(wirt.vorna().map(p => p.typ), ['bereit', 'rezeptHolen', 'aufgedeckt']);
     assert.deepEqual(fehler, []);
+  } finally { await kontext.close(); await wirt.schliesse(); }
+});
+
+test('Without any state the device shows after 4 s; with the picture held, after 5 s', { skip: ohneChromium }, async () => {
+  for (const [fall, vorbereiten, noch, weg] of [
+    ['kein Zustand', w => w.antwort('bereit', null), 3900, 4200],
+    ['Bild gehalten', w => w.halte('geraet.webp'), 4900, 5200],
+  ]) {
+    const wirt = await starteWirt();
+    vorbereiten(wirt);
+    const { page, kontext } = await neueSeite(browser, { uhr: true });
+    try {
+      await page.goto(wirt.url, { waitUntil: 'domcontentloaded' });
+      await wirt.erwarte(w => w.vorna().length >= 2);
+      await laufe(page, noch, 100);
+      assert.equal(await laedt(page), true, `${fall}: still hidden at ${noch} ms`);
+      await laufe(page, weg - noch);
+      assert.equal(await laedt(page), false, `${fall}: shown by ${weg} ms`);
+      await wirt.erwarte(w => w.vorna().some(p => p.typ === 'aufgedeckt'));
+    } finally { await kontext.close(); await wirt.schliesse(); }
+  }
+});
+
+test('With scripts off the style sheet alone shows the device after 6 s', { skip: ohneChromium }, async () => {
+  const wirt = await starteWirt();
+  const { page, kontext } = await neueSeite(browser, { skripte: false });
+  try {
+    await page.goto(wirt.url);
+    const sichtbar = () => page.evaluate(() => getComputedStyle(document.getElementById('device')).visibility);
+    await page.waitForTimeout(1000);
+    assert.equal(await sichtbar(), 'hidden');
+    const bis = Date.now() + 6500;
+    while (await sichtbar() !== 'visible' && Date.now() < bis) await page.waitForTimeout(100);
+    assert.equal(await sichtbar(), 'visible');
+    assert.equal(wirt.vorna().length, 0);
   } finally { await kontext.close(); await wirt.schliesse(); }
 });

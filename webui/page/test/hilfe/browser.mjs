@@ -23,8 +23,33 @@ export async function neueSeite(browser, { breite = 647, hoehe = 879, skripte = 
 export async function laufe(page, ms, schritt = 20) {
   for (let t = 0; t < ms; t += schritt) {
     await page.clock.runFor(Math.min(schritt, ms - t));
-    await new Promise(r => setTimeout(r, 2));
+    await new Promise(r => setTimeout(r, 5));
   }
 }
 
 export const laedt = page => page.evaluate(() => document.documentElement.classList.contains('laedt'));
+
+// Loads the page from the fake editor (which answers bereit with a full state) and waits for the reveal.
+export async function offeneSeite(browser, wirt, optionen = {}) {
+  const s = await neueSeite(browser, optionen);
+  const auf = () => wirt.vorna().filter(p => p.typ === 'aufgedeckt').length;
+  const vorher = auf();
+  await s.page.goto(wirt.url);
+  await wirt.erwarte(() => auf() > vorher, 8000);
+  if (!optionen.uhr) await s.page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
+  return s;
+}
+
+// Reads pixels of a PNG (a screenshot) through a canvas of the given page: [[r, g, b, a], ...].
+export async function pixel(page, png, punkte) {
+  return page.evaluate(async ([daten, punkte]) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + daten;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.naturalWidth; c.height = img.naturalHeight;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    return punkte.map(([x, y]) => Array.from(ctx.getImageData(x, y, 1, 1).data));
+  }, [png.toString('base64'), punkte]);
+}

@@ -1,0 +1,63 @@
+// The device shell: it fills the window at the ratio 1200 : 1631 and sits centred at any other.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { starteWirt, SEITE } from './hilfe/wirt.mjs';
+import { chromiumDa, starteBrowser, offeneSeite, pixel } from './hilfe/browser.mjs';
+
+const ohneChromium = chromiumDa ? false : 'kein Chromium';
+const KOERPER = (() => {
+  const m = readFileSync(join(SEITE, 'img', 'geraet.svg'), 'utf8').match(/id="koerper" fill="#([0-9A-Fa-f]{6})"/);
+  return [0, 2, 4].map(i => parseInt(m[1].slice(i, i + 2), 16));
+})();
+const HINTERGRUND = [0x15, 0x18, 0x1d];
+
+let browser, wirt;
+before(async () => { if (chromiumDa) { browser = await starteBrowser(); wirt = await starteWirt(); } });
+after(async () => { if (wirt) await wirt.schliesse(); if (browser) await browser.close(); });
+
+const nahe = (ist, soll, toleranz, was) => assert.ok(Math.abs(ist - soll) <= toleranz, `${was}: ${ist} statt ${soll}`);
+const farbe = (ist, soll, was) => soll.forEach((k, i) => nahe(ist[i], k, 3, `${was} Kanal ${i}`));
+
+test('At 1200 x 1631 screen, EVOLVE and grip strip lie where the picture has them', { skip: ohneChromium }, async () => {
+  const { page, kontext } = await offeneSeite(browser, wirt, { breite: 1200, hoehe: 1631 });
+  try {
+    const r = await page.evaluate(() => Object.fromEntries(['#main', '#hw-vorna', '#hw-fx', '#hw-mix', '.fzieh'].map(s => {
+      const b = document.querySelector(s).getBoundingClientRect();
+      return [s, [b.left, b.top, b.width, b.height]];
+    })));
+    for (const [s, soll] of [
+      ['#main', [113.9, 198.0, 972.1, 1114.9]],
+      ['.fzieh', [0, 0, 1200, 196.1]],
+      ['#hw-vorna', [600 - 81, 1485.5 - 81, 162, 162]],
+      ['#hw-fx', [336 - 63, 1485.5 - 63, 126, 126]],
+      ['#hw-mix', [864 - 63, 1485.5 - 63, 126, 126]],
+    ]) soll.forEach((v, i) => nahe(r[s][i], v, 0.5, `${s}[${i}]`));
+    const ebenen = await page.evaluate(() => ['#main', '#geraet', '.fzieh', '#hw-vorna', '#cvW', '#cvFade', '.lcd']
+      .map(s => getComputedStyle(document.querySelector(s)).zIndex));
+    assert.deepEqual(ebenen, ['1', '3', '4', '5', '1', '2', '6']);
+  } finally { await kontext.close(); }
+});
+
+test('The device body reaches every window edge at the ratio 1200 : 1631 and is centred at another', { skip: ohneChromium }, async () => {
+  for (const [b, h] of [[1200, 1631], [647, 879]]) {
+    const { page, kontext } = await offeneSeite(browser, wirt, { breite: b, hoehe: h });
+    try {
+      const bild = await page.screenshot();
+      const p = await pixel(page, bild, [[1, h >> 1], [b - 2, h >> 1], [b >> 1, 1], [b >> 1, h - 2]]);
+      p.forEach((px, i) => farbe(px, KOERPER, `${b}x${h} Rand ${i}`));
+    } finally { await kontext.close(); }
+  }
+  const { page, kontext } = await offeneSeite(browser, wirt, { breite: 1000, hoehe: 800 });
+  try {
+    const s = 800 / 1631, rand = (1000 - 1200 * s) / 2;
+    const bild = await page.screenshot();
+    const p = await pixel(page, bild, [[2, 400], [997, 400], [Math.floor(rand) - 2, 400], [Math.ceil(1000 - rand) + 1, 400],
+      [Math.ceil(rand) + 2, 400], [Math.floor(1000 - rand) - 3, 400], [500, 1], [500, 798]]);
+    p.slice(0, 4).forEach((px, i) => farbe(px, HINTERGRUND, `1000x800 daneben ${i}`));
+    p.slice(4).forEach((px, i) => farbe(px, KOERPER, `1000x800 Gerät ${i}`));
+    const main = await page.evaluate(() => document.getElementById('main').getBoundingClientRect().toJSON());
+    nahe(main.left + main.width / 2, 500, 0.5, 'Bildschirm mittig');
+  } finally { await kontext.close(); }
+});
