@@ -1,44 +1,33 @@
 // Sending muted while the editor's values are applied, and the intake of the state keys.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { starteWirt } from './hilfe/wirt.mjs';
-import { chromiumDa, starteBrowser, neueSeite, offeneSeite, laufe } from './hilfe/browser.mjs';
+import { chromiumDa, neueSeite, laufe, gemeinsameSeite } from './hilfe/browser.mjs';
 import { volleZustand, FEINDLICHE_NAMEN } from './hilfe/zustaende.mjs';
 
 const ohneChromium = chromiumDa ? false : 'kein Chromium';
-let browser, wirt, seite;
-before(async () => {
-  if (!chromiumDa) return;
-  browser = await starteBrowser();
-  wirt = await starteWirt();
-  seite = await offeneSeite(browser, wirt);
-});
-after(async () => {
-  if (seite) await seite.kontext.close();
-  if (wirt) await wirt.schliesse();
-  if (browser) await browser.close();
-});
+const g = gemeinsameSeite();
 
-const lesen = () => seite.page.evaluate(() => ({ ...window.vorna.lesen(), mode: window.__vorna.state.mode, hseed: window.__vorna.state.hseed, updates: window.__vorna.zaehler.updates }));
-const anwenden = z => seite.page.evaluate(z => window.vorna.zustand(z), z);
+const lesen = () => g.page.evaluate(() => ({ ...window.vorna.lesen(), mode: window.__vorna.state.mode, hseed: window.__vorna.state.hseed, updates: window.__vorna.zaehler.updates }));
+const anwenden = z => g.page.evaluate(z => window.vorna.zustand(z), z);
 
 test('Values the editor sets are never echoed', { skip: ohneChromium }, async () => {
-  const vorher = wirt.nachrichten.length;
-  await seite.page.evaluate(() => { window.__gehoert = []; window.vorna.bei(p => window.__gehoert.push(p)); });
-  wirt.sende('vornaZustand', volleZustand({ gain: 7, loop: true, modus: 4 }));
-  for (const z of [{ gain: -3 }, { reverse: true }, { fx: { rev: 0.5 } }, { modus: 2, seed: 99 }, { level: 9 }]) wirt.sende('vornaZustand', z);
-  wirt.sende('vornaPresetLaedt', { modus: 2, level: 9, regler: { strange: 0.4, fx: { sat: 0.1 } } });
-  await seite.page.waitForFunction(() => window.__vorna.WERTE.fx.sat === 0.1);
-  wirt.sende('vornaZustand', volleZustand({ modus: 2, level: 9, gain: -3 }));
-  await seite.page.waitForFunction(() => window.__vorna.PM.erwartet === null);
+  const vorher = g.wirt.nachrichten.length;
+  await g.page.evaluate(() => { window.__gehoert = []; window.vorna.bei(p => window.__gehoert.push(p)); });
+  g.wirt.sende('vornaZustand', volleZustand({ gain: 7, loop: true, modus: 4 }));
+  for (const z of [{ gain: -3 }, { reverse: true }, { fx: { rev: 0.5 } }, { modus: 2, seed: 99 }, { level: 9 }]) g.wirt.sende('vornaZustand', z);
+  g.wirt.sende('vornaPresetLaedt', { modus: 2, level: 9, regler: { strange: 0.4, fx: { sat: 0.1 } } });
+  await g.page.waitForFunction(() => window.__vorna.WERTE.fx.sat === 0.1);
+  g.wirt.sende('vornaZustand', volleZustand({ modus: 2, level: 9, gain: -3 }));
+  await g.page.waitForFunction(() => window.__vorna.PM.erwartet === null);
   assert.equal((await lesen()).gain, -3);
-  await seite.page.waitForTimeout(100);
-  assert.deepEqual(wirt.nachrichten.slice(vorher), []);
-  assert.deepEqual(await seite.page.evaluate(() => window.__gehoert), []);
+  await g.page.waitForTimeout(100);
+  assert.deepEqual(g.wirt.nachrichten.slice(vorher), []);
+  assert.deepEqual(await g.page.evaluate(() => window.__gehoert), []);
 });
 
 test('stillDabei nests and restores the flag after a throw; throwing emitters and listeners are swallowed', { skip: ohneChromium }, async () => {
-  const r = await seite.page.evaluate(() => {
+  const r = await g.page.evaluate(() => {
     const v = window.__vorna, gehoert = [];
     const weg = window.vorna.bei(p => gehoert.push(p.typ));
     const innen = v.stillDabei(() => { v.stillDabei(() => v.melde('a')); return v.VORNA.still; });
@@ -58,8 +47,8 @@ test('stillDabei nests and restores the flag after a throw; throwing emitters an
     return { innen, geworfen, nachWurf, durch, gehoert };
   });
   assert.deepEqual(r, { innen: true, geworfen: true, nachWurf: false, durch: true, gehoert: ['b', 'c', '3:c'] });
-  await wirt.erwarte(w => w.vorna().some(p => p.typ === 'd'));
-  const typen = wirt.vorna().map(p => p.typ);
+  await g.wirt.erwarte(w => w.vorna().some(p => p.typ === 'd'));
+  const typen = g.wirt.vorna().map(p => p.typ);
   assert.ok(typen.includes('b') && !typen.includes('a') && !typen.includes('c'));
 });
 
@@ -107,25 +96,25 @@ test('States of tasten or arbeit alone leave the main screen alone; welleStart r
 });
 
 test('Names from the instrument enter the page as text only', { skip: ohneChromium }, async () => {
-  const zaehle = () => seite.page.evaluate(() => document.querySelectorAll('img,script,svg,iframe').length);
+  const zaehle = () => g.page.evaluate(() => document.querySelectorAll('img,script,svg,iframe').length);
   const vorher = await zaehle();
   for (const name of FEINDLICHE_NAMEN) {
-    wirt.sende('vornaZustand', volleZustand({
+    g.wirt.sende('vornaZustand', volleZustand({
       preset: { name }, stufe: name, hinweis: name, modus: name, presetName: name,
       slots: [{ name, kategorie: name }, null, null, null, null],
       favoriten: [{ level: 2, modus: name, seed: 1, name }],
     }));
   }
-  for (const name of FEINDLICHE_NAMEN) wirt.sende('vornaPresetLaedt', { name, modus: 1, level: 3, regler: { hinweis: name, stufe: name } });
-  await seite.page.waitForFunction(n => window.__vorna.VORNA_IN.stufe === n, FEINDLICHE_NAMEN.at(-1));
-  assert.equal((await seite.page.evaluate(() => window.vorna.lesen())).stufe, FEINDLICHE_NAMEN.at(-1));
-  assert.equal(await seite.page.evaluate(() => window.__boese), undefined);
+  for (const name of FEINDLICHE_NAMEN) g.wirt.sende('vornaPresetLaedt', { name, modus: 1, level: 3, regler: { hinweis: name, stufe: name } });
+  await g.page.waitForFunction(n => window.__vorna.VORNA_IN.stufe === n, FEINDLICHE_NAMEN.at(-1));
+  assert.equal((await g.page.evaluate(() => window.vorna.lesen())).stufe, FEINDLICHE_NAMEN.at(-1));
+  assert.equal(await g.page.evaluate(() => window.__boese), undefined);
   assert.equal(await zaehle(), vorher);
 });
 
 test('States of an earlier preset click are held back until the announced one arrives or 3 s pass', { skip: ohneChromium }, async () => {
   const w = await starteWirt();
-  const { page, kontext } = await neueSeite(browser, { uhr: true });
+  const { page, kontext } = await neueSeite(g.browser, { uhr: true });
   try {
     await page.goto(w.url);
     await w.erwarte(x => x.vorna().length >= 2);
@@ -162,7 +151,7 @@ test('States of an earlier preset click are held back until the announced one ar
 });
 
 test('Level rule: a rise during a running EVOLVE bar waits, a fall shows at once, a dice roll passes 0 unseen', { skip: ohneChromium }, async () => {
-  const r = await seite.page.evaluate(() => {
+  const r = await g.page.evaluate(() => {
     const v = window.__vorna, z = window.vorna.zustand, aus = [];
     let fertig = 0;
     v.SLOT.wuerfelFertig = () => { fertig++; };

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { starteWirt, SEITE } from './hilfe/wirt.mjs';
-import { chromiumDa, starteBrowser, offeneSeite, pixel } from './hilfe/browser.mjs';
+import { chromiumDa, starteBrowser, offeneSeite, pixel, laufe, laedt } from './hilfe/browser.mjs';
 
 const ohneChromium = chromiumDa ? false : 'kein Chromium';
 const KOERPER = (() => {
@@ -59,5 +59,47 @@ test('The device body reaches every window edge at the ratio 1200 : 1631 and is 
     p.slice(4).forEach((px, i) => farbe(px, KOERPER, `1000x800 Gerät ${i}`));
     const main = await page.evaluate(() => document.getElementById('main').getBoundingClientRect().toJSON());
     nahe(main.left + main.width / 2, 500, 0.5, 'Bildschirm mittig');
+  } finally { await kontext.close(); }
+});
+
+test('Utilities: placeholders for missing ids, canvas sizing capped at ratio 2, a redraw 80 ms after the last resize', { skip: ohneChromium }, async () => {
+  const kontext = await browser.newContext({ viewport: { width: 647, height: 879 }, deviceScaleFactor: 3 });
+  const page = await kontext.newPage();
+  await page.clock.install({ time: 0 });
+  await page.clock.pauseAt(1000);
+  try {
+    await page.goto(wirt.url);
+    await page.waitForFunction(() => window.__vorna && window.__vorna.TOR.skript);
+    const r = await page.evaluate(() => {
+      const v = window.__vorna;
+      const a = v.$('gibtEsNicht'), b = v.$('gibtEsNicht');
+      const c = document.createElement('canvas');
+      c.style.cssText = 'position:absolute;width:100.5px;height:0px';
+      document.body.append(c);
+      const m = v.sizeCanvas(c);
+      const vorher = [c.width, c.height];
+      const m2 = v.sizeCanvas(c);
+      return { gleich: a === b, lose: !a.isConnected, echt: v.$('main') === document.getElementById('main'),
+        w: m.w, h: m.h, px: vorher, gleichGross: [c.width, c.height], m2: [m2.w, m2.h], transform: m.ctx.getTransform().a,
+        clamp: [v.clamp(-1), v.clamp(2), v.clamp(0.3), v.clamp(5, 0, 3), v.clamp(-9, -2, 2)] };
+    });
+    assert.deepEqual(r, { gleich: true, lose: true, echt: true, w: 100.5, h: 1, px: [201, 2], gleichGross: [201, 2], m2: [100.5, 1],
+      transform: 2, clamp: [0, 1, 0.3, 3, -2] });
+
+    for (let t = 0; t < 6000 && await laedt(page); t += 50) await laufe(page, 50);
+    assert.equal(await laedt(page), false);
+    const bilder = () => page.evaluate(() => window.__vorna.zaehler.bilder);
+    // a watcher of our own, called after the page's observer in the same rendering step
+    await page.evaluate(() => { window.__groessen = 0; new ResizeObserver(() => { window.__groessen++; }).observe(document.body); });
+    await page.waitForFunction(() => window.__groessen === 1);
+    const groesse = async (b, h, n) => { await page.setViewportSize({ width: b, height: h }); await page.waitForFunction(n => window.__groessen === n, n); };
+    const vorher = await bilder();
+    await groesse(700, 900, 2);
+    await page.clock.runFor(60);
+    await groesse(720, 950, 3);
+    await page.clock.runFor(60);
+    assert.equal(await bilder(), vorher, 'not before 80 ms of quiet');
+    await page.clock.runFor(30);
+    assert.ok(await bilder() > vorher, 'redrawn once it was quiet for 80 ms');
   } finally { await kontext.close(); }
 });

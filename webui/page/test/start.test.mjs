@@ -82,3 +82,16 @@ test('With scripts off the style sheet alone shows the device after 6 s', { skip
     assert.equal(wirt.vorna().length, 0);
   } finally { await kontext.close(); await wirt.schliesse(); }
 });
+
+test('Without the editor\'s bridge the page shows its shell on its own and sends nothing', { skip: ohneChromium }, async () => {
+  const wirt = await starteWirt({ ohneEinschub: true });
+  const { page, kontext, fehler } = await neueSeite(browser);
+  try {
+    await page.goto(wirt.url);
+    await page.waitForFunction(() => !document.documentElement.classList.contains('laedt'));
+    const r = await page.evaluate(() => ({ verbunden: window.vorna.verbunden, gehoert: (() => { const l = []; window.vorna.bei(p => l.push(p)); window.__vorna.melde('probe', { a: 1 }); return l; })() }));
+    assert.deepEqual(r, { verbunden: false, gehoert: [{ typ: 'probe', a: 1 }] });
+    assert.deepEqual(wirt.nachrichten, []);
+    assert.deepEqual(fehler, []);
+  } finally { await kontext.close(); await wirt.schliesse(); }
+});

@@ -1,17 +1,11 @@
 // The keyboard belongs to the host: keys outside text fields do nothing in the page.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { starteWirt } from './hilfe/wirt.mjs';
-import { chromiumDa, starteBrowser, offeneSeite } from './hilfe/browser.mjs';
+import { chromiumDa, gemeinsameSeite } from './hilfe/browser.mjs';
 
 const ohneChromium = chromiumDa ? false : 'kein Chromium';
-let browser, wirt, seite;
-before(async () => {
-  if (!chromiumDa) return;
-  browser = await starteBrowser();
-  wirt = await starteWirt();
-  seite = await offeneSeite(browser, wirt);
-  await seite.page.evaluate(() => {
+const g = gemeinsameSeite({}, async page => {
+  await page.evaluate(() => {
     const main = document.getElementById('main');
     for (const [tag, id] of [['input', 'probeFeld'], ['textarea', 'probeBereich'], ['div', 'probeEditierbar']]) {
       const el = document.createElement(tag);
@@ -23,14 +17,9 @@ before(async () => {
     }
   });
 });
-after(async () => {
-  if (seite) await seite.kontext.close();
-  if (wirt) await wirt.schliesse();
-  if (browser) await browser.close();
-});
 
 test('A focused button gets no click, message or key event from any key, and loses the focus', { skip: ohneChromium }, async () => {
-  const { page } = seite;
+  const { page } = g;
   for (const id of ['hw-fx', 'hw-vorna', 'tab-welle']) {
     for (const taste of ['Space', 'Enter', 'a', 'K', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Tab']) {
       await page.evaluate(id => {
@@ -40,18 +29,18 @@ test('A focused button gets no click, message or key event from any key, and los
         document.onkeydown = document.onkeyup = document.onkeypress = e => window.__treffer.push(e.type);
         b.focus();
       }, id);
-      const vorher = wirt.nachrichten.length;
+      const vorher = g.wirt.nachrichten.length;
       await page.keyboard.press(taste);
       const r = await page.evaluate(() => ({ treffer: window.__treffer, fokus: document.activeElement === document.body, ansicht: window.vorna.lesen().ansicht }));
       assert.deepEqual(r, { treffer: [], fokus: true, ansicht: 'wesen' }, `${id} ${taste}`);
-      assert.deepEqual(wirt.nachrichten.slice(vorher), [], `${id} ${taste}`);
+      assert.deepEqual(g.wirt.nachrichten.slice(vorher), [], `${id} ${taste}`);
     }
   }
   await page.evaluate(() => { document.onkeydown = document.onkeyup = document.onkeypress = null; });
 });
 
 test('Text fields type', { skip: ohneChromium }, async () => {
-  const { page } = seite;
+  const { page } = g;
   for (const id of ['probeFeld', 'probeBereich', 'probeEditierbar']) {
     await page.focus('#' + id);
     await page.keyboard.type('Ab 1');
@@ -63,24 +52,24 @@ test('Text fields type', { skip: ohneChromium }, async () => {
 });
 
 test('A release hands the keyboard back once; not on a text field; a text field hands it back when it loses the focus', { skip: ohneChromium }, async () => {
-  const { page } = seite;
+  const { page } = g;
   await page.evaluate(() => document.activeElement && document.activeElement.blur());
   await page.waitForTimeout(50);
-  const fokus = () => wirt.vorna().filter(p => p.typ === 'fokusZurueck').length;
+  const fokus = () => g.wirt.vorna().filter(p => p.typ === 'fokusZurueck').length;
 
   let n = fokus();
   await page.mouse.click(480, 650);
-  await wirt.erwarte(() => fokus() === n + 1);
+  await g.wirt.erwarte(() => fokus() === n + 1);
   await page.waitForTimeout(50);
   assert.equal(fokus(), n + 1);
-  assert.deepEqual(wirt.vorna().filter(p => p.typ === 'fokusZurueck').at(-1), { typ: 'fokusZurueck' });
+  assert.deepEqual(g.wirt.vorna().filter(p => p.typ === 'fokusZurueck').at(-1), { typ: 'fokusZurueck' });
 
   n = fokus();
   await page.click('#probeFeld');
   await page.waitForTimeout(80);
   assert.equal(fokus(), n, 'a click into a text field keeps the keyboard');
   await page.evaluate(() => document.getElementById('probeFeld').blur());
-  await wirt.erwarte(() => fokus() === n + 1);
+  await g.wirt.erwarte(() => fokus() === n + 1);
   await page.waitForTimeout(50);
   assert.equal(fokus(), n + 1);
 });

@@ -155,6 +155,12 @@ function zurueckhalten(z) {
   return false;
 }
 
+// The lower part of the ONE-SHOTS view: redrawn at once, or once at the end of a state being applied.
+function slotZeilenNeu() {
+  if (ZS_SAMMELN > 0) { ZS_SCHMUTZ = true; return; }
+  if (S.ansicht === 'welle') SLOT.slotZeilen();
+}
+
 function zustand(z) {
   if (!istObjekt(z)) return;
   S.plugDa = true;

@@ -61,5 +61,5 @@ window.vorna = Object.freeze({
 // Inspection only: nothing here changes what the page does.
 window.__vorna = {
   $, clamp, sizeCanvas, melde, stillDabei, zustand, presetLaedtSofort, torPruefen, torAuf, update, zeichneBild,
-  modusAus, lesen, state, S, TOR, PM, VORNA, VORNA_IN, WERTE, SLOT, AUFNAHME, zaehler: ZAEHLER,
+  modusAus, slotZeilenNeu, lesen, state, S, TOR, PM, VORNA, VORNA_IN, WERTE, SLOT, AUFNAHME, zaehler: ZAEHLER,
 };

@@ -1,6 +1,8 @@
 // Debian's Chromium, headless, driven by playwright-core (no browser download).
 import { chromium } from 'playwright-core';
 import { existsSync } from 'node:fs';
+import { before, after } from 'node:test';
+import { starteWirt } from './wirt.mjs';
 
 export const CHROMIUM = process.env.VORNA_CHROMIUM || '/usr/bin/chromium';
 export const chromiumDa = existsSync(CHROMIUM);
@@ -15,7 +17,8 @@ export async function neueSeite(browser, { breite = 647, hoehe = 879, skripte = 
   const page = await kontext.newPage();
   const fehler = [];
   page.on('pageerror', e => fehler.push(String(e)));
-  if (uhr) await page.clock.install({ time: 0 });
+  // the page's clock stands still; only the test moves it
+  if (uhr) { await page.clock.install({ time: 0 }); await page.clock.pauseAt(1000); }
   return { page, kontext, fehler };
 }
 
@@ -52,4 +55,24 @@ export async function pixel(page, png, punkte) {
     ctx.drawImage(img, 0, 0);
     return punkte.map(([x, y]) => Array.from(ctx.getImageData(x, y, 1, 1).data));
   }, [png.toString('base64'), punkte]);
+}
+
+// One browser, one fake editor and one revealed page shared by the tests of a file.
+// vorbereiten(page) runs once the page is open.
+export function gemeinsameSeite(optionen = {}, vorbereiten = null) {
+  const g = {};
+  before(async () => {
+    if (!chromiumDa) return;
+    g.browser = await starteBrowser();
+    g.wirt = await starteWirt();
+    g.seite = await offeneSeite(g.browser, g.wirt, optionen);
+    g.page = g.seite.page;
+    if (vorbereiten) await vorbereiten(g.page);
+  });
+  after(async () => {
+    if (g.seite) await g.seite.kontext.close();
+    if (g.wirt) await g.wirt.schliesse();
+    if (g.browser) await g.browser.close();
+  });
+  return g;
 }

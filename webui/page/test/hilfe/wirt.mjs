@@ -70,7 +70,7 @@ export async function starteWirt(optionen = {}) {
 
   const liefere = (res, name) => {
     let daten = readFileSync(join(SEITE, BUENDEL[name]));
-    if (name === 'index.html') daten = mitEinschub(daten);
+    if (name === 'index.html' && !optionen.ohneEinschub) daten = mitEinschub(daten);
     res.writeHead(200, { 'Content-Type': mimeVon(name), 'Cache-Control': 'no-store', 'X-Content-Type-Options': 'nosniff' });
     res.end(daten);
   };
