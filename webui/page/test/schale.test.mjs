@@ -103,3 +103,39 @@ test('Utilities: placeholders for missing ids, canvas sizing capped at ratio 2, 
     assert.ok(await bilder() > vorher, 'redrawn once it was quiet for 80 ms');
   } finally { await kontext.close(); }
 });
+
+test('The caps on the buttons are the picture\'s own caps, in place; a press moves them down', { skip: ohneChromium }, async () => {
+  const { page, kontext } = await offeneSeite(browser, wirt, { breite: 1200, hoehe: 1631 });
+  try {
+    await page.mouse.move(5, 5);
+    const bereich = { x: 240, y: 1380, width: 720, height: 220 };
+    const mit = await page.screenshot({ clip: bereich });
+    await page.addStyleTag({ content: '.hw::before{visibility:hidden}' });
+    const ohne = await page.screenshot({ clip: bereich });
+    // the mean colour difference inside the visible part of each cap (its clip is 93 % of the radius)
+    const abstand = await page.evaluate(async ([a, b, x0, y0]) => {
+      const lade = async d => { const i = new Image(); i.src = 'data:image/png;base64,' + d; await i.decode(); const c = document.createElement('canvas');
+        c.width = i.naturalWidth; c.height = i.naturalHeight; const x = c.getContext('2d'); x.drawImage(i, 0, 0); return x.getImageData(0, 0, c.width, c.height); };
+      const [pa, pb] = [await lade(a), await lade(b)];
+      let summe = 0, n = 0;
+      for (const [cx, cy, r] of [[336, 1485.5, 63], [600, 1485.5, 81], [864, 1485.5, 63]])
+        for (let y = Math.floor(cy - r); y <= cy + r; y++) for (let x = Math.floor(cx - r); x <= cx + r; x++) {
+          if ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 > (0.9 * r) ** 2) continue;
+          const i = ((y - y0) * pa.width + (x - x0)) * 4;
+          for (let k = 0; k < 3; k++) { summe += Math.abs(pa.data[i + k] - pb.data[i + k]); n++; }
+        }
+      return summe / n;
+    }, [mit.toString('base64'), ohne.toString('base64'), bereich.x, bereich.y]);
+    assert.ok(abstand <= 0.5, `cap copy off by ${abstand} per channel on average`);
+
+    await page.addStyleTag({ content: '.hw::before{visibility:visible;transition:none!important}' });
+    await page.mouse.move(600, 1485.5);
+    await page.mouse.down();
+    const gedrueckt = await page.evaluate(() => [document.getElementById('hw-vorna').classList.contains('drueck'), getComputedStyle(document.getElementById('hw-vorna'), '::before').transform]);
+    await page.mouse.up();
+    const los = await page.evaluate(() => document.getElementById('hw-vorna').classList.contains('drueck'));
+    assert.equal(gedrueckt[0], true);
+    assert.notEqual(gedrueckt[1], 'none');
+    assert.equal(los, false);
+  } finally { await kontext.close(); }
+});
