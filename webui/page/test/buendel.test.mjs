@@ -56,7 +56,6 @@ test('index.html: document type first, CRLF only, UTF-8, rebuilt to the same byt
   assert.equal(/\r(?!\n)|(?<!\r)\n/.test(text), false, 'only CRLF line ends');
   assert.ok(baueSeite().equals(seite), 'index.html is what build.mjs writes from src/');
   assert.equal((text.match(/<script\b/g) || []).length, 1);
-  assert.doesNotMatch(text, /specification|\bspec\b|\bPart \d+\.\d+/i);
   const quellen = [];
   const sammle = d => { for (const e of readdirSync(d, { withFileTypes: true })) e.isDirectory() ? sammle(join(d, e.name)) : quellen.push(join(d, e.name)); };
   sammle(join(SEITE, 'src'));

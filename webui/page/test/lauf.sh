@@ -24,4 +24,4 @@ if ! cmp -s package-lock.json "$stempel"; then
   cp package-lock.json "$stempel"
 fi
 
-exec node --test --test-concurrency=4 --test-reporter=spec test/*.test.mjs
+exec node --test --test-concurrency=4 test/*.test.mjs
