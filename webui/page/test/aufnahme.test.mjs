@@ -176,3 +176,17 @@ test('Level rule: a rise during a running EVOLVE bar waits, a fall shows at once
   });
   assert.deepEqual(r, [[10, 11], [8], [8, true, 0], [8, 0], [8, 1], [0]]);
 });
+
+test('A file dropped on the page reaches the editor as vornaDatei with its bytes', { skip: ohneChromium }, async () => {
+  const vorher = g.wirt.dateien().length;
+  const ergebnis = await g.page.evaluate(() => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array([82, 73, 70, 70, 0, 255])], 'kick <1>.wav', { type: 'audio/wav' }));
+    const e = new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true });
+    document.getElementById('main').dispatchEvent(e);
+    return e.defaultPrevented;
+  });
+  assert.equal(ergebnis, true);
+  await g.wirt.erwarte(w => w.dateien().length > vorher);
+  assert.deepEqual(g.wirt.dateien().at(-1), { name: 'kick <1>.wav', daten: Buffer.from([82, 73, 70, 70, 0, 255]).toString('base64') });
+});
