@@ -14,6 +14,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.0-dev libasound2-dev libjack-jackd2-dev
   libcurl4-gnutls-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+  chromium librsvg2-bin webp
 )
 
 missing=()

@@ -1,0 +1,31 @@
+// Writes index.html from src/: the template, the style sheet and the scripts in a fixed order,
+// joined into one inline script (one closure). No dependencies; the same sources give the same bytes.
+import { readFileSync, writeFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { dirname, join } from 'node:path';
+
+const hier = dirname(fileURLToPath(import.meta.url));
+export const SKRIPTE = [
+  '10-werkzeug.js', '20-zustand.js', '30-melden.js', '40-aufnahme.js',
+  '50-tor.js', '60-schale.js', '70-tastatur.js', '90-start.js',
+];
+
+const lies = p => readFileSync(join(hier, 'src', p), 'utf8').replace(/\r\n?/g, '\n');
+const ohneEnde = s => s.replace(/\s+$/, '');
+
+export function baueSeite() {
+  const stil = ohneEnde(lies('stil.css'));
+  const teile = SKRIPTE.map(n => ohneEnde(lies('js/' + n)));
+  const skript = "(() => {\n'use strict';\n" + teile.join('\n\n') + '\n})();';
+  for (const [name, inhalt] of [['stil.css', stil], ['script', skript]]) {
+    if (/<\/(style|script)/i.test(inhalt)) throw new Error(`${name} would close its element early`);
+  }
+  const vorlage = lies('seite.html');
+  if (vorlage.split('@@STIL@@').length !== 2 || vorlage.split('@@SKRIPT@@').length !== 2) throw new Error('seite.html: markers missing');
+  const seite = vorlage.replace('@@STIL@@', () => stil).replace('@@SKRIPT@@', () => skript);
+  return Buffer.from(seite.replace(/\n/g, '\r\n'), 'utf8');
+}
+
+if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) {
+  writeFileSync(join(hier, 'index.html'), baueSeite());
+}
