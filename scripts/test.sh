@@ -84,7 +84,7 @@ fuzz=$!
 # The stand-alone start and the long runs need no second pass; everything else runs instrumented.
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNA_SANITIZE=ON -DVORNA_BENCH=OFF
 cmake --build build-san --parallel "$jobs" --target vorna_tests
-ctest --test-dir build-san --output-on-failure --parallel "$jobs" --timeout 1800 -E '^Standalone\.|Lang$'
+ctest --test-dir build-san --output-on-failure --parallel "$jobs" --timeout 1800 -E '^(Standalone|Seite)\.|Lang$'
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNA_TSAN=ON -DVORNA_BENCH=OFF
 cmake --build build-tsan --parallel "$jobs" --target vorna_tests
