@@ -419,12 +419,7 @@ void Ausgabekette::stummStufe (juce::AudioBuffer<float>& puffer) noexcept
                 puffer.applyGainRamp (c, 0, n, 1.0f, 0.0f);
             stummBeginn = false;
             einblendRest = static_cast<int> (0.005 * rate);
-            if (resonator != nullptr)
-                resonator->leere();
-            chorus.leere();
-            echo.leere();
-            saettiger.leereInRuhe();
-            hall.leere();
+            leereVorHall();
             entzerrer.leere();
             filter.leere();
             bandstopp.leere();

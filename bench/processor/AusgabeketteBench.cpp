@@ -34,18 +34,8 @@ struct ProzessorKette : UnsereKette
 static void BM_Ausgabekette (benchmark::State& state)
 {
     Ausgabekette k;
-    auto& w = k.werte;
-    w.chorus = 0.5f;
-    w.echo = 0.4f;
-    w.echoRueck = 0.6f;
-    w.saettigung = 0.5f;
-    w.hall = 0.5f;
-    w.hallGroesse = 0.7f;
-    w.hochpassHz = 40.0f;
-    w.tiefpassHz = 12000.0f;
-    w.glockeHz = { 300.0f, 3000.0f };
-    w.glockeDb = { 4.0f, -3.0f };
-    w.lautstaerkeDb = -3.0f;
+    allesAn (k.werte);
+    k.werte.lautstaerkeDb = -3.0f;
     k.bereite (rate, block);
     const auto quelle = klang();
     juce::AudioBuffer<float> p (2, block);

@@ -35,23 +35,28 @@ inline juce::AudioBuffer<float> klang()
     return b;
 }
 
-// Ours: every effect on, both filters and both bells active, 32 looping voices.
+// Every effect on, both filters and both bells active.
+inline void allesAn (AusgabeWerte& w)
+{
+    w.chorus = 0.5f;
+    w.echo = 0.4f;
+    w.echoRueck = 0.6f;
+    w.saettigung = 0.5f;
+    w.ueberabtastung = 3;
+    w.hall = 0.5f;
+    w.hallGroesse = 0.7f;
+    w.hochpassHz = 40.0f;
+    w.tiefpassHz = 12000.0f;
+    w.glockeHz = { 300.0f, 3000.0f };
+    w.glockeDb = { 4.0f, -3.0f };
+}
+
+// Ours: every effect on, 32 looping voices.
 struct UnsereKette
 {
     UnsereKette() : kette (rate, block)
     {
-        auto& w = kette.werte;
-        w.chorus = 0.5f;
-        w.echo = 0.4f;
-        w.echoRueck = 0.6f;
-        w.saettigung = 0.5f;
-        w.ueberabtastung = 3;
-        w.hall = 0.5f;
-        w.hallGroesse = 0.7f;
-        w.hochpassHz = 40.0f;
-        w.tiefpassHz = 12000.0f;
-        w.glockeHz = { 300.0f, 3000.0f };
-        w.glockeDb = { 4.0f, -3.0f };
+        allesAn (kette.werte);
         kette.bereite();
         auto& s = kette.stimmen.stimmen;
         s.schleife = true;
