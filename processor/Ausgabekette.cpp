@@ -331,6 +331,8 @@ void Ausgabekette::saettigerBeruhigen() noexcept
     // leaves its settled state for the resets on the audio thread.
     if (saettiger.menge > 0.0f)
     {
+        // As in the callback, or the settled state would keep denormal values.
+        const juce::ScopedNoDenormals ohneDenormale;
         juce::AudioBuffer<float> stueck (stille.getArrayOfWritePointers(), 2, blockGroesse);
         for (int n = 0; n < static_cast<int> (rate) && ! saettiger.getStufe().schlaeft(); n += blockGroesse)
         {
