@@ -33,6 +33,17 @@ void Saettiger::leere() noexcept
 {
     stufe.leere (true);
     stufe.wecke();
+    leereAusgleich();
+}
+
+void Saettiger::leereInRuhe() noexcept
+{
+    stufe.zurRuhe();
+    leereAusgleich();
+}
+
+void Saettiger::leereAusgleich() noexcept
+{
     std::fill (ring.begin(), ring.end(), 1.0f);
     ringIndex = 0;
     mittelQuadrat = std::pow (10.0f, -1.8f);

@@ -21,6 +21,9 @@ public:
     // Allocates the stage, the gain ring and the gain buffer; ends with leere.
     void bereite (double rate, int maximalerBlock, int kanaele = 2);
     void leere() noexcept;
+    // As leere, but the tape stage goes back to the state it last settled in on silence (see
+    // SaettigerStufe::zurRuhe): a reset that the listener must not hear.
+    void leereInRuhe() noexcept;
     void verarbeite (juce::AudioBuffer<float>& puffer) noexcept;
 
     // Per-frame level tracking over the first n channels.
@@ -38,6 +41,8 @@ public:
     std::int32_t ueberabtastung = 3; // 1 = 2x, 2 = 4x, 3 = 8x
 
 private:
+    void leereAusgleich() noexcept;
+
     float halteWert = 0.0f;
     float spitzenHuelle = 0.0f;
     float spitzenFreigabe = 0.0f;

@@ -119,6 +119,7 @@ SaettigerStufe::~SaettigerStufe() = default;
 
 void SaettigerStufe::bereite (double neueRate, int neuerBlock, int neueKanaele)
 {
+    ruhe.gueltig = false;
     rate = neueRate > 0.0 ? neueRate : 44100.0;
     kanaele = juce::jlimit (1, 2, neueKanaele);
     maximalerBlock = std::max (16, neuerBlock);
@@ -494,7 +495,42 @@ void SaettigerStufe::verarbeiteStueck (juce::AudioBuffer<float>& puffer, int n, 
     {
         leere (vollerResetBeimSchlaf);
         resetAnstehend = false;
+        if (! vollerResetBeimSchlaf)
+            merkeRuhe();
     }
+}
+
+void SaettigerStufe::merkeRuhe() noexcept
+{
+    ruhe.gueltig = true;
+    ruhe.faktor = faktorIndex;
+    ruhe.einpol = einpol;
+    ruhe.bandDc = bandDc;
+    ruhe.band = bandZustand;
+    ruhe.antiAlias = antiAlias;
+    ruhe.praesenz = praesenz;
+    ruhe.letzterFeldAntrieb = letzterFeldAntrieb;
+}
+
+void SaettigerStufe::zurRuhe() noexcept
+{
+    leere (true);
+    if (! ruhe.gueltig || ruhe.faktor != faktorIndex)
+    {
+        wecke();
+        return;
+    }
+    einpol = ruhe.einpol;
+    bandDc = ruhe.bandDc;
+    bandZustand = ruhe.band;
+    antiAlias = ruhe.antiAlias;
+    praesenz = ruhe.praesenz;
+    letzterFeldAntrieb = ruhe.letzterFeldAntrieb;
+    eingeschlafen = true;
+    stilleFrames = schlafLaenge;
+    resetAnstehend = false;
+    // The restored state is not the idle one: going idle must still reset it.
+    leerlaufResetErledigt = false;
 }
 
 void SaettigerStufe::feldAntriebFolgen (int n, double antriebFeld, double vorFeld) noexcept

@@ -66,6 +66,11 @@ public:
     void leere (bool voll) noexcept;
     // Leaves the sleep state (the owner's reset does this).
     void wecke() noexcept;
+    // Full reset into the state the stage last fell asleep in at this factor (settled on
+    // silence), asleep, so a reset on silence stays silent instead of thumping while the bias
+    // settles again. Without such a state: full reset and awake.
+    void zurRuhe() noexcept;
+    bool kenntRuhe() const noexcept { return ruhe.gueltig && ruhe.faktor == faktorIndex; }
 
     // Constant for a preparation, whatever curve or factor is selected.
     int getLatenz() const noexcept { return latenz; }
@@ -143,6 +148,7 @@ private:
     };
 
     void verarbeiteStueck (juce::AudioBuffer<float>& puffer, int n, int frames) noexcept;
+    void merkeRuhe() noexcept;
     void kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int frames) noexcept;
     void durchTrockenLinie (juce::AudioBuffer<float>& puffer, int n, int frames) noexcept;
     void feldVerlaufLeeren() noexcept;
@@ -203,5 +209,18 @@ private:
 
     std::int32_t wachenResets = 0;
     std::int32_t ersetzteNichtEndliche = 0;
+
+    // The plain states the stage had when it last fell asleep.
+    struct Ruhe
+    {
+        bool gueltig = false;
+        std::int32_t faktor = -1;
+        std::array<std::array<float, epAnzahl>, 2> einpol {};
+        std::array<double, 2> bandDc {};
+        std::array<BandModell, 2> band {};
+        std::array<std::array<Biquad, 2>, 2> antiAlias {};
+        std::array<Biquad, 2> praesenz {};
+        std::array<double, 2> letzterFeldAntrieb {};
+    } ruhe;
 };
 } // namespace kvo

@@ -167,6 +167,13 @@ public:
     std::atomic<int> hoerbar { 0 }; // bit per slot; 0 means all
     std::atomic<int> stumm { 0 };   // bit per slot
     float zufall = 0.0f;
+    // Chaos amount 0..1 from the processor. Kept for the engine; nothing draws on it yet, so
+    // nothing raises the tape-stop request below.
+    float chaos = 0.0f;
+    // Tape-stop request for the output chain: the callback takes the flag by exchange and then
+    // reads the duration (store the duration first, then the flag).
+    std::atomic<bool> bandstoppAnfrage { false };
+    std::atomic<float> bandstoppSekunden { 0.0f };
     std::int64_t uhr = 0;
     std::int64_t letzteNoteZeit = -1;
     double tempo = 0.0;

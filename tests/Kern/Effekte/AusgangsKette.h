@@ -1,21 +1,15 @@
 // Headless output chain: the sampler voices (through the voice test bench) and the granular voice,
-// then chorus, delay, saturation, reverb, a non-finite check, equaliser, playback filters and
-// bells, limiter and a second non-finite check, in the order and with the hand-overs the audio
-// processor uses, without processor or host. Header only, so the benchmarks can run it too.
+// then the effect part of the processor's chain (chorus, delay, saturation, reverb, a non-finite
+// check, equaliser, playback filters and bells, limiter and a second non-finite check), without
+// processor or host and without the chain's gain stages, previews and mute. Header only, so the
+// benchmarks can run it too.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Kern/Effekte/Begrenzer.h"
-#include "Kern/Effekte/Chorus.h"
-#include "Kern/Effekte/Echo.h"
-#include "Kern/Effekte/Entzerrer.h"
-#include "Kern/Effekte/Filterpaar.h"
 #include "Kern/Stimmen/Granular.h"
 #include "Kern/Stimmen/GranularHilfe.h"
-#include "Kern/Effekte/Hall.h"
-#include "Kern/Stimmen/Pufferpruefung.h"
-#include "Kern/Effekte/Saettiger.h"
 #include "Kern/Stimmen/StimmenPruefstand.h"
+#include "processor/Ausgabekette.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -63,34 +57,11 @@ private:
 };
 #endif
 
-// The settings the owner writes at the start of every block, in the units the processor reads
-// its parameters in.
-struct KettenWerte
+// The settings the owner writes at the start of every block: the processor chain's, and the
+// choice of source.
+struct KettenWerte : AusgabeWerte
 {
     float granularAnteil = 0.0f; // 0 sampler, 1 granular voice; the cross-fade glides over 25 ms
-    float chorus = 0.0f;
-    float echo = 0.0f;
-    int echoNotenwert = 2; // 0 = 1/16 .. 4 = 1/1
-    float echoRueck = 0.35f;
-    bool pingPong = false;
-    double tempo = 120.0;
-    float saettigung = 0.0f;
-    int ueberabtastung = 3; // 1 = 2x, 2 = 4x, 3 = 8x
-    float hall = 0.0f;
-    float hallGroesse = 0.5f;
-    float eqHochpassHz = 0.0f; // the processor hands the equaliser 0 Hz, 0 dB, 0 dB
-    float eqTiefDb = 0.0f;
-    float eqHochDb = 0.0f;
-    float hochpassHz = 0.0f; // on from 0.5 Hz
-    float hochpassQ = 0.707f;
-    float tiefpassHz = 20000.0f; // on below 19999 Hz
-    float tiefpassQ = 0.707f;
-    std::array<float, 2> glockeHz { 1000.0f, 1000.0f };
-    std::array<float, 2> glockeDb { 0.0f, 0.0f };
-    std::array<float, 2> glockeQ { 1.2f, 1.2f };
-    float ausgangsPegel = 1.0f; // limiter output gain, linear 0..16
-    float schwelle = 1.0f;      // compressor threshold, linear 0.004..1
-    float verhaeltnis = 1.0f;
 };
 
 class AusgangsKette
@@ -115,29 +86,17 @@ public:
     {
         stimmen.stimmen.bereite (rate);
         granular->bereite (rate);
-        echo.bereite (rate, kanaele);
-        chorus.setMixZiel (werte.chorus);
-        chorus.bereite (rate);
-        saettiger.bereite (rate, blockGroesse, kanaele);
-        hall.setMixZiel (werte.hall);
-        hall.setGroesseZiel (werte.hallGroesse);
-        hall.bereite (rate);
-        entzerrer.bereite (rate, kanaele);
-        setzeFilter();
-        filter.bereite (rate, kanaele);
-        begrenzer.setAusgangsPegel (std::clamp (werte.ausgangsPegel, 0.0f, 16.0f));
-        begrenzer.bereite (rate, kanaele);
+        kette.werte = werte;
+        kette.bereite (rate, blockGroesse, kanaele);
 
         stimmenBus.setSize (kanaele, blockGroesse, false, true, false);
         granularBus.setSize (kanaele, blockGroesse, false, true, false);
         kreuzWert = 0.0f;
         kreuzSchritt = 1.0f / std::max (1.0f, static_cast<float> (0.025 * rate));
-        saettigerGesehen = static_cast<std::uint32_t> (saettiger.getStufe().getErsetzteNichtEndliche());
-        begrenzerGesehen = begrenzer.getErsetzteNichtEndliche();
     }
 
     // Host latency: the saturation stage's latency plus the limiter's delay line.
-    int latenz() const noexcept { return saettiger.getLatenz() + begrenzer.getVerzoegerung(); }
+    int latenz() const noexcept { return kette.latenz(); }
     int maximalerBlock() const noexcept { return blockGroesse; }
     double getRate() const noexcept { return rate; }
 
@@ -205,91 +164,30 @@ public:
         // As in the audio callback: denormals flushed for the block, the caller's mode restored.
         // The units' silent tails would otherwise settle on denormal values.
         const OhneDenormale ohneDenormale (denormaleAlsNull);
-        const auto& w = werte;
-
-        chorus.setMixZiel (w.chorus);
-        chorus.verarbeite (puffer);
-
-        echo.setRueckkopplungZiel (w.echoRueck);
-        echo.setMixZiel (w.echo);
-        echo.setPingPong (w.pingPong);
-        echo.verarbeite (puffer, Echo::zeitMs (w.echoNotenwert, w.tempo));
-
-        saettiger.menge = std::clamp (w.saettigung, 0.0f, 1.0f);
-        saettiger.ausgleichZiel = saettiger.menge > 0.0f ? 1.0f : 0.0f;
-        saettiger.ueberabtastung = std::clamp (w.ueberabtastung, 1, 3);
-        saettiger.verarbeite (puffer);
-
-        hall.setMixZiel (w.hall);
-        hall.setGroesseZiel (w.hallGroesse);
-        hall.verarbeite (puffer);
-
-        // The saturation stage writes non-finite input as 0 before this check could see it, so
-        // its repair count tells of a poisoned block as well: the chorus and the delay may hold
-        // the bad value in their memories.
-        const auto saettigerJetzt = static_cast<std::uint32_t> (saettiger.getStufe().getErsetzteNichtEndliche());
-        if (! kvo::alleEndlich (puffer) || saettigerJetzt != saettigerGesehen)
-        {
-            chorus.leere();
-            echo.leere();
-            saettiger.leere();
-            hall.leere();
-            puffer.clear();
-            ++nichtEndlichNachHall;
-        }
-        saettigerGesehen = saettigerJetzt;
-
-        entzerrer.setWerte (w.eqHochpassHz, w.eqTiefDb, w.eqHochDb);
-        entzerrer.verarbeite (puffer);
-
-        setzeFilter();
-        filter.verarbeite (puffer);
-
-        begrenzer.setAusgangsPegel (std::clamp (w.ausgangsPegel, 0.0f, 16.0f));
-        begrenzer.schwelle = std::clamp (w.schwelle, 0.004f, 1.0f);
-        begrenzer.verhaeltnis = w.verhaeltnis;
-        begrenzer.verarbeite (puffer);
-
-        // Likewise the limiter writes a non-finite output as 0 and counts it.
-        const auto begrenzerJetzt = begrenzer.getErsetzteNichtEndliche();
-        if (! kvo::alleEndlich (puffer) || begrenzerJetzt != begrenzerGesehen)
-        {
-            entzerrer.leere();
-            filter.leere();
-            begrenzer.leere();
-            puffer.clear();
-            ++nichtEndlichNachBegrenzer;
-        }
-        begrenzerGesehen = begrenzerJetzt;
+        kette.werte = werte;
+        kette.verarbeiteEffekte (puffer);
+        kette.verarbeiteBegrenzer (puffer);
     }
 
     StimmenPruefstand stimmen; // the sampler voices and the MIDI of the next block
     std::unique_ptr<Granular> granular;
-    Chorus chorus;
-    Echo echo;
-    kvo::Saettiger saettiger;
-    Hall hall;
-    kvo::Entzerrer entzerrer;
-    Filterpaar filter;
-    kvo::Begrenzer begrenzer;
+    Ausgabekette kette;
+    Chorus& chorus = kette.chorus;
+    Echo& echo = kette.echo;
+    kvo::Saettiger& saettiger = kette.saettiger;
+    Hall& hall = kette.hall;
+    kvo::Entzerrer& entzerrer = kette.entzerrer;
+    Filterpaar& filter = kette.filter;
+    kvo::Begrenzer& begrenzer = kette.begrenzer;
     KettenWerte werte;
     // The callback's mode reads denormal inputs as 0; a test switches that off to see them.
     bool denormaleAlsNull = true;
 
     // Blocks that the two checks cleared.
-    std::uint32_t nichtEndlichNachHall = 0;
-    std::uint32_t nichtEndlichNachBegrenzer = 0;
+    const std::uint32_t& nichtEndlichNachHall = kette.nichtEndlichNachHall;
+    const std::uint32_t& nichtEndlichNachBegrenzer = kette.nichtEndlichNachBegrenzer;
 
 private:
-    void setzeFilter()
-    {
-        const auto& w = werte;
-        filter.setGrenze (filter.hochpass, w.hochpassHz >= 0.5f, w.hochpassHz, w.hochpassQ);
-        filter.setGrenze (filter.tiefpass, w.tiefpassHz < 19999.0f, w.tiefpassHz, w.tiefpassQ);
-        for (int b = 0; b < 2; ++b)
-            filter.setGlocke (b, w.glockeHz[(size_t) b], w.glockeDb[(size_t) b], w.glockeQ[(size_t) b]);
-    }
-
     // The held notes (lowest first, at most 8), the last struck note and the strike counter; the
     // granular voice count follows the held notes or the sounding sampler voices.
     void granularNoten()
@@ -315,7 +213,5 @@ private:
     juce::AudioBuffer<float> stimmenBus, granularBus;
     float kreuzWert = 0.0f;
     float kreuzSchritt = 1.0f;
-    std::uint32_t saettigerGesehen = 0;
-    std::uint32_t begrenzerGesehen = 0;
 };
 } // namespace testhilfe

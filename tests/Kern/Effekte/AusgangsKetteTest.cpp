@@ -186,15 +186,15 @@ TEST (AusgangsKette, NichtEndlicheStimmeLeertDenBlockUndSetztDieEffekteZurueck)
         const char* name;
         float wert;
         KettenWerte werte;
-        bool schweifPruefen; // the tape stage restarts with a short bias thump, so only without it
+        bool schweifPruefen; // only where the twin keeps a tail to compare with
     };
     auto ohneSaettigung = allesAn (false);
     ohneSaettigung.saettigung = 0.0f;
     auto nurChorus = KettenWerte {};
     nurChorus.chorus = 0.6f;
     const std::vector<Fall> faelle {
-        { "NaN, all effects", keineZahl, allesAn (false), false },
-        { "+Inf, all effects", unendlich, allesAn (false), false },
+        { "NaN, all effects", keineZahl, allesAn (false), true },
+        { "+Inf, all effects", unendlich, allesAn (false), true },
         { "-Inf, no saturation", -unendlich, ohneSaettigung, true },
         { "NaN, no saturation", keineZahl, ohneSaettigung, true },
         { "NaN, chorus only", keineZahl, nurChorus, false },
