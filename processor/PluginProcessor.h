@@ -7,6 +7,10 @@
 #include <memory>
 
 class BeendenBeiSigterm;
+namespace kvo::bib
+{
+class OneShotBibliothek;
+}
 
 class TesselAudioProcessor : public juce::AudioProcessor
 {
@@ -38,6 +42,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // The process's one-shot library, shared with every other instance; made and loaded on first use.
+    kvo::bib::OneShotBibliothek& bibliothek();
+
     // Root type of the host state.
     static constexpr const char* zustandsTyp = "TESSEL";
 
@@ -45,6 +52,7 @@ private:
     juce::ValueTree zustand { zustandsTyp };
     // Only in the stand-alone program: SIGTERM closes it like its close button.
     std::unique_ptr<BeendenBeiSigterm> sigterm;
+    std::shared_ptr<kvo::bib::OneShotBibliothek> bibliothekZeiger;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TesselAudioProcessor)
 };
