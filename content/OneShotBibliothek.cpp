@@ -66,8 +66,9 @@ bool zeichenbezugPasst (juce::String::CharPointerType p, int& laenge)
 
 // A cheap walk over the text before JUCE parses it: JUCE's parser recurses once per nesting
 // level and expands DTD entities, so a hostile file could exhaust the stack or grow without
-// bound. Refused here: a DTD or other "<!" declaration, unknown entities, unterminated
-// comments, instructions, CDATA or tags, and nesting deeper than `hoechsteTiefe`.
+// bound, or loop. Refused here: a DTD or other "<!" declaration, unknown entities, instructions
+// inside an element, unterminated comments, instructions, CDATA or tags, and nesting deeper
+// than `hoechsteTiefe`.
 bool aufbauSicher (const juce::String& text, int hoechsteTiefe)
 {
     auto p = text.getCharPointer();
@@ -106,6 +107,9 @@ bool aufbauSicher (const juce::String& text, int hoechsteTiefe)
         }
         if (p[1] == '?')
         {
+            // Inside an element JUCE's parser loops for ever on an instruction followed by text.
+            if (tiefe > 0)
+                return false;
             p += 2;
             if (! ueberspringeBis ("?>"))
                 return false;

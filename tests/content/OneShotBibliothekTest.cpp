@@ -243,6 +243,8 @@ TEST_F (OneShotBibliothekTest, KaputteDateiWirdBeiseiteGelegt)
         "<VORNABIBLIOTHEK><E pfad='&x;'/></VORNABIBLIOTHEK>",
         "<VORNABIBLIOTHEK>&#x;</VORNABIBLIOTHEK>",
         "<VORNABIBLIOTHEK><!-- offen </VORNABIBLIOTHEK>",
+        // Well-formed, but JUCE's parser never ends on an instruction followed by text.
+        "<VORNABIBLIOTHEK><?x?>Text</VORNABIBLIOTHEK>",
     };
     for (const auto& inhalt : inhalte)
     {
