@@ -2,8 +2,6 @@
 #include "processor/PluginProcessor.h"
 
 #include "processor/BeendenBeiSigterm.h"
-#include "content/DatenOrdner.h"
-#include "content/OneShotBibliothek.h"
 
 TesselAudioProcessor::TesselAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -52,13 +50,6 @@ void TesselAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (auto xml = getXmlFromBinary (data, sizeInBytes))
         if (xml->hasTagName (zustandsTyp))
             zustand = juce::ValueTree::fromXml (*xml);
-}
-
-kvo::bib::OneShotBibliothek& TesselAudioProcessor::bibliothek()
-{
-    if (bibliothekZeiger == nullptr)
-        bibliothekZeiger = kvo::bib::prozessBibliothek (kvo::preset::bibliothekDatei(), kvo::preset::werkOneShotOrdner());
-    return *bibliothekZeiger;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
