@@ -147,6 +147,8 @@ DatenOrdner::DatenOrdner()
 DatenOrdner datenOrdner() { return {}; }
 juce::File wurzelOrdner() { return datenOrdner().wurzel; }
 juce::File ebenenFavoritenDatei() { return kind (datenOrdner().einstellungen, "Ebenen-Favoriten.xml"); }
+juce::File bibliothekDatei() { return kind (datenOrdner().einstellungen, "Bibliothek.xml"); }
+juce::File werkOneShotOrdner() { return kind (datenOrdner().werk, "One-Shots"); }
 juce::File werkPresetOrdner() { return kind (datenOrdner().werk, "Presets"); }
 juce::File expansionPresetOrdner() { return kind (kind (datenOrdner().werk, "Expansion"), "Presets"); }
 juce::File hoerSessionOrdner() { return kind (datenOrdner().wurzel, "HOER-SESSION"); }

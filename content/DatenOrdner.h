@@ -40,6 +40,8 @@ juce::File ersatzWurzel();
 DatenOrdner datenOrdner();
 juce::File wurzelOrdner();
 juce::File ebenenFavoritenDatei();
+juce::File bibliothekDatei();   // einstellungen / "Bibliothek.xml"
+juce::File werkOneShotOrdner(); // werk / "One-Shots"
 juce::File werkPresetOrdner();
 juce::File expansionPresetOrdner();
 juce::File hoerSessionOrdner();

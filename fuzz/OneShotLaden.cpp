@@ -4,6 +4,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/OneShotPlaetze.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "fuzz/ArbeitsOrdner.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,18 +15,6 @@ namespace
 {
     std::fprintf (stderr, "VORNA fuzz: %s\n", was);
     std::abort();
-}
-
-const juce::File& arbeitsOrdner()
-{
-    static const juce::File ordner = [] {
-        auto o = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("vorna-fuzz-oneshot-" + juce::String (juce::Time::currentTimeMillis()) + "-"
-                                    + juce::String (juce::Random::getSystemRandom().nextInt()));
-        o.createDirectory();
-        return o;
-    }();
-    return ordner;
 }
 } // namespace
 
@@ -38,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t n)
     juce::ignoreUnused (registriert);
 
     const char* endung = (daten[0] & 1) != 0 ? ".aif" : ".wav";
-    const auto datei = arbeitsOrdner().getChildFile (juce::String ("eingabe") + endung);
+    const auto datei = fuzz::arbeitsOrdner ("oneshot").getChildFile (juce::String ("eingabe") + endung);
     if (! datei.replaceWithData (daten + 1, n - 1))
         return 0;
 

@@ -17,6 +17,10 @@
 #include "dive/Umgebung.h"
 
 class BeendenBeiSigterm;
+namespace kvo::bib
+{
+class OneShotBibliothek;
+}
 
 /** The instrument: owns parameters, recipe, slot sets, the dive and the wake-ups, wires them in its
     constructor and takes them down in a fixed order, so no worker or posted callback reaches a
@@ -173,6 +177,9 @@ public:
 
     kvo::preset::PresetOrdner presetOrdner() const { return kvo::preset::presetOrdner(); }
 
+    /** The process's one-shot library, shared with every other instance; made and loaded on first use. */
+    kvo::bib::OneShotBibliothek& bibliothek();
+
     /** TESSEL_RR: round robin is off only for the exact text "0". */
     static bool rundumAusUmgebung();
 
@@ -227,6 +234,7 @@ private:
     std::atomic<bool> updateAngefordert { false };
     // Only in the stand-alone program: SIGTERM closes it like its close button.
     std::unique_ptr<BeendenBeiSigterm> sigterm;
+    std::shared_ptr<kvo::bib::OneShotBibliothek> bibliothekZeiger;
     // Last, so it stops before anything it passes wake-ups to goes.
     Weckdienst weckdienst { *this };
 
