@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dive/SyncDehnung.h"
 
+#include "Kern/Stimmen/Huellkurve.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -397,8 +399,7 @@ juce::AudioBuffer<float> SyncDehnung::dehne (const juce::AudioBuffer<float>& que
     const int k = std::min (static_cast<int> (r * 0.005), ende);
     for (int i = 0; i < k; ++i)
     {
-        const double u = static_cast<double> (k - i) / k;
-        const auto g = static_cast<float> (u * u * u * (u * (6.0 * u - 15.0) + 10.0));
+        const float g = kvo::glattStufe (static_cast<float> (k - i) / static_cast<float> (k));
         for (int c = 0; c < kanaele; ++c)
             aus.setSample (c, ende - k + i, aus.getSample (c, ende - k + i) * g);
     }
