@@ -298,7 +298,10 @@ void SyncDehnung::run()
         }
         if (auftrag.quelle == nullptr)
         {
-            wait (-1);
+            // A wake-up ends the wait; the bound only keeps ThreadSanitizer able to follow the
+            // condition wait (it misses the release inside an unbounded one and reports a
+            // double lock). The loop checks again either way.
+            wait (1000);
             continue;
         }
 
