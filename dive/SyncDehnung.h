@@ -58,7 +58,8 @@ public:
     static juce::AudioBuffer<float> dehne (const juce::AudioBuffer<float>& quelle, double rate, double verhaeltnis,
                                            const Abbruch& abbruch, kvo::rek::Dehner::Motor motor);
 
-    /** The engine dehne uses. */
+    /** The engine dehne uses: R3 with its short window keeps a 440 Hz sine within a thousandth
+        of a cent and is the fastest of the three (R2 misses by 10 to 18 cents; SyncDehnungBench). */
     static constexpr kvo::rek::Dehner::Motor motor = kvo::rek::Dehner::Motor::feinKurz;
 
     /** Runs on the message thread after each finished stretch; set by the owner. */
