@@ -371,6 +371,38 @@ public:
     /** Called by loslassen after an active hold; a fresh non-held order. */
     void bestelleNeu();
 
+    // ---- Listening round (Hoerrunde.cpp) ------------------------------------------------------
+    // A round runs while hoer.levelId is the current level's id; everything below refuses
+    // (false, -1, empty) otherwise. Positions are the entries of hoer.urteile; the level's
+    // varianten hold the sounds in position order.
+
+    bool hoerLaeuft() const;
+    /** Plays position i: the level takes that variant's layer, sound and recipe. */
+    bool hoerSpiele (int position);
+    /** Verdicts and play counts back to 0, position 0 played without being counted. */
+    void hoerNeustart();
+    /** Presents earlier sounds again at the positions in an order shuffled from seed; refused
+        during a repeat, with a guard planted, or when the counts do not match the positions. */
+    bool hoerBeginne (const std::vector<Ebene>& klaenge, const std::vector<int>& kennungen, std::uint32_t saat);
+    /** Ends a repeat: the level's own variants return; melden calls angebot. */
+    bool hoerUebernimm (bool melden);
+    /** Closes the round with the (a mod count)-th liked position, or the standard one. */
+    int hoerNaechste (int a);
+    /** Closes the round with a position (the guard's maps to a liked or the standard one) and
+        evolves on from it; the closed round stays in hoerVorher. */
+    int hoerWaehle (int position);
+    /** Rejects the whole offer: back one level, which evolves again with fresh variant numbers. */
+    bool hoerZurueck();
+    bool hoerHatVorgaenger() const;
+    /** "urteilen" while a verdict is open or at most one position is liked, else "waehlen". */
+    juce::String hoerPhase() const;
+    /** The previous level's layer during a round above level 0. */
+    Ebene vorherigerKlang() const;
+
+    /** The shuffle hoerBeginne uses: 0..n-1 permuted on std::mt19937 seeded with saat. */
+    static std::vector<int> hoerMischung (int n, std::uint32_t saat);
+    // ---- end of listening round ---------------------------------------------------------------
+
 private:
     using RechnerZeiger = std::unique_ptr<kvo::rek::Vorausrechner>;
 

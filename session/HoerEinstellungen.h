@@ -12,7 +12,7 @@ struct HoerEinstellungen
     juce::String kriterium { "klang" };
     /** Decisions each run must collect. */
     int ziel = 12;
-    /** Mode index 0..5 of the current run. */
+    /** Engine mode number of the current run (0..5, 101), as modusName reads it. */
     int modus = 0;
     /** One-shot category 0..3 of the current run. */
     int kategorie = 0;
@@ -20,6 +20,10 @@ struct HoerEinstellungen
     int nr = 0;
     /** The run waits for its one-shot. */
     bool wartetAufShot = false;
+
+    /** The page's line for the session state: "R2 SOUND · GLITCH · PLUCK/BELL · 3/10", or
+        "... · feed one PLUCK/BELL one-shot" while the run waits for its one-shot. */
+    juce::String text() const;
 };
 
 /** Label of a criterion key in round texts; a key outside the table is shown in upper case. */

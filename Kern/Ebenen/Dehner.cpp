@@ -21,9 +21,13 @@ RubberBandStretcher::Options optionen (Dehner::Einsatz e, Dehner::Motor m)
     o |= m == Dehner::Motor::schnell ? RubberBandStretcher::OptionEngineFaster : RubberBandStretcher::OptionEngineFiner;
     if (m == Dehner::Motor::feinKurz)
         o |= RubberBandStretcher::OptionWindowShort;
-    if (e == Dehner::Einsatz::schieber || e == Dehner::Einsatz::tempo)
+    if (e == Dehner::Einsatz::schieber)
         // Consistency lets the pitch move between calls without a jump.
         o |= RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionPitchHighConsistency;
+    else if (e == Dehner::Einsatz::tempo)
+        // Without consistency the library skips its resampler at the original pitch: the tempo
+        // stretch runs twice as fast (SyncDehnungBench).
+        o |= RubberBandStretcher::OptionProcessRealTime;
     else
         o |= RubberBandStretcher::OptionProcessOffline | RubberBandStretcher::OptionPitchHighQuality;
     return o;

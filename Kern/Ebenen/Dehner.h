@@ -22,7 +22,9 @@ public:
         tonhoehe,   // whole buffer, pitch changed, length kept (drift vocoder)
         dehnung,    // whole buffer, length changed, pitch kept (copy stretch)
         schieber,   // streaming pitch shifter: n in, n out on every call
-        tempo       // streaming variable speed: the ratio of each call sets the speed
+        tempo       // streaming variable speed: the ratio of each call sets the speed; meant
+                    // for the original pitch (a transposition works, but a change of it mid-stream
+                    // is not smoothed as the shifter's is)
     };
 
     // R2 ("faster"), R3 ("finer"), or R3 with its short window (faster, less latency).

@@ -3,12 +3,10 @@
 #include "dive/Tauchstand.h"
 #include "dive/Teilmischung.h"
 
+#include "support/FadenAbbrueche.h"
+
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <pthread.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 
@@ -17,21 +15,8 @@ using namespace tauchstand;
 
 namespace
 {
-std::atomic<int> fadenAbbrueche { 0 };
-} // namespace
-
-// Counts every attempt to kill a thread in this program, then does what the library would.
-extern "C" int pthread_cancel (pthread_t faden)
-{
-    fadenAbbrueche.fetch_add (1);
-    using Echt = int (*) (pthread_t);
-    static const auto echt = reinterpret_cast<Echt> (dlsym (RTLD_NEXT, "pthread_cancel"));
-    return echt != nullptr ? echt (faden) : ESRCH;
-}
-
-namespace
-{
 using rechenstand::msSeit;
+using testhilfe::fadenAbbrueche;
 
 std::vector<int> vorschlaegeDerAufrufe (const Stand& stand)
 {
@@ -100,7 +85,7 @@ TEST (NachrechnerFaden, EndetSauberMitLaufendemUndWartendenAuftraegen)
         }
         return markiert (a);
     };
-    const int abbruecheVorher = fadenAbbrueche.load();
+    const int abbruecheVorher = fadenAbbrueche();
     auto n = stand.nachrechner();
     n->stelleEin (auftrag (2, rezept (1.0f), 1));
     n->stelleEin (auftrag (2, rezept (1.0f), 2));
@@ -113,7 +98,7 @@ TEST (NachrechnerFaden, EndetSauberMitLaufendemUndWartendenAuftraegen)
     EXPECT_LT (msSeit (t0), 500.0);
     EXPECT_TRUE (haltGehoert.load());
     EXPECT_EQ (stand.zahl(), 1u);
-    EXPECT_EQ (fadenAbbrueche.load(), abbruecheVorher);
+    EXPECT_EQ (fadenAbbrueche(), abbruecheVorher);
 }
 
 TEST (NachrechnerFaden, NeueRateHaeltDenFadenAnUndLeert)
