@@ -118,7 +118,7 @@ TesselAudioProcessor::TesselAudioProcessor()
     zeitWecker.aufgabe = [this] { letzteNoteMs = noteZeitAudio.load (std::memory_order_acquire); };
     evolveZeiger = suche<juce::AudioParameterBool> (parameter, pid::tvnEvolve);
     evolveWecker.aufgabe = [this] { evolveSchrittAusfuehren(); };
-    // The stretcher's completion callback (syncNamenSetzen) is installed here once it exists.
+    syncDehnung.beiFertig = [this] { syncNamenSetzen(); };
     r.tvnBendBereich = suche<juce::AudioParameterInt> (parameter, pid::tvnBendBereich);
     tauchgang.umgebung = [this] { return umgebungBauen(); };
     tauchgang.angebot = [this] { angebotLoggen(); };

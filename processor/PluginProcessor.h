@@ -13,6 +13,7 @@
 #include "Kern/Rezept/MotorWerte.h"
 #include "content/DatenOrdner.h"
 #include "content/OneShotPlaetze.h"
+#include "dive/SyncDehnung.h"
 #include "dive/Tauchgang.h"
 #include "dive/Umgebung.h"
 
@@ -198,9 +199,9 @@ public:
     juce::AudioFormatManager formate;
     kvo::OneShotPlaetze oneShots;
     Regler regler;
-    // Slot of the tempo stretcher (tvn::SyncDehnung, thread "VORNA Sync-Dehnung", started on first
-    // use): it is declared here, right after the typed pointers and before the wake-ups, so that it
-    // goes after them and before the slot sets.
+    // The tempo stretcher (thread "VORNA Sync-Dehnung", started on first use): after the typed
+    // pointers, before the wake-ups, so it goes after them and before the slot sets.
+    tvn::SyncDehnung syncDehnung;
     SyncWecker syncWecker;
     SyncWecker zeitWecker;
     juce::AudioParameterBool* evolveZeiger = nullptr;
