@@ -289,6 +289,56 @@ void Granular::starteKorn() noexcept
     hoechsterKorn = std::max<std::int32_t> (hoechsterKorn, slot);
 }
 
+namespace
+{
+// One sample of grain k into l and r; advances the grain and tells whether it still plays.
+forcedinline bool kornSchritt (Korn& k, const juce::AudioBuffer<float>* ringe, int ringLaenge, double ringL, bool stereo,
+                               float& L, float& R) noexcept
+{
+    const float w = fensterWert (static_cast<float> (k.alter), k.laenge, k.einblenden, k.form);
+
+    // Both channels share the ring position.
+    const int s = 1 << k.stufe;
+    const int n = ringLaenge >> k.stufe;
+    // 1/s is exact for a power of two, so the product equals the quotient.
+    const double c = umlauf ((k.lesePos + 31.0 * s - 31.0) * stufenKehrwert[k.stufe], static_cast<double> (n));
+    const int i0 = static_cast<int> (c);
+    const auto t = static_cast<float> (c - i0);
+    const int im1 = i0 == 0 ? n - 1 : i0 - 1;
+    const int i1 = i0 + 1 < n ? i0 + 1 : i0 + 1 - n;
+    const int i2 = i0 + 2 < n ? i0 + 2 : (i0 + 2 - n) % n;
+    const auto& ring = ringe[k.stufe];
+    const float l = kubisch (ring.getReadPointer (0), im1, i0, i1, i2, t);
+    const float r = stereo ? kubisch (ring.getReadPointer (1), im1, i0, i1, i2, t) : l;
+
+    L = w * k.pegelL * l;
+    R = w * k.pegelR * r;
+
+    if (k.tiefpassAn)
+    {
+        auto tiefpass = [&k] (float xIn, float* z) noexcept
+        {
+            const float d = xIn - z[1];
+            const float bp = k.tpA1 * z[0] + k.tpA2 * d;
+            const float lp = z[1] + k.tpA2 * z[0] + k.tpA3 * d;
+            z[0] = 2.0f * bp - z[0];
+            z[1] = 2.0f * lp - z[1];
+            return lp;
+        };
+        L = tiefpass (L, k.tpZustand[0]);
+        R = tiefpass (R, k.tpZustand[1]);
+    }
+
+    k.lesePos = umlauf (k.lesePos + k.schritt, ringL);
+    if (++k.alter >= static_cast<std::int32_t> (k.laenge))
+    {
+        k.aktiv = false;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 std::pair<float, float> Granular::rendereKoerner (int kanaeleImBlock) noexcept
 {
     float summeL = 0.0f, summeR = 0.0f;
@@ -302,51 +352,48 @@ std::pair<float, float> Granular::rendereKoerner (int kanaeleImBlock) noexcept
         Korn& k = koerner[i];
         if (! k.aktiv)
             continue;
-
-        const float w = fensterWert (static_cast<float> (k.alter), k.laenge, k.einblenden, k.form);
-
-        // Both channels share the ring position.
-        const int s = 1 << k.stufe;
-        const int n = ringLaenge >> k.stufe;
-        // 1/s is exact for a power of two, so the product equals the quotient.
-        const double c = umlauf ((k.lesePos + 31.0 * s - 31.0) * stufenKehrwert[k.stufe], static_cast<double> (n));
-        const int i0 = static_cast<int> (c);
-        const auto t = static_cast<float> (c - i0);
-        const int im1 = i0 == 0 ? n - 1 : i0 - 1;
-        const int i1 = i0 + 1 < n ? i0 + 1 : i0 + 1 - n;
-        const int i2 = i0 + 2 < n ? i0 + 2 : (i0 + 2 - n) % n;
-        const auto& ring = ringe[k.stufe];
-        const float l = kubisch (ring.getReadPointer (0), im1, i0, i1, i2, t);
-        const float r = stereo ? kubisch (ring.getReadPointer (1), im1, i0, i1, i2, t) : l;
-
-        float L = w * k.pegelL * l;
-        float R = w * k.pegelR * r;
-
-        if (k.tiefpassAn)
-        {
-            auto tiefpass = [&k] (float xIn, float* z) noexcept
-            {
-                const float d = xIn - z[1];
-                const float bp = k.tpA1 * z[0] + k.tpA2 * d;
-                const float lp = z[1] + k.tpA2 * z[0] + k.tpA3 * d;
-                z[0] = 2.0f * bp - z[0];
-                z[1] = 2.0f * lp - z[1];
-                return lp;
-            };
-            L = tiefpass (L, k.tpZustand[0]);
-            R = tiefpass (R, k.tpZustand[1]);
-        }
-
+        float L, R;
+        if (kornSchritt (k, ringe, ringLaenge, ringL, stereo, L, R))
+            hoechster = i;
         summeL += L;
         summeR += R;
-
-        k.lesePos = umlauf (k.lesePos + k.schritt, ringL);
-        if (++k.alter >= static_cast<std::int32_t> (k.laenge))
-            k.aktiv = false;
-        else
-            hoechster = i;
     }
 
     hoechsterKorn = hoechster;
     return { summeL, summeR };
+}
+
+void Granular::rendereKoernerStrecke (int kanaeleImBlock, float* summeL, float* summeR, int frames) noexcept
+{
+    if (frames < 1)
+        return;
+    std::fill (summeL, summeL + frames, 0.0f);
+    std::fill (summeR, summeR + frames, 0.0f);
+    int hoechster = 0;
+    const double ringL = static_cast<double> (ringLaenge);
+    const bool stereo = kanaeleImBlock > 1;
+
+    // Grain by grain, each over the whole stretch: no grain starts inside it, so every sample
+    // still adds its grains in slot order, exactly as rendereKoerner does.
+    const int bis = std::min<int> (hoechsterKorn, anzahlKoerner - 1);
+    for (int i = 0; i <= bis; ++i)
+    {
+        if (! koerner[i].aktiv)
+            continue;
+        // A copy the sums cannot alias, so its state stays in registers.
+        Korn k = koerner[i];
+        bool spielt = true;
+        for (int j = 0; j < frames && spielt; ++j)
+        {
+            float L, R;
+            spielt = kornSchritt (k, ringe, ringLaenge, ringL, stereo, L, R);
+            summeL[j] += L;
+            summeR[j] += R;
+        }
+        koerner[i] = k;
+        if (spielt)
+            hoechster = i;
+    }
+
+    hoechsterKorn = hoechster;
 }
