@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Stimmen/GranularHilfe.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "support/Testsignale.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,7 @@ constexpr double rate = 48000.0;
 
 juce::AudioBuffer<float> tonMitRauschen (double hz, int n, std::uint32_t saat)
 {
-    juce::AudioBuffer<float> b (2, n);
-    std::uint32_t z = saat;
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < 2; ++k)
-        {
-            z = z * 1664525u + 1013904223u;
-            const float r = (static_cast<float> (z >> 8) / 16777216.0f - 0.5f) * 0.3f;
-            b.setSample (k, i, 0.4f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * (hz + 30.0 * k) * i / rate)) + r);
-        }
-    return b;
+    return testhilfe::tonMitRauschen (hz, n, saat, rate, 30.0);
 }
 
 enum class Art
