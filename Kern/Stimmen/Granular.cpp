@@ -216,7 +216,7 @@ void Granular::verarbeite (juce::AudioBuffer<float>& block) noexcept
     // Pieces of the block: the grains play in stretches between two starts, grain by grain,
     // into the sums; then the mix.
     constexpr int stueck = 256;
-    float summeL[stueck], summeR[stueck];
+    alignas (16) float summen[2 * stueck];
     for (int basis = 0; basis < m; basis += stueck)
     {
         const int ende = std::min (m, basis + stueck);
@@ -268,7 +268,7 @@ void Granular::verarbeite (juce::AudioBuffer<float>& block) noexcept
             if (startErlaubt && --abstand <= 0)
             {
                 // The grains up to here play first: a start takes the first slot free now.
-                rendereKoernerStrecke (c, summeL + (offen - basis), summeR + (offen - basis), i - offen);
+                rendereKoernerStrecke (c, summen + 2 * (offen - basis), i - offen);
                 offen = i;
 
                 unisonoIndex = 0;
@@ -291,16 +291,16 @@ void Granular::verarbeite (juce::AudioBuffer<float>& block) noexcept
                 unisonoIndex = 0;
             }
         }
-        rendereKoernerStrecke (c, summeL + (offen - basis), summeR + (offen - basis), ende - offen);
+        rendereKoernerStrecke (c, summen + 2 * (offen - basis), ende - offen);
 
         for (int i = basis; i < ende; ++i)
         {
             pegelNorm += dG;
             nassGlatt += dW;
             const float x0 = kanal0[i];
-            kanal0[i] = pegelNorm * summeL[i - basis] * nassGlatt + (1.0f - nassGlatt) * x0;
+            kanal0[i] = pegelNorm * summen[2 * (i - basis)] * nassGlatt + (1.0f - nassGlatt) * x0;
             if (kanal1 != nullptr)
-                kanal1[i] = pegelNorm * summeR[i - basis] * nassGlatt + (1.0f - nassGlatt) * kanal1[i];
+                kanal1[i] = pegelNorm * summen[2 * (i - basis) + 1] * nassGlatt + (1.0f - nassGlatt) * kanal1[i];
         }
     }
 }

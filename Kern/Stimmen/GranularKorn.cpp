@@ -386,12 +386,11 @@ std::pair<float, float> Granular::rendereKoerner (int kanaeleImBlock) noexcept
     return { summeL, summeR };
 }
 
-void Granular::rendereKoernerStrecke (int kanaeleImBlock, float* summeL, float* summeR, int frames) noexcept
+void Granular::rendereKoernerStrecke (int kanaeleImBlock, float* summen, int frames) noexcept
 {
     if (frames < 1)
         return;
-    std::fill (summeL, summeL + frames, 0.0f);
-    std::fill (summeR, summeR + frames, 0.0f);
+    std::fill (summen, summen + 2 * frames, 0.0f);
     int hoechster = 0;
     const double ringL = static_cast<double> (ringLaenge);
     const bool stereo = kanaeleImBlock > 1;
@@ -412,8 +411,7 @@ void Granular::rendereKoernerStrecke (int kanaeleImBlock, float* summeL, float* 
         {
             Paar x;
             spielt = kornSchritt (k, z0, z1, ringe, ringLaenge, ringL, stereo, x);
-            summeL[j] += x.links();
-            summeR[j] += x.rechts();
+            kvo::addiereAuf (summen + 2 * j, x);
         }
         sichereZustand (k, z0, z1);
         koerner[i] = k;

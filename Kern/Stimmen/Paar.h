@@ -3,6 +3,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstring>
+
 #if defined(__SSE2__)
  #include <emmintrin.h>
 #endif
@@ -21,6 +23,14 @@ inline Paar paar (float l, float r) noexcept { return { _mm_setr_ps (l, r, 0.0f,
 inline Paar operator+ (Paar a, Paar b) noexcept { return { _mm_add_ps (a.w, b.w) }; }
 inline Paar operator- (Paar a, Paar b) noexcept { return { _mm_sub_ps (a.w, b.w) }; }
 inline Paar operator* (Paar a, Paar b) noexcept { return { _mm_mul_ps (a.w, b.w) }; }
+// p[0] += a.links(), p[1] += a.rechts() in one step.
+inline void addiereAuf (float* p, Paar a) noexcept
+{
+    double x;
+    std::memcpy (&x, p, sizeof (x));
+    _mm_store_sd (&x, _mm_castps_pd (_mm_add_ps (_mm_castpd_ps (_mm_set_sd (x)), a.w)));
+    std::memcpy (p, &x, sizeof (x));
+}
 #else
 struct Paar
 {
@@ -33,5 +43,10 @@ inline Paar paar (float l, float r) noexcept { return { l, r }; }
 inline Paar operator+ (Paar a, Paar b) noexcept { return { a.l + b.l, a.r + b.r }; }
 inline Paar operator- (Paar a, Paar b) noexcept { return { a.l - b.l, a.r - b.r }; }
 inline Paar operator* (Paar a, Paar b) noexcept { return { a.l * b.l, a.r * b.r }; }
+inline void addiereAuf (float* p, Paar a) noexcept
+{
+    p[0] += a.l;
+    p[1] += a.r;
+}
 #endif
 } // namespace kvo
