@@ -62,8 +62,8 @@ forcedinline Zwei waehle (Maske m, Zwei ja, Zwei nein) noexcept
 {
     return { _mm_or_pd (_mm_and_pd (m.w, ja.w), _mm_andnot_pd (m.w, nein.w)) };
 }
-// a > b ? a : b, the way std::max (b, a) treats a NaN in a.
-forcedinline Zwei hoechstens (Zwei a, Zwei b) noexcept { return { _mm_max_pd (a.w, b.w) }; }
+// a, but at least b: a > b ? a : b, which is std::max (b, a) also for a NaN in a.
+forcedinline Zwei mindestens (Zwei a, Zwei b) noexcept { return { _mm_max_pd (a.w, b.w) }; }
 // x where m is set, -x elsewhere.
 forcedinline Zwei mitVorzeichen (Zwei x, Maske m) noexcept { return { _mm_xor_pd (x.w, _mm_andnot_pd (m.w, _mm_set1_pd (-0.0))) }; }
 #else
@@ -91,7 +91,7 @@ inline Maske operator>= (Zwei a, Zwei b) noexcept { return { a.l >= b.l, a.r >= 
 inline Maske operator| (Maske a, Maske b) noexcept { return { a.l || b.l, a.r || b.r }; }
 inline bool irgendeine (Maske m) noexcept { return m.l || m.r; }
 inline Zwei waehle (Maske m, Zwei ja, Zwei nein) noexcept { return { m.l ? ja.l : nein.l, m.r ? ja.r : nein.r }; }
-inline Zwei hoechstens (Zwei a, Zwei b) noexcept { return { a.l > b.l ? a.l : b.l, a.r > b.r ? a.r : b.r }; }
+inline Zwei mindestens (Zwei a, Zwei b) noexcept { return { a.l > b.l ? a.l : b.l, a.r > b.r ? a.r : b.r }; }
 inline Zwei mitVorzeichen (Zwei x, Maske m) noexcept { return { m.l ? x.l : -x.l, m.r ? x.r : -x.r }; }
 #endif
 
@@ -152,7 +152,7 @@ forcedinline Zwei hystereseAbleitung (Zwei m, Zwei h, Zwei dh) noexcept
     constexpr double schalterFaktor = 0.5 * 0.83;
     Zwei e = waehle (vorwaerts, zwei (0.83 * k), zwei (-(0.83 * k))) - zwei (alpha) * dm;
     e = waehle (betrag (e) < zwei (124.5), waehle (e >= zwei (0.0), zwei (124.5), zwei (-124.5)), e);
-    const Zwei nenner = hoechstens (zwei (1.0) - zwei (cAlphaMsA) * ls, zwei (0.01));
+    const Zwei nenner = mindestens (zwei (1.0) - zwei (cAlphaMsA) * ls, zwei (0.01));
     return dh * ((tanhWert + zwei (1.0)) * zwei (schalterFaktor) * dm + zwei (cMsA) * ls * e) / (e * nenner);
 }
 
