@@ -8,24 +8,15 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace kvo
 {
 namespace
 {
 constexpr double pi = juce::MathConstants<double>::pi;
-
-// Rational tanh, exact enough for the hysteresis model and much cheaper than std::tanh.
-forcedinline double tanhNaeherung (double x) noexcept
-{
-    if (x > 4.6)
-        return 1.0;
-    if (x < -4.6)
-        return -1.0;
-    const double x2 = x * x;
-    const double x4 = x2 * x2;
-    const double x6 = x4 * x2;
-    return x * (x6 + 378.0 * x4 + 17325.0 * x2 + 135135.0) / (28.0 * x6 + 3150.0 * x4 + 62370.0 * x2 + 135135.0);
-}
 
 inline double langevin (double x) noexcept
 {
@@ -40,52 +31,129 @@ inline float kubisch (float x) noexcept
     return y - y * y * y / 3.0f;
 }
 
-// dM/dt of the Jiles-Atherton model (Ms 350000, a 22000, alpha 0.0016, k 3000, c 0.17). Runs four
-// times per oversampled sample, so the divisions are folded: coth and 1/Q share one reciprocal and
-// the two quotients of the result share one denominator.
-forcedinline double hystereseAbleitung (double m, double h, double dh) noexcept
+// Two doubles side by side, one lane per channel. Each lane does exactly the operations the
+// scalar code would (no fused multiply-add, selections instead of branches), so the bits stay.
+#if defined(__SSE2__)
+struct Zwei
+{
+    __m128d w;
+};
+struct Maske
+{
+    __m128d w;
+};
+forcedinline Zwei zwei (double x) noexcept { return { _mm_set1_pd (x) }; }
+forcedinline Zwei zwei (double a, double b) noexcept { return { _mm_setr_pd (a, b) }; }
+forcedinline double links (Zwei a) noexcept { return _mm_cvtsd_f64 (a.w); }
+forcedinline double rechts (Zwei a) noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (a.w, a.w)); }
+forcedinline Zwei operator+ (Zwei a, Zwei b) noexcept { return { _mm_add_pd (a.w, b.w) }; }
+forcedinline Zwei operator- (Zwei a, Zwei b) noexcept { return { _mm_sub_pd (a.w, b.w) }; }
+forcedinline Zwei operator* (Zwei a, Zwei b) noexcept { return { _mm_mul_pd (a.w, b.w) }; }
+forcedinline Zwei operator/ (Zwei a, Zwei b) noexcept { return { _mm_div_pd (a.w, b.w) }; }
+forcedinline Zwei betrag (Zwei a) noexcept { return { _mm_andnot_pd (_mm_set1_pd (-0.0), a.w) }; }
+forcedinline Maske operator< (Zwei a, Zwei b) noexcept { return { _mm_cmplt_pd (a.w, b.w) }; }
+forcedinline Maske operator<= (Zwei a, Zwei b) noexcept { return { _mm_cmple_pd (a.w, b.w) }; }
+forcedinline Maske operator> (Zwei a, Zwei b) noexcept { return { _mm_cmpgt_pd (a.w, b.w) }; }
+forcedinline Maske operator>= (Zwei a, Zwei b) noexcept { return { _mm_cmpge_pd (a.w, b.w) }; }
+forcedinline Maske operator| (Maske a, Maske b) noexcept { return { _mm_or_pd (a.w, b.w) }; }
+forcedinline bool irgendeine (Maske m) noexcept { return _mm_movemask_pd (m.w) != 0; }
+// Lane by lane: m ? ja : nein.
+forcedinline Zwei waehle (Maske m, Zwei ja, Zwei nein) noexcept
+{
+    return { _mm_or_pd (_mm_and_pd (m.w, ja.w), _mm_andnot_pd (m.w, nein.w)) };
+}
+// a, but at least b: a > b ? a : b, which is std::max (b, a) also for a NaN in a.
+forcedinline Zwei mindestens (Zwei a, Zwei b) noexcept { return { _mm_max_pd (a.w, b.w) }; }
+// x where m is set, -x elsewhere.
+forcedinline Zwei mitVorzeichen (Zwei x, Maske m) noexcept { return { _mm_xor_pd (x.w, _mm_andnot_pd (m.w, _mm_set1_pd (-0.0))) }; }
+#else
+struct Zwei
+{
+    double l, r;
+};
+struct Maske
+{
+    bool l, r;
+};
+inline Zwei zwei (double x) noexcept { return { x, x }; }
+inline Zwei zwei (double a, double b) noexcept { return { a, b }; }
+inline double links (Zwei a) noexcept { return a.l; }
+inline double rechts (Zwei a) noexcept { return a.r; }
+inline Zwei operator+ (Zwei a, Zwei b) noexcept { return { a.l + b.l, a.r + b.r }; }
+inline Zwei operator- (Zwei a, Zwei b) noexcept { return { a.l - b.l, a.r - b.r }; }
+inline Zwei operator* (Zwei a, Zwei b) noexcept { return { a.l * b.l, a.r * b.r }; }
+inline Zwei operator/ (Zwei a, Zwei b) noexcept { return { a.l / b.l, a.r / b.r }; }
+inline Zwei betrag (Zwei a) noexcept { return { std::abs (a.l), std::abs (a.r) }; }
+inline Maske operator< (Zwei a, Zwei b) noexcept { return { a.l < b.l, a.r < b.r }; }
+inline Maske operator<= (Zwei a, Zwei b) noexcept { return { a.l <= b.l, a.r <= b.r }; }
+inline Maske operator> (Zwei a, Zwei b) noexcept { return { a.l > b.l, a.r > b.r }; }
+inline Maske operator>= (Zwei a, Zwei b) noexcept { return { a.l >= b.l, a.r >= b.r }; }
+inline Maske operator| (Maske a, Maske b) noexcept { return { a.l || b.l, a.r || b.r }; }
+inline bool irgendeine (Maske m) noexcept { return m.l || m.r; }
+inline Zwei waehle (Maske m, Zwei ja, Zwei nein) noexcept { return { m.l ? ja.l : nein.l, m.r ? ja.r : nein.r }; }
+inline Zwei mindestens (Zwei a, Zwei b) noexcept { return { a.l > b.l ? a.l : b.l, a.r > b.r ? a.r : b.r }; }
+inline Zwei mitVorzeichen (Zwei x, Maske m) noexcept { return { m.l ? x.l : -x.l, m.r ? x.r : -x.r }; }
+#endif
+
+// Rational tanh, exact enough for the hysteresis model and much cheaper than std::tanh. Here
+// |x| stays far below where the powers could overflow, so the lanes past the bounds compute the
+// fraction too and only then take their bound.
+forcedinline Zwei tanhNaeherung (Zwei x) noexcept
+{
+    const Zwei x2 = x * x;
+    const Zwei x4 = x2 * x2;
+    const Zwei x6 = x4 * x2;
+    const Zwei t = x * (x6 + zwei (378.0) * x4 + zwei (17325.0) * x2 + zwei (135135.0))
+                   / (zwei (28.0) * x6 + zwei (3150.0) * x4 + zwei (62370.0) * x2 + zwei (135135.0));
+    return waehle (x > zwei (4.6), zwei (1.0), waehle (x < zwei (-4.6), zwei (-1.0), t));
+}
+
+// dM/dt of the Jiles-Atherton model (Ms 350000, a 22000, alpha 0.0016, k 3000, c 0.17) for both
+// channels. It runs four times in a row per oversampled sample and its latency is the stage's
+// cost, so the divisions are folded (coth and 1/Q share one reciprocal, the two quotients of the
+// result one denominator) and products with +-1 or a power of two are done exactly the cheaper
+// way. Lanes outside a case compute it on a harmless stand-in and are then overwritten.
+forcedinline Zwei hystereseAbleitung (Zwei m, Zwei h, Zwei dh) noexcept
 {
     constexpr double ms = 350000.0, alpha = 0.0016, k = 3000.0;
     constexpr double durchA = 1.0 / 22000.0;
     constexpr double cMsA = 0.17 * 350000.0 / 22000.0;
     constexpr double cAlphaMsA = 0.17 * 0.0016 * 350000.0 / 22000.0;
 
-    const double q = (h + alpha * m) * durchA;
-    double l, ls;
-    if (std::abs (q) <= 1.0e-4)
+    const Zwei q = (h + zwei (alpha) * m) * zwei (durchA);
+    const Zwei aq = betrag (q);
+    const Maske klein = aq <= zwei (1.0e-4);
+    const Maske gross = aq > zwei (4.6);
+    // A tiny Q is rare; its powers would underflow.
+    const bool mitKlein = irgendeine (klein);
+    const Zwei qm = mitKlein ? waehle (klein, zwei (1.0), q) : q;
+
+    // |q| > 4.6: coth = sign q and 1/q; in between: tanh(q) ~ q P / R, so coth = R / (q P) and
+    // 1/q = P / (q P).
+    const Zwei q2 = qm * qm, q4 = q2 * q2, q6 = q4 * q2;
+    const Zwei p = q6 + zwei (378.0) * q4 + zwei (17325.0) * q2 + zwei (135135.0);
+    const Zwei r = zwei (28.0) * q6 + zwei (3150.0) * q4 + zwei (62370.0) * q2 + zwei (135135.0);
+    const Zwei inv = zwei (1.0) / waehle (gross, q, qm * p);
+    const Zwei coth = waehle (gross, waehle (q > zwei (0.0), zwei (1.0), zwei (-1.0)), r * inv);
+    const Zwei durchQ = waehle (gross, inv, p * inv);
+    Zwei l = coth - durchQ;
+    Zwei ls = durchQ * durchQ - coth * coth + zwei (1.0);
+    if (mitKlein)
     {
-        l = q / 3.0;
-        ls = 1.0 / 3.0;
+        l = waehle (klein, q / zwei (3.0), l);
+        ls = waehle (klein, zwei (1.0 / 3.0), ls);
     }
-    else
-    {
-        double coth, durchQ;
-        if (std::abs (q) > 4.6)
-        {
-            coth = q > 0.0 ? 1.0 : -1.0;
-            durchQ = 1.0 / q;
-        }
-        else
-        {
-            // tanh(q) ~ q P / R, so coth = R / (q P) and 1/q = P / (q P).
-            const double q2 = q * q, q4 = q2 * q2, q6 = q4 * q2;
-            const double p = q6 + 378.0 * q4 + 17325.0 * q2 + 135135.0;
-            const double r = 28.0 * q6 + 3150.0 * q4 + 62370.0 * q2 + 135135.0;
-            const double inv = 1.0 / (q * p);
-            coth = r * inv;
-            durchQ = p * inv;
-        }
-        l = coth - durchQ;
-        ls = durchQ * durchQ - coth * coth + 1.0;
-    }
-    const double delta = dh >= 0.0 ? 1.0 : -1.0;
-    const double dm = ms * l - m;
-    const double schalter = (tanhNaeherung (delta * dm * (1.0 / 3500.0)) + 1.0) * 0.5;
-    double e = 0.83 * k * delta - alpha * dm;
-    if (std::abs (e) < 124.5)
-        e = e >= 0.0 ? 124.5 : -124.5;
-    const double nenner = std::max (0.01, 1.0 - cAlphaMsA * ls);
-    return dh * (schalter * 0.83 * dm + cMsA * ls * e) / (e * nenner);
+
+    // delta * x for delta = +-1 is x with its sign bit flipped where dh < 0.
+    const Maske vorwaerts = dh >= zwei (0.0);
+    const Zwei dm = zwei (ms) * l - m;
+    const Zwei tanhWert = tanhNaeherung (mitVorzeichen (dm, vorwaerts) * zwei (1.0 / 3500.0));
+    // (t + 1) * 0.5 * 0.83 == (t + 1) * 0.415: the halving is exact.
+    constexpr double schalterFaktor = 0.5 * 0.83;
+    Zwei e = waehle (vorwaerts, zwei (0.83 * k), zwei (-(0.83 * k))) - zwei (alpha) * dm;
+    e = waehle (betrag (e) < zwei (124.5), waehle (e >= zwei (0.0), zwei (124.5), zwei (-124.5)), e);
+    const Zwei nenner = mindestens (zwei (1.0) - zwei (cAlphaMsA) * ls, zwei (0.01));
+    return dh * ((tanhWert + zwei (1.0)) * zwei (schalterFaktor) * dm + zwei (cMsA) * ls * e) / (e * nenner);
 }
 
 inline float einpolKoeffizient (double f, double fOver) noexcept
@@ -152,6 +220,7 @@ void SaettigerStufe::bereite (double neueRate, int neuerBlock, int neueKanaele)
     trockenKopie.setSize (kanaele, maximalerBlock, false, true, false);
     ersatzKanal.setSize (1, maximalerBlock, false, true, false);
     feldWerte.assign ((size_t) maximalerBlock, 0.0);
+    bandFeld.assign ((size_t) (2 * 8 * maximalerBlock), 0.0);
     antriebWerte.assign ((size_t) maximalerBlock, 0.0f);
     ausgleichWerte.assign ((size_t) maximalerBlock, 0.0f);
     nass.reset (static_cast<int> (std::floor (0.02 * rate)));
@@ -581,7 +650,7 @@ void SaettigerStufe::bandSchritte (int n, const double* feld, double antriebFeld
 {
     feldAntriebFolgen (n, antriebFeld, vorFeld);
     // Everything before and after the Runge-Kutta steps is per channel; the four derivative
-    // evaluations run for both channels side by side, so their two dependency chains overlap.
+    // evaluations run for both channels in the two lanes of one register.
     double h0[2], d0[2], m0[2], h1[2], d1[2], s1[2];
     bool gueltig[2] = { false, false };
     for (int k = 0; k < n; ++k)
@@ -616,30 +685,27 @@ void SaettigerStufe::bandSchritte (int n, const double* feld, double antriebFeld
         s1[k] = 1.99 * dh - 0.99 * b.s;
     }
 
-    const double t = bandZustand[0].periode;
-    double k1[2] = {}, k2[2] = {}, k3[2] = {}, k4[2] = {}, hm[2] = {}, dm[2] = {};
-    for (int k = 0; k < n; ++k)
-        if (gueltig[k])
-        {
-            hm[k] = (h0[k] + h1[k]) / 2.0;
-            dm[k] = (d0[k] + d1[k]) / 2.0;
-            k1[k] = t * hystereseAbleitung (m0[k], h0[k], d0[k]);
-        }
-    for (int k = 0; k < n; ++k)
-        if (gueltig[k])
-            k2[k] = t * hystereseAbleitung (m0[k] + k1[k] / 2.0, hm[k], dm[k]);
-    for (int k = 0; k < n; ++k)
-        if (gueltig[k])
-            k3[k] = t * hystereseAbleitung (m0[k] + k2[k] / 2.0, hm[k], dm[k]);
-    for (int k = 0; k < n; ++k)
-        if (gueltig[k])
-            k4[k] = t * hystereseAbleitung (m0[k] + k3[k], h1[k], d1[k]);
+    // Lanes of a missing or invalid channel run on zeros and are thrown away.
+    for (int k = 0; k < 2; ++k)
+        if (k >= n || ! gueltig[k])
+            h0[k] = d0[k] = m0[k] = h1[k] = d1[k] = s1[k] = 0.0;
+    const Zwei t = zwei (bandZustand[0].periode);
+    const Zwei vh0 = zwei (h0[0], h0[1]), vd0 = zwei (d0[0], d0[1]), vm0 = zwei (m0[0], m0[1]);
+    const Zwei vh1 = zwei (h1[0], h1[1]), vd1 = zwei (d1[0], d1[1]);
+    const Zwei hm = (vh0 + vh1) / zwei (2.0);
+    const Zwei dm = (vd0 + vd1) / zwei (2.0);
+    const Zwei k1 = t * hystereseAbleitung (vm0, vh0, vd0);
+    const Zwei k2 = t * hystereseAbleitung (vm0 + k1 / zwei (2.0), hm, dm);
+    const Zwei k3 = t * hystereseAbleitung (vm0 + k2 / zwei (2.0), hm, dm);
+    const Zwei k4 = t * hystereseAbleitung (vm0 + k3, vh1, vd1);
+    const Zwei mNeu = vm0 + k1 / zwei (6.0) + k2 / zwei (3.0) + k3 / zwei (3.0) + k4 / zwei (6.0);
+    const double mKanal[2] = { links (mNeu), rechts (mNeu) };
 
     for (int k = 0; k < n; ++k)
     {
         if (! gueltig[k])
             continue;
-        double m = m0[k] + k1[k] / 6.0 + k2[k] / 3.0 + k3[k] / 3.0 + k4[k] / 6.0;
+        double m = mKanal[k];
         if (! endlich (m))
             m = 0.0;
         m = juce::jlimit (-367500.0, 367500.0, m);
@@ -726,40 +792,65 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
     float* kanal[2] = { hoch.getChannelPointer (0), n > 1 ? hoch.getChannelPointer (1) : nullptr };
     if (kurve == band)
     {
-        // Sample by sample across the channels, so the two tape chains run side by side.
-        for (int j = 0; j < proben; ++j)
+        // Three passes: the field, the tape model, the filters after it. The model's chain of
+        // divisions leaves the core waiting; with the filters in their own loops they no longer
+        // queue behind it. Each channel's filters see the same values in the same order.
+        double* feldKanal[2] = { bandFeld.data(), bandFeld.data() + (size_t) proben };
+        for (int k = 0; k < n; ++k)
         {
-            const int basis = j >> verschiebung;
-            const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) basis] : ausgleichFest;
-            const double fd = feldBewegt ? feldWerte[(size_t) basis] : feldFest;
-            float z[2] = {};
-            double feld[2] = {}, mag[2] = {};
-            for (int k = 0; k < n; ++k)
+            auto& ep = einpol[(size_t) k];
+            auto& aa = antiAlias[(size_t) k];
+            float* x = kanal[k];
+            double* f = feldKanal[k];
+            for (int j = 0; j < proben; ++j)
             {
-                auto& ep = einpol[(size_t) k];
-                float v = kanal[k][j];
+                const int basis = j >> verschiebung;
+                const double fd = feldBewegt ? feldWerte[(size_t) basis] : feldFest;
+                float v = x[j];
+                float z = 0.0f;
                 if (trennungAn)
                 {
                     ep[epTrennung] += cTrennung * (v - ep[epTrennung]);
-                    z[k] = ep[epTrennung];
-                    v -= z[k];
+                    z = ep[epTrennung];
+                    v -= z;
                 }
                 ep[epBandVor] += c3000 * (v - ep[epBandVor]);
                 const float betont = v + 0.45f * (v - ep[epBandVor]);
-                auto& aa = antiAlias[(size_t) k];
-                feld[k] = aa[1].schritt (aa[0].schritt (static_cast<double> (betont))) * fd + feldVor;
+                f[j] = aa[1].schritt (aa[0].schritt (static_cast<double> (betont))) * fd + feldVor;
+                x[j] = z; // the band below the split, added back at the end
             }
+        }
+
+        // Sample by sample across the channels, so the two tape chains share one register.
+        for (int j = 0; j < proben; ++j)
+        {
+            const int basis = j >> verschiebung;
+            const double fd = feldBewegt ? feldWerte[(size_t) basis] : feldFest;
+            double feld[2] = {}, mag[2] = {};
+            for (int k = 0; k < n; ++k)
+                feld[k] = feldKanal[k][j];
             bandProbe (n, feld, fd, feldVor, mag);
             for (int k = 0; k < n; ++k)
+                feldKanal[k][j] = mag[k];
+        }
+
+        for (int k = 0; k < n; ++k)
+        {
+            auto& ep = einpol[(size_t) k];
+            double& dc = bandDc[(size_t) k];
+            auto& pr = praesenz[(size_t) k];
+            float* x = kanal[k];
+            const double* magnetisierung = feldKanal[k];
+            for (int j = 0; j < proben; ++j)
             {
-                auto& ep = einpol[(size_t) k];
-                float w = static_cast<float> (mag[k] / 350000.0);
+                const int basis = j >> verschiebung;
+                const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) basis] : ausgleichFest;
+                float w = static_cast<float> (magnetisierung[j] / 350000.0);
                 ep[epBandNach] += c3000 * (w - ep[epBandNach]);
                 w -= 0.31034482f * (w - ep[epBandNach]);
-                double& dc = bandDc[(size_t) k];
                 dc += c8 * (static_cast<double> (w) - dc);
                 w = static_cast<float> (static_cast<double> (w) - dc);
-                w = static_cast<float> (praesenz[(size_t) k].schritt (static_cast<double> (w)));
+                w = static_cast<float> (pr.schritt (static_cast<double> (w)));
                 ep[epBandBauch] += c120 * (w - ep[epBandBauch]);
                 float y = (w + 0.16f * ep[epBandBauch]) * mk;
                 if (tonAn)
@@ -767,7 +858,7 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
                     ep[epTon] += cTon * (y - ep[epTon]);
                     y = ep[epTon];
                 }
-                kanal[k][j] = y + z[k];
+                x[j] = y + x[j];
             }
         }
     }

@@ -204,6 +204,8 @@ private:
 
     DoppelRampe feldRampe, antriebRampe, ausgleichRampe;
     std::vector<double> feldWerte;
+    // Per channel and oversampled sample of a piece: the tape field, then its magnetisation.
+    std::vector<double> bandFeld;
     std::vector<float> antriebWerte, ausgleichWerte;
     std::array<double, 2> letzterFeldAntrieb {};
 

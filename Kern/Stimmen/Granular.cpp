@@ -213,25 +213,33 @@ void Granular::verarbeite (juce::AudioBuffer<float>& block) noexcept
     float* kanal1 = c > 1 ? block.getWritePointer (1) : nullptr;
     const double stilleGrenze = 0.05 * rate;
 
-    for (int i = 0; i < m; ++i)
+    // Pieces of the block: the grains play in stretches between two starts, grain by grain,
+    // into the sums; then the mix.
+    constexpr int stueck = 256;
+    alignas (16) float summen[2 * stueck];
+    for (int basis = 0; basis < m; basis += stueck)
     {
-        const float x0 = kanal0[i];
-        const float x1 = kanal1 != nullptr ? kanal1[i] : 0.0f;
+        const int ende = std::min (m, basis + stueck);
+        int offen = basis;
+        for (int i = basis; i < ende; ++i)
+        {
+            const float x0 = kanal0[i];
+            const float x1 = kanal1 != nullptr ? kanal1[i] : 0.0f;
 
-        const float spitze = std::max (std::abs (x0), std::abs (x1));
-        if (spitze <= 1.0e-4f)
-        {
-            // Saturates: a wrapped counter would start grains with no note held.
-            if (stilleEingang < std::numeric_limits<std::int32_t>::max())
-                ++stilleEingang;
-        }
-        else
-        {
-            stilleEingang = 0;
-        }
+            const float spitze = std::max (std::abs (x0), std::abs (x1));
+            if (spitze <= 1.0e-4f)
+            {
+                // Saturates: a wrapped counter would start grains with no note held.
+                if (stilleEingang < std::numeric_limits<std::int32_t>::max())
+                    ++stilleEingang;
+            }
+            else
+            {
+                stilleEingang = 0;
+            }
 
-        if (werteGesetzt)
-        {
+            if (! werteGesetzt)
+                continue;
             const bool startErlaubt = gehalteneStimmen > 0 || static_cast<double> (stilleEingang) < stilleGrenze;
 
             if (scanAktiv)
@@ -259,13 +267,17 @@ void Granular::verarbeite (juce::AudioBuffer<float>& block) noexcept
 
             if (startErlaubt && --abstand <= 0)
             {
+                // The grains up to here play first: a start takes the first slot free now.
+                rendereKoernerStrecke (c, summen + 2 * (offen - basis), i - offen);
+                offen = i;
+
                 unisonoIndex = 0;
                 starteKorn();
 
-                const float basis = klemme (kornLaenge, 32.0f, grosseZahl);
+                const float basisLaenge = klemme (kornLaenge, 32.0f, grosseZahl);
                 const float d = klemme (dichte, 0.05f, 64.0f);
                 const float r = 2.0f * kornZufall (0) - 1.0f;
-                const float intervall = (1.0f + r * abstandZufall) * basis / d;
+                const float intervall = (1.0f + r * abstandZufall) * basisLaenge / d;
                 abstand = static_cast<std::int32_t> (klemme (intervall, 1.0f, 1.0e9f));
                 ++kornZaehler;
 
@@ -279,12 +291,16 @@ void Granular::verarbeite (juce::AudioBuffer<float>& block) noexcept
                 unisonoIndex = 0;
             }
         }
+        rendereKoernerStrecke (c, summen + 2 * (offen - basis), ende - offen);
 
-        const auto [L, R] = rendereKoerner (c);
-        pegelNorm += dG;
-        nassGlatt += dW;
-        kanal0[i] = pegelNorm * L * nassGlatt + (1.0f - nassGlatt) * x0;
-        if (kanal1 != nullptr)
-            kanal1[i] = pegelNorm * R * nassGlatt + (1.0f - nassGlatt) * x1;
+        for (int i = basis; i < ende; ++i)
+        {
+            pegelNorm += dG;
+            nassGlatt += dW;
+            const float x0 = kanal0[i];
+            kanal0[i] = pegelNorm * summen[2 * (i - basis)] * nassGlatt + (1.0f - nassGlatt) * x0;
+            if (kanal1 != nullptr)
+                kanal1[i] = pegelNorm * summen[2 * (i - basis) + 1] * nassGlatt + (1.0f - nassGlatt) * kanal1[i];
+        }
     }
 }

@@ -72,6 +72,9 @@ public:
     // Grain kernel.
     void starteKorn() noexcept;
     std::pair<float, float> rendereKoerner (int kanaeleImBlock) noexcept;
+    // The same for `frames` samples in a row in which no grain starts: the sums per sample, left
+    // and right interleaved.
+    void rendereKoernerStrecke (int kanaeleImBlock, float* summen, int frames) noexcept;
     float leseKubisch (int kanal, double position, int stufe) const noexcept;
     // Grain window at age t for length N, fade F and form.
     static float fenster (float t, float N, float F, int form) noexcept;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The grain kernel of the granular voice: starting one grain and playing all grains for one sample.
 #include "Kern/Stimmen/Granular.h"
+#include "Kern/Stimmen/Paar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -289,6 +290,76 @@ void Granular::starteKorn() noexcept
     hoechsterKorn = std::max<std::int32_t> (hoechsterKorn, slot);
 }
 
+namespace
+{
+using kvo::Paar;
+using kvo::paar;
+
+// One sample of grain k, both channels in the lanes of `aus`; the low-pass state sits in z0 and
+// z1 (s1 and s2 of each channel) so a caller can keep it in registers. Advances the grain and
+// tells whether it still plays.
+forcedinline bool kornSchritt (Korn& k, Paar& z0, Paar& z1, const juce::AudioBuffer<float>* ringe, int ringLaenge,
+                               double ringL, bool stereo, Paar& aus) noexcept
+{
+    const float w = fensterWert (static_cast<float> (k.alter), k.laenge, k.einblenden, k.form);
+
+    // Both channels share the ring position.
+    const int s = 1 << k.stufe;
+    const int n = ringLaenge >> k.stufe;
+    // 1/s is exact for a power of two, so the product equals the quotient.
+    const double c = umlauf ((k.lesePos + 31.0 * s - 31.0) * stufenKehrwert[k.stufe], static_cast<double> (n));
+    const int i0 = static_cast<int> (c);
+    const auto t = static_cast<float> (c - i0);
+    const int im1 = i0 == 0 ? n - 1 : i0 - 1;
+    const int i1 = i0 + 1 < n ? i0 + 1 : i0 + 1 - n;
+    const int i2 = i0 + 2 < n ? i0 + 2 : (i0 + 2 - n) % n;
+    const auto& ring = ringe[k.stufe];
+    const float* d0 = ring.getReadPointer (0);
+    const float* d1 = stereo ? ring.getReadPointer (1) : d0;
+
+    // kubisch() for both channels.
+    const Paar ym1 = paar (d0[im1], d1[im1]), y0 = paar (d0[i0], d1[i0]), y1 = paar (d0[i1], d1[i1]),
+               y2 = paar (d0[i2], d1[i2]);
+    const Paar tp = paar (t);
+    const Paar a = y2 - y1 - ym1 + y0;
+    const Paar wert = ((ym1 - y0 - a + a * tp) * tp + (y1 - ym1)) * tp + y0;
+
+    Paar x = paar (w) * paar (k.pegelL, k.pegelR) * wert;
+    if (k.tiefpassAn)
+    {
+        const Paar d = x - z1;
+        const Paar bp = paar (k.tpA1) * z0 + paar (k.tpA2) * d;
+        const Paar lp = z1 + paar (k.tpA2) * z0 + paar (k.tpA3) * d;
+        z0 = paar (2.0f) * bp - z0;
+        z1 = paar (2.0f) * lp - z1;
+        x = lp;
+    }
+    aus = x;
+
+    k.lesePos = umlauf (k.lesePos + k.schritt, ringL);
+    if (++k.alter >= static_cast<std::int32_t> (k.laenge))
+    {
+        k.aktiv = false;
+        return false;
+    }
+    return true;
+}
+
+inline void ladeZustand (const Korn& k, Paar& z0, Paar& z1) noexcept
+{
+    z0 = paar (k.tpZustand[0][0], k.tpZustand[1][0]);
+    z1 = paar (k.tpZustand[0][1], k.tpZustand[1][1]);
+}
+
+inline void sichereZustand (Korn& k, Paar z0, Paar z1) noexcept
+{
+    k.tpZustand[0][0] = z0.links();
+    k.tpZustand[1][0] = z0.rechts();
+    k.tpZustand[0][1] = z1.links();
+    k.tpZustand[1][1] = z1.rechts();
+}
+} // namespace
+
 std::pair<float, float> Granular::rendereKoerner (int kanaeleImBlock) noexcept
 {
     float summeL = 0.0f, summeR = 0.0f;
@@ -302,51 +373,51 @@ std::pair<float, float> Granular::rendereKoerner (int kanaeleImBlock) noexcept
         Korn& k = koerner[i];
         if (! k.aktiv)
             continue;
-
-        const float w = fensterWert (static_cast<float> (k.alter), k.laenge, k.einblenden, k.form);
-
-        // Both channels share the ring position.
-        const int s = 1 << k.stufe;
-        const int n = ringLaenge >> k.stufe;
-        // 1/s is exact for a power of two, so the product equals the quotient.
-        const double c = umlauf ((k.lesePos + 31.0 * s - 31.0) * stufenKehrwert[k.stufe], static_cast<double> (n));
-        const int i0 = static_cast<int> (c);
-        const auto t = static_cast<float> (c - i0);
-        const int im1 = i0 == 0 ? n - 1 : i0 - 1;
-        const int i1 = i0 + 1 < n ? i0 + 1 : i0 + 1 - n;
-        const int i2 = i0 + 2 < n ? i0 + 2 : (i0 + 2 - n) % n;
-        const auto& ring = ringe[k.stufe];
-        const float l = kubisch (ring.getReadPointer (0), im1, i0, i1, i2, t);
-        const float r = stereo ? kubisch (ring.getReadPointer (1), im1, i0, i1, i2, t) : l;
-
-        float L = w * k.pegelL * l;
-        float R = w * k.pegelR * r;
-
-        if (k.tiefpassAn)
-        {
-            auto tiefpass = [&k] (float xIn, float* z) noexcept
-            {
-                const float d = xIn - z[1];
-                const float bp = k.tpA1 * z[0] + k.tpA2 * d;
-                const float lp = z[1] + k.tpA2 * z[0] + k.tpA3 * d;
-                z[0] = 2.0f * bp - z[0];
-                z[1] = 2.0f * lp - z[1];
-                return lp;
-            };
-            L = tiefpass (L, k.tpZustand[0]);
-            R = tiefpass (R, k.tpZustand[1]);
-        }
-
-        summeL += L;
-        summeR += R;
-
-        k.lesePos = umlauf (k.lesePos + k.schritt, ringL);
-        if (++k.alter >= static_cast<std::int32_t> (k.laenge))
-            k.aktiv = false;
-        else
+        Paar z0, z1, x;
+        ladeZustand (k, z0, z1);
+        if (kornSchritt (k, z0, z1, ringe, ringLaenge, ringL, stereo, x))
             hoechster = i;
+        sichereZustand (k, z0, z1);
+        summeL += x.links();
+        summeR += x.rechts();
     }
 
     hoechsterKorn = hoechster;
     return { summeL, summeR };
+}
+
+void Granular::rendereKoernerStrecke (int kanaeleImBlock, float* summen, int frames) noexcept
+{
+    if (frames < 1)
+        return;
+    std::fill (summen, summen + 2 * frames, 0.0f);
+    int hoechster = 0;
+    const double ringL = static_cast<double> (ringLaenge);
+    const bool stereo = kanaeleImBlock > 1;
+
+    // Grain by grain, each over the whole stretch: no grain starts inside it, so every sample
+    // still adds its grains in slot order, exactly as rendereKoerner does.
+    const int bis = std::min<int> (hoechsterKorn, anzahlKoerner - 1);
+    for (int i = 0; i <= bis; ++i)
+    {
+        if (! koerner[i].aktiv)
+            continue;
+        // A copy the sums cannot alias, so its state stays in registers.
+        Korn k = koerner[i];
+        Paar z0, z1;
+        ladeZustand (k, z0, z1);
+        bool spielt = true;
+        for (int j = 0; j < frames && spielt; ++j)
+        {
+            Paar x;
+            spielt = kornSchritt (k, z0, z1, ringe, ringLaenge, ringL, stereo, x);
+            kvo::addiereAuf (summen + 2 * j, x);
+        }
+        sichereZustand (k, z0, z1);
+        koerner[i] = k;
+        if (spielt)
+            hoechster = i;
+    }
+
+    hoechsterKorn = hoechster;
 }

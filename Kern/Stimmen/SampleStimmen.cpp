@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Stimmen/SampleStimmen.h"
 #include "Kern/Stimmen/Klemme.h"
+#include "Kern/Stimmen/Paar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -303,20 +304,7 @@ inline float lies (const float* d, int laenge, double pos) noexcept
     const float f = static_cast<float> (pos - i);
     return d[i] + (d[i + 1] - d[i]) * f;
 }
-// Two channels side by side. Each lane does exactly the single-precision operations a scalar
-// float would, so the results do not change; with SSE2 a pair costs one instruction per step.
 #if defined(__SSE2__)
-struct Paar
-{
-    __m128 w;
-    float links() const noexcept { return _mm_cvtss_f32 (w); }
-    float rechts() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (w, w, _MM_SHUFFLE (1, 1, 1, 1))); }
-};
-inline Paar paar (float x) noexcept { return { _mm_set1_ps (x) }; }
-inline Paar paar (float l, float r) noexcept { return { _mm_setr_ps (l, r, 0.0f, 0.0f) }; }
-inline Paar operator+ (Paar a, Paar b) noexcept { return { _mm_add_ps (a.w, b.w) }; }
-inline Paar operator- (Paar a, Paar b) noexcept { return { _mm_sub_ps (a.w, b.w) }; }
-inline Paar operator* (Paar a, Paar b) noexcept { return { _mm_mul_ps (a.w, b.w) }; }
 // Linear interpolation at i + f of a and b (i + 1 must be inside both).
 inline Paar zwischen (const float* a, const float* b, int i, Paar f) noexcept
 {
@@ -328,17 +316,6 @@ inline Paar zwischen (const float* a, const float* b, int i, Paar f) noexcept
     return { _mm_add_ps (u, _mm_mul_ps (_mm_sub_ps (o, u), f.w)) };
 }
 #else
-struct Paar
-{
-    float l, r;
-    float links() const noexcept { return l; }
-    float rechts() const noexcept { return r; }
-};
-inline Paar paar (float x) noexcept { return { x, x }; }
-inline Paar paar (float l, float r) noexcept { return { l, r }; }
-inline Paar operator+ (Paar a, Paar b) noexcept { return { a.l + b.l, a.r + b.r }; }
-inline Paar operator- (Paar a, Paar b) noexcept { return { a.l - b.l, a.r - b.r }; }
-inline Paar operator* (Paar a, Paar b) noexcept { return { a.l * b.l, a.r * b.r }; }
 inline Paar zwischen (const float* a, const float* b, int i, Paar f) noexcept
 {
     return { a[i] + (a[i + 1] - a[i]) * f.l, b[i] + (b[i + 1] - b[i]) * f.r };

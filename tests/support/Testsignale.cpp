@@ -44,6 +44,20 @@ juce::AudioBuffer<float> rauschen (std::uint64_t seed, int frames, float pegel, 
     return b;
 }
 
+juce::AudioBuffer<float> tonMitRauschen (double hz, int frames, std::uint32_t saat, double rate, double verstimmungHz)
+{
+    juce::AudioBuffer<float> b (2, frames);
+    std::uint32_t z = saat;
+    for (int i = 0; i < frames; ++i)
+        for (int k = 0; k < 2; ++k)
+        {
+            z = z * 1664525u + 1013904223u;
+            const float r = (static_cast<float> (z >> 8) / 16777216.0f - 0.5f) * 0.3f;
+            b.setSample (k, i, 0.4f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * (hz + verstimmungHz * k) * i / rate)) + r);
+        }
+    return b;
+}
+
 juce::AudioBuffer<float> impuls (int frames, int position, float pegel, int kanaele)
 {
     auto b = stille (frames, kanaele);

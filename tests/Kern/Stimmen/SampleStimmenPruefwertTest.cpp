@@ -10,25 +10,11 @@
 #include <cmath>
 
 using testhilfe::StimmenPruefstand;
+using testhilfe::tonMitRauschen;
 
 namespace
 {
 constexpr double rate = 48000.0;
-
-// Stereo tone plus independent noise per channel: the loop finds weak correlation on it.
-juce::AudioBuffer<float> tonMitRauschen (double hz, int n, std::uint32_t saat)
-{
-    juce::AudioBuffer<float> b (2, n);
-    std::uint32_t z = saat;
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < 2; ++k)
-        {
-            z = z * 1664525u + 1013904223u;
-            const float r = (static_cast<float> (z >> 8) / 16777216.0f - 0.5f) * 0.3f;
-            b.setSample (k, i, 0.4f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate)) + r);
-        }
-    return b;
-}
 
 struct Szene
 {

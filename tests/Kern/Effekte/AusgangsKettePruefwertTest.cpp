@@ -1,0 +1,85 @@
+// Pins the exact output bits of the whole output chain in a busy scene: 32 looping voices, every
+// effect on and moving, the granular voice faded in and out, each oversampling factor.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kern/Effekte/AusgangsKette.h"
+#include "Kern/Stimmen/Pufferpruefung.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+juce::AudioBuffer<float> klang (int n, double hz, std::uint32_t saat)
+{
+    juce::AudioBuffer<float> b (2, n);
+    std::uint32_t z = saat;
+    for (int i = 0; i < n; ++i)
+    {
+        z = z * 1664525u + 1013904223u;
+        const float r = (static_cast<float> (z >> 8) / 16777216.0f - 0.5f) * 0.1f;
+        const float t = 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate));
+        b.setSample (0, i, t + r);
+        b.setSample (1, i, t - r);
+    }
+    return b;
+}
+
+std::uint32_t spiele (int faktor)
+{
+    testhilfe::AusgangsKette kette (rate, 512);
+    auto& w = kette.werte;
+    w.chorus = 0.5f;
+    w.echo = 0.4f;
+    w.echoRueck = 0.6f;
+    w.saettigung = 0.5f;
+    w.ueberabtastung = faktor;
+    w.hall = 0.5f;
+    w.hallGroesse = 0.7f;
+    w.hochpassHz = 40.0f;
+    w.tiefpassHz = 12000.0f;
+    w.glockeHz = { 300.0f, 3000.0f };
+    w.glockeDb = { 4.0f, -3.0f };
+    w.schwelle = 0.5f;
+    w.verhaeltnis = 4.0f;
+    kette.bereite();
+    kette.ladeGranularQuelle (klang (static_cast<int> (2 * rate), 330.0, 5));
+    auto& s = kette.stimmen.stimmen;
+    s.schleife = true;
+    kette.stimmen.ladeKlang (0, klang (static_cast<int> (3 * rate), 220.0, 1), rate);
+    s.festerSlot = 0;
+    for (int n = 0; n < 32; ++n)
+        kette.stimmen.noteAn (48 + n, 0.8f);
+    juce::AudioBuffer<float> p (2, 512);
+    kette.verarbeite (p);
+    s.festerSlot = -1;
+
+    constexpr int bloecke = 240;
+    juce::AudioBuffer<float> alles (2, bloecke * 512);
+    for (int b = 0; b < bloecke; ++b)
+    {
+        w.granularAnteil = (b / 60) % 2 == 1 ? 1.0f : 0.0f;
+        w.saettigung = 0.3f + 0.1f * static_cast<float> ((b / 20) % 5);
+        w.chorus = (b / 30) % 2 == 0 ? 0.5f : 0.2f;
+        w.tiefpassHz = (b / 45) % 2 == 0 ? 12000.0f : 20000.0f;
+        if (b % 25 == 7)
+            kette.stimmen.noteAus (48 + (b / 25) % 32, 100);
+        if (b % 25 == 17)
+            kette.stimmen.noteAn (48 + (b / 25) % 32, 0.6f, 33);
+        kette.verarbeite (p);
+        for (int c = 0; c < 2; ++c)
+            alles.copyFrom (c, b * 512, p, c, 0, 512);
+    }
+    return kvo::audioPruefwert (alles);
+}
+} // namespace
+
+TEST (AusgangsKettePruefwert, BelebteKetteBleibtBitgleich)
+{
+    const std::uint32_t erwartet[3] = { 1644142054u, 4276419676u, 175710625u };
+    for (int faktor = 1; faktor <= 3; ++faktor)
+        EXPECT_EQ (spiele (faktor), erwartet[faktor - 1]) << "factor " << faktor;
+}

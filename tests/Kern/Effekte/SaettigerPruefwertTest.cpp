@@ -1,0 +1,135 @@
+// Pins the exact output bits of the saturation stage and its level-compensated owner for every
+// curve at every oversampling factor, so that work on their inner loops can show it leaves the
+// sound untouched.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kern/Effekte/Saettiger.h"
+#include "Kern/Effekte/SaettigerStufe.h"
+#include "Kern/Stimmen/Pufferpruefung.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+// A tone that swells from quiet to well past full scale, noise on top, a click now and then so
+// the tape's slew limit acts; the channels differ.
+juce::AudioBuffer<float> belebt (int kanaele, int frames, double rate)
+{
+    juce::AudioBuffer<float> b (kanaele, frames);
+    std::uint32_t z = 17;
+    for (int i = 0; i < frames; ++i)
+    {
+        const double t = i / rate;
+        const float huelle = 0.05f + 1.6f * static_cast<float> (i) / static_cast<float> (frames);
+        for (int k = 0; k < kanaele; ++k)
+        {
+            z = z * 1664525u + 1013904223u;
+            const float r = (static_cast<float> (z >> 8) / 16777216.0f - 0.5f) * 0.2f;
+            float x = huelle * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * (110.0 + 57.0 * k) * t)
+                                                   + 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 2300.0 * t))
+                      + r;
+            if (i % 7919 == 0)
+                x += k == 0 ? 3.0f : -2.5f;
+            b.setSample (k, i, x);
+        }
+    }
+    return b;
+}
+
+// Runs a stage over the signal in changing block sizes while drive, bias, split, tone and mix move.
+std::uint32_t spieleStufe (int kurve, int faktor, double rate, int kanaeleStufe, int kanaeleSignal, bool faktorWechsel)
+{
+    kvo::SaettigerStufe s;
+    s.bereite (rate, 512, kanaeleStufe);
+    auto& e = s.einstellungen;
+    e.an = true;
+    e.kurve = kurve;
+    e.ueberabtastung = faktor;
+    const int frames = static_cast<int> (rate * 1.5);
+    auto signal = belebt (kanaeleSignal, frames, rate);
+    const int groessen[] = { 512, 300, 77, 512, 1, 256 };
+    for (int pos = 0, runde = 0; pos < frames; ++runde)
+    {
+        const int n = std::min (groessen[runde % 6], frames - pos);
+        e.antrieb = 0.2f + 0.7f * static_cast<float> ((runde / 5) % 4) / 3.0f;
+        e.vorspannung = (runde / 9) % 2 == 0 ? 0.3f : 0.7f;
+        e.tiefTrennung = (runde / 13) % 3 == 1 ? 150.0f : 0.0f;
+        e.ton = (runde / 11) % 3 == 2 ? 6000.0f : 20000.0f;
+        e.mischung = (runde / 17) % 2 == 0 ? 1.0f : 0.6f;
+        e.ausgangDb = -2.0f;
+        if (faktorWechsel)
+            e.ueberabtastung = 1 + (runde / 23) % 3;
+        juce::AudioBuffer<float> stueck (signal.getArrayOfWritePointers(), kanaeleSignal, pos, n);
+        s.verarbeite (stueck);
+        pos += n;
+    }
+    return kvo::audioPruefwert (signal);
+}
+} // namespace
+
+TEST (SaettigerPruefwert, JedeKurveBeiJederUeberabtastungBleibtBitgleich)
+{
+    // Rows: curve; columns: 2x, 4x, 8x.
+    const std::uint32_t erwartet[3][3] = {
+        { 3283716045u, 2175458141u, 1792231946u },
+        { 1008171902u, 1807975944u, 432333141u },
+        { 1821794752u, 3842889329u, 1629009587u },
+    };
+    for (int kurve = 0; kurve < 3; ++kurve)
+        for (int faktor = 1; faktor <= 3; ++faktor)
+            EXPECT_EQ (spieleStufe (kurve, faktor, 48000.0, 2, 2, false), erwartet[kurve][faktor - 1])
+                << "curve " << kurve << " factor " << faktor;
+}
+
+// Mono into a stereo stage, a mono stage, a low rate where the tape model takes sub-steps, and
+// the factor switching while it plays.
+TEST (SaettigerPruefwert, RandfaelleBleibenBitgleich)
+{
+    struct Fall
+    {
+        const char* name;
+        int kurve, faktor;
+        double rate;
+        int kanaeleStufe, kanaeleSignal;
+        bool wechsel;
+        std::uint32_t erwartet;
+    };
+    const Fall faelle[] = {
+        { "tape mono into stereo", 0, 3, 48000.0, 2, 1, false, 25777217u },
+        { "tape mono stage", 0, 2, 44100.0, 1, 1, false, 2802671245u },
+        { "tape 2x at 22.05 kHz", 0, 1, 22050.0, 2, 2, false, 1742768448u },
+        { "tape 4x at 8 kHz", 0, 2, 8000.0, 2, 2, false, 812057251u },
+        { "tape factor switching", 0, 3, 48000.0, 2, 2, true, 271284223u },
+        { "tube factor switching", 1, 3, 96000.0, 2, 2, true, 1175196093u },
+        { "transformer mono into stereo", 2, 2, 48000.0, 2, 1, false, 1497124439u },
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ (spieleStufe (f.kurve, f.faktor, f.rate, f.kanaeleStufe, f.kanaeleSignal, f.wechsel), f.erwartet) << f.name;
+}
+
+// The owner with its level compensation gliding on and off, at each factor.
+TEST (SaettigerPruefwert, MitAusgleichBleibtBitgleich)
+{
+    const std::uint32_t erwartet[3] = { 104950492u, 2986495010u, 3822358545u };
+    constexpr double rate = 48000.0;
+    for (int faktor = 1; faktor <= 3; ++faktor)
+    {
+        kvo::Saettiger s;
+        s.bereite (rate, 512, 2);
+        s.ueberabtastung = faktor;
+        const int frames = static_cast<int> (rate * 1.5);
+        auto signal = belebt (2, frames, rate);
+        for (int pos = 0, runde = 0; pos < frames; ++runde)
+        {
+            const int n = std::min (runde % 3 == 0 ? 512 : 200, frames - pos);
+            s.menge = 0.3f + 0.2f * static_cast<float> ((runde / 7) % 4);
+            s.ausgleichZiel = (runde / 40) % 2 == 0 ? 1.0f : 0.0f;
+            juce::AudioBuffer<float> stueck (signal.getArrayOfWritePointers(), 2, pos, n);
+            s.verarbeite (stueck);
+            pos += n;
+        }
+        EXPECT_EQ (kvo::audioPruefwert (signal), erwartet[faktor - 1]) << "factor " << faktor;
+    }
+}

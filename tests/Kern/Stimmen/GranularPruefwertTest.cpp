@@ -1,0 +1,103 @@
+// Pins the exact output bits of the granular voice in its main modes, so that work on the grain
+// loop can show it leaves the sound untouched.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kern/Stimmen/GranularHilfe.h"
+#include "Kern/Stimmen/Pufferpruefung.h"
+#include "support/Testsignale.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+using namespace granularhilfe;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+juce::AudioBuffer<float> tonMitRauschen (double hz, int n, std::uint32_t saat)
+{
+    return testhilfe::tonMitRauschen (hz, n, saat, rate, 30.0);
+}
+
+enum class Art
+{
+    quelle,     // the processor's defaults on a loaded source
+    volllast,   // unison 8, dense 150 ms grains, per-grain low-pass: every slot busy
+    formen,     // every window form, backwards grains, octave jumps, hard edges
+    liveEingang // no source: grains from the incoming block, partly wet
+};
+
+std::uint32_t spiele (Art art, int kanaeleBlock)
+{
+    auto g = vorbereitet (rate);
+    processorWerte (*g);
+    if (art != Art::liveEingang)
+        ladeQuelle (*g, tonMitRauschen (220.0, static_cast<int> (3 * rate), 3), 57);
+    if (art == Art::volllast)
+    {
+        g->setArt (0.1f, 0.5f, 2, false, 0.1f);
+        g->setModWerte (4.0f, 3000.0f, 1.0f, 0.2f, 0.25f);
+        g->setWerte (0.0f, 150.0f, 24.0f, 0.0f, 0.3f, 1.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.4f, 0.0f);
+        g->setUnison (8, 0.5f);
+    }
+    else if (art == Art::formen)
+    {
+        g->setArt (0.3f, -0.8f, 1, true, 0.3f);
+        g->setModWerte (6.0f, 800.0f, 2.0f, 0.5f, 0.4f);
+        g->setWerte (0.0f, 40.0f, 6.0f, 0.0f, 0.6f, 1.0f, 0.0f, 1.0f, 0.0f, 0.3f, 7.0f, 0.0f, 1.0f, 0.0f);
+        g->setUnison (3, 1.0f);
+    }
+    else if (art == Art::liveEingang)
+    {
+        g->setWerte (0.0f, 60.0f, 4.0f, 20.0f, 0.5f, 0.7f, 0.0f, 0.8f, 0.0f, 0.4f, -5.0f, 0.0f, 0.2f, 0.0f);
+    }
+
+    const auto eingang = tonMitRauschen (330.0, static_cast<int> (2 * rate), 9);
+    juce::AudioBuffer<float> alles (kanaeleBlock, eingang.getNumSamples());
+    for (int k = 0; k < kanaeleBlock; ++k)
+        alles.copyFrom (k, 0, eingang, k, 0, alles.getNumSamples());
+    const int groessen[] = { 512, 128, 333, 512 };
+    for (int pos = 0, runde = 0; pos < alles.getNumSamples(); ++runde)
+    {
+        const int n = std::min (groessen[runde % 4], alles.getNumSamples() - pos);
+        if (art == Art::formen)
+        {
+            g->fensterForm = runde % 6;
+            g->fensterFormAlt = (runde / 6) % 6;
+            g->fensterAltChance = 0.5f;
+        }
+        const std::int32_t noten[3] = { 48 + runde % 5, 55, 64 };
+        const int zahl = runde % 50 < 40 ? 1 + runde % 3 : 0;
+        g->setNoten (noten, zahl, noten[0], 1 + runde / 16);
+        g->gehalteneStimmen = zahl;
+        juce::AudioBuffer<float> stueck (alles.getArrayOfWritePointers(), kanaeleBlock, pos, n);
+        if (art == Art::liveEingang)
+            g->schreibeEingang (stueck);
+        g->verarbeite (stueck);
+        pos += n;
+    }
+    return kvo::audioPruefwert (alles);
+}
+} // namespace
+
+TEST (GranularPruefwert, HauptartenBleibenBitgleich)
+{
+    struct Fall
+    {
+        const char* name;
+        Art art;
+        int kanaele;
+        std::uint32_t erwartet;
+    };
+    const Fall faelle[] = {
+        { "source, defaults", Art::quelle, 2, 337046774u },
+        { "source, defaults, mono block", Art::quelle, 1, 155525914u },
+        { "full load", Art::volllast, 2, 1100142899u },
+        { "window forms", Art::formen, 2, 3777161438u },
+        { "live input", Art::liveEingang, 2, 3123853940u },
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ (spiele (f.art, f.kanaele), f.erwartet) << f.name;
+}
