@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "session/SitzungsLeser.h"
+
+#include <cmath>
+#include <string_view>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
+namespace
+{
+constexpr std::string_view weiterText { "\"weiter\"" };
+constexpr std::string_view zaehltText { "\"zaehlt\": true" };
+
+// Brackets outside strings never nest deeper than the limit.
+bool flachGenug (std::string_view zeile)
+{
+    int tiefe = 0;
+    bool inText = false;
+    bool maskiert = false;
+    for (const char c : zeile)
+    {
+        if (inText)
+        {
+            if (maskiert)
+                maskiert = false;
+            else if (c == '\\')
+                maskiert = true;
+            else if (c == '"')
+                inText = false;
+        }
+        else if (c == '"')
+            inText = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++tiefe > hoechsteSitzungsTiefe)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+            --tiefe;
+    }
+    return true;
+}
+
+enum class Befund
+{
+    anderes,  // not a counting record (or of another round)
+    zaehlt,
+    kaputt,
+};
+
+Befund pruefeZeile (std::string_view zeile, int runde, juce::String& durchlauf)
+{
+    if (zeile.find (weiterText) == std::string_view::npos || zeile.find (zaehltText) == std::string_view::npos)
+        return Befund::anderes;
+    if (zeile.find ('\0') != std::string_view::npos
+        || ! juce::CharPointer_UTF8::isValidString (zeile.data(), (int) zeile.size()) || ! flachGenug (zeile))
+        return Befund::kaputt;
+
+    juce::var wert;
+    const auto text = juce::String::fromUTF8 (zeile.data(), (int) zeile.size());
+    if (juce::JSON::parse (text, wert).failed() || ! wert.isObject())
+        return Befund::kaputt;
+
+    const auto& typ = wert["typ"];
+    const auto& zaehlt = wert["zaehlt"];
+    if (! typ.isString() || typ.toString() != "weiter" || ! zaehlt.isBool() || ! static_cast<bool> (zaehlt))
+        return Befund::anderes;
+
+    const auto* objekt = wert.getDynamicObject();
+    double zeilenRunde = 1.0;
+    if (objekt->hasProperty ("runde"))
+    {
+        const auto& r = objekt->getProperty ("runde");
+        if (! (r.isInt() || r.isInt64() || r.isDouble()) || ! std::isfinite (static_cast<double> (r)))
+            return Befund::kaputt;
+        zeilenRunde = static_cast<double> (r);
+    }
+    if (zeilenRunde != static_cast<double> (runde))
+        return Befund::anderes;
+
+    durchlauf = {};
+    if (objekt->hasProperty ("durchlauf"))
+    {
+        const auto& d = objekt->getProperty ("durchlauf");
+        if (! d.isString())
+            return Befund::kaputt;
+        durchlauf = d.toString();
+    }
+    return Befund::zaehlt;
+}
+} // namespace
+
+void sitzungZaehlen (juce::InputStream& ein, const juce::String& name, int runde,
+                     const juce::StringArray& durchlaufSchluessel, SitzungsZaehlung& zaehlung)
+{
+    std::string zeile;
+    bool zuLang = false;
+    int kaputt = 0;
+
+    const auto zeileFertig = [&] {
+        if (zuLang)
+            ++kaputt;
+        else
+        {
+            std::string_view z (zeile);
+            if (! z.empty() && z.back() == '\r')
+                z.remove_suffix (1);
+            juce::String durchlauf;
+            switch (pruefeZeile (z, runde, durchlauf))
+            {
+                case Befund::zaehlt:
+                    ++zaehlung.gesamt;
+                    if (durchlaufSchluessel.contains (durchlauf))
+                        ++zaehlung.zaehler[durchlauf];
+                    break;
+                case Befund::kaputt: ++kaputt; break;
+                case Befund::anderes: break;
+            }
+        }
+        zeile.clear();
+        zuLang = false;
+    };
+
+    char block[65536];
+    for (;;)
+    {
+        const int n = ein.read (block, (int) sizeof (block));
+        if (n <= 0)
+            break;
+        std::string_view rest (block, (std::size_t) n);
+        while (! rest.empty())
+        {
+            const auto ende = rest.find ('\n');
+            const auto teil = rest.substr (0, ende);
+            if (! zuLang)
+            {
+                if (zeile.size() + teil.size() > (std::size_t) hoechsteSitzungsZeile)
+                {
+                    zuLang = true;
+                    zeile.clear();
+                }
+                else
+                    zeile.append (teil);
+            }
+            if (ende == std::string_view::npos)
+                break;
+            zeileFertig();
+            rest.remove_prefix (ende + 1);
+        }
+    }
+    if (! zeile.empty() || zuLang)
+        zeileFertig();
+
+    zaehlung.kaputteZeilen += kaputt;
+    if (kaputt > 0)
+        zaehlung.fehler.add (name + ": " + juce::String (kaputt)
+                             + (kaputt == 1 ? " Zeile beschaedigt" : " Zeilen beschaedigt") + " - uebersprungen");
+}
+
+SitzungsZaehlung sitzungenZaehlen (const juce::File& ordner, int runde, const juce::StringArray& durchlaufSchluessel)
+{
+    SitzungsZaehlung zaehlung;
+    auto dateien = ordner.findChildFiles (juce::File::findFiles, false, "sitzung-*.jsonl");
+    dateien.sort();
+    for (const auto& datei : dateien)
+    {
+        const auto name = datei.getFileName();
+       #if ! JUCE_WINDOWS
+        // A pipe or device under a log's name would block the reader or never end.
+        struct stat info {};
+        if (::stat (datei.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        {
+            zaehlung.fehler.add ("Sitzungsdatei keine gewoehnliche Datei: " + name + " - uebersprungen");
+            continue;
+        }
+       #endif
+        juce::FileInputStream ein (datei);
+        if (! ein.openedOk())
+        {
+            zaehlung.fehler.add ("Sitzungsdatei nicht lesbar: " + name + " - uebersprungen");
+            continue;
+        }
+        sitzungZaehlen (ein, name, runde, durchlaufSchluessel, zaehlung);
+        if (ein.getStatus().failed())
+            zaehlung.fehler.add ("Sitzungsdatei nicht ganz lesbar: " + name);
+    }
+    return zaehlung;
+}
