@@ -113,8 +113,10 @@ void HoerProtokoll::zeileAnhaengen (const juce::var& eintrag, const Fueller& fue
         zeile = jsonZeile (eintrag, 15);
         for (const auto& teil : roh)
         {
-            // Raw JSON may be laid out over lines; between tokens a blank serves as well.
-            const auto text = teil.value.toString().replaceCharacters ("\r\n", "  ");
+            // Raw JSON may be laid out over lines; between tokens a blank serves as well. A
+            // value that is not text yet is written as JSON here.
+            const auto roherText = teil.value.isString() ? teil.value.toString() : jsonZeile (teil.value, 15);
+            const auto text = roherText.replaceCharacters ("\r\n", "  ");
             zeile = zeile.replace ("\"@@roh:" + teil.name.toString() + "@@\"", text);
         }
     }

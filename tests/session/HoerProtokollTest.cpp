@@ -2,6 +2,7 @@
 #include "session/DateiKennung.h"
 #include "session/HoerProtokoll.h"
 #include "session/JsonZeile.h"
+#include "JsonHilfe.h"
 #include "SitzungsWurzel.h"
 
 #include <pthread.h>
@@ -37,21 +38,6 @@ juce::StringArray zeilen (const juce::File& datei)
     return z;
 }
 
-juce::var parse (const juce::String& zeile)
-{
-    juce::var v;
-    EXPECT_TRUE (juce::JSON::parse (zeile, v).wasOk()) << zeile;
-    return v;
-}
-
-juce::StringArray schluessel (const juce::var& objekt)
-{
-    juce::StringArray s;
-    for (const auto& p : objekt.getDynamicObject()->getProperties())
-        s.add (p.name.toString());
-    return s;
-}
-
 using HoerProtokollTest = SitzungsWurzel;
 
 TEST_F (HoerProtokollTest, VorhandenerNameGibtGeschwisterUndLaesstAlteDateiInRuhe)
@@ -76,12 +62,12 @@ TEST_F (HoerProtokollTest, VorhandenerNameGibtGeschwisterUndLaesstAlteDateiInRuh
 
     const auto z = zeilen (datei);
     ASSERT_EQ (2, z.size());
-    const auto v = parse (z[0]);
+    const auto v = gelesen (z[0]);
     EXPECT_EQ (juce::StringArray ({ "typ", "zeit", "sitzung" }), schluessel (v));
     EXPECT_EQ (juce::String (name + "_2"), v["sitzung"].toString());
     EXPECT_EQ (festeZeit.toISO8601 (true), v["zeit"].toString());
     EXPECT_TRUE (v["zeit"].toString().startsWith ("2026-01-02T03:04:05.678")) << v["zeit"].toString();
-    EXPECT_EQ (juce::String ("weiter"), parse (z[1])["typ"].toString());
+    EXPECT_EQ (juce::String ("weiter"), gelesen (z[1])["typ"].toString());
 }
 
 TEST_F (HoerProtokollTest, StehendeFelderNurWoDerEintragSieNichtHat)
@@ -99,11 +85,11 @@ TEST_F (HoerProtokollTest, StehendeFelderNurWoDerEintragSieNichtHat)
     }
     const auto z = zeilen (datei);
     ASSERT_EQ (2, z.size());
-    const auto eigen = parse (z[0]);
+    const auto eigen = gelesen (z[0]);
     EXPECT_EQ (5, (int) eigen["runde"]);
     EXPECT_EQ (juce::String ("vielfalt"), eigen["kriterium"].toString());
     EXPECT_EQ (juce::StringArray ({ "typ", "runde", "zeit", "sitzung", "kriterium" }), schluessel (eigen));
-    EXPECT_EQ (2, (int) parse (z[1])["runde"]);
+    EXPECT_EQ (2, (int) gelesen (z[1])["runde"]);
 }
 
 TEST_F (HoerProtokollTest, RohesJsonStehtAnStelleDesPlatzhalters)
@@ -135,7 +121,7 @@ TEST_F (HoerProtokollTest, RohesJsonStehtAnStelleDesPlatzhalters)
     ASSERT_EQ (1, z.size());
     EXPECT_FALSE (z[0].contains ("__roh"));
     EXPECT_FALSE (z[0].contains ("@@roh"));
-    const auto v = parse (z[0]);
+    const auto v = gelesen (z[0]);
     const auto rezept = v["varianten"][0]["rezept"];
     ASSERT_TRUE (rezept.isObject()) << z[0];
     EXPECT_EQ (1.5, (double) rezept["a"]);
@@ -159,7 +145,7 @@ TEST_F (HoerProtokollTest, TausendEintraegeBehaltenIhreReihenfolge)
     ASSERT_EQ (1000, z.size());
     for (int i = 0; i < 1000; ++i)
     {
-        const auto v = parse (z[i]);
+        const auto v = gelesen (z[i]);
         ASSERT_EQ (i, (int) v["nr"]) << z[i];
         ASSERT_EQ (i, (int) v["gefuellt"]);
     }
@@ -197,7 +183,7 @@ TEST_F (HoerProtokollTest, BeendenGibtAnDerGrenzeAufOhneDenSchreiberZuToeten)
     EXPECT_TRUE (weiterGelaufen.load());
     const auto z = zeilen (datei);
     ASSERT_EQ (1, z.size());
-    EXPECT_EQ (juce::String ("haengt"), parse (z[0])["typ"].toString());
+    EXPECT_EQ (juce::String ("haengt"), gelesen (z[0])["typ"].toString());
 }
 
 TEST_F (HoerProtokollTest, UnbeschreibbarerOrdnerVerliertZeilenStill)

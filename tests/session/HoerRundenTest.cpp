@@ -4,16 +4,10 @@
 #include "session/HoerWoerter.h"
 #include "session/SitzungsLeser.h"
 #include "SitzungsWurzel.h"
+#include "JsonHilfe.h"
 
 namespace
 {
-juce::var objekt (const juce::String& json)
-{
-    juce::var v;
-    EXPECT_TRUE (juce::JSON::parse (json, v).wasOk()) << json;
-    return v;
-}
-
 TEST (HoerRunden, RundenObjektMitStandardwertenUndGrenzen)
 {
     const struct
@@ -35,7 +29,7 @@ TEST (HoerRunden, RundenObjektMitStandardwertenUndGrenzen)
         HoerEinstellungen e;
         e.decke = true;
         e.durchlaeufe.push_back ({ 1, 1 });
-        e.rundeAnwenden (objekt (f.json));
+        e.rundeAnwenden (gelesen (f.json));
         EXPECT_EQ (f.runde, e.runde) << f.json;
         EXPECT_EQ (f.ziel, e.ziel) << f.json;
         EXPECT_EQ (f.strange, e.strange) << f.json;
@@ -51,7 +45,7 @@ TEST (HoerRunden, RundenObjektMitStandardwertenUndGrenzen)
 TEST (HoerRunden, DurchlaufListeAusTexten)
 {
     HoerEinstellungen e;
-    e.rundeAnwenden (objekt (R"({"durchlaeufe": ["texture|pad", " BODY|KEYS ", "NIX|PAD", 7, "random|synth/lead"]})"));
+    e.rundeAnwenden (gelesen (R"({"durchlaeufe": ["texture|pad", " BODY|KEYS ", "NIX|PAD", 7, "random|synth/lead"]})"));
     const std::vector<HoerDurchlauf> erwartet { { 0, 2 }, { 3, 0 }, { 5, 3 } };
     EXPECT_EQ (erwartet, e.durchlaeufe);
 }
@@ -185,7 +179,7 @@ TEST_F (HoerFortsetzen, NaechsteRundeNimmtDasAusstehendeObjektUndZaehltNeu)
         p.schreiben (juce::var (w));
     }
 
-    e.ausstehendeRunde = objekt (R"({"runde": 2, "durchlaeufe": ["GLITCH|PAD"], "jeDurchlauf": 1,
+    e.ausstehendeRunde = gelesen (R"({"runde": 2, "durchlaeufe": ["GLITCH|PAD"], "jeDurchlauf": 1,
                                      "danach": {"runde": 3, "kriterium": "vielfalt"}})");
     e.durchlaufGesetzt = true;
     ASSERT_TRUE (e.naechsteRunde());

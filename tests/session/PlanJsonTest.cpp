@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "session/PlanJson.h"
+#include "JsonHilfe.h"
 
 #include <regex>
 
@@ -9,21 +10,6 @@ using namespace kvo::rek;
 
 namespace
 {
-juce::StringArray schluessel (const juce::var& objekt)
-{
-    juce::StringArray s;
-    for (const auto& p : objekt.getDynamicObject()->getProperties())
-        s.add (p.name.toString());
-    return s;
-}
-
-juce::var gelesen (const juce::String& json)
-{
-    juce::var v;
-    EXPECT_TRUE (juce::JSON::parse (json, v).wasOk()) << json;
-    return v;
-}
-
 TEST (PlanJson, ModusUndBauformNamen)
 {
     const struct

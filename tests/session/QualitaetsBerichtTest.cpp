@@ -6,6 +6,7 @@
 #include "Kern/Ebenen/Messbericht.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "support/Testsignale.h"
+#include "JsonHilfe.h"
 
 using namespace kvo::rek;
 
@@ -16,14 +17,6 @@ FertigeEbene ebeneMit (juce::AudioBuffer<float> klang)
     FertigeEbene e;
     e.klang = std::move (klang);
     return e;
-}
-
-juce::StringArray schluessel (const juce::var& objekt)
-{
-    juce::StringArray s;
-    for (const auto& p : objekt.getDynamicObject()->getProperties())
-        s.add (p.name.toString());
-    return s;
 }
 
 TEST (QualitaetsBericht, SchluesselInIhrerReihenfolge)
