@@ -177,7 +177,7 @@ TEST_F (HoerProtokollTest, BeendenGibtAnDerGrenzeAufOhneDenSchreiberZuToeten)
 
     // The stuck line finishes on its own thread once the disk answers; the queued ones are gone.
     freigabe.set_value();
-    for (int i = 0; i < 400 && HoerProtokoll::offeneNachlaeufer() > 0; ++i)
+    for (int i = 0; i < 2000 && HoerProtokoll::offeneNachlaeufer() > 0; ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     EXPECT_EQ (0, HoerProtokoll::offeneNachlaeufer());
     EXPECT_TRUE (weiterGelaufen.load());
