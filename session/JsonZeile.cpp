@@ -87,9 +87,10 @@ juce::String jsonZahl (double x, int stellen)
     const auto kurz = std::to_chars (puffer, puffer + sizeof (puffer), r);
     std::string_view t (puffer, static_cast<std::size_t> (kurz.ptr - puffer));
     const bool exponent = t.find ('e') != std::string_view::npos;
-    // The shortest form, unless it needs an exponent or more places than allowed; the
-    // exponent only where the plain form would run to dozens of digits.
-    if ((exponent && std::abs (r) < 1e21) || (! exponent && nachkomma (t) > stellen))
+    // The shortest form, unless it needs an exponent or more places than allowed. From 1e15 on
+    // the exponent stays: JUCE 7's parser gathers integer digits in a 64-bit integer and would
+    // overflow on a long plain number.
+    if ((exponent && std::abs (r) < 1e15) || (! exponent && nachkomma (t) > stellen))
     {
         auto ende = std::to_chars (puffer, puffer + sizeof (puffer), r, std::chars_format::fixed, stellen).ptr;
         if (stellen > 0)

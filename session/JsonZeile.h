@@ -9,7 +9,8 @@
 double rundeAufStellen (double x, int stellen) noexcept;
 
 /** A number as the JSON writer puts it: rounded to at most `stellen` decimals (0..15), shortest
-    form, an integral value with ".0" as the framework writes it; "null" when not finite. */
+    form, an integral value with ".0" as the framework writes it, from 1e15 on with an exponent;
+    "null" when not finite. */
 juce::String jsonZahl (double x, int stellen);
 
 /** The value as JSON on one line, in the framework's layout ("name": value, pairs and array

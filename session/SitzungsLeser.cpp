@@ -13,12 +13,16 @@ namespace
 constexpr std::string_view weiterText { "\"weiter\"" };
 constexpr std::string_view zaehltText { "\"zaehlt\": true" };
 
-// Brackets outside strings never nest deeper than the limit.
-bool flachGenug (std::string_view zeile)
+// What JUCE 7's JSON parser survives: brackets outside strings nest no deeper than the limit
+// (it recurses), and no number has more integer digits than a 64-bit integer holds (it gathers
+// them in one and overflows).
+bool fuerParserSicher (std::string_view zeile)
 {
     int tiefe = 0;
+    int ziffern = 0;
     bool inText = false;
     bool maskiert = false;
+    char vorher = 0;
     for (const char c : zeile)
     {
         if (inText)
@@ -30,15 +34,26 @@ bool flachGenug (std::string_view zeile)
             else if (c == '"')
                 inText = false;
         }
-        else if (c == '"')
-            inText = true;
-        else if (c == '[' || c == '{')
+        else if (c >= '0' && c <= '9')
         {
-            if (++tiefe > hoechsteSitzungsTiefe)
-                return false;
+            if (ziffern > 0 || vorher != '.')
+                if (++ziffern > 18)
+                    return false;
         }
-        else if (c == ']' || c == '}')
-            --tiefe;
+        else
+        {
+            ziffern = 0;
+            if (c == '"')
+                inText = true;
+            else if (c == '[' || c == '{')
+            {
+                if (++tiefe > hoechsteSitzungsTiefe)
+                    return false;
+            }
+            else if (c == ']' || c == '}')
+                --tiefe;
+        }
+        vorher = c;
     }
     return true;
 }
@@ -55,7 +70,7 @@ Befund pruefeZeile (std::string_view zeile, int runde, juce::String& durchlauf)
     if (zeile.find (weiterText) == std::string_view::npos || zeile.find (zaehltText) == std::string_view::npos)
         return Befund::anderes;
     if (zeile.find ('\0') != std::string_view::npos
-        || ! juce::CharPointer_UTF8::isValidString (zeile.data(), (int) zeile.size()) || ! flachGenug (zeile))
+        || ! juce::CharPointer_UTF8::isValidString (zeile.data(), (int) zeile.size()) || ! fuerParserSicher (zeile))
         return Befund::kaputt;
 
     juce::var wert;

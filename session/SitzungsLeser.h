@@ -10,7 +10,8 @@
 
 /** Longest line read; a longer one is skipped (a counting record is a few hundred bytes). */
 inline constexpr int hoechsteSitzungsZeile = 1 << 20;
-/** Deepest nesting of a line handed to the JSON parser, which recurses. */
+/** Deepest nesting of a line handed to the JSON parser, which recurses. Numbers with more than
+    18 integer digits are not handed to it either. */
 inline constexpr int hoechsteSitzungsTiefe = 64;
 
 struct SitzungsZaehlung

@@ -70,6 +70,19 @@ TEST_F (HoerProtokollTest, VorhandenerNameGibtGeschwisterUndLaesstAlteDateiInRuh
     EXPECT_EQ (juce::String ("weiter"), gelesen (z[1])["typ"].toString());
 }
 
+TEST_F (HoerProtokollTest, ZweiSchreiberInDerselbenSekundeTeilenKeineDatei)
+{
+    HoerProtokoll a (mitFesterZeit());
+    HoerProtokoll b (mitFesterZeit());
+    a.schreiben (eintrag ("a"));
+    b.schreiben (eintrag ("b"));
+    EXPECT_NE (a.datei(), b.datei());
+    a.beenden();
+    b.beenden();
+    EXPECT_EQ (1, zeilen (a.datei()).size());
+    EXPECT_EQ (1, zeilen (b.datei()).size());
+}
+
 TEST_F (HoerProtokollTest, StehendeFelderNurWoDerEintragSieNichtHat)
 {
     juce::File datei;
@@ -234,7 +247,9 @@ TEST (JsonZeile, ZahlenMitHoechstensSovielenStellen)
         { -0.0, 4, "0.0" },
         { 123.456, 15, "123.456" },
         { 2.5, 0, "3.0" },
-        { 1.0e20, 4, "100000000000000000000.0" },
+        { 1.0e14, 4, "100000000000000.0" },
+        { -1.0e20, 4, "-1e+20" },
+        { 1.5e-7, 15, "0.00000015" },
         { std::numeric_limits<double>::quiet_NaN(), 4, "null" },
         { std::numeric_limits<double>::infinity(), 15, "null" },
     };
