@@ -2,6 +2,7 @@
 #include "session/SitzungsLeser.h"
 
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #if ! JUCE_WINDOWS
@@ -14,15 +15,16 @@ constexpr std::string_view weiterText { "\"weiter\"" };
 constexpr std::string_view zaehltText { "\"zaehlt\": true" };
 
 // What JUCE 7's JSON parser survives: brackets outside strings nest no deeper than the limit
-// (it recurses), and no number has more integer digits than a 64-bit integer holds (it gathers
-// them in one and overflows).
+// (it recurses), no number has more integer digits than a 64-bit integer holds and no exponent
+// more than four digits (it gathers both in plain integers and overflows).
 bool fuerParserSicher (std::string_view zeile)
 {
     int tiefe = 0;
     int ziffern = 0;
+    int erlaubt = 0;
     bool inText = false;
     bool maskiert = false;
-    char vorher = 0;
+    char vor1 = 0, vor2 = 0;
     for (const char c : zeile)
     {
         if (inText)
@@ -36,9 +38,14 @@ bool fuerParserSicher (std::string_view zeile)
         }
         else if (c >= '0' && c <= '9')
         {
-            if (ziffern > 0 || vorher != '.')
-                if (++ziffern > 18)
-                    return false;
+            if (ziffern == 0)
+            {
+                const bool exponent = vor1 == 'e' || vor1 == 'E'
+                                      || ((vor1 == '+' || vor1 == '-') && (vor2 == 'e' || vor2 == 'E'));
+                erlaubt = exponent ? 4 : (vor1 == '.' ? std::numeric_limits<int>::max() : 18);
+            }
+            if (++ziffern > erlaubt)
+                return false;
         }
         else
         {
@@ -53,7 +60,8 @@ bool fuerParserSicher (std::string_view zeile)
             else if (c == ']' || c == '}')
                 --tiefe;
         }
-        vorher = c;
+        vor2 = vor1;
+        vor1 = c;
     }
     return true;
 }

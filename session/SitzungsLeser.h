@@ -11,7 +11,7 @@
 /** Longest line read; a longer one is skipped (a counting record is a few hundred bytes). */
 inline constexpr int hoechsteSitzungsZeile = 1 << 20;
 /** Deepest nesting of a line handed to the JSON parser, which recurses. Numbers with more than
-    18 integer digits are not handed to it either. */
+    18 integer digits or exponents of more than four are not handed to it either. */
 inline constexpr int hoechsteSitzungsTiefe = 64;
 
 struct SitzungsZaehlung
