@@ -16,7 +16,8 @@ constexpr std::string_view zaehltText { "\"zaehlt\": true" };
 
 // What JUCE 7's JSON parser survives: brackets outside strings nest no deeper than the limit
 // (it recurses), no number has more integer digits than a 64-bit integer holds and no exponent
-// more than four digits (it gathers both in plain integers and overflows).
+// more than four digits (it gathers both in plain integers and overflows), and every minus of a
+// number is followed by a digit.
 bool fuerParserSicher (std::string_view zeile)
 {
     int tiefe = 0;
@@ -25,8 +26,9 @@ bool fuerParserSicher (std::string_view zeile)
     bool inText = false;
     bool maskiert = false;
     char vor1 = 0, vor2 = 0;
-    for (const char c : zeile)
+    for (std::size_t i = 0; i < zeile.size(); ++i)
     {
+        const char c = zeile[i];
         if (inText)
         {
             if (maskiert)
@@ -50,6 +52,10 @@ bool fuerParserSicher (std::string_view zeile)
         else
         {
             ziffern = 0;
+            // After a minus the parser takes any character as the first digit.
+            const bool exponentZeichen = vor1 == 'e' || vor1 == 'E';
+            if (c == '-' && ! exponentZeichen && (i + 1 >= zeile.size() || zeile[i + 1] < '0' || zeile[i + 1] > '9'))
+                return false;
             if (c == '"')
                 inText = true;
             else if (c == '[' || c == '{')

@@ -206,6 +206,7 @@ TEST_F (HoerFortsetzen, FeindlicheZeilenWerdenUebersprungenOhneGuteZuVerlieren)
     boese << R"({"typ": "weiter", "zaehlt": true, "durchlauf": {"a": 1}})" << "\n";              // run as object
     boese << R"({"typ": "weiter", "zaehlt": true, "dauerMs": -22222222222222222222})" << "\n";  // beyond 64 bits
     boese << R"({"typ": "weiter", "zaehlt": true, "dauerMs": 1.5e66666666666})" << "\n";       // exponent beyond int
+    boese << R"({"typ": "weiter", "zaehlt": true, "dauerMs": -.0000000000000000000000})" << "\n"; // no digit after the minus
     boese << juce::String::repeatedString ("x", hoechsteSitzungsZeile) << R"("weiter" "zaehlt": true)" << "\n" << gut << "\n";
     const char kaputtesUtf8[] = "{\"typ\": \"weiter\", \"zaehlt\": true, \"durchlauf\": \"\xff\xfe\"}\n";
     boese.write (kaputtesUtf8, sizeof (kaputtesUtf8) - 1);
@@ -222,7 +223,7 @@ TEST_F (HoerFortsetzen, FeindlicheZeilenWerdenUebersprungenOhneGuteZuVerlieren)
     EXPECT_EQ (3, e.zaehler["WEIRD|PAD"]);
     EXPECT_EQ (3, e.gesamt);
     ASSERT_EQ (1, e.fortsetzFehler.size());
-    EXPECT_EQ (juce::String ("sitzung-boese.jsonl: 8 Zeilen beschaedigt - uebersprungen"), e.fortsetzFehler[0]);
+    EXPECT_EQ (juce::String ("sitzung-boese.jsonl: 9 Zeilen beschaedigt - uebersprungen"), e.fortsetzFehler[0]);
     EXPECT_EQ ((juce::int64) boese.getDataSize(), log.getSize());
 }
 } // namespace
