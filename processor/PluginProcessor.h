@@ -4,8 +4,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "session/HoerProtokoll.h"
-
 #include <memory>
 
 class BeendenBeiSigterm;
@@ -45,9 +43,6 @@ public:
 
 private:
     juce::ValueTree zustand { zustandsTyp };
-    // The listening session's log; idle while the session is off. Drains for up to 20 s when
-    // the processor goes.
-    HoerProtokoll hoerProtokoll;
     // Only in the stand-alone program: SIGTERM closes it like its close button.
     std::unique_ptr<BeendenBeiSigterm> sigterm;
 
