@@ -38,6 +38,11 @@ struct HoerEinstellungen : HoerRunde
     /** Messages of the last resume about log files or lines it had to skip. */
     juce::StringArray fortsetzFehler;
 
+    int runde = 1;
+    /** Criterion key, trimmed and in lower case. */
+    juce::String kriterium { "klang" };
+    /** Decisions each run must collect. */
+    int ziel = 12;
     /** Mode index 0..5 of the current run. */
     int modus = 0;
     /** One-shot category 0..3 of the current run. */

@@ -1,5 +1,5 @@
-// One round of the listening session: its criterion, its runs and how many decisions each run
-// collects. The defaults are those of a round that no round object has set.
+// One round of the listening session: its runs, its STRANGE and start level, and how it repeats.
+// The defaults are those of a round that no round object has set.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
@@ -16,13 +16,10 @@ struct HoerDurchlauf
     bool operator== (const HoerDurchlauf&) const = default;
 };
 
+/** The settings of a round besides its number, criterion and decisions per run, which stand in
+    HoerEinstellungen (`runde`, `kriterium`, `ziel`). */
 struct HoerRunde
 {
-    int runde = 1;
-    /** Criterion key, trimmed and in lower case. */
-    juce::String kriterium { "klang" };
-    /** Decisions each run must collect (`jeDurchlauf`), 1..100. */
-    int ziel = 12;
     int strange = 50;                   // 0..100
     int oneShots = 1;                   // 1..4; stored, the session always asks for one
     int startEbene = 0;

@@ -54,8 +54,9 @@ void HoerEinstellungen::rundeAnwenden (const juce::var& rundenObjekt)
     const auto* o = rundenObjekt.getDynamicObject();
 
     runde = ganzzahl (o, "runde", 1, 1, offen);
-    if (o != nullptr && o->hasProperty ("kriterium"))
-        kriterium = o->getProperty ("kriterium").toString().trim().toLowerCase();
+    kriterium = o != nullptr && o->hasProperty ("kriterium")
+                    ? o->getProperty ("kriterium").toString().trim().toLowerCase()
+                    : juce::String ("klang");
     ziel = ganzzahl (o, "jeDurchlauf", 12, 1, 100);
     strange = ganzzahl (o, "strange", 50, 0, 100);
     oneShots = ganzzahl (o, "oneShots", 1, 1, 4);

@@ -29,6 +29,8 @@ TEST (HoerRunden, RundenObjektMitStandardwertenUndGrenzen)
         HoerEinstellungen e;
         e.decke = true;
         e.durchlaeufe.push_back ({ 1, 1 });
+        e.kriterium = "alt";
+        e.ziel = 3;
         e.rundeAnwenden (gelesen (f.json));
         EXPECT_EQ (f.runde, e.runde) << f.json;
         EXPECT_EQ (f.ziel, e.ziel) << f.json;
