@@ -16,6 +16,7 @@
 #include "dive/SyncDehnung.h"
 #include "dive/Tauchgang.h"
 #include "dive/Umgebung.h"
+#include "session/HoerProtokoll.h"
 
 class BeendenBeiSigterm;
 namespace kvo::bib
@@ -192,6 +193,8 @@ public:
     bool spurenModus = true;
     const bool rrAn;
     tvn::Tauchgang tauchgang;
+    // Drains its queue before the dive controller goes.
+    HoerProtokoll hoerProtokoll;
     kvo::OneShotPlaetze vorhoerPlaetze;
     std::atomic<double> aktuellesTempo { 120.0 };
     juce::Random zufall;

@@ -25,5 +25,7 @@ struct FertigeEbene
     std::vector<KopieUrteil> urteile;               // index = copy index
     EbenenErgebnis ergebnis;
     bool gerettet = false;                          // the rescued version replaced the first computation
+    juce::var messbericht;                          // report against the mode targets; void until measured.
+                                                    // Copies share it: never change it once published.
 };
 } // namespace kvo::rek

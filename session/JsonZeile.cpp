@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "session/JsonZeile.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace
+{
+constexpr double zehnerPotenz[] { 1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+
+int begrenzteStellen (int stellen) noexcept
+{
+    return stellen < 0 ? 0 : (stellen > 15 ? 15 : stellen);
+}
+
+juce::String text (std::string_view t)
+{
+    return juce::String (t.data(), t.size());
+}
+
+// Decimals after the point of a plain (not exponent) number text.
+int nachkomma (std::string_view t)
+{
+    const auto punkt = t.find ('.');
+    return punkt == std::string_view::npos ? 0 : static_cast<int> (t.size() - punkt - 1);
+}
+
+void schreibe (juce::MemoryOutputStream& aus, const juce::var& v, int stellen)
+{
+    if (v.isString())
+        aus << juce::JSON::toString (v);
+    else if (v.isBool())
+        aus << (static_cast<bool> (v) ? "true" : "false");
+    else if (v.isInt() || v.isInt64())
+        aus << juce::String (static_cast<juce::int64> (v));
+    else if (v.isDouble())
+        aus << jsonZahl (static_cast<double> (v), stellen);
+    else if (const auto* feld = v.getArray())
+    {
+        aus << '[';
+        for (int i = 0; i < feld->size(); ++i)
+        {
+            if (i > 0)
+                aus << ", ";
+            schreibe (aus, feld->getReference (i), stellen);
+        }
+        aus << ']';
+    }
+    else if (auto* objekt = v.getDynamicObject())
+    {
+        aus << '{';
+        const auto& werte = objekt->getProperties();
+        for (int i = 0; i < werte.size(); ++i)
+        {
+            if (i > 0)
+                aus << ", ";
+            aus << juce::JSON::toString (werte.getName (i).toString()) << ": ";
+            schreibe (aus, werte.getValueAt (i), stellen);
+        }
+        aus << '}';
+    }
+    else
+        aus << "null";
+}
+} // namespace
+
+double rundeAufStellen (double x, int stellen) noexcept
+{
+    const double faktor = zehnerPotenz[begrenzteStellen (stellen)];
+    const double skaliert = x * faktor;
+    // Beyond 2^52 a double has no fraction left to round.
+    if (! std::isfinite (skaliert) || std::abs (skaliert) >= 4503599627370496.0)
+        return x;
+    return std::round (skaliert) / faktor;
+}
+
+juce::String jsonZahl (double x, int stellen)
+{
+    if (! std::isfinite (x))
+        return "null";
+    stellen = begrenzteStellen (stellen);
+    const double r = rundeAufStellen (x, stellen);
+    if (r == 0.0)
+        return "0.0"; // also -0
+
+    char puffer[400];
+    const auto kurz = std::to_chars (puffer, puffer + sizeof (puffer), r);
+    std::string_view t (puffer, static_cast<std::size_t> (kurz.ptr - puffer));
+    const bool exponent = t.find ('e') != std::string_view::npos;
+    // The shortest form, unless it needs an exponent or more places than allowed. From 1e15 on
+    // the exponent stays: JUCE 7's parser gathers integer digits in a 64-bit integer and would
+    // overflow on a long plain number.
+    if ((exponent && std::abs (r) < 1e15) || (! exponent && nachkomma (t) > stellen))
+    {
+        auto ende = std::to_chars (puffer, puffer + sizeof (puffer), r, std::chars_format::fixed, stellen).ptr;
+        if (stellen > 0)
+        {
+            while (ende > puffer && ende[-1] == '0')
+                --ende;
+            if (ende > puffer && ende[-1] == '.')
+                --ende;
+        }
+        t = std::string_view (puffer, static_cast<std::size_t> (ende - puffer));
+    }
+    auto ergebnis = text (t);
+    if (! ergebnis.containsChar ('.') && ! ergebnis.containsChar ('e'))
+        ergebnis << ".0";
+    return ergebnis;
+}
+
+juce::String jsonZeile (const juce::var& wert, int stellen)
+{
+    juce::MemoryOutputStream aus;
+    schreibe (aus, wert, begrenzteStellen (stellen));
+    return aus.toUTF8();
+}

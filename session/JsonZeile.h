@@ -1,0 +1,20 @@
+// One-line JSON text of a juce::var, with numbers held to a number of decimal places.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** x rounded half away from zero to `stellen` decimal places; values too large to carry that
+    many places come back unchanged, NaN and infinities too. */
+double rundeAufStellen (double x, int stellen) noexcept;
+
+/** A number as the JSON writer puts it: rounded to at most `stellen` decimals (0..15), shortest
+    form, an integral value with ".0" as the framework writes it, from 1e15 on with an exponent;
+    "null" when not finite. */
+juce::String jsonZahl (double x, int stellen);
+
+/** The value as JSON on one line, in the framework's layout ("name": value, pairs and array
+    entries joined by ", "), every double with at most `stellen` decimals. JUCE 7's own writer
+    ignores its decimal limit, so the session writes through this one. Void, undefined and
+    values that JSON cannot hold are written as null. */
+juce::String jsonZeile (const juce::var& wert, int stellen);
