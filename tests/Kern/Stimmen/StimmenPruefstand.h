@@ -5,6 +5,7 @@
 
 #include "Kern/Stimmen/SampleBau.h"
 #include "Kern/Stimmen/SampleStimmen.h"
+#include "Kern/Stimmen/SchichtAnschlag.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -174,39 +175,8 @@ private:
         tasten[(size_t) std::clamp (note, 0, 127)] = true;
 
         auto& s = stimmen;
-        std::array<int, kvo::SampleStimmen::slotZahl> liste {};
-        const int belegt = s.belegteSlots (liste);
         s.akkordPlatz = platz;
-        if (s.schichten && s.mehrfach && s.slotAnzahl >= 1 && belegt >= 2)
-        {
-            // Every layer makes the same choices: the per-note bookkeeping is rewound before each.
-            const int c = std::clamp (note, 0, 127);
-            const int zaehler = s.notenZaehler, runde = s.notenRunde[(size_t) c], vorige = s.vorigeNote,
-                      letzte = s.letzteNote;
-            const bool gehalten = s.gehalten[(size_t) c];
-            const auto zeitpunkt = s.letzteNoteZeit;
-            const auto nummer = s.notenNummer;
-            s.schichtPegel = 1.0f / std::sqrt (static_cast<float> (belegt));
-            for (int i = 0; i < belegt; ++i)
-            {
-                if (i > 0)
-                {
-                    s.notenZaehler = zaehler;
-                    s.notenRunde[(size_t) c] = runde;
-                    s.vorigeNote = vorige;
-                    s.letzteNote = letzte;
-                    s.gehalten[(size_t) c] = gehalten;
-                    s.letzteNoteZeit = zeitpunkt;
-                    s.notenNummer = nummer;
-                }
-                s.festerSlot = liste[(size_t) i];
-                s.noteAn (note, anschlag, quelle, zeit);
-            }
-            s.festerSlot = -1;
-            s.schichtPegel = 1.0f;
-        }
-        else
-            s.noteAn (note, anschlag, quelle, zeit);
+        kvo::schichtNoteAn (s, note, anschlag, quelle, zeit);
         s.akkordPlatz = -1;
     }
 
