@@ -182,15 +182,7 @@ void TesselAudioProcessor::noteAnStarten (int note, int velocity, int rrIndex, s
     stimmen.akkordPlatz = rrIndex;
 
     // The nearest remembered note, ties to the lower; taken out so a chord glides from several.
-    int quelle = -1;
-    if (gleitWert > 0.0f)
-        for (int abstand = 0; abstand < 128 && quelle < 0; ++abstand)
-        {
-            if (note - abstand >= 0 && gleitQuellen[(size_t) (note - abstand)])
-                quelle = note - abstand;
-            else if (note + abstand < 128 && gleitQuellen[(size_t) (note + abstand)])
-                quelle = note + abstand;
-        }
+    const int quelle = gleitWert > 0.0f ? kvo::naechsteNote (gleitQuellen, note, 0) : -1;
     if (quelle >= 0)
         gleitQuellen[(size_t) quelle] = false;
 

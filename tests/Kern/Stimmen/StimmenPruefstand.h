@@ -162,15 +162,7 @@ public:
 private:
     void starteNote (int note, float anschlag, int platz)
     {
-        int quelle = -1;
-        if (gleiten > 0.0f)
-            for (int abstand = 1; abstand < 128 && quelle < 0; ++abstand)
-            {
-                if (note - abstand >= 0 && tasten[(size_t) (note - abstand)])
-                    quelle = note - abstand;
-                else if (note + abstand < 128 && tasten[(size_t) (note + abstand)])
-                    quelle = note + abstand;
-            }
+        const int quelle = gleiten > 0.0f ? kvo::naechsteNote (tasten, note, 1) : -1;
         const double zeit = static_cast<double> (gleiten) * gleiten;
         tasten[(size_t) std::clamp (note, 0, 127)] = true;
 
