@@ -13,6 +13,7 @@
 #include "Kern/Rezept/MotorWerte.h"
 #include "Kern/Stimmen/Granular.h"
 #include "Kern/Stimmen/SampleStimmen.h"
+#include "processor/MidiZusammen.h"
 #include "content/DatenOrdner.h"
 #include "content/OneShotPlaetze.h"
 #include "dive/Tauchgang.h"
@@ -308,7 +309,9 @@ private:
     void evolveKante() noexcept;
     void tempoLesen() noexcept;
     void parameterUebergeben() noexcept;
-    void midiSchleife (juce::MidiBuffer& midi, int anzahl) noexcept;
+    void midiSchleife (const juce::MidiBuffer& midi, const midizusammen::Fenster& fenster, int anzahl) noexcept;
+    /** One part of the host's block, at most the prepared length. */
+    void blockTeil (juce::AudioBuffer<float>& teil, const juce::MidiBuffer& midi, const midizusammen::Fenster& fenster) noexcept;
     void noteAnStarten (int note, int velocity, int rrIndex, std::array<bool, 128>& gleitQuellen) noexcept;
     void gehalteneNotenMelden() noexcept;
     void granularUndMischen (juce::AudioBuffer<float>& buffer, int anzahl) noexcept;

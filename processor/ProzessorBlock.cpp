@@ -18,13 +18,31 @@ void TesselAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         buffer.clear (c, 0, anzahl);
     if (anzahl <= 0 || ausgaenge <= 0)
         return;
-    // Unprepared, or a block longer than announced: the buses cannot take it without growing.
-    if (anzahl > busLaenge)
+    if (busLaenge < 1)
     {
-        buffer.clear();
+        buffer.clear(); // never prepared
         return;
     }
 
+    // A host that passes more than it announced gets the block in parts of the prepared length,
+    // so nothing grows and no event is lost.
+    if (anzahl <= busLaenge)
+    {
+        blockTeil (buffer, midi, midizusammen::Fenster {});
+        return;
+    }
+    for (int von = 0; von < anzahl; von += busLaenge)
+    {
+        const int laenge = std::min (busLaenge, anzahl - von);
+        juce::AudioBuffer<float> teil (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), von, laenge);
+        blockTeil (teil, midi, { von, von + laenge, von == 0, von + laenge >= anzahl });
+    }
+}
+
+void TesselAudioProcessor::blockTeil (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                                      const midizusammen::Fenster& fenster) noexcept
+{
+    const int anzahl = buffer.getNumSamples();
     // The click detector's MIDI scan runs here once it is wired.
     eingespeist.clear();
     anspielAkkord (anzahl);
@@ -59,7 +77,7 @@ void TesselAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     notenEreignisseAbholen (eingespeist);
     noteGespielt = false;
-    midiSchleife (midi, anzahl);
+    midiSchleife (midi, fenster, anzahl);
     // Voice play positions for the page are taken here by the meters.
 
     granularUndMischen (buffer, anzahl);

@@ -98,7 +98,7 @@ void TesselAudioProcessor::anspielAkkord (int anzahl) noexcept
     }
 }
 
-void TesselAudioProcessor::midiSchleife (juce::MidiBuffer& midi, int anzahl) noexcept
+void TesselAudioProcessor::midiSchleife (const juce::MidiBuffer& midi, const midizusammen::Fenster& fenster, int anzahl) noexcept
 {
     // Round robin: the block's note-ons numbered by time, then pitch.
     constexpr int rrPlaetze = rundlauf::plaetze;
@@ -115,13 +115,13 @@ void TesselAudioProcessor::midiSchleife (juce::MidiBuffer& midi, int anzahl) noe
         rrSpielte = transportSpielt;
         rrLetztePosition = transportSpielt ? transportPosition : -1.0;
 
-        rrZaehler = rundlauf::nummeriere (midi, eingespeist, rrZaehler, rrIndex);
+        rrZaehler = rundlauf::nummeriere (midi, eingespeist, fenster, rrZaehler, rrIndex);
     }
 
     auto gleitQuellen = glideGedaechtnis;
     int gerendert = 0;
     int notenNummer = 0;
-    midizusammen::fuerJedes (midi, eingespeist, [&] (const juce::MidiMessageMetadata& m) {
+    midizusammen::fuerJedes (midi, eingespeist, fenster, [&] (const juce::MidiMessageMetadata& m) {
         const int position = std::clamp (m.samplePosition, 0, anzahl);
         if (position > gerendert)
         {

@@ -17,8 +17,8 @@ inline bool istNoteAn (const juce::MidiMessageMetadata& m) noexcept
 
 // index[k] becomes the round-robin index of the k-th note-on of the merged stream, counting on
 // from `zaehler`; note-ons beyond the 64th keep -1. Returns the new counter.
-inline int nummeriere (const juce::MidiBuffer& host, const juce::MidiBuffer& eigen, int zaehler,
-                       std::array<int, plaetze>& index) noexcept
+inline int nummeriere (const juce::MidiBuffer& host, const juce::MidiBuffer& eigen, const midizusammen::Fenster& fenster,
+                       int zaehler, std::array<int, plaetze>& index) noexcept
 {
     struct Anschlag
     {
@@ -27,7 +27,7 @@ inline int nummeriere (const juce::MidiBuffer& host, const juce::MidiBuffer& eig
     std::array<Anschlag, plaetze> liste;
     int zahl = 0;
     index.fill (-1);
-    midizusammen::fuerJedes (host, eigen, [&] (const juce::MidiMessageMetadata& m) {
+    midizusammen::fuerJedes (host, eigen, fenster, [&] (const juce::MidiMessageMetadata& m) {
         if (istNoteAn (m) && zahl < plaetze)
         {
             liste[(size_t) zahl] = { zahl, m.samplePosition, m.data[1] & 0x7F };

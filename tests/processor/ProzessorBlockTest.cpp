@@ -213,7 +213,7 @@ TEST (ProzessorRundlauf, NummernNachZeitDannTonhoehe)
         strom.push_back ({ m.samplePosition, m.data[1] });
 
     std::array<int, rundlauf::plaetze> index {};
-    EXPECT_EQ (rundlauf::nummeriere (host, eigen, 5, index), 5 + 64);
+    EXPECT_EQ (rundlauf::nummeriere (host, eigen, {}, 5, index), 5 + 64);
     for (int i = 0; i < 64; ++i)
         for (int j = 0; j < 64; ++j)
         {
@@ -244,7 +244,7 @@ TEST (ProzessorRundlauf, NummernNachZeitDannTonhoehe)
         for (auto [pos, note] : f.eigen)
             e.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 90), pos);
         std::array<int, rundlauf::plaetze> idx {};
-        rundlauf::nummeriere (h, e, 0, idx);
+        rundlauf::nummeriere (h, e, {}, 0, idx);
         for (size_t i = 0; i < f.erwartet.size(); ++i)
             EXPECT_EQ (idx[i], f.erwartet[i]) << i;
         EXPECT_EQ (idx[f.erwartet.size()], -1);
@@ -605,6 +605,30 @@ TEST (ProzessorBereiten, AusserhalbDesNachrichtenThreadsNachgeholt)
     laufeNachrichten (50);
     EXPECT_EQ (a.p.oneShots.zielRate, 44100.0);
     EXPECT_EQ (a.p.vorhoerPlaetze.zielRate, 44100.0);
+}
+
+TEST (ProzessorBereiten, LaengererBlockAlsAngekuendigtInTeilen)
+{
+    Aufbau a (48000.0, 128);
+    a.sinusLaden();
+    a.an (69, 300);
+    a.aus (69, 450);
+    a.an (72, 511);
+    a.puffer.setSize (2, 512);
+    a.puffer.clear();
+    VORNA_ERWARTE_ECHTZEITSICHER (a.p.processBlock (a.puffer, a.midi));
+    EXPECT_EQ (testhilfe::spitze (a.puffer, 0, 0, 300), 0.0f);
+    EXPECT_GT (testhilfe::spitze (a.puffer, 0, 300, 150), 0.05f) << "the note starts where it was played";
+    EXPECT_FALSE (a.p.gehalten[69]) << "its note-off in a later part arrived";
+    EXPECT_TRUE (a.p.gehalten[72]);
+    EXPECT_EQ (a.p.stimmenBus.getNumSamples(), 128) << "no bus grew";
+
+    // Never prepared: silence, nothing else.
+    TesselAudioProcessor roh;
+    auto puffer = testhilfe::sinus (300.0, 48000.0, 64);
+    juce::MidiBuffer midi;
+    roh.processBlock (puffer, midi);
+    EXPECT_EQ (testhilfe::spitze (puffer), 0.0f);
 }
 
 TEST (ProzessorBereiten, UmgehungLeertNurAusgaengeUeberDenEingaengen)
