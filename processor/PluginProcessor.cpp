@@ -147,8 +147,6 @@ TesselAudioProcessor::~TesselAudioProcessor()
     cancelPendingUpdate();
 }
 
-void TesselAudioProcessor::prepareToPlay (double, int) {}
-
 void TesselAudioProcessor::releaseResources() {}
 
 bool TesselAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -156,14 +154,6 @@ bool TesselAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
     const auto& aus = layouts.getMainOutputChannelSet();
     return aus == juce::AudioChannelSet::mono() || aus == juce::AudioChannelSet::stereo();
 }
-
-void TesselAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals keineDenormalen;
-    buffer.clear();
-}
-
-void TesselAudioProcessor::handleAsyncUpdate() {}
 
 juce::AudioProcessorEditor* TesselAudioProcessor::createEditor()
 {

@@ -11,6 +11,9 @@
 #include <memory>
 
 #include "Kern/Rezept/MotorWerte.h"
+#include "Kern/Stimmen/Granular.h"
+#include "Kern/Stimmen/SampleStimmen.h"
+#include "processor/MidiZusammen.h"
 #include "content/DatenOrdner.h"
 #include "content/OneShotPlaetze.h"
 #include "dive/SyncDehnung.h"
@@ -143,6 +146,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override { return 2.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
@@ -182,6 +187,13 @@ public:
     /** The process's one-shot library, shared with every other instance; made and loaded on first use. */
     kvo::bib::OneShotBibliothek& bibliothek();
 
+    /** Plays a note from the page or the editor; message thread. A full queue drops the event. */
+    void notenEreignisEinreihen (int note, bool an);
+    /** Audio side of the note queue: every waiting entry as a note message at sample 0. */
+    void notenEreignisseAbholen (juce::MidiBuffer& midi) noexcept;
+    /** Blend weights, dice mask and dice chances from the parameters and the recipe into the voices. */
+    void blendWerteSetzen() noexcept;
+
     /** TESSEL_RR: round robin is off only for the exact text "0". */
     static bool rundumAusUmgebung();
 
@@ -218,6 +230,82 @@ public:
     std::atomic<double> noteZeitAudio { 0.0 };
     double letzteNoteMs = 0.0;
 
+    // ---- audio side: engines, notes and the per-block frame ---------------------------------
+    kvo::SampleStimmen stimmen;
+    Granular granular;
+
+    double abtastRate = 48000.0;
+    /** The rate for the message thread's source building. */
+    std::atomic<double> rateFuerNachricht { 48000.0 };
+    /** Block size the voice engine was prepared for (at least 64); 0 before the first preparation. */
+    int stimmenBlock = 0;
+
+    std::atomic<bool> hostTempoDa { false };
+    double syncTempo = 120.0;
+    bool syncSchalter = true;
+    std::atomic<int> klangGeneration { 0 };
+    int klangGenerationGesehen = 0;
+    std::atomic<int> nichtEndlichZaehler { 0 };
+    /** Set when a note started in the block; the preview player fades on it. */
+    bool noteGespielt = false;
+
+    // Note queue from the message thread: bits 0..7 the note, bit 8 on.
+    static constexpr int notenSchlangeGroesse = 64;
+    juce::AbstractFifo notenSchlange { notenSchlangeGroesse };
+    std::array<int, notenSchlangeGroesse> notenEintraege {};
+
+    // Audition chord of the listening session.
+    std::atomic<int> anspielArt { -1 };
+    int anspielRest = 0;
+    std::array<int, 3> anspielNoten {};
+    int anspielZahl = 0;
+
+    std::array<bool, 128> gehalten {};
+    std::array<bool, 128> glideGedaechtnis {};
+    int rrZaehler = 0;
+    bool rrSpielte = false;
+    double rrLetztePosition = -1.0;
+    bool transportSpielt = false;
+    double transportPosition = 0.0;
+    std::atomic<bool> notenSperre { false };
+    std::atomic<int> gehalteneNotenZahl { 0 };
+    std::atomic<int> anschlagZahl { 0 };
+    float modulation = 0.0f;
+    float biegung = 0.0f;
+    float gleitWert = 0.0f;
+
+    // Requests to the message thread, taken there by exchange.
+    std::atomic<bool> granularWechsel { false };
+    std::atomic<bool> blendAnfrage { false };
+    std::atomic<bool> stimmenNeuLaden { false };
+    std::array<std::atomic<float>, 5> offsetsGesehen {};
+    int saatGesehen = -1;
+    int multiGesehen = -1;
+    std::atomic<bool> granularVeraltet { false };
+    std::atomic<bool> granularLaedt { false };
+    std::atomic<int> slotZahl { 0 };
+    std::atomic<bool> slicesBereit { false };
+    int modusVorher = 0;
+    int modus = 0;
+
+    /** Samples the buses hold since the last preparation (0 before it). */
+    int busLaenge = 0;
+    juce::AudioBuffer<float> stimmenBus, granularBus, stimmenNebenBus, granularTrockenBus, referenzBus;
+    /** Whether referenzBus holds this block's reference; otherwise the output is its own reference. */
+    bool referenzGefuellt = false;
+    std::atomic<float> kreuzWert { 0.0f };
+    float kreuzSchritt = 1.0f / 1200.0f;
+    bool resonatorAn = false;
+
+    /** Injected notes (audition chord, page notes), merged with the host's events; reserved when
+        preparing, so the audio thread never grows it. */
+    juce::MidiBuffer eingespeist;
+    static constexpr int eingespeistBytes = 4096;
+
+    // One-shot analysis state of the slot sets.
+    double analyseRate = -1.0;
+    int analyseEntrauschen = -1;
+
 private:
     // Hand-overs whose bodies come with the sound hand-over, EVOLVE and listening-session work.
     void syncNamenSetzen() {}
@@ -226,6 +314,27 @@ private:
     void angebotAbschliessen() {}
 
     void weckerWeiterreichen();
+
+    // Steps of the audio callback.
+    void anspielAkkord (int anzahl) noexcept;
+    void evolveKante() noexcept;
+    void tempoLesen() noexcept;
+    void parameterUebergeben() noexcept;
+    void midiSchleife (const juce::MidiBuffer& midi, const midizusammen::Fenster& fenster, int anzahl) noexcept;
+    /** One part of the host's block, at most the prepared length. */
+    void blockTeil (juce::AudioBuffer<float>& teil, const juce::MidiBuffer& midi, const midizusammen::Fenster& fenster) noexcept;
+    void noteAnStarten (int note, int velocity, int rrIndex, std::array<bool, 128>& gleitQuellen) noexcept;
+    void gehalteneNotenMelden() noexcept;
+    void granularUndMischen (juce::AudioBuffer<float>& buffer, int anzahl) noexcept;
+    /** The output chain, meters, scope and click detector run here on the mixed block. */
+    void ausgangsKette (juce::AudioBuffer<float>&, int) noexcept {}
+    /** Prepares the output chain's units; returns their latency in samples. */
+    int ausgangsKetteBereiten (double, int) { return 0; }
+    /** Message-thread part of the preparation: one-shot analysis and the level reload. */
+    void bereitenNachholen();
+
+    std::atomic<bool> nachholenAnfrage { false };
+    std::atomic<double> nachholenRate { 48000.0 };
 
     /** Passes the audio side's wake-up flags on every 10 ms. */
     struct Weckdienst : juce::Timer

@@ -5,6 +5,7 @@
 
 #include "Kern/Stimmen/SampleBau.h"
 #include "Kern/Stimmen/SampleStimmen.h"
+#include "Kern/Stimmen/SchichtAnschlag.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -161,52 +162,13 @@ public:
 private:
     void starteNote (int note, float anschlag, int platz)
     {
-        int quelle = -1;
-        if (gleiten > 0.0f)
-            for (int abstand = 1; abstand < 128 && quelle < 0; ++abstand)
-            {
-                if (note - abstand >= 0 && tasten[(size_t) (note - abstand)])
-                    quelle = note - abstand;
-                else if (note + abstand < 128 && tasten[(size_t) (note + abstand)])
-                    quelle = note + abstand;
-            }
+        const int quelle = gleiten > 0.0f ? kvo::naechsteNote (tasten, note, 1) : -1;
         const double zeit = static_cast<double> (gleiten) * gleiten;
         tasten[(size_t) std::clamp (note, 0, 127)] = true;
 
         auto& s = stimmen;
-        std::array<int, kvo::SampleStimmen::slotZahl> liste {};
-        const int belegt = s.belegteSlots (liste);
         s.akkordPlatz = platz;
-        if (s.schichten && s.mehrfach && s.slotAnzahl >= 1 && belegt >= 2)
-        {
-            // Every layer makes the same choices: the per-note bookkeeping is rewound before each.
-            const int c = std::clamp (note, 0, 127);
-            const int zaehler = s.notenZaehler, runde = s.notenRunde[(size_t) c], vorige = s.vorigeNote,
-                      letzte = s.letzteNote;
-            const bool gehalten = s.gehalten[(size_t) c];
-            const auto zeitpunkt = s.letzteNoteZeit;
-            const auto nummer = s.notenNummer;
-            s.schichtPegel = 1.0f / std::sqrt (static_cast<float> (belegt));
-            for (int i = 0; i < belegt; ++i)
-            {
-                if (i > 0)
-                {
-                    s.notenZaehler = zaehler;
-                    s.notenRunde[(size_t) c] = runde;
-                    s.vorigeNote = vorige;
-                    s.letzteNote = letzte;
-                    s.gehalten[(size_t) c] = gehalten;
-                    s.letzteNoteZeit = zeitpunkt;
-                    s.notenNummer = nummer;
-                }
-                s.festerSlot = liste[(size_t) i];
-                s.noteAn (note, anschlag, quelle, zeit);
-            }
-            s.festerSlot = -1;
-            s.schichtPegel = 1.0f;
-        }
-        else
-            s.noteAn (note, anschlag, quelle, zeit);
+        kvo::schichtNoteAn (s, note, anschlag, quelle, zeit);
         s.akkordPlatz = -1;
     }
 

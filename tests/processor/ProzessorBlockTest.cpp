@@ -1,0 +1,724 @@
+// The audio callback: frame, notes and MIDI, engine drive, preparation and bypass.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include "Kern/Stimmen/SampleBau.h"
+#include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
+#include "processor/Rundlauf.h"
+#include "support/Allokationswaechter.h"
+#include "support/Messung.h"
+#include "support/Testsignale.h"
+
+#include <optional>
+#include <thread>
+
+namespace
+{
+void laufeNachrichten (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+struct Kopf : juce::AudioPlayHead
+{
+    std::optional<double> bpm;
+    bool spielt = false;
+    double ppq = 0.0;
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo i;
+        if (bpm)
+            i.setBpm (*bpm);
+        i.setIsPlaying (spielt);
+        i.setPpqPosition (ppq);
+        return i;
+    }
+};
+
+// A prepared processor with a block buffer and pending MIDI.
+struct Aufbau
+{
+    explicit Aufbau (double abtast = 48000.0, int blockGroesse = 512) : rate (abtast)
+    {
+        p.prepareToPlay (rate, blockGroesse);
+        p.blendAnfrage = false;
+        puffer.setSize (2, blockGroesse);
+    }
+
+    void setze (const char* id, float wert)
+    {
+        auto* par = p.parameter.getParameter (id);
+        ASSERT_NE (par, nullptr) << id;
+        par->setValueNotifyingHost (par->convertTo0to1 (wert));
+    }
+
+    // A 440 Hz sine in voice slot 0.
+    void sinusLaden (double hz = 440.0) { kvo::baueSampleDaten (p.stimmen, 0, testhilfe::sinus (hz, rate, (int) (2 * rate)), rate, "Sinus", {}, 1.0f); }
+
+    juce::AudioBuffer<float>& block (int n = 512)
+    {
+        puffer.setSize (2, n, false, false, true);
+        puffer.clear();
+        p.processBlock (puffer, midi);
+        midi.clear();
+        return puffer;
+    }
+
+    void bloecke (int zahl, int n = 512)
+    {
+        for (int i = 0; i < zahl; ++i)
+            block (n);
+    }
+
+    void an (int note, int pos = 0) { midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), pos); }
+    void aus (int note, int pos = 0) { midi.addEvent (juce::MidiMessage::noteOff (1, note), pos); }
+
+    // The playing (not released) voice of a note, or null.
+    const kvo::StimmHalter* stimmeVon (int note) const
+    {
+        for (int i = 0; i < kvo::SampleStimmen::spielStimmen; ++i)
+        {
+            const auto& v = p.stimmen.stimmen[(size_t) i];
+            if (v.aktiv && ! v.losgelassen && v.note == note)
+                return &v;
+        }
+        return nullptr;
+    }
+
+    double rate;
+    TesselAudioProcessor p;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> puffer;
+};
+
+struct Zaehler
+{
+    explicit Zaehler (TesselAudioProcessor::SyncWecker& w) { w.aufgabe = [this] { ++n; }; }
+    int n = 0;
+};
+} // namespace
+
+TEST (ProzessorBlock, NotenTonhoeheUndTonhoehenrad)
+{
+    const struct
+    {
+        int note, rad;
+        double hz, halbtoene;
+    } faelle[] { { 69, 8192, 440.0, 0.0 }, { 81, 8192, 880.0, 0.0 }, { 69, 0, 220.0, -12.0 }, { 69, 16383, 880.0, 12.0 } };
+    for (const auto& f : faelle)
+    {
+        Aufbau a;
+        a.sinusLaden();
+        a.setze (pid::smpWurzel, 69.0f);
+        a.midi.addEvent (juce::MidiMessage::pitchWheel (1, f.rad), 0);
+        a.an (f.note);
+        juce::AudioBuffer<float> alles (2, 20 * 512);
+        for (int b = 0; b < 20; ++b)
+            alles.copyFrom (0, b * 512, a.block(), 0, 0, 512);
+        EXPECT_DOUBLE_EQ (a.p.stimmen.tonZiel, f.halbtoene) << f.rad;
+        const double hz = testhilfe::tonhoehe (alles, a.rate, 0, 4800, 4096);
+        EXPECT_NEAR (hz, f.hz, f.hz * 0.005) << "note " << f.note << " rad " << f.rad;
+    }
+}
+
+TEST (ProzessorBlock, LeererBlockAendertNichts)
+{
+    Aufbau a;
+    Zaehler evolve (a.p.evolveWecker), sync (a.p.syncWecker), zeit (a.p.zeitWecker);
+    a.setze (pid::tvnEvolve, 1.0f);
+    a.setze (pid::tvnTempo, 90.0f);
+    a.setze (pid::tvnModus, 1.0f);
+    a.p.notenEreignisEinreihen (60, true);
+    a.an (62);
+    juce::AudioBuffer<float> leer (2, 0);
+    a.p.processBlock (leer, a.midi);
+    laufeNachrichten (50);
+    EXPECT_EQ (a.p.evolveStand.load(), 0);
+    EXPECT_EQ (a.p.schrittWort.load(), -1);
+    EXPECT_EQ (a.p.aktuellesTempo.load(), 120.0);
+    EXPECT_EQ (a.p.notenSchlange.getNumReady(), 1);
+    EXPECT_FALSE (a.p.granularWechsel.load());
+    EXPECT_EQ (a.p.stimmen.aktiveStimmen(), 0);
+    EXPECT_EQ (evolve.n + sync.n + zeit.n, 0);
+}
+
+TEST (ProzessorBlock, EvolveKantenWerdenSchritte)
+{
+    Aufbau a;
+    Zaehler wecker (a.p.evolveWecker);
+    const struct
+    {
+        float wert;
+        int wort, wecker;
+    } schritte[] { { 1.0f, 1, 1 }, { 1.0f, 1, 1 }, { 0.0f, 0, 2 }, { 0.0f, 0, 2 } };
+    for (const auto& s : schritte)
+    {
+        a.setze (pid::tvnEvolve, s.wert);
+        a.block();
+        laufeNachrichten (40);
+        EXPECT_EQ (a.p.schrittWort.load(), s.wort);
+        EXPECT_EQ (wecker.n, s.wecker);
+    }
+}
+
+TEST (ProzessorBlock, TempoVomHostUndSyncWecker)
+{
+    Aufbau a;
+    Zaehler sync (a.p.syncWecker);
+    Kopf kopf;
+    a.p.setPlayHead (&kopf);
+    const struct
+    {
+        std::optional<double> bpm;
+        double tempo;
+        bool vomHost;
+        int wecker;
+    } schritte[] {
+        { 120.0, 120.0, true, 0 },  { 120.2, 120.2, true, 0 }, { 120.25, 120.25, true, 1 },
+        { 120.45, 120.45, true, 1 }, { std::nullopt, 90.0, false, 2 },
+    };
+    a.setze (pid::tvnTempo, 90.0f);
+    for (const auto& s : schritte)
+    {
+        kopf.bpm = s.bpm;
+        a.block();
+        laufeNachrichten (40);
+        EXPECT_DOUBLE_EQ (a.p.aktuellesTempo.load(), s.tempo);
+        EXPECT_EQ (a.p.hostTempoDa.load(), s.vomHost);
+        EXPECT_EQ (sync.n, s.wecker) << s.tempo;
+    }
+    // Without a play head the tempo is tvn_tempo as well; tvn_sync switching wakes once.
+    a.p.setPlayHead (nullptr);
+    a.setze (pid::tvnSync, 0.0f);
+    a.block();
+    laufeNachrichten (40);
+    EXPECT_DOUBLE_EQ (a.p.aktuellesTempo.load(), 90.0);
+    EXPECT_EQ (sync.n, 3);
+}
+
+TEST (ProzessorRundlauf, NummernNachZeitDannTonhoehe)
+{
+    // 65 note-ons: positions and notes scrambled; ties at one sample sorted by pitch.
+    juce::MidiBuffer host, eigen;
+    struct Anschlag
+    {
+        int position, note;
+    };
+    std::vector<Anschlag> folge;
+    for (int k = 0; k < 65; ++k)
+        folge.push_back ({ (k * 7) % 40, 30 + (k * 13) % 50 });
+    for (const auto& e : folge)
+        host.addEvent (juce::MidiMessage::noteOn (1, e.note, (juce::uint8) 90), e.position);
+    // The buffer keeps event order within a sample: read the stream back as it is walked.
+    std::vector<Anschlag> strom;
+    for (const auto m : host)
+        strom.push_back ({ m.samplePosition, m.data[1] });
+
+    std::array<int, rundlauf::plaetze> index {};
+    EXPECT_EQ (rundlauf::nummeriere (host, eigen, {}, 5, index), 5 + 64);
+    for (int i = 0; i < 64; ++i)
+        for (int j = 0; j < 64; ++j)
+        {
+            const auto &x = strom[(size_t) i], &y = strom[(size_t) j];
+            const bool frueher = x.position < y.position || (x.position == y.position && x.note < y.note)
+                                 || (x.position == y.position && x.note == y.note && i < j);
+            if (frueher)
+            {
+                EXPECT_LT (index[(size_t) i], index[(size_t) j]) << i << " " << j;
+            }
+        }
+
+    const struct
+    {
+        std::vector<std::pair<int, int>> host, eigen; // (position, note)
+        std::vector<int> erwartet;                    // indices in stream order
+    } faelle[] {
+        { { { 0, 64 }, { 0, 60 } }, {}, { 1, 0 } },
+        { { { 5, 70 } }, { { 5, 60 } }, { 1, 0 } },           // injected notes sort in with the host's
+        { { { 0, 60 } }, { { 0, 60 } }, { 0, 1 } },           // same moment: the host's first
+        { { { 3, 50 }, { 3, 50 } }, {}, { 0, 1 } },
+    };
+    for (const auto& f : faelle)
+    {
+        juce::MidiBuffer h, e;
+        for (auto [pos, note] : f.host)
+            h.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 90), pos);
+        for (auto [pos, note] : f.eigen)
+            e.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 90), pos);
+        std::array<int, rundlauf::plaetze> idx {};
+        rundlauf::nummeriere (h, e, {}, 0, idx);
+        for (size_t i = 0; i < f.erwartet.size(); ++i)
+            EXPECT_EQ (idx[i], f.erwartet[i]) << i;
+        EXPECT_EQ (idx[f.erwartet.size()], -1);
+    }
+}
+
+TEST (ProzessorBlock, RundlaufBeginntNeu)
+{
+    if (! TesselAudioProcessor::rundumAusUmgebung())
+        GTEST_SKIP() << "TESSEL_RR=0";
+    Aufbau a;
+    a.sinusLaden();
+    Kopf kopf;
+    a.p.setPlayHead (&kopf);
+    const struct
+    {
+        bool spielt;
+        double ppq;
+        int noten, zaehler;
+    } schritte[] {
+        { false, 0.0, 3, 3 },  { false, 0.0, 1, 4 }, // counts on while stopped
+        { true, 0.0, 1, 1 },   { true, 1.0, 1, 2 },  // transport start
+        { true, 0.5, 1, 1 },   { true, 0.75, 2, 3 }, // jump back
+    };
+    for (const auto& s : schritte)
+    {
+        kopf.spielt = s.spielt;
+        kopf.ppq = s.ppq;
+        for (int k = 0; k < s.noten; ++k)
+            a.an (60 + k, k);
+        a.block();
+        EXPECT_EQ (a.p.rrZaehler, s.zaehler) << s.ppq;
+    }
+    // More than two seconds without a note.
+    kopf.spielt = false;
+    a.bloecke (190);
+    a.an (60);
+    a.block();
+    EXPECT_EQ (a.p.rrZaehler, 1);
+}
+
+TEST (ProzessorBlock, GlideAkkordNimmtVerschiedeneQuellen)
+{
+    const struct
+    {
+        std::vector<int> alt, neu, quelle; // quelle: glide source of each new note
+    } faelle[] {
+        { { 60, 64, 67 }, { 62, 65, 69 }, { 60, 64, 67 } },
+        { { 60, 64, 67 }, { 69, 65, 62 }, { 67, 64, 60 } },
+        { { 60, 64 }, { 62 }, { 60 } },                 // tie: the lower note
+        { { 60, 64, 67 }, { 61, 62, 63 }, { 60, 64, 67 } }, // nearest first, then what is left
+    };
+    for (const auto& f : faelle)
+    {
+        Aufbau a;
+        a.sinusLaden();
+        a.setze (pid::tvnGlide, 0.5f);
+        for (int n : f.alt)
+            a.an (n);
+        a.block();
+        for (int n : f.alt)
+            a.aus (n);
+        a.bloecke (20);
+        for (int n : f.neu)
+            a.an (n, 511);
+        a.block();
+        for (size_t i = 0; i < f.neu.size(); ++i)
+        {
+            const auto* v = a.stimmeVon (f.neu[i]);
+            ASSERT_NE (v, nullptr) << f.neu[i];
+            EXPECT_NEAR (v->gleitRest, f.quelle[i] - f.neu[i], 0.05) << "note " << f.neu[i];
+        }
+    }
+}
+
+TEST (ProzessorBlock, SeitenNotenUeberDieSchlange)
+{
+    Aufbau a;
+    a.sinusLaden();
+    for (int n = 0; n < 64; ++n)
+        a.p.notenEreignisEinreihen (n, true);
+    EXPECT_EQ (a.p.notenSchlange.getNumReady(), 63);
+    a.block();
+    EXPECT_EQ (a.p.notenSchlange.getNumReady(), 0);
+    for (int n = 0; n < 64; ++n)
+        EXPECT_EQ (a.p.gehalten[(size_t) n], n < 63) << n;
+    a.p.notenEreignisEinreihen (5, false);
+    a.p.notenEreignisEinreihen (500, true); // clamped to 127
+    a.block();
+    EXPECT_FALSE (a.p.gehalten[5]);
+    EXPECT_TRUE (a.p.gehalten[127]);
+}
+
+TEST (ProzessorBlock, AnspielAkkordWechseltUndEndet)
+{
+    Aufbau a;
+    a.sinusLaden();
+    auto klingt = [&] (std::initializer_list<int> noten) {
+        for (int n : noten)
+            if (! a.p.gehalten[(size_t) n])
+                return false;
+        return true;
+    };
+    auto still = [&] (std::initializer_list<int> noten) {
+        for (int n : noten)
+            if (a.p.gehalten[(size_t) n])
+                return false;
+        return true;
+    };
+    a.p.anspielArt = 3;
+    a.block();
+    EXPECT_TRUE (klingt ({ 60, 64, 67 }));
+    a.p.anspielArt = 4;
+    a.block();
+    EXPECT_TRUE (still ({ 60, 64, 67 }));
+    EXPECT_TRUE (klingt ({ 48, 52, 55 }));
+    EXPECT_EQ (a.p.anspielArt.load(), -1);
+    // Two seconds at 48 kHz: the 188th block after the request ends the chord.
+    a.bloecke (187);
+    EXPECT_TRUE (klingt ({ 48, 52, 55 }));
+    a.block();
+    EXPECT_TRUE (still ({ 48, 52, 55 }));
+    EXPECT_EQ (a.p.anspielRest, 0);
+}
+
+TEST (ProzessorBlock, ControllerSperreUndNotenAus)
+{
+    Aufbau a;
+    a.sinusLaden();
+    a.setze (pid::smpVibrato, 0.25f);
+    a.midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 0);
+    a.block();
+    EXPECT_DOUBLE_EQ (a.p.stimmen.vibratoZiel, 50.0);
+    a.midi.addEvent (juce::MidiMessage::controllerEvent (3, 1, 0), 0);
+    a.block();
+    EXPECT_DOUBLE_EQ (a.p.stimmen.vibratoZiel, 12.5);
+
+    for (int cc : { 120, 123 })
+    {
+        a.an (60);
+        a.an (64);
+        a.block();
+        ASSERT_TRUE (a.p.gehalten[60]);
+        a.midi.addEvent (juce::MidiMessage::controllerEvent (5, cc, 0), 0);
+        a.block();
+        EXPECT_FALSE (a.p.gehalten[60] || a.p.gehalten[64]) << cc;
+        EXPECT_EQ (a.stimmeVon (60), nullptr) << cc;
+    }
+
+    // A note-on with velocity 0 is a note-off; while the sound is rebuilt note-ons are dropped.
+    a.an (70);
+    a.block();
+    a.midi.addEvent (juce::MidiMessage::noteOn (1, 70, (juce::uint8) 0), 0);
+    a.block();
+    EXPECT_FALSE (a.p.gehalten[70]);
+    a.p.notenSperre = true;
+    a.an (72);
+    a.block();
+    EXPECT_FALSE (a.p.gehalten[72]);
+    EXPECT_EQ (a.stimmeVon (72), nullptr);
+}
+
+TEST (ProzessorAntrieb, GranularWartetAufDieQuelleUndBlendetInFuenfundzwanzigMs)
+{
+    Aufbau a;
+    a.sinusLaden();
+    a.p.granularLaedt = true;
+    a.setze (pid::tvnModus, 1.0f);
+    a.an (69);
+    a.block();
+    EXPECT_TRUE (a.p.granularWechsel.load());
+    a.bloecke (5);
+    EXPECT_EQ (a.p.kreuzWert.load(), 0.0f);
+    EXPECT_GT (testhilfe::rms (a.puffer), 0.05f) << "the sampler stays audible";
+
+    a.p.granularLaedt = false;
+    a.bloecke (11, 100);
+    EXPECT_NEAR (a.p.kreuzWert.load(), 1100.0f / 1200.0f, 1e-4f);
+    a.bloecke (2, 100);
+    EXPECT_EQ (a.p.kreuzWert.load(), 1.0f);
+    // Back to the sampler: a stale source also holds it there.
+    a.setze (pid::tvnModus, 0.0f);
+    a.bloecke (13, 100);
+    EXPECT_EQ (a.p.kreuzWert.load(), 0.0f);
+    EXPECT_TRUE (testhilfe::bitgleich (a.puffer, a.p.stimmenBus)) << "at rest the output is the voices";
+}
+
+TEST (ProzessorAntrieb, TempoGrenzenDerStimmen)
+{
+    const std::pair<double, double> faelle[] { { 20.0, 0.0 }, { 400.0, 0.0 }, { 20.5, 20.5 }, { 399.5, 399.5 }, { 120.0, 120.0 } };
+    for (const auto& [bpm, erwartet] : faelle)
+    {
+        Aufbau a;
+        Kopf kopf;
+        kopf.bpm = bpm;
+        a.p.setPlayHead (&kopf);
+        a.block();
+        EXPECT_DOUBLE_EQ (a.p.stimmen.tempo, erwartet) << bpm;
+    }
+}
+
+TEST (ProzessorAntrieb, WerteErreichenDieEngines)
+{
+    Aufbau a;
+    a.setze (pid::smpWurzel, 127.0f);
+    a.setze (pid::smpOktave, -3.0f);
+    a.setze (pid::smpMpBlende, 10.0f);
+    a.setze (pid::tvnBendBereich, 24.0f);
+    a.setze (pid::grnAusgleich, 0.25f);
+    a.setze (pid::smpBlend[2], 0.5f);
+    a.setze (pid::smpSlotWuerfel[1], 1.0f);
+    a.setze (pid::smpSlotWuerfel[4], 1.0f);
+    a.setze (pid::mixRelease, 300.0f);
+    a.setze (pid::smpChop, 1.0f);
+    a.p.slotZahl = 12;
+    a.p.slicesBereit = true;
+    a.p.rezept.slotWuerfelChance = 0.4f;
+    a.p.rezept.slotWuerfelChanceMin = 0.9f;
+    a.p.rezept.slotWuerfelHalte = 0.0f;
+    a.block();
+    const auto& s = a.p.stimmen;
+    EXPECT_EQ (s.grundton, 127);
+    EXPECT_EQ (s.oktave, -3);
+    EXPECT_EQ (a.p.granular.oktavVersatz, -3);
+    EXPECT_EQ (s.einblendMs, 10.0f);
+    EXPECT_EQ (s.biegeBereich, 24);
+    EXPECT_EQ (a.p.granular.ausgleich, 0.25f);
+    EXPECT_EQ (s.blendGewichte[2], 0.5f);
+    EXPECT_EQ (s.blendZufallMaske, 0b10010);
+    EXPECT_EQ (s.blendChanceMin, 0.4f) << "a minimum above the chance is lowered to it";
+    EXPECT_EQ (s.blendWechsel, 1.0f);
+    EXPECT_EQ (s.slotAnzahl, 7);
+    EXPECT_EQ (s.releaseMs, 300.0f);
+    EXPECT_FALSE (s.slicesAn) << "chop plays only without multi";
+    EXPECT_EQ (s.kantenSamples, 144);
+    EXPECT_EQ (s.ueberblendSamples, 960.0f);
+    a.setze (pid::smpMulti, 0.0f);
+    a.block();
+    EXPECT_TRUE (a.p.stimmen.slicesAn);
+    EXPECT_EQ (a.p.stimmen.sliceBasisNote, 127);
+}
+
+TEST (ProzessorAntrieb, AnfragenAnDenNachrichtenThread)
+{
+    Aufbau a;
+    a.block();
+    a.p.stimmenNeuLaden = false;
+    a.p.blendAnfrage = false;
+
+    // smp_offset3 twice before the message thread runs: one request stands.
+    a.setze (pid::smpOffset[2], 100.0f);
+    a.block();
+    EXPECT_TRUE (a.p.blendAnfrage.load());
+    a.setze (pid::smpOffset[2], 200.0f);
+    a.block();
+    EXPECT_TRUE (a.p.blendAnfrage.exchange (false));
+    // The message thread built with the values it saw: nothing more is asked.
+    a.p.offsetsGesehen[2] = 200.0f;
+    a.block();
+    EXPECT_FALSE (a.p.blendAnfrage.load());
+    EXPECT_FALSE (a.p.stimmenNeuLaden.load());
+
+    const std::pair<const char*, float> neuLaden[] { { pid::tvnSaat, 77.0f }, { pid::smpMulti, 0.0f } };
+    for (const auto& [id, wert] : neuLaden)
+    {
+        a.setze (id, wert);
+        a.block();
+        EXPECT_TRUE (a.p.stimmenNeuLaden.exchange (false)) << id;
+        a.block();
+        EXPECT_FALSE (a.p.stimmenNeuLaden.load()) << id;
+    }
+    // A changed play range needs no rebuild.
+    a.setze (pid::smpStart, 0.3f);
+    a.block();
+    EXPECT_FALSE (a.p.stimmenNeuLaden.load() || a.p.blendAnfrage.load());
+}
+
+TEST (ProzessorBereiten, GroessenNachRateUndBlock)
+{
+    const struct
+    {
+        double rate;
+        int block, bus, stimmenBlock;
+        float kreuzSchritt;
+    } faelle[] {
+        { 44100.0, 512, 512, 512, 1.0f / 1102.5f },
+        { 22050.0, 512, 512, 512, 1.0f / 551.25f },
+        { 48000.0, 16, 32, 64, 1.0f / 1200.0f },
+        { 0.0, 16, 32, 64, 1.0f },
+    };
+    for (const auto& f : faelle)
+    {
+        TesselAudioProcessor p;
+        p.prepareToPlay (f.rate, f.block);
+        EXPECT_EQ (p.stimmenBus.getNumSamples(), f.bus) << f.rate;
+        EXPECT_EQ (p.granularBus.getNumSamples(), f.bus);
+        EXPECT_EQ (p.referenzBus.getNumChannels(), 2);
+        EXPECT_EQ (p.stimmenBlock, f.stimmenBlock);
+        EXPECT_FLOAT_EQ (p.kreuzSchritt, f.kreuzSchritt);
+        EXPECT_EQ (p.abtastRate, std::max (f.rate, 1.0));
+        EXPECT_EQ (p.getLatencySamples(), 0);
+        EXPECT_TRUE (p.blendAnfrage.load());
+    }
+}
+
+TEST (ProzessorBereiten, ZweitesGleichesBereitenAllokiertNichts)
+{
+    Aufbau a;
+    a.sinusLaden();
+    a.an (60);
+    a.block();
+    {
+        // Preparation may lock (it is not the audio thread), but the sizes are kept.
+        testhilfe::Allokationswaechter waechter;
+        a.p.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (waechter.allokationen(), 0u);
+        EXPECT_EQ (waechter.freigaben(), 0u);
+    }
+    EXPECT_EQ (a.p.stimmen.aktiveStimmen(), 0) << "tails are at rest";
+    // Smaller blocks keep the larger buses.
+    a.p.prepareToPlay (48000.0, 128);
+    EXPECT_EQ (a.p.stimmenBus.getNumSamples(), 512);
+}
+
+TEST (ProzessorBereiten, OneShotsNurBeiNeuerRateOderSchalter)
+{
+    TesselAudioProcessor p;
+    const struct
+    {
+        double rate;
+        float entrauschen;
+        bool neu;
+    } schritte[] { { 48000.0, 1.0f, true }, { 48000.0, 1.0f, false }, { 44100.0, 1.0f, true }, { 44100.0, 0.0f, true },
+                   { 44100.0, 0.0f, false } };
+    for (const auto& s : schritte)
+    {
+        p.rezept.entrauschenAn = s.entrauschen;
+        const auto vorher = p.oneShots.anzeige();
+        p.prepareToPlay (s.rate, 512);
+        EXPECT_EQ (p.oneShots.anzeige() != vorher, s.neu) << s.rate << " " << s.entrauschen;
+        EXPECT_EQ (p.oneShots.zielRate, s.rate);
+        EXPECT_EQ (p.vorhoerPlaetze.zielRate, s.rate);
+        EXPECT_EQ (p.oneShots.rauschMinderung, s.entrauschen >= 0.5f);
+    }
+}
+
+TEST (ProzessorBereiten, AusserhalbDesNachrichtenThreadsNachgeholt)
+{
+    Aufbau a;
+    a.sinusLaden();
+    std::thread fremd ([&] { a.p.prepareToPlay (44100.0, 256); });
+    fremd.join();
+    // The audio side runs at the new rate at once; the slots follow on the message thread.
+    EXPECT_EQ (a.p.abtastRate, 44100.0);
+    EXPECT_EQ (a.p.oneShots.zielRate, 48000.0);
+    a.an (69);
+    EXPECT_GT (testhilfe::rms (a.block (256)), 0.01f);
+    laufeNachrichten (50);
+    EXPECT_EQ (a.p.oneShots.zielRate, 44100.0);
+    EXPECT_EQ (a.p.vorhoerPlaetze.zielRate, 44100.0);
+}
+
+TEST (ProzessorBereiten, LaengererBlockAlsAngekuendigtInTeilen)
+{
+    Aufbau a (48000.0, 128);
+    a.sinusLaden();
+    a.an (69, 300);
+    a.aus (69, 450);
+    a.an (72, 511);
+    a.puffer.setSize (2, 512);
+    a.puffer.clear();
+    VORNA_ERWARTE_ECHTZEITSICHER (a.p.processBlock (a.puffer, a.midi));
+    EXPECT_EQ (testhilfe::spitze (a.puffer, 0, 0, 300), 0.0f);
+    EXPECT_GT (testhilfe::spitze (a.puffer, 0, 300, 150), 0.05f) << "the note starts where it was played";
+    EXPECT_FALSE (a.p.gehalten[69]) << "its note-off in a later part arrived";
+    EXPECT_TRUE (a.p.gehalten[72]);
+    EXPECT_EQ (a.p.stimmenBus.getNumSamples(), 128) << "no bus grew";
+
+    // Never prepared: silence, nothing else.
+    TesselAudioProcessor roh;
+    auto puffer = testhilfe::sinus (300.0, 48000.0, 64);
+    juce::MidiBuffer midi;
+    roh.processBlock (puffer, midi);
+    EXPECT_EQ (testhilfe::spitze (puffer), 0.0f);
+}
+
+TEST (ProzessorBereiten, UmgehungLeertNurAusgaengeUeberDenEingaengen)
+{
+    using Satz = juce::AudioChannelSet;
+    const struct
+    {
+        Satz ein;
+        bool bleibt;
+    } faelle[] { { Satz::stereo(), true }, { Satz::disabled(), false } };
+    for (const auto& f : faelle)
+    {
+        TesselAudioProcessor p;
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (f.ein);
+        layout.outputBuses.add (Satz::stereo());
+        ASSERT_TRUE (p.setBusesLayout (layout));
+        p.prepareToPlay (48000.0, 256);
+        auto puffer = testhilfe::sinus (300.0, 48000.0, 256);
+        const auto vorher = puffer;
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        p.processBlockBypassed (puffer, midi);
+        EXPECT_EQ (testhilfe::bitgleich (puffer, vorher), f.bleibt);
+        EXPECT_EQ (testhilfe::spitze (puffer) == 0.0f, ! f.bleibt);
+        EXPECT_EQ (midi.getNumEvents(), 1);
+    }
+}
+
+TEST (ProzessorEchtzeit, TausendVolleBloecke)
+{
+    Aufbau a;
+    a.sinusLaden();
+    for (int slot = 1; slot <= 2; ++slot)
+        kvo::baueSampleDaten (a.p.stimmen, slot, testhilfe::sinus (220.0 * slot, a.rate, 48000), a.rate, "Schicht", {}, 1.0f);
+    a.p.slotZahl = 2;
+    const auto quelle = testhilfe::sinus (330.0, a.rate, 96000);
+    a.p.granular.schreibeEingang (quelle);
+    a.p.granular.quelleGeladen = true;
+    a.p.granular.quelleLaenge = quelle.getNumSamples();
+    a.p.granular.quelleGrundton = 64;
+    a.p.granular.quellePegel = testhilfe::rms (quelle);
+    a.setze (pid::tvnGlide, 0.3f);
+    a.setze (pid::smpLoop, 1.0f);
+    a.block(); // first-block requests out of the way
+
+    Kopf kopf;
+    kopf.bpm = 128.0;
+    a.p.setPlayHead (&kopf);
+    juce::Random z (7);
+    for (int b = 0; b < 1000; ++b)
+    {
+        // Message-thread side between blocks: parameters, page notes, audition.
+        if (b % 50 == 0)
+            a.setze (pid::tvnModus, (b / 50) % 2 == 0 ? 1.0f : 0.0f);
+        if (b % 37 == 0)
+            a.setze (pid::smpLayer, (b / 37) % 2 == 0 ? 1.0f : 0.0f);
+        if (b % 23 == 0)
+            a.setze (pid::tvnEvolve, (b / 23) % 2 == 0 ? 1.0f : 0.0f);
+        if (b % 11 == 0)
+            a.p.notenEreignisEinreihen (40 + z.nextInt (40), z.nextBool());
+        if (b % 97 == 0)
+            a.p.anspielArt = z.nextInt (5);
+        if (b % 61 == 0)
+            ++a.p.klangGeneration;
+        kopf.spielt = b % 300 > 20;
+        kopf.ppq = b * 0.1;
+        kopf.bpm = 120.0 + (b % 10);
+
+        for (int k = 0; k < 6; ++k)
+        {
+            const int pos = z.nextInt (512);
+            const int note = 36 + z.nextInt (60);
+            if (z.nextBool())
+                a.midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (1 + z.nextInt (127))), pos);
+            else
+                a.midi.addEvent (juce::MidiMessage::noteOff (1, note), pos);
+        }
+        a.midi.addEvent (juce::MidiMessage::pitchWheel (1, z.nextInt (16384)), z.nextInt (512));
+        a.midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, z.nextInt (128)), z.nextInt (512));
+        a.midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, z.nextBool() ? 127 : 0), z.nextInt (512));
+        if (b % 200 == 199)
+            a.midi.addEvent (juce::MidiMessage::allNotesOff (1), 100);
+
+        a.puffer.clear();
+        VORNA_ERWARTE_ECHTZEITSICHER (a.p.processBlock (a.puffer, a.midi));
+        a.midi.clear();
+        ASSERT_TRUE (testhilfe::alleEndlich (a.puffer)) << b;
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT (a.p.anschlagZahl.load(), 1000);
+}
