@@ -192,6 +192,23 @@ public:
         int vorigeZaehler = 0;
     };
 
+    /** One pre-computed level of the track stock. */
+    struct VorratEintrag
+    {
+        Level level;                        // without sound until fertig
+        int id = 0;                         // the level's id; 0: its computation failed
+        int spur = -1;                      // track it was computed for; -1: fresh, for any track
+        int basisId = 0;                    // id of the track level it grew from; 0 for fresh ones
+        bool fertig = false;                // its result has arrived
+    };
+
+    /** A track snapshot stored with a track favourite. */
+    struct FavoritSpurStand
+    {
+        int id = 0;
+        std::shared_ptr<const SpurStand> stand;
+    };
+
     /** What one print replaced. */
     struct DruckSicherung
     {
@@ -231,8 +248,8 @@ public:
 
     /** Level 0 (id 1) in place, current; the re-render thread idle; the timer at 33 ms. Tests
         give their own computations for the re-render thread, their clock and calculators. */
-    explicit Tauchgang (Nachrechner::Rechenwege nachrechenWege = Nachrechner::Rechenwege::standard());
-    Tauchgang (Nachrechner::Rechenwege nachrechenWege, Dienste dienste);
+    explicit Tauchgang (Nachrechner::Rechenwege wege = Nachrechner::Rechenwege::standard());
+    Tauchgang (Nachrechner::Rechenwege wege, Dienste dienste);
     /** Asks every calculator (live and buried) and the re-render thread to exit and waits for
         their ends; nothing is killed. */
     ~Tauchgang() override;
@@ -290,6 +307,8 @@ public:
     kvo::rek::Vorausrechner& laufenderRechner() noexcept { return *rechner; }
     /** Burials that have not ended. */
     int offeneBegraebnisse() const { return friedhof.getNumJobs(); }
+    /** How long the rate step waits for the re-render thread before it buries it. */
+    static constexpr int nachrechnerGrenzeMs = 100;
     /** 33 or 5: the interval the timer runs at. */
     int timerIntervall() const noexcept { return timerStufe == 200 ? 5 : 33; }
 
@@ -301,9 +320,10 @@ public:
         the layer mixed without its masked parts (cached in the level); else its layer. */
     Ebene wirksameEbene (Level& level) const;
 
-    /** Stores the chain of the current level into ziel (pfad and quellPruefwert), or leaves
-        ziel.pfad empty when the chain cannot be replayed from level 0. */
-    void bauePfad (Level& ziel);
+    /** Stores the chain of the list level at index (the current one when negative) into ziel
+        (pfad and quellPruefwert), or leaves ziel.pfad empty when that chain cannot be replayed
+        from level 0. */
+    void bauePfad (Level& ziel, int index = -1);
 
     /** FNV-1a over a, b and a ^ 0x9e3779b9 as little-endian words. */
     static std::uint32_t mischeSaat (std::uint32_t a, std::uint32_t b) noexcept;
@@ -371,6 +391,79 @@ public:
     /** Called by loslassen after an active hold; a fresh non-held order. */
     void bestelleNeu();
 
+    // Reset, restart and backup.
+    /** Drops queued re-computations and their results and cancels the running one; never waits. */
+    void stoppeNachrechnung();
+    void sichereLevel();
+    /** Back to level 0 with a run-out of 5 to 25 levels, widening with weite (0..1). */
+    void zuruecksetzen (float weite);
+    /** Undoes the last reset; false without a backup. */
+    bool stelleSicherungHer();
+    /** Back to level 0; with bisNr 1 or more a depth run down to that level number. */
+    void beginneNeu (int bisNr);
+    void bestelleBisTiefe (int zielNr);
+    /** The recipe's own proposal count decides every order. */
+    static int gewuenschteVarianten() noexcept { return 0; }
+
+    std::vector<Level> sicherung;
+    std::int32_t sicherungIndex = 0;
+    bool sicherungGemacht = false;
+    SpurStand spurSicherung;
+    bool spurSicherungDa = false;
+    std::int32_t spurSicherungTiefe = 0;
+    std::int32_t ruecksetzZaehler = 0;
+
+    // Level navigation.
+    void geheZu (int index);
+    /** Steps to the neighbouring variant (richtung < 0: previous); false when nothing changed. */
+    bool wechsleVariante (int richtung);
+    bool hatNaechsten() const;
+    /** Jumps to the first favourite of level number nr; variante is 1-based (0 or less: any),
+        saatKurz is its seed modulo 100000 (negative: any). False without match or sound. */
+    bool springeZu (int nr, int variante, int saatKurz);
+    /** Rebuilds a favourite's chain after level 0 and goes to its last level. */
+    void springeZuFavorit (Level favorit);
+
+    // Favourites.
+    static constexpr int maxFavoriten = 50;
+    /** Index of the favourite that is this level: the same id, else the same nr, vorschlag and
+        saat with a sound of the same check value; -1 when none. */
+    int favoritIndex (Level& level);
+    /** Marks (an) or unmarks the current level; in tracks mode the newest active track's level. */
+    bool favorit (bool an);
+    bool favoritSpur (bool an);
+    /** Unpinned favourites beyond the five newest lose their layers. */
+    void gibAlteKlaengeFrei();
+    int gepinnteFavoriten() const;
+    /** The chain of the current level as a new favourite would record it. */
+    std::vector<PfadSchritt> entwurfListe();
+
+    std::vector<FavoritSpurStand> favoritSpurStaende;
+
+    // Track slots (read here; they evolve elsewhere).
+    /** The active track with the largest level number, ties to the lower index; -1 when none. */
+    int neuesteSpur() const;
+    SpurStand spurStand() const;
+
+    // Sound queries and source takeover.
+    Klang aktuellerKlang();
+    Klang aktuellerKlangUngeprueft() const;
+    double aktuelleRate() const;
+    double aktuellesBpm() const;
+    int saat() const;
+    Level& gehoerterLevel();
+    Klang gehoerterKlang() const;
+    /** Makes the level's current sound the source (and single-part layer) its next order uses. */
+    void setzeQuelleAus (Level& level);
+    void merkeSpurAenderung();
+    /** Drops queued track work none of the flagged tracks needs (see Abfragen.cpp). */
+    void verwirfFremdeSpurArbeit (const std::array<bool, 5>& spurFlags);
+
+    std::vector<VorratEintrag> vorrat;
+    double spurAenderungMs = 0.0;
+    std::int32_t spurArbeitVerworfen = 0;
+    std::int32_t spurArbeitBehalten = 0;
+
 private:
     using RechnerZeiger = std::unique_ptr<kvo::rek::Vorausrechner>;
 
@@ -379,11 +472,22 @@ private:
     RechnerZeiger neuerRechner();
     void verwirf (RechnerZeiger& slot, bool& laeuft, bool& aufgeschoben);
     void begrabe (RechnerZeiger r);
+    void begrabe (std::unique_ptr<Nachrechner> n);
     void bestelleNochmal();
     void zaehleVerworfen();
     bool pruefeUmgebung();
     void sammle();
     void setzeTimer();
+    /** A source of the default one-shots with p as its sound; p joins the one-shots always, or
+        only when there are none. */
+    std::shared_ptr<const Quelle> klangQuelle (const juce::AudioBuffer<float>& p, bool immerDazu);
+    /** A single-part layer of sound p that keeps the plan and result of von. */
+    static Ebene klangEbene (const Ebene& von, juce::AudioBuffer<float> p);
+    /** The move's common end: discard, fresh order, the sound announcement. */
+    void bestelleFrisch();
+    /** Index in liste of the level that is l (same id, else same numbers and sound); -1. */
+    static int findeGleichen (std::vector<Level>& liste, Level& l);
+    void kuerzeAufNull();
     const Level& aktuell() const { return levelListe[static_cast<std::size_t> (aktuellerIndex)]; }
     Level& aktuell() { return levelListe[static_cast<std::size_t> (aktuellerIndex)]; }
 
@@ -392,10 +496,12 @@ private:
     std::atomic<bool> friedhofBenannt { false };
     juce::ThreadPool friedhof { 1 };
     RechnerZeiger rechner;
+    const Nachrechner::Rechenwege nachrechenWege;
 
 public:
-    /** The re-render thread; declared last, so it stops before anything it was given goes. */
-    Nachrechner nachrechner;
+    /** The re-render thread; declared last, so it stops before anything it was given goes. A
+        rate change that it does not follow in time buries it and puts a fresh one here. */
+    std::unique_ptr<Nachrechner> nachrechner;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (Tauchgang)
