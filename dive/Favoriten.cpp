@@ -20,8 +20,20 @@ bool Tauchgang::favorit (bool an)
 {
     if (spurenModus)
         return favoritSpur (an);
+    return markiere (aktuell(), an, false);
+}
 
-    auto& l = aktuell();
+bool Tauchgang::favoritSpur (bool an)
+{
+    const int s = neuesteSpur();
+    if (s < 0)
+        return false;
+    Level kopie = spuren[static_cast<std::size_t> (s)].level;
+    return markiere (kopie, an, true);
+}
+
+bool Tauchgang::markiere (Level& l, bool an, bool spur)
+{
     const int i = favoritIndex (l);
     if ((i < 0 && ! an) || (i >= 0 && an))
         return true;
@@ -34,55 +46,32 @@ bool Tauchgang::favorit (bool an)
         Level kopie = l;
         kopie.varianten.clear();
         kopie.pin = false;
-        bauePfad (kopie);
+        if (spur)
+        {
+            // The track's level is not the current one: its chain is that of the list level with
+            // its id, when there is one; otherwise the favourite cannot be rebuilt.
+            kopie.pfad.clear();
+            const auto it = std::find_if (levelListe.begin(), levelListe.end(),
+                                          [&] (const Level& k) { return k.id == kopie.id; });
+            if (it != levelListe.end())
+                bauePfad (kopie, static_cast<int> (it - levelListe.begin()));
+            favoritSpurStaende.push_back ({ kopie.id, std::make_shared<const SpurStand> (spurStand()) });
+        }
+        else
+        {
+            bauePfad (kopie);
+        }
         favoriten.push_back (std::move (kopie));
-        gibAlteKlaengeFrei();
-    }
-    else
-    {
-        favoriten.erase (favoriten.begin() + i);
-    }
-    if (meldeKlang)
-        meldeKlang();
-    return true;
-}
-
-bool Tauchgang::favoritSpur (bool an)
-{
-    const int s = neuesteSpur();
-    if (s < 0)
-        return false;
-    Level kopie = spuren[static_cast<std::size_t> (s)].level;
-    const int i = favoritIndex (kopie);
-    if ((i < 0 && ! an) || (i >= 0 && an))
-        return true;
-
-    if (an)
-    {
-        if (kopie.nr == 0 || kopie.aktuellerKlang() == nullptr || ! kopie.klangGesund()
-            || static_cast<int> (favoriten.size()) >= maxFavoriten)
-            return false;
-        kopie.varianten.clear();
-        kopie.pin = false;
-        // The track's level is not the current one: its chain is that of the list level with its
-        // id, when there is one; otherwise the favourite cannot be rebuilt.
-        kopie.pfad.clear();
-        const auto it = std::find_if (levelListe.begin(), levelListe.end(),
-                                      [&] (const Level& l) { return l.id == kopie.id; });
-        if (it != levelListe.end())
-            bauePfad (kopie, static_cast<int> (it - levelListe.begin()));
-        const auto id = kopie.id;
-        favoriten.push_back (std::move (kopie));
-        favoritSpurStaende.push_back ({ id, std::make_shared<const SpurStand> (spurStand()) });
         gibAlteKlaengeFrei();
     }
     else
     {
         const auto id = favoriten[static_cast<std::size_t> (i)].id;
         favoriten.erase (favoriten.begin() + i);
-        favoritSpurStaende.erase (std::remove_if (favoritSpurStaende.begin(), favoritSpurStaende.end(),
-                                                  [id] (const FavoritSpurStand& e) { return e.id == id; }),
-                                  favoritSpurStaende.end());
+        if (spur)
+            favoritSpurStaende.erase (std::remove_if (favoritSpurStaende.begin(), favoritSpurStaende.end(),
+                                                      [id] (const FavoritSpurStand& e) { return e.id == id; }),
+                                      favoritSpurStaende.end());
     }
     if (meldeKlang)
         meldeKlang();

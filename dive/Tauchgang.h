@@ -488,6 +488,8 @@ private:
     /** Index in liste of the level that is l (same id, else same numbers and sound); -1. */
     static int findeGleichen (std::vector<Level>& liste, Level& l);
     void kuerzeAufNull();
+    /** favorit's body on level l; spur: a track's level, its chain and track state recorded. */
+    bool markiere (Level& l, bool an, bool spur);
     const Level& aktuell() const { return levelListe[static_cast<std::size_t> (aktuellerIndex)]; }
     Level& aktuell() { return levelListe[static_cast<std::size_t> (aktuellerIndex)]; }
 

@@ -4,13 +4,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchHilfe.h"
 
-#include "Tauchsignale.h"
+#include "Einschlag.h"
 #include "dive/Tauchgang.h"
 
 namespace
 {
-using tauchsignale::einschlag;
-using tauchsignale::rate;
+using benchsignale::einschlag;
+using benchsignale::rate;
 
 /** A dive on the factory recipe, three one-shots, standing on a level with a 6 s layer. */
 struct Tauchbank

@@ -5,7 +5,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchHilfe.h"
 
-#include "Tauchsignale.h"
+#include "Einschlag.h"
 #include "dive/Tauchgang.h"
 
 #include <chrono>
@@ -15,8 +15,8 @@ namespace
 {
 using kvo::rek::FertigeEbene;
 using kvo::rek::Vorausrechner;
-using tauchsignale::einschlag;
-using tauchsignale::rate;
+using benchsignale::einschlag;
+using benchsignale::rate;
 
 /** A 6 s stereo layer of four parts, as a deep level carries. */
 std::shared_ptr<const FertigeEbene> tiefeEbene (std::int64_t saat)

@@ -64,6 +64,17 @@ TEST (TauchgangZustand, RatenschrittMitFolgsamemNachrechnerBehaeltIhn)
     EXPECT_EQ (s.t->nachrechner->gesetzteRate(), 44100.0);
 }
 
+/** The order for level 1 in hand, its calculator finished, or computing when not frei. */
+void bestellt (Stand& s, bool frei)
+{
+    s.rs.frei = frei;
+    s.schritt();
+    if (frei)
+    {
+        ASSERT_TRUE (s.fertig());
+    }
+}
+
 TEST (TauchgangZustand, Beschaeftigt)
 {
     struct Fall
@@ -88,12 +99,7 @@ TEST (TauchgangZustand, Beschaeftigt)
     {
         SCOPED_TRACE (f.name);
         Stand s;
-        s.rs.frei = f.rechnerFrei;
-        s.schritt();
-        if (f.rechnerFrei)
-        {
-            ASSERT_TRUE (s.fertig());
-        }
+        bestellt (s, f.rechnerFrei);
         f.setze (*s.t);
         EXPECT_EQ (s.t->beschaeftigt(), f.erwartet);
         s.t->tiefenLauf = s.t->nachlauf = s.t->haltenAktiv = s.t->tasteGedrueckt = false;
@@ -125,12 +131,7 @@ TEST (TauchgangZustand, Wartet)
     {
         SCOPED_TRACE (f.name);
         Stand s;
-        s.rs.frei = f.rechnerFrei;
-        s.schritt();
-        if (f.rechnerFrei)
-        {
-            ASSERT_TRUE (s.fertig());
-        }
+        bestellt (s, f.rechnerFrei);
         if (! f.bestellt)
             s.t->bestellung = {};
         s.t->haltenAktiv = f.halten;

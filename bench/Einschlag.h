@@ -1,4 +1,4 @@
-// Synthetic one-shots and layers for the dive benchmarks.
+// A synthetic one-shot for the benchmarks that need plausible material.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace tauchsignale
+namespace benchsignale
 {
 constexpr double rate = 48000.0;
 
@@ -28,4 +28,4 @@ inline juce::AudioBuffer<float> einschlag (double hz, std::int64_t saat, double 
     }
     return b;
 }
-} // namespace tauchsignale
+} // namespace benchsignale
