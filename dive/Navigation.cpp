@@ -86,7 +86,8 @@ bool Tauchgang::wechsleVariante (int richtung)
 
 bool Tauchgang::hatNaechsten() const
 {
-    // In tracks mode the answer is the track redo list, which comes with the track slots.
+    if (spurenModus)
+        return ! spurVorwaerts.empty();
     return aktuellerIndex + 1 < static_cast<std::int32_t> (levelListe.size());
 }
 
@@ -100,7 +101,22 @@ bool Tauchgang::springeZu (int nr, int variante, int saatKurz)
     if (it == favoriten.end())
         return false;
     offeneDruecke = 0;
-    // The tracks-mode jump to a stored track state joins here with the track slots.
+    if (spurenModus)
+    {
+        const auto st = std::find_if (favoritSpurStaende.begin(), favoritSpurStaende.end(),
+                                      [id = it->id] (const FavoritSpurStand& e) { return e.id == id; });
+        if (st != favoritSpurStaende.end() && st->stand != nullptr)
+        {
+            const auto stand = st->stand;
+            stoppeNachrechnung();
+            spurBefehle.clear();
+            durchgangLaeuft = false;
+            sichereSpuren();
+            setzeSpurStand (*stand);
+            // The stock re-synchronises here once it lands.
+            return true;
+        }
+    }
 
     Level fav = *it;
     const int i = findeGleichen (levelListe, fav);

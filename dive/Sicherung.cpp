@@ -81,7 +81,13 @@ bool Tauchgang::stelleSicherungHer()
         null.klang = std::make_shared<const juce::AudioBuffer<float>> (standardQuelle->klang);
         null.rate = standardQuelle->rate;
     }
-    // The track restore joins here with the track slots.
+    if (spurSicherungDa)
+    {
+        setzeSpurStand (spurSicherung);
+        spurSicherung = {};
+        spurSicherungDa = false;
+        tiefe = spurSicherungTiefe;
+    }
 
     verwirfLaufende();
     bestellung = {};

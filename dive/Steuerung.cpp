@@ -253,7 +253,7 @@ bool Tauchgang::pruefeRate()
     if (verlaufWartet)
     {
         verlaufWartet = false;
-        // The loaded history is re-based once tracks carry levels.
+        passeRateAn (verlaufFlag);
     }
     else if (geaendert)
     {

@@ -459,6 +459,40 @@ public:
     /** Drops queued track work none of the flagged tracks needs (see Abfragen.cpp). */
     void verwirfFremdeSpurArbeit (const std::array<bool, 5>& spurFlags);
 
+    // Track slots.
+    /** One queued evolve or replace command of the tracks EVOLVE pass. */
+    struct SpurBefehl
+    {
+        int spur = 0;
+        bool ersetzen = false;
+        int zahl = 0;                       // pass number (evolve) or counter (replace)
+        int oneShot = -1;
+    };
+
+    void setzeSpurenModus (bool an);
+    /** Puts a level into a track (during a pass: as its pending next level). */
+    void setzeSpurLevel (int spur, Level level, bool neu);
+    /** Puts a library sound into a track; false for a bad index, no sound or outside tracks mode. */
+    bool setzeSpurKlang (int spur, const SpurKlang& k);
+    std::vector<SpurKlang> spurKlaenge();
+    void ladeSpuren (const std::vector<SpurKlang>& liste);
+    void setzeSpurStand (const SpurStand& stand);
+    void sichereSpuren();
+    void leereSpuren();
+    /** Re-bases the levels on the dive rate and refreshes the order; true once it re-ordered. */
+    bool passeRateAn (bool umbauen);
+    /** Removes the track's stock entries. */
+    void streicheSpurAuftraege (int spur);
+
+    std::array<std::int32_t, 5> gewaehlteId {};
+    std::vector<SpurStand> spurVerlauf;
+    std::vector<SpurStand> spurVorwaerts;
+    static constexpr std::size_t maxSpurStaende = 8;
+    std::vector<SpurBefehl> spurBefehle;
+    bool durchgangLaeuft = false;
+    double durchgangLast = 0.0;
+    bool abgleichFaellig = false;
+
     std::vector<VorratEintrag> vorrat;
     double spurAenderungMs = 0.0;
     std::int32_t spurArbeitVerworfen = 0;
@@ -488,6 +522,8 @@ private:
     /** Index in liste of the level that is l (same id, else same numbers and sound); -1. */
     static int findeGleichen (std::vector<Level>& liste, Level& l);
     void kuerzeAufNull();
+    /** A level made from a library sound with the environment's values, source and layer built. */
+    Level spurLevelAusKlang (const SpurKlang& k, const Umgebung& u);
     /** favorit's body on level l; spur: a track's level, its chain and track state recorded. */
     bool markiere (Level& l, bool an, bool spur);
     const Level& aktuell() const { return levelListe[static_cast<std::size_t> (aktuellerIndex)]; }
