@@ -245,7 +245,12 @@ bool Tauchgang::rechneFavoritNach (int f)
 void Tauchgang::wendeNachrechnungAn (const Nachrechenergebnis& r)
 {
     nachrechenIds.erase (std::remove (nachrechenIds.begin(), nachrechenIds.end(), r.id), nachrechenIds.end());
-    // Queued track results and the tracks take their results here once tracks evolve.
+    if (nimmSpurErgebnis (r))
+    {
+        // The pass works off its queued commands here once it lands.
+        gleicheSpurenAb();
+        return;
+    }
 
     for (auto& f : favoriten)
         if (f.id == r.id)
@@ -268,6 +273,7 @@ void Tauchgang::wendeNachrechnungAn (const Nachrechenergebnis& r)
         }
     if (r.id == nachrechenLevelId)
         nachrechenLevelId = -1;
+    gleicheSpurenAb();
 }
 
 void Tauchgang::wendeAufLevelAn (const Nachrechenergebnis& r)

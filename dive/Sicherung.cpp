@@ -12,6 +12,7 @@ void Tauchgang::stoppeNachrechnung()
     nachrechner->stoppe();
     nachrechenIds.clear();
     nachrechenLevelId = -1;
+    vergissSpurArbeit();
 }
 
 void Tauchgang::sichereLevel()

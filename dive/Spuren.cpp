@@ -16,6 +16,13 @@ bool gueltig (int spur) noexcept
 }
 } // namespace
 
+bool Tauchgang::haeltGewaehlten (int spur) const
+{
+    const auto& s = spuren[static_cast<std::size_t> (spur)];
+    const auto gewaehlt = gewaehlteId[static_cast<std::size_t> (spur)];
+    return gewaehlt != 0 && (gewaehlt == s.level.id || (s.hatNaechsten && gewaehlt == s.naechster.id));
+}
+
 void Tauchgang::setzeSpurenModus (bool an)
 {
     spurenModus = an;
@@ -40,11 +47,8 @@ void Tauchgang::setzeSpurLevel (int spur, Level l, bool neu)
 
     sichereSpuren();
     s.schritte = neu ? 0 : s.schritte + 1;
-    auto& gewaehlt = gewaehlteId[static_cast<std::size_t> (spur)];
-    const bool haeltGewaehlten = gewaehlt != 0
-                                 && (gewaehlt == s.level.id || (s.hatNaechsten && gewaehlt == s.naechster.id));
-    if (haeltGewaehlten && ! neu)
-        gewaehlt = l.id;
+    if (haeltGewaehlten (spur) && ! neu)
+        gewaehlteId[static_cast<std::size_t> (spur)] = l.id;
     s.level = std::move (l);
     s.aktiv = true;
     if (meldeKlang)

@@ -99,7 +99,7 @@ void Tauchgang::timerCallback()
 {
     Zeitlog::Messung m (log(), "Tauchgang.tick");
     arbeite();
-    // The deferred track check joins here once tracks evolve.
+    spurAbgleichFaellig();
 }
 
 void Tauchgang::begrabe (RechnerZeiger r)
@@ -248,6 +248,7 @@ bool Tauchgang::pruefeRate()
     bestellung = {};
     nachrechenIds.clear();
     nachrechenLevelId = -1;
+    vergissSpurArbeit();
     rateGesetzt = true;
 
     if (verlaufWartet)

@@ -493,6 +493,35 @@ public:
     double durchgangLast = 0.0;
     bool abgleichFaellig = false;
 
+    // Track computations and the stock.
+    /** What an evolve or replace request on a track did. */
+    enum class SpurAntwort
+    {
+        verweigert,     // nothing changed
+        geaendert,      // the track took a stocked level at once
+        gestartet,      // its computation was ordered
+        eingereiht      // queued behind the awaited job
+    };
+
+    /** Re-synchronises the stock once 1200 ms have passed since the last track change. */
+    void spurAbgleichFaellig();
+    /** Cleans the stock and orders the next missing pre-computation. */
+    void gleicheSpurenAb();
+    void bestelleVorrat (int spur, int zaehler);
+    /** Newest usable stock entry of the track, dropping stale ones; -1 when none. */
+    int findeVorrat (int spur);
+    SpurAntwort entwickleSpur (int spur);
+    SpurAntwort ersetzeSpur (int spur, int zaehler, int oneShot);
+    /** Build forms of the other unmuted active tracks' layers, one bit each. */
+    std::uint32_t fremdeBauformen (int spur);
+    /** Gives a result to its stock entry or waiting track; false when neither awaits it. */
+    bool nimmSpurErgebnis (const Nachrechenergebnis& r);
+
+    int vorratZaehler = 0;
+    int durchgangNr = 0;
+    static constexpr double spurRuheMs = 1200.0;
+    static constexpr std::size_t maxFrischVorrat = 3;
+
     std::vector<VorratEintrag> vorrat;
     double spurAenderungMs = 0.0;
     std::int32_t spurArbeitVerworfen = 0;
@@ -522,6 +551,23 @@ private:
     /** Index in liste of the level that is l (same id, else same numbers and sound); -1. */
     static int findeGleichen (std::vector<Level>& liste, Level& l);
     void kuerzeAufNull();
+    Umgebung umwelt() const { return umgebung ? umgebung() : Umgebung {}; }
+    /** The track's pending next level during a pass, else its level. */
+    Level& basisLevel (int spur);
+    /** The environment's recipe with its mode and strangeness; for background work right after a
+        track change also with two cores left free. */
+    std::shared_ptr<const kvo::rek::MotorWerte> spurRezept (const Umgebung& u, bool hintergrund) const;
+    std::shared_ptr<const Quelle> spurQuelle (const Level& basis, const kvo::rek::MotorWerte* werte) const;
+    /** A track's next level: the old one's values without its print, variants, masks and caches. */
+    static Level naechsterSpurLevel (const Level& alt);
+    /** The one step a track's evolution computes (same for the stock and a direct order). */
+    Nachrechenauftrag spurAuftrag (int spur, const Level& basis, std::int32_t id, const Umgebung& u,
+                                   bool hintergrund);
+    bool kuerzlichGeaendert() const;
+    /** Ends every track wait and drops unfinished stock entries: their jobs are gone. */
+    void vergissSpurArbeit();
+    /** The track still plays the level last put in from outside (or its pending successor). */
+    bool haeltGewaehlten (int spur) const;
     /** A level made from a library sound with the environment's values, source and layer built. */
     Level spurLevelAusKlang (const SpurKlang& k, const Umgebung& u);
     /** favorit's body on level l; spur: a track's level, its chain and track state recorded. */

@@ -89,6 +89,7 @@ struct Aufruf
     double rate = 0.0;
     FertigeEbene eltern;        // the parent the variant grew from
     float deckeOffenAn = 0.0f;  // the recipe's open-lid switch
+    float kerneFrei = 0.0f;     // the recipe's hintergrundKerneFrei
 };
 
 /** What a variant does: the call (with its index within the step) to the layer it gives. */
@@ -127,7 +128,8 @@ public:
                                 std::uint32_t meiden, std::int32_t oneShot) {
             Aufruf a { ebene,   vorschlag,        saat,   wurzel,  bpm,  quellen.size(),
                        original.getNumSamples(),  kennungen.size(), meiden, oneShot, frisch,
-                       vorgabe != nullptr,        k.aufThread,      k.rate, eltern, werte.deckeOffenAn };
+                       vorgabe != nullptr,        k.aufThread,      k.rate, eltern, werte.deckeOffenAn,
+                       werte.hintergrundKerneFrei };
             {
                 const std::lock_guard<std::mutex> sperre (m);
                 liste.push_back (a);
