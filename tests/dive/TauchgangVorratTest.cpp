@@ -255,6 +255,29 @@ TEST (TauchgangVorrat, ErsetzenNimmtDenFertigenFrischenEintragUndDasErgebnisKomm
         EXPECT_EQ (a.oneShot, 2);
 }
 
+TEST (TauchgangVorrat, KlangmeldungDarfDenVorratAbgleichen)
+{
+    Spurstand st;
+    // Like the processor's handler: it re-synchronises the stock from inside the announcement.
+    int meldungen = 0;
+    st.t().meldeKlang = [&] {
+        ++meldungen;
+        st.t().gleicheSpurenAb();
+    };
+    st.aktiviere (1, 4);
+    st.aktiviere (2, 2);
+    ASSERT_EQ (st.t().entwickleSpur (1), Tauchgang::SpurAntwort::gestartet);
+    st.sammle();
+    EXPECT_EQ (st.t().spuren[1].level.nr, 5);
+    EXPECT_GE (meldungen, 1);
+    // Every pre-computation ordered in there came back and landed in the stock.
+    for (int i = 0; i < 10; ++i)
+        st.sammle();
+    EXPECT_TRUE (std::all_of (st.t().vorrat.begin(), st.t().vorrat.end(), [] (const auto& e) { return e.fertig; }));
+    ASSERT_EQ (st.t().entwickleSpur (2), Tauchgang::SpurAntwort::geaendert);
+    EXPECT_EQ (st.t().spuren[2].level.nr, 3);
+}
+
 TEST (TauchgangVorrat, StoppBeendetDasWartenDerSpuren)
 {
     Spurstand st;
