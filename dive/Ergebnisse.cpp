@@ -247,8 +247,7 @@ void Tauchgang::wendeNachrechnungAn (const Nachrechenergebnis& r)
     nachrechenIds.erase (std::remove (nachrechenIds.begin(), nachrechenIds.end(), r.id), nachrechenIds.end());
     if (nimmSpurErgebnis (r))
     {
-        // The pass works off its queued commands here once it lands.
-        gleicheSpurenAb();
+        arbeiteSpurBefehleAb();
         return;
     }
 
@@ -273,7 +272,7 @@ void Tauchgang::wendeNachrechnungAn (const Nachrechenergebnis& r)
         }
     if (r.id == nachrechenLevelId)
         nachrechenLevelId = -1;
-    gleicheSpurenAb();
+    arbeiteSpurBefehleAb();
 }
 
 void Tauchgang::wendeAufLevelAn (const Nachrechenergebnis& r)

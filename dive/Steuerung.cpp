@@ -100,6 +100,8 @@ void Tauchgang::timerCallback()
     Zeitlog::Messung m (log(), "Tauchgang.tick");
     arbeite();
     spurAbgleichFaellig();
+    // A pass whose work was stopped commits what it has.
+    uebernimmNaechste();
 }
 
 void Tauchgang::begrabe (RechnerZeiger r)

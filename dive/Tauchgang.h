@@ -517,6 +517,24 @@ public:
     /** Gives a result to its stock entry or waiting track; false when neither awaits it. */
     bool nimmSpurErgebnis (const Nachrechenergebnis& r);
 
+    // Tracks EVOLVE pass.
+    /** Starts a pass: fills, catches up, chooses the tracks to evolve, recalls for the others. */
+    void evolveSpuren();
+    /** Works off queued track commands until one of them orders a computation. */
+    void arbeiteSpurBefehleAb();
+    /** Commits the pending levels together once the pass has nothing queued or awaited. */
+    void uebernimmNaechste();
+    /** Puts an earlier level (of the list or the track history) into a track; false when none fits. */
+    bool greifeZurueck (int spur, std::uint32_t saatWert);
+    /** Seeded shuffle of the pass with seed s and salt. */
+    static void mischeReihenfolge (std::vector<int>& liste, int salz, std::uint32_t s);
+    void stempleDurchgang();
+    bool hatSpurAuftraege() const;
+
+    bool durchgangMisst = false;
+    double durchgangStartMs = 0.0;
+    static constexpr double durchgangGeduldMs = 4000.0;
+
     int vorratZaehler = 0;
     int durchgangNr = 0;
     static constexpr double spurRuheMs = 1200.0;
@@ -568,6 +586,8 @@ private:
     void vergissSpurArbeit();
     /** The track still plays the level last put in from outside (or its pending successor). */
     bool haeltGewaehlten (int spur) const;
+    /** The stock holds a finished pre-computation for the track's current level. */
+    bool vorratBereit (int spur) const;
     /** A level made from a library sound with the environment's values, source and layer built. */
     Level spurLevelAusKlang (const SpurKlang& k, const Umgebung& u);
     /** favorit's body on level l; spur: a track's level, its chain and track state recorded. */

@@ -303,7 +303,7 @@ Tauchgang::SpurAntwort Tauchgang::entwickleSpur (int spur)
     s.erwarteteQuelle = st.quelle;
     s.wartet = true;
     nachrechenIds.push_back (id);
-    // The pass stamps its workload here once it lands.
+    stempleDurchgang();
     nachrechner->stelleEin (std::move (job));
     return SpurAntwort::gestartet;
 }
@@ -371,6 +371,7 @@ Tauchgang::SpurAntwort Tauchgang::ersetzeSpur (int spur, int zaehler, int oneSho
     s.wartet = true;
     s.schritte = 0;
     nachrechenIds.push_back (w);
+    stempleDurchgang();
     nachrechner->stelleEin (std::move (job));
     return SpurAntwort::gestartet;
 }

@@ -30,6 +30,8 @@ inline void tauche (Stand& s, int tiefe)
     for (int i = 0; i < 4 * tiefe + 4 && s.aktuell().nr < tiefe; ++i)
     {
         s.schritt();
+        if (s.t->bestellung.levelId == 0)
+            s.t->bestelle();    // the rate was taken over before: nothing ordered yet
         ASSERT_TRUE (s.fertig());
         s.t->tippe();
     }
