@@ -38,6 +38,19 @@ inline void tauche (Stand& s, int tiefe)
     ASSERT_EQ (s.aktuell().nr, tiefe);
 }
 
+/** Track spur active on a healthy level of number nr with a layer, on the default source. */
+inline void aktiviereSpur (Tauchgang& t, int spur, int nr)
+{
+    auto l = t.neuerLevel (nr);
+    l.ebene = std::make_shared<const kvo::rek::FertigeEbene> (steuerstand::ebene (steuerstand::Art::gesund, 0, 0.0f));
+    l.klang = std::make_shared<const juce::AudioBuffer<float>> (l.ebene->klang);
+    l.quelle = t.standardQuelle;
+    l.saat = static_cast<std::uint32_t> (40 + spur);
+    auto& sp = t.spuren[static_cast<std::size_t> (spur)];
+    sp.level = l;
+    sp.aktiv = true;
+}
+
 /** Ids of the level list, in order. */
 inline std::vector<std::int32_t> ids (const Tauchgang& t)
 {

@@ -34,15 +34,7 @@ struct Passstand
 
     Tauchgang& t() { return *s->t; }
 
-    void aktiviere (int spur, int nr)
-    {
-        auto l = t().neuerLevel (nr);
-        l.ebene = std::make_shared<const kvo::rek::FertigeEbene> (ebene (Art::gesund, 0, 0.0f));
-        l.klang = std::make_shared<const juce::AudioBuffer<float>> (l.ebene->klang);
-        l.quelle = t().standardQuelle;
-        t().spuren[static_cast<std::size_t> (spur)].level = l;
-        t().spuren[static_cast<std::size_t> (spur)].aktiv = true;
-    }
+    void aktiviere (int spur, int nr) { aktiviereSpur (t(), spur, nr); }
 
     /** A finished stock entry for the track's current level. */
     void bevorrate (int spur)

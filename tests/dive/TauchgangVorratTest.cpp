@@ -33,18 +33,7 @@ struct Spurstand
 
     Tauchgang& t() { return *s->t; }
 
-    /** Track spur active on a level of number nr with a layer. */
-    void aktiviere (int spur, int nr)
-    {
-        auto l = t().neuerLevel (nr);
-        l.ebene = std::make_shared<const kvo::rek::FertigeEbene> (ebene (Art::gesund, 0, 0.0f));
-        l.klang = std::make_shared<const juce::AudioBuffer<float>> (l.ebene->klang);
-        l.quelle = t().standardQuelle;
-        l.saat = static_cast<std::uint32_t> (40 + spur);
-        auto& sp = t().spuren[static_cast<std::size_t> (spur)];
-        sp.level = l;
-        sp.aktiv = true;
-    }
+    void aktiviere (int spur, int nr) { aktiviereSpur (t(), spur, nr); }
 
     /** Waits for the re-render thread's results and applies them in work steps. */
     void sammle()
