@@ -179,7 +179,9 @@ void Tauchgang::rechneNach (int e, bool warten)
             st.maske = l.wirksameMaske();
             st.nachrechnung = true;
             st.ohneRettung = l.ungerettet;
-            nachrechenIds.push_back (l.id);
+            // An id already awaited from an earlier job is listed once.
+            if (! enthaelt (nachrechenIds, l.id))
+                nachrechenIds.push_back (l.id);
             job.kette.push_back (std::move (st));
         }
         if (warten)
@@ -189,7 +191,7 @@ void Tauchgang::rechneNach (int e, bool warten)
             tippMessung.wartEbenen += static_cast<std::int32_t> (job.kette.size());
             tippMessung.gewartet = tippMessung.gewartet || warten;
         }
-        nachrechner.stelleEin (std::move (job));
+        nachrechner->stelleEin (std::move (job));
         return;
     }
 
@@ -236,14 +238,18 @@ bool Tauchgang::rechneFavoritNach (int f)
         job.kette.push_back (std::move (st));
     }
     nachrechenIds.push_back (fav.id);
-    nachrechner.stelleEin (std::move (job));
+    nachrechner->stelleEin (std::move (job));
     return true;
 }
 
 void Tauchgang::wendeNachrechnungAn (const Nachrechenergebnis& r)
 {
     nachrechenIds.erase (std::remove (nachrechenIds.begin(), nachrechenIds.end(), r.id), nachrechenIds.end());
-    // Queued track results and the tracks take their results here once tracks evolve.
+    if (nimmSpurErgebnis (r))
+    {
+        arbeiteSpurBefehleAb();
+        return;
+    }
 
     for (auto& f : favoriten)
         if (f.id == r.id)
@@ -266,6 +272,7 @@ void Tauchgang::wendeNachrechnungAn (const Nachrechenergebnis& r)
         }
     if (r.id == nachrechenLevelId)
         nachrechenLevelId = -1;
+    arbeiteSpurBefehleAb();
 }
 
 void Tauchgang::wendeAufLevelAn (const Nachrechenergebnis& r)
@@ -320,18 +327,13 @@ void Tauchgang::wendeAufLevelAn (const Nachrechenergebnis& r)
         meldeKlang();
 }
 
-namespace
-{
-/** A source of the default one-shots with p as its sound; p joins the one-shots (with identity 0)
-    always, or only when there are none. */
-std::shared_ptr<const Quelle> klangQuelle (const std::shared_ptr<const Quelle>& standard, const juce::AudioBuffer<float>& p,
-                                           bool immerDazu, double rate, std::int32_t id)
+std::shared_ptr<const Quelle> Tauchgang::klangQuelle (const juce::AudioBuffer<float>& p, bool immerDazu)
 {
     auto q = std::make_shared<Quelle>();
-    if (standard != nullptr)
+    if (standardQuelle != nullptr)
     {
-        q->oneShots = standard->oneShots;
-        q->kennungListe = standard->kennungListe;
+        q->oneShots = standardQuelle->oneShots;
+        q->kennungListe = standardQuelle->kennungListe;
     }
     if (immerDazu)
         q->kennungListe.resize (q->oneShots.size(), 0u);
@@ -343,12 +345,11 @@ std::shared_ptr<const Quelle> klangQuelle (const std::shared_ptr<const Quelle>& 
     q->klang = p;
     q->rate = rate;
     q->ausKlang = true;
-    q->id = id;
+    q->id = ++quellZaehler;
     return q;
 }
 
-/** A single-part layer of sound p that keeps the plan and result of the level's layer. */
-Ebene klangEbene (const Ebene& von, juce::AudioBuffer<float> p)
+Ebene Tauchgang::klangEbene (const Ebene& von, juce::AudioBuffer<float> p)
 {
     auto e = std::make_shared<kvo::rek::FertigeEbene>();
     if (von != nullptr)
@@ -361,7 +362,6 @@ Ebene klangEbene (const Ebene& von, juce::AudioBuffer<float> p)
     e->eltern = { 0 };
     return e;
 }
-} // namespace
 
 void Tauchgang::baueAusKlang()
 {
@@ -370,7 +370,7 @@ void Tauchgang::baueAusKlang()
     if (klang == nullptr)
         return;
     auto p = aufRate (*klang, l.gedruckt != nullptr ? l.gedrucktRate : l.rate);
-    l.gedrucktQuelle = klangQuelle (standardQuelle, p, true, rate, ++quellZaehler);
+    l.gedrucktQuelle = klangQuelle (p, true);
     l.gedrucktEbene = klangEbene (l.ebene, std::move (p));
     if (l.id == nachrechenLevelId)
         nachrechenLevelId = -1;
@@ -383,7 +383,7 @@ void Tauchgang::setzeKlang (Level& l, Klang klang, double klangRate)
     l.gedruckt = klang;
     l.gedrucktRate = klangRate;
     auto p = aufRate (*klang, klangRate);
-    l.gedrucktQuelle = klangQuelle (standardQuelle, p, false, rate, ++quellZaehler);
+    l.gedrucktQuelle = klangQuelle (p, false);
     l.gedrucktEbene = klangEbene (l.ebene, std::move (p));
 }
 

@@ -83,6 +83,18 @@ void Nachrechner::leereAuftraege()
     }
 }
 
+void Nachrechner::stoppe()
+{
+    std::deque<Nachrechenauftrag> alteAuftraege;
+    std::vector<Nachrechenergebnis> alteErgebnisse;
+    {
+        const juce::ScopedLock sl (sperre);
+        alteAuftraege.swap (auftraege);
+        alteErgebnisse.swap (ergebnisse);
+        abbrechen.exchange (true);
+    }
+}
+
 std::size_t Nachrechner::wartendeAuftraege() const
 {
     const juce::ScopedLock sl (sperre);

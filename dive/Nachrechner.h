@@ -97,6 +97,10 @@ public:
     /** Drops the waiting jobs; the job in progress is untouched. */
     void leereAuftraege();
 
+    /** Drops the waiting jobs and the finished results and raises the cancel request, all under
+        the lock; never waits. The running variant finishes, its step's result may still come. */
+    void stoppe();
+
     /** Jobs waiting (not the one in progress). */
     std::size_t wartendeAuftraege() const;
 

@@ -3,6 +3,7 @@
 #include "dive/Tauchgang.h"
 
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace tvn
@@ -15,13 +16,16 @@ constexpr double strangeRuheMs = 300.0;
 constexpr double halteAbstandMs = 700.0;
 constexpr double begraebnisGrenzeMs = 60000.0;
 
-/** Waits off the message thread until a buried calculator is finished or its thread has ended,
-    asks it to exit after 60 s or when the controller goes, and deletes it only once it stopped. */
+/** Waits off the message thread until a buried thread has ended, or for a calculator until it is
+    finished; asks it to exit after 60 s or when the controller goes, and deletes it only once it
+    stopped. */
 class Begraebnis : public juce::ThreadPoolJob
 {
 public:
-    Begraebnis (std::shared_ptr<Vorausrechner> r, const std::atomic<bool>& e, std::atomic<bool>& b)
-        : juce::ThreadPoolJob ("Begraebnis"), rechner (std::move (r)), ende (e), benannt (b)
+    Begraebnis (std::shared_ptr<juce::Thread> f, std::function<bool()> fertig, const std::atomic<bool>& e,
+                std::atomic<bool>& b)
+        : juce::ThreadPoolJob ("Begraebnis"), faden (std::move (f)), istFertig (std::move (fertig)), ende (e),
+          benannt (b)
     {
     }
 
@@ -32,19 +36,22 @@ public:
             juce::Thread::setCurrentThreadName ("VORNA Friedhof");
 
         const double start = juce::Time::getMillisecondCounterHiRes();
-        while (! rechner->istFertig() && rechner->isThreadRunning() && ! ende.load (std::memory_order_acquire)
+        while (! istFertig() && faden->isThreadRunning() && ! ende.load (std::memory_order_acquire)
                && juce::Time::getMillisecondCounterHiRes() - start < begraebnisGrenzeMs)
             juce::Thread::sleep (5);
 
-        while (! rechner->anhalten (1000))
+        faden->signalThreadShouldExit();
+        faden->notify();
+        while (! faden->waitForThreadToExit (1000))
         {
         }
-        rechner.reset();
+        faden.reset();
         return jobHasFinished;
     }
 
 private:
-    std::shared_ptr<Vorausrechner> rechner;
+    std::shared_ptr<juce::Thread> faden;
+    std::function<bool()> istFertig;
     const std::atomic<bool>& ende;
     std::atomic<bool>& benannt;
 };
@@ -62,9 +69,9 @@ Tauchgang::~Tauchgang()
 {
     stopTimer();
     friedhofEnde.store (true, std::memory_order_release);
-    nachrechner.brichAb();
-    nachrechner.signalThreadShouldExit();
-    nachrechner.notify();
+    nachrechner->brichAb();
+    nachrechner->signalThreadShouldExit();
+    nachrechner->notify();
     if (rechner != nullptr)
     {
         if (rechnerLaeuft && ! rechner->istFertig())
@@ -92,7 +99,9 @@ void Tauchgang::timerCallback()
 {
     Zeitlog::Messung m (log(), "Tauchgang.tick");
     arbeite();
-    // The deferred track check joins here once tracks evolve.
+    spurAbgleichFaellig();
+    // A pass whose work was stopped commits what it has.
+    uebernimmNaechste();
 }
 
 void Tauchgang::begrabe (RechnerZeiger r)
@@ -100,7 +109,19 @@ void Tauchgang::begrabe (RechnerZeiger r)
     if (r == nullptr)
         return;
     std::shared_ptr<Vorausrechner> geteilt (std::move (r));
-    friedhof.addJob (new Begraebnis (std::move (geteilt), friedhofEnde, friedhofBenannt), true);
+    // The job's owner goes before the job does; the check holds no second one.
+    auto fertig = [roh = geteilt.get()] { return roh->istFertig(); };
+    friedhof.addJob (new Begraebnis (std::move (geteilt), std::move (fertig), friedhofEnde, friedhofBenannt), true);
+}
+
+void Tauchgang::begrabe (std::unique_ptr<Nachrechner> n)
+{
+    if (n == nullptr)
+        return;
+    // Its cancel and exit requests are raised already; only its end is awaited.
+    std::shared_ptr<Nachrechner> geteilt (std::move (n));
+    friedhof.addJob (new Begraebnis (std::move (geteilt), [] { return false; }, friedhofEnde, friedhofBenannt),
+                     true);
 }
 
 void Tauchgang::verwirf (RechnerZeiger& slot, bool& laeuft, bool& aufgeschoben)
@@ -216,19 +237,26 @@ bool Tauchgang::pruefeRate()
     rechner = dienste.fabrik();
     rechner->setRate (rate);
 
-    // A re-render thread that overruns its bound keeps its old rate until it ends; its next job
-    // restarts it.
-    nachrechner.setzeRate (rate > 0.0 ? rate : 48000.0, 30000);
+    // The re-render thread is asked to exit; one that overruns the short bound is buried and a
+    // fresh one at the new rate takes its place, so the message thread never waits long.
+    const double nachrechenRate = rate > 0.0 ? rate : 48000.0;
+    if (! nachrechner->setzeRate (nachrechenRate, nachrechnerGrenzeMs))
+    {
+        begrabe (std::move (nachrechner));
+        nachrechner = std::make_unique<Nachrechner> (nachrechenWege);
+        nachrechner->setzeRate (nachrechenRate);
+    }
 
     bestellung = {};
     nachrechenIds.clear();
     nachrechenLevelId = -1;
+    vergissSpurArbeit();
     rateGesetzt = true;
 
     if (verlaufWartet)
     {
         verlaufWartet = false;
-        // The loaded history is re-based once tracks carry levels.
+        passeRateAn (verlaufFlag);
     }
     else if (geaendert)
     {
@@ -247,6 +275,8 @@ bool Tauchgang::pruefeRate()
         for (auto& l : levelListe)
             passe (l);
         for (auto& l : favoriten)
+            passe (l);
+        for (auto& l : sicherung)
             passe (l);
 
         auto& c = aktuell();
@@ -373,7 +403,7 @@ void Tauchgang::arbeite()
 
     const double t = jetzt();
 
-    for (const auto& r : nachrechner.nimmErgebnisse())
+    for (const auto& r : nachrechner->nimmErgebnisse())
         wendeNachrechnungAn (r);
 
     if (rechnerAufgeschoben && rechner->istFertig())

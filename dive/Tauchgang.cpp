@@ -28,12 +28,13 @@ PfadSchritt schrittVon (const Tauchgang::Level& l)
 }
 } // namespace
 
-Tauchgang::Tauchgang (Nachrechner::Rechenwege nachrechenWege) : Tauchgang (std::move (nachrechenWege), Dienste {})
+Tauchgang::Tauchgang (Nachrechner::Rechenwege wege) : Tauchgang (std::move (wege), Dienste {})
 {
 }
 
-Tauchgang::Tauchgang (Nachrechner::Rechenwege nachrechenWege, Dienste d)
-    : dienste (std::move (d)), nachrechner (std::move (nachrechenWege))
+Tauchgang::Tauchgang (Nachrechner::Rechenwege wege, Dienste d)
+    : dienste (std::move (d)), nachrechenWege (std::move (wege)),
+      nachrechner (std::make_unique<Nachrechner> (nachrechenWege))
 {
     if (! dienste.uhr)
         dienste.uhr = Zeitlog::standardUhr;
@@ -83,18 +84,19 @@ Ebene Tauchgang::wirksameEbene (Level& level) const
     return level.maskenKopie;
 }
 
-void Tauchgang::bauePfad (Level& ziel)
+void Tauchgang::bauePfad (Level& ziel, int index)
 {
     ziel.pfad.clear();
+    const auto e = index < 0 ? aktuellerIndex : index;
     if (levelListe.empty() || levelListe.front().gedruckt != nullptr)
         return;
-    if (aktuellerIndex <= 0 || aktuellerIndex >= static_cast<std::int32_t> (levelListe.size())
-        || levelListe[static_cast<std::size_t> (aktuellerIndex)].nr != aktuellerIndex)
+    if (e <= 0 || e >= static_cast<std::int32_t> (levelListe.size())
+        || levelListe[static_cast<std::size_t> (e)].nr != e)
         return;
 
     const auto& null = levelListe.front();
     std::vector<PfadSchritt> pfad;
-    for (std::int32_t i = 1; i <= aktuellerIndex; ++i)
+    for (std::int32_t i = 1; i <= e; ++i)
     {
         const auto& l = levelListe[static_cast<std::size_t> (i)];
         if (l.nr != i || l.fremdKlang || l.gedruckt != nullptr || l.gedrucktEbene != nullptr

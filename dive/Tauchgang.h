@@ -192,6 +192,23 @@ public:
         int vorigeZaehler = 0;
     };
 
+    /** One pre-computed level of the track stock. */
+    struct VorratEintrag
+    {
+        Level level;                        // without sound until fertig
+        int id = 0;                         // the level's id; 0: its computation failed
+        int spur = -1;                      // track it was computed for; -1: fresh, for any track
+        int basisId = 0;                    // id of the track level it grew from; 0 for fresh ones
+        bool fertig = false;                // its result has arrived
+    };
+
+    /** A track snapshot stored with a track favourite. */
+    struct FavoritSpurStand
+    {
+        int id = 0;
+        std::shared_ptr<const SpurStand> stand;
+    };
+
     /** What one print replaced. */
     struct DruckSicherung
     {
@@ -231,8 +248,8 @@ public:
 
     /** Level 0 (id 1) in place, current; the re-render thread idle; the timer at 33 ms. Tests
         give their own computations for the re-render thread, their clock and calculators. */
-    explicit Tauchgang (Nachrechner::Rechenwege nachrechenWege = Nachrechner::Rechenwege::standard());
-    Tauchgang (Nachrechner::Rechenwege nachrechenWege, Dienste dienste);
+    explicit Tauchgang (Nachrechner::Rechenwege wege = Nachrechner::Rechenwege::standard());
+    Tauchgang (Nachrechner::Rechenwege wege, Dienste dienste);
     /** Asks every calculator (live and buried) and the re-render thread to exit and waits for
         their ends; nothing is killed. */
     ~Tauchgang() override;
@@ -290,6 +307,8 @@ public:
     kvo::rek::Vorausrechner& laufenderRechner() noexcept { return *rechner; }
     /** Burials that have not ended. */
     int offeneBegraebnisse() const { return friedhof.getNumJobs(); }
+    /** How long the rate step waits for the re-render thread before it buries it. */
+    static constexpr int nachrechnerGrenzeMs = 100;
     /** 33 or 5: the interval the timer runs at. */
     int timerIntervall() const noexcept { return timerStufe == 200 ? 5 : 33; }
 
@@ -301,9 +320,10 @@ public:
         the layer mixed without its masked parts (cached in the level); else its layer. */
     Ebene wirksameEbene (Level& level) const;
 
-    /** Stores the chain of the current level into ziel (pfad and quellPruefwert), or leaves
-        ziel.pfad empty when the chain cannot be replayed from level 0. */
-    void bauePfad (Level& ziel);
+    /** Stores the chain of the list level at index (the current one when negative) into ziel
+        (pfad and quellPruefwert), or leaves ziel.pfad empty when that chain cannot be replayed
+        from level 0. */
+    void bauePfad (Level& ziel, int index = -1);
 
     /** FNV-1a over a, b and a ^ 0x9e3779b9 as little-endian words. */
     static std::uint32_t mischeSaat (std::uint32_t a, std::uint32_t b) noexcept;
@@ -403,6 +423,160 @@ public:
     static std::vector<int> hoerMischung (int n, std::uint32_t saat);
     // ---- end of listening round ---------------------------------------------------------------
 
+    // Reset, restart and backup.
+    /** Drops queued re-computations and their results and cancels the running one; never waits. */
+    void stoppeNachrechnung();
+    void sichereLevel();
+    /** Back to level 0 with a run-out of 5 to 25 levels, widening with weite (0..1). */
+    void zuruecksetzen (float weite);
+    /** Undoes the last reset; false without a backup. */
+    bool stelleSicherungHer();
+    /** Back to level 0; with bisNr 1 or more a depth run down to that level number. */
+    void beginneNeu (int bisNr);
+    void bestelleBisTiefe (int zielNr);
+    /** The recipe's own proposal count decides every order. */
+    static int gewuenschteVarianten() noexcept { return 0; }
+
+    std::vector<Level> sicherung;
+    std::int32_t sicherungIndex = 0;
+    bool sicherungGemacht = false;
+    SpurStand spurSicherung;
+    bool spurSicherungDa = false;
+    std::int32_t spurSicherungTiefe = 0;
+    std::int32_t ruecksetzZaehler = 0;
+
+    // Level navigation.
+    void geheZu (int index);
+    /** Steps to the neighbouring variant (richtung < 0: previous); false when nothing changed. */
+    bool wechsleVariante (int richtung);
+    bool hatNaechsten() const;
+    /** Jumps to the first favourite of level number nr; variante is 1-based (0 or less: any),
+        saatKurz is its seed modulo 100000 (negative: any). False without match or sound. */
+    bool springeZu (int nr, int variante, int saatKurz);
+    /** Rebuilds a favourite's chain after level 0 and goes to its last level. */
+    void springeZuFavorit (Level favorit);
+
+    // Favourites.
+    static constexpr int maxFavoriten = 50;
+    /** Index of the favourite that is this level: the same id, else the same nr, vorschlag and
+        saat with a sound of the same check value; -1 when none. */
+    int favoritIndex (Level& level);
+    /** Marks (an) or unmarks the current level; in tracks mode the newest active track's level. */
+    bool favorit (bool an);
+    bool favoritSpur (bool an);
+    /** Unpinned favourites beyond the five newest lose their layers. */
+    void gibAlteKlaengeFrei();
+    int gepinnteFavoriten() const;
+    /** The chain of the current level as a new favourite would record it. */
+    std::vector<PfadSchritt> entwurfListe();
+
+    std::vector<FavoritSpurStand> favoritSpurStaende;
+
+    // Track slots (read here; they evolve elsewhere).
+    /** The active track with the largest level number, ties to the lower index; -1 when none. */
+    int neuesteSpur() const;
+    SpurStand spurStand() const;
+
+    // Sound queries and source takeover.
+    Klang aktuellerKlang();
+    Klang aktuellerKlangUngeprueft() const;
+    double aktuelleRate() const;
+    double aktuellesBpm() const;
+    int saat() const;
+    Level& gehoerterLevel();
+    Klang gehoerterKlang() const;
+    /** Makes the level's current sound the source (and single-part layer) its next order uses. */
+    void setzeQuelleAus (Level& level);
+    void merkeSpurAenderung();
+    /** Drops queued track work none of the flagged tracks needs (see Abfragen.cpp). */
+    void verwirfFremdeSpurArbeit (const std::array<bool, 5>& spurFlags);
+
+    // Track slots.
+    /** One queued evolve or replace command of the tracks EVOLVE pass. */
+    struct SpurBefehl
+    {
+        int spur = 0;
+        bool ersetzen = false;
+        int zahl = 0;                       // pass number (evolve) or counter (replace)
+        int oneShot = -1;
+    };
+
+    void setzeSpurenModus (bool an);
+    /** Puts a level into a track (during a pass: as its pending next level). */
+    void setzeSpurLevel (int spur, Level level, bool neu);
+    /** Puts a library sound into a track; false for a bad index, no sound or outside tracks mode. */
+    bool setzeSpurKlang (int spur, const SpurKlang& k);
+    std::vector<SpurKlang> spurKlaenge();
+    void ladeSpuren (const std::vector<SpurKlang>& liste);
+    void setzeSpurStand (const SpurStand& stand);
+    void sichereSpuren();
+    void leereSpuren();
+    /** Re-bases the levels on the dive rate and refreshes the order; true once it re-ordered. */
+    bool passeRateAn (bool umbauen);
+    /** Removes the track's stock entries. */
+    void streicheSpurAuftraege (int spur);
+
+    std::array<std::int32_t, 5> gewaehlteId {};
+    std::vector<SpurStand> spurVerlauf;
+    std::vector<SpurStand> spurVorwaerts;
+    static constexpr std::size_t maxSpurStaende = 8;
+    std::vector<SpurBefehl> spurBefehle;
+    bool durchgangLaeuft = false;
+    double durchgangLast = 0.0;
+    bool abgleichFaellig = false;
+
+    // Track computations and the stock.
+    /** What an evolve or replace request on a track did. */
+    enum class SpurAntwort
+    {
+        verweigert,     // nothing changed
+        geaendert,      // the track took a stocked level at once
+        gestartet,      // its computation was ordered
+        eingereiht      // queued behind the awaited job
+    };
+
+    /** Re-synchronises the stock once 1200 ms have passed since the last track change. */
+    void spurAbgleichFaellig();
+    /** Cleans the stock and orders the next missing pre-computation. */
+    void gleicheSpurenAb();
+    void bestelleVorrat (int spur, int zaehler);
+    /** Newest usable stock entry of the track, dropping stale ones; -1 when none. */
+    int findeVorrat (int spur);
+    SpurAntwort entwickleSpur (int spur);
+    SpurAntwort ersetzeSpur (int spur, int zaehler, int oneShot);
+    /** Build forms of the other unmuted active tracks' layers, one bit each. */
+    std::uint32_t fremdeBauformen (int spur);
+    /** Gives a result to its stock entry or waiting track; false when neither awaits it. */
+    bool nimmSpurErgebnis (const Nachrechenergebnis& r);
+
+    // Tracks EVOLVE pass.
+    /** Starts a pass: fills, catches up, chooses the tracks to evolve, recalls for the others. */
+    void evolveSpuren();
+    /** Works off queued track commands until one of them orders a computation. */
+    void arbeiteSpurBefehleAb();
+    /** Commits the pending levels together once the pass has nothing queued or awaited. */
+    void uebernimmNaechste();
+    /** Puts an earlier level (of the list or the track history) into a track; false when none fits. */
+    bool greifeZurueck (int spur, std::uint32_t saatWert);
+    /** Seeded shuffle of the pass with seed s and salt. */
+    static void mischeReihenfolge (std::vector<int>& liste, int salz, std::uint32_t s);
+    void stempleDurchgang();
+    bool hatSpurAuftraege() const;
+
+    bool durchgangMisst = false;
+    double durchgangStartMs = 0.0;
+    static constexpr double durchgangGeduldMs = 4000.0;
+
+    int vorratZaehler = 0;
+    int durchgangNr = 0;
+    static constexpr double spurRuheMs = 1200.0;
+    static constexpr std::size_t maxFrischVorrat = 3;
+
+    std::vector<VorratEintrag> vorrat;
+    double spurAenderungMs = 0.0;
+    std::int32_t spurArbeitVerworfen = 0;
+    std::int32_t spurArbeitBehalten = 0;
+
 private:
     using RechnerZeiger = std::unique_ptr<kvo::rek::Vorausrechner>;
 
@@ -411,11 +585,45 @@ private:
     RechnerZeiger neuerRechner();
     void verwirf (RechnerZeiger& slot, bool& laeuft, bool& aufgeschoben);
     void begrabe (RechnerZeiger r);
+    void begrabe (std::unique_ptr<Nachrechner> n);
     void bestelleNochmal();
     void zaehleVerworfen();
     bool pruefeUmgebung();
     void sammle();
     void setzeTimer();
+    /** A source of the default one-shots with p as its sound; p joins the one-shots always, or
+        only when there are none. */
+    std::shared_ptr<const Quelle> klangQuelle (const juce::AudioBuffer<float>& p, bool immerDazu);
+    /** A single-part layer of sound p that keeps the plan and result of von. */
+    static Ebene klangEbene (const Ebene& von, juce::AudioBuffer<float> p);
+    /** The move's common end: discard, fresh order, the sound announcement. */
+    void bestelleFrisch();
+    /** Index in liste of the level that is l (same id, else same numbers and sound); -1. */
+    static int findeGleichen (std::vector<Level>& liste, Level& l);
+    void kuerzeAufNull();
+    Umgebung umwelt() const { return umgebung ? umgebung() : Umgebung {}; }
+    /** The track's pending next level during a pass, else its level. */
+    Level& basisLevel (int spur);
+    /** The environment's recipe with its mode and strangeness; for background work right after a
+        track change also with two cores left free. */
+    std::shared_ptr<const kvo::rek::MotorWerte> spurRezept (const Umgebung& u, bool hintergrund) const;
+    std::shared_ptr<const Quelle> spurQuelle (const Level& basis, const kvo::rek::MotorWerte* werte) const;
+    /** A track's next level: the old one's values without its print, variants, masks and caches. */
+    static Level naechsterSpurLevel (const Level& alt);
+    /** The one step a track's evolution computes (same for the stock and a direct order). */
+    Nachrechenauftrag spurAuftrag (int spur, const Level& basis, std::int32_t id, const Umgebung& u,
+                                   bool hintergrund);
+    bool kuerzlichGeaendert() const;
+    /** Ends every track wait and drops unfinished stock entries: their jobs are gone. */
+    void vergissSpurArbeit();
+    /** The track still plays the level last put in from outside (or its pending successor). */
+    bool haeltGewaehlten (int spur) const;
+    /** The stock holds a finished pre-computation for the track's current level. */
+    bool vorratBereit (int spur) const;
+    /** A level made from a library sound with the environment's values, source and layer built. */
+    Level spurLevelAusKlang (const SpurKlang& k, const Umgebung& u);
+    /** favorit's body on level l; spur: a track's level, its chain and track state recorded. */
+    bool markiere (Level& l, bool an, bool spur);
     const Level& aktuell() const { return levelListe[static_cast<std::size_t> (aktuellerIndex)]; }
     Level& aktuell() { return levelListe[static_cast<std::size_t> (aktuellerIndex)]; }
 
@@ -424,10 +632,12 @@ private:
     std::atomic<bool> friedhofBenannt { false };
     juce::ThreadPool friedhof { 1 };
     RechnerZeiger rechner;
+    const Nachrechner::Rechenwege nachrechenWege;
 
 public:
-    /** The re-render thread; declared last, so it stops before anything it was given goes. */
-    Nachrechner nachrechner;
+    /** The re-render thread; declared last, so it stops before anything it was given goes. A
+        rate change that it does not follow in time buries it and puts a fresh one here. */
+    std::unique_ptr<Nachrechner> nachrechner;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (Tauchgang)

@@ -51,11 +51,14 @@ public:
     std::atomic<bool> frei { true };    // false: variants wait until released or told to stop
     std::atomic<int> erzeugt { 0 };
     std::atomic<int> varianten { 0 };
+    std::function<void()> beiNeuem;     // called on the message thread for every calculator built
 
     Tauchgang::Fabrik fabrik()
     {
         return [this] {
             ++erzeugt;
+            if (beiNeuem)
+                beiNeuem();
             Vorausrechner::Rechenwege w;
             auto rechne = [this] (const Rechenkontext& k, std::int32_t vorschlag, std::int32_t saat,
                                   std::int32_t nr) {
@@ -124,14 +127,15 @@ struct Stand
     int meldungen = 0;
     std::unique_ptr<Tauchgang> t;
 
-    explicit Stand (float vorschlaege = 2.0f)
+    explicit Stand (float vorschlaege = 2.0f,
+                    tvn::Nachrechner::Rechenwege wege = tvn::Nachrechner::Rechenwege::standard())
     {
         umwelt.werte.motorWerte = tauchstand::rezept (vorschlaege);
         Tauchgang::Dienste d;
         d.uhr = [this] { return zeit; };
         d.zeitlog = &log;
         d.fabrik = rs.fabrik();
-        t = std::make_unique<Tauchgang> (tvn::Nachrechner::Rechenwege::standard(), std::move (d));
+        t = std::make_unique<Tauchgang> (std::move (wege), std::move (d));
         t->standardQuelle = testQuelle();
         t->umgebung = umwelt.anbieter();
         t->meldeKlang = [this] { ++meldungen; };

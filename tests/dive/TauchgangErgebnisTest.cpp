@@ -152,7 +152,7 @@ TEST (TauchgangErgebnis, NachrechnungFuerErwartetenLevelMerktNurDasWarten)
     EXPECT_EQ (s.t->nachrechenLevelId, -1);
     s.t->rechneNach (1, true);
     EXPECT_EQ (s.t->nachrechenLevelId, id);
-    EXPECT_EQ (s.t->nachrechner.wartendeAuftraege(), 0u);
+    EXPECT_EQ (s.t->nachrechner->wartendeAuftraege(), 0u);
 }
 
 TEST (TauchgangErgebnis, NachrechnungKommtZurueckUndBestelltWeiter)

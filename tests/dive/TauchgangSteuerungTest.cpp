@@ -224,7 +224,7 @@ TEST (TauchgangEnde, ZerstoerenWaehrendAllesRechnetEndetSauberUndSchnell)
         st.quelle = testQuelle();
         st.motorWerte = s->umwelt.werte.motorWerte;
     }
-    s->t->nachrechner.stelleEin (std::move (job));
+    s->t->nachrechner->stelleEin (std::move (job));
 
     const auto t0 = std::chrono::steady_clock::now();
     s.reset();

@@ -61,8 +61,8 @@ TEST (Tauchgang, BeginntMitLevelNull)
     EXPECT_FALSE (t.meldeKlang);
     EXPECT_EQ (t.spuren[4].letzterDurchgang, -99);
     EXPECT_EQ (t.hoer.waechterPos, -1);
-    EXPECT_EQ (t.nachrechner.getThreadName(), "VORNA Nachrechner");
-    EXPECT_FALSE (t.nachrechner.isThreadRunning());
+    EXPECT_EQ (t.nachrechner->getThreadName(), "VORNA Nachrechner");
+    EXPECT_FALSE (t.nachrechner->isThreadRunning());
 }
 
 TEST (Tauchgang, MischeSaat)

@@ -88,6 +88,8 @@ struct Aufruf
     bool aufThread = false;
     double rate = 0.0;
     FertigeEbene eltern;        // the parent the variant grew from
+    float deckeOffenAn = 0.0f;  // the recipe's open-lid switch
+    float kerneFrei = 0.0f;     // the recipe's hintergrundKerneFrei
 };
 
 /** What a variant does: the call (with its index within the step) to the layer it gives. */
@@ -112,10 +114,13 @@ public:
     int ruheMs = 200;
 
     /** A re-render thread whose computations come here. The stand must outlive it. */
-    std::unique_ptr<tvn::Nachrechner> nachrechner()
+    std::unique_ptr<tvn::Nachrechner> nachrechner() { return std::make_unique<tvn::Nachrechner> (wege()); }
+
+    /** The computations of such a thread, for a dive to build its own with. */
+    tvn::Nachrechner::Rechenwege wege()
     {
         tvn::Nachrechner::Rechenwege wege;
-        wege.variante = [this] (const Rechenkontext& k, const kvo::rek::MotorWerte&,
+        wege.variante = [this] (const Rechenkontext& k, const kvo::rek::MotorWerte& werte,
                                 const std::vector<juce::AudioBuffer<float>>& quellen, const FertigeEbene& eltern,
                                 std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel,
                                 double bpm, const juce::AudioBuffer<float>& original, std::int32_t frisch,
@@ -123,7 +128,8 @@ public:
                                 std::uint32_t meiden, std::int32_t oneShot) {
             Aufruf a { ebene,   vorschlag,        saat,   wurzel,  bpm,  quellen.size(),
                        original.getNumSamples(),  kennungen.size(), meiden, oneShot, frisch,
-                       vorgabe != nullptr,        k.aufThread,      k.rate, eltern };
+                       vorgabe != nullptr,        k.aufThread,      k.rate, eltern, werte.deckeOffenAn,
+                       werte.hintergrundKerneFrei };
             {
                 const std::lock_guard<std::mutex> sperre (m);
                 liste.push_back (a);
@@ -136,7 +142,7 @@ public:
                                FertigeEbene e) { return rettung (std::move (e)); };
         wege.uhr = [this] { return uhr(); };
         wege.ruheMs = ruheMs;
-        return std::make_unique<tvn::Nachrechner> (std::move (wege));
+        return wege;
     }
 
     std::vector<Aufruf> aufrufe() const

@@ -2,6 +2,7 @@
 // model's estimate of the same plan.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchHilfe.h"
+#include "Einschlag.h"
 
 #include "Kern/Ebenen/Ebenenrender.h"
 #include "Kern/Ebenen/Variante.h"
@@ -10,25 +11,8 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-
-// A 2 s one-shot: a decaying tone with overtones and a little noise.
-juce::AudioBuffer<float> einschlag (double hz, std::int64_t saat)
-{
-    const int n = static_cast<int> (2.0 * rate);
-    juce::AudioBuffer<float> b (2, n);
-    juce::Random zufall (saat);
-    for (int i = 0; i < n; ++i)
-    {
-        const double p = 2.0 * juce::MathConstants<double>::pi * hz * i / rate;
-        const double huelle = std::exp (-static_cast<double> (i) / rate / 0.6);
-        const auto x = static_cast<float> (huelle * (0.3 * std::sin (p) + 0.1 * std::sin (2 * p + 0.3)))
-                       + 0.01f * (2.0f * zufall.nextFloat() - 1.0f);
-        b.setSample (0, i, x);
-        b.setSample (1, i, 0.9f * x);
-    }
-    return b;
-}
+using benchsignale::einschlag;
+using benchsignale::rate;
 
 // Plain copies: role filters, level, fades, placement, a short cut and a reversed copy, an
 // offset and an echo; no stretch, EAR CANDY or KREUZEN.

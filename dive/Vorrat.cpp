@@ -1,0 +1,461 @@
+// Track computations and the stock of pre-computed levels: orders for one track, the stock's
+// re-synchronisation and how finished results reach stock entries and waiting tracks.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "dive/Tauchgang.h"
+
+#include "Kern/Rezept/PlanerZufall.h"
+#include "dive/Teilmischung.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tvn
+{
+namespace
+{
+bool gueltig (int spur) noexcept
+{
+    return spur >= 0 && spur < 5;
+}
+
+/** More than 64 samples and not silent. */
+bool hoerbar (const kvo::rek::FertigeEbene& e)
+{
+    if (e.klang.getNumSamples() <= 64)
+        return false;
+    for (int k = 0; k < e.klang.getNumChannels(); ++k)
+        if (e.klang.getMagnitude (k, 0, e.klang.getNumSamples()) > 1.0e-5f)
+            return true;
+    return false;
+}
+
+Klang kopie (const juce::AudioBuffer<float>& b)
+{
+    return std::make_shared<const juce::AudioBuffer<float>> (b);
+}
+} // namespace
+
+Tauchgang::Level& Tauchgang::basisLevel (int spur)
+{
+    auto& s = spuren[static_cast<std::size_t> (spur)];
+    return durchgangLaeuft && s.hatNaechsten ? s.naechster : s.level;
+}
+
+bool Tauchgang::kuerzlichGeaendert() const
+{
+    return spurAenderungMs > 0.0 && jetzt() - spurAenderungMs < spurRuheMs;
+}
+
+std::shared_ptr<const kvo::rek::MotorWerte> Tauchgang::spurRezept (const Umgebung& u, bool hintergrund) const
+{
+    auto werte = motorWerteFuer (u.motorWerte, u.modus, u.strange, true);
+    if (hintergrund && werte != nullptr)
+    {
+        auto frei = std::make_shared<kvo::rek::MotorWerte> (*werte);
+        frei->hintergrundKerneFrei = 2.0f;
+        werte = std::move (frei);
+    }
+    return werte;
+}
+
+std::shared_ptr<const Quelle> Tauchgang::spurQuelle (const Level& basis, const kvo::rek::MotorWerte* werte) const
+{
+    if (werte == nullptr || ! kvo::rek::ueberHalb (werte->spurQuelleFrischAn))
+        return basis.quelle;
+    if (basis.quelle == nullptr)
+        return standardQuelle != nullptr ? standardQuelle : basis.quelle;
+    if (! basis.quelle->ausKlang && (standardQuelle == nullptr || ! standardQuelle->ausKlang))
+        return standardQuelle;
+    return basis.quelle;
+}
+
+Tauchgang::Level Tauchgang::naechsterSpurLevel (const Level& alt)
+{
+    // The new level plays its own computation: nothing of the old one's print, masks or caches.
+    Level l = alt;
+    l.gedruckt = nullptr;
+    l.gedrucktRate = 48000.0;
+    l.gedrucktEbene = nullptr;
+    l.gedrucktQuelle = nullptr;
+    l.klangBpm = 0.0;
+    l.varianten.clear();
+    l.muteMaske = 0;
+    l.soloMaske = 0;
+    l.pinMaske = 0;
+    l.maskenKopie = nullptr;
+    l.maskenKopieMaske = 0;
+    l.maskenKopieVon.reset();
+    l.hauptHerkunft = -1;
+    l.pruefwertWert = 0;
+    l.pruefwertKlang.reset();
+    l.befund = 0;
+    l.befundKlang.reset();
+    l.vomKlang = false;
+    return l;
+}
+
+Nachrechenauftrag Tauchgang::spurAuftrag (int spur, const Level& basis, std::int32_t id, const Umgebung& u,
+                                          bool hintergrund)
+{
+    const auto werte = spurRezept (u, hintergrund);
+    const auto& s = spuren[static_cast<std::size_t> (spur)];
+    Nachrechenauftrag job;
+    job.start = mischeKopie (basis.ebene, basis.wirksameMaske());
+    Nachrechenschritt st;
+    st.nr = basis.nr + 1;
+    st.vorschlag = 0;
+    st.wurzel = basis.wurzel;
+    st.bpm = basis.bpm;
+    st.saat = mischeSaat (basis.saat ^ 0x590au,
+                          static_cast<std::uint32_t> (spur * 131 + s.schritte * 7 + 1));
+    st.id = id;
+    st.quelle = spurQuelle (basis, werte.get());
+    // The stock and a direct order must compute the same level.
+    if (werte != nullptr && kvo::rek::ueberHalb (werte->spurenAbspracheAn))
+        st.meiden = static_cast<int> (fremdeBauformen (spur));
+    st.motorWerte = werte;
+    job.kette.push_back (std::move (st));
+    return job;
+}
+
+std::uint32_t Tauchgang::fremdeBauformen (int spur)
+{
+    const auto stumm = umwelt().stummMaske;
+    std::uint32_t maske = 0;
+    for (int k = 0; k < 5; ++k)
+    {
+        if (k == spur || ! spuren[static_cast<std::size_t> (k)].aktiv || (stumm & (1 << k)) != 0)
+            continue;
+        const auto& e = basisLevel (k).ebene;
+        if (e == nullptr)
+            continue;
+        const auto& wahl = e->plan.bauformWahl;
+        maske |= 1u << std::clamp (wahl.bfArt[0], 0, 31);
+        if (wahl.bfTeile > 1)
+            maske |= 1u << std::clamp (wahl.bfArt[1], 0, 31);
+    }
+    return maske;
+}
+
+void Tauchgang::spurAbgleichFaellig()
+{
+    if (! abgleichFaellig || ! spurenModus)
+        return;
+    if (spurAenderungMs > 0.0 && jetzt() - spurAenderungMs < spurRuheMs)
+        return;
+    abgleichFaellig = false;
+    gleicheSpurenAb();
+}
+
+void Tauchgang::gleicheSpurenAb()
+{
+    if (! spurenModus || ! rateGesetzt || ! nachrechenIds.empty() || ! spurBefehle.empty())
+        return;
+    abgleichFaellig = false;
+
+    vorrat.erase (std::remove_if (vorrat.begin(), vorrat.end(),
+                                  [this] (const VorratEintrag& e) {
+                                      if (e.spur < 0 || ! e.fertig)
+                                          return false;
+                                      const auto& s = spuren[static_cast<std::size_t> (std::min (e.spur, 4))];
+                                      return ! s.aktiv || s.level.id != e.basisId;
+                                  }),
+                  vorrat.end());
+
+    for (const bool gewaehlte : { false, true })
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto& s = spuren[static_cast<std::size_t> (i)];
+            if (haeltGewaehlten (i) != gewaehlte || ! s.aktiv || s.gesperrt || s.wartet || s.level.ebene == nullptr
+                || (durchgangLaeuft && s.hatNaechsten))
+                continue;
+            const auto basis = s.level.id;
+            if (std::none_of (vorrat.begin(), vorrat.end(),
+                              [&] (const VorratEintrag& e) { return e.spur == i && e.basisId == basis; }))
+            {
+                bestelleVorrat (i, 1);
+                return;
+            }
+        }
+
+    const auto frische = std::count_if (vorrat.begin(), vorrat.end(), [] (const VorratEintrag& e) { return e.spur < 0; });
+    if (static_cast<std::size_t> (frische) < maxFrischVorrat)
+        bestelleVorrat (-1, ++vorratZaehler);
+}
+
+void Tauchgang::bestelleVorrat (int spur, int zaehler)
+{
+    const auto u = umwelt();
+    const bool hintergrund = kuerzlichGeaendert();
+    const auto nummer = ++auftragZaehler;
+    VorratEintrag eintrag;
+    eintrag.spur = spur;
+    eintrag.id = ++levelZaehler;
+
+    Nachrechenauftrag job;
+    if (spur < 0)
+    {
+        int t = 1;
+        for (const auto& s : spuren)
+            if (s.aktiv)
+                t = std::max (t, s.level.nr);
+        const int zahl = t < 2 ? 2 : std::min (t, 3);
+        const auto v = mischeSaat (static_cast<std::uint32_t> (saat()) ^ 0x5eedu,
+                                   static_cast<std::uint32_t> (zaehler * 7919 + 13));
+        const auto& null = levelListe.front();
+        const auto werte = spurRezept (u, hintergrund);
+        for (int w = 1; w <= zahl; ++w)
+        {
+            Nachrechenschritt st;
+            st.nr = w;
+            st.wurzel = null.wurzel;
+            st.bpm = null.bpm;
+            st.saat = v;
+            st.quelle = null.quelle;
+            st.id = w == zahl ? eintrag.id : ++levelZaehler;
+            st.motorWerte = werte;
+            job.kette.push_back (std::move (st));
+        }
+        eintrag.level.nr = zahl;
+        eintrag.level.saat = v;
+        eintrag.level.quelle = null.quelle;
+        eintrag.level.wurzel = null.wurzel;
+        eintrag.level.bpm = null.bpm;
+    }
+    else
+    {
+        const auto& basis = spuren[static_cast<std::size_t> (spur)].level;
+        job = spurAuftrag (spur, basis, eintrag.id, u, hintergrund);
+        const auto& st = job.kette.front();
+        eintrag.basisId = basis.id;
+        eintrag.level.nr = st.nr;
+        eintrag.level.saat = st.saat;
+        eintrag.level.quelle = st.quelle;
+        eintrag.level.wurzel = st.wurzel;
+        eintrag.level.bpm = st.bpm;
+    }
+    job.nummer = nummer;
+    nachrechenIds.push_back (eintrag.id);
+    vorrat.push_back (std::move (eintrag));
+    nachrechner->stelleEin (std::move (job));
+}
+
+int Tauchgang::findeVorrat (int spur)
+{
+    for (int i = static_cast<int> (vorrat.size()) - 1; i >= 0; --i)
+    {
+        const auto& e = vorrat[static_cast<std::size_t> (i)];
+        if (! e.fertig || e.spur != spur)
+            continue;
+        if (e.basisId == spuren[static_cast<std::size_t> (spur)].level.id)
+            return i;
+        vorrat.erase (vorrat.begin() + i);
+    }
+    return -1;
+}
+
+Tauchgang::SpurAntwort Tauchgang::entwickleSpur (int spur)
+{
+    if (! spurenModus || ! gueltig (spur))
+        return SpurAntwort::verweigert;
+    spurAenderungMs = jetzt();
+    auto& s = spuren[static_cast<std::size_t> (spur)];
+    if (! s.aktiv || s.gesperrt || s.wartet || basisLevel (spur).ebene == nullptr)
+        return SpurAntwort::verweigert;
+
+    if (! (durchgangLaeuft && s.hatNaechsten))
+    {
+        const int i = findeVorrat (spur);
+        if (i >= 0)
+        {
+            auto e = std::move (vorrat[static_cast<std::size_t> (i)]);
+            vorrat.erase (vorrat.begin() + i);
+            auto neu = naechsterSpurLevel (s.level);
+            neu.id = e.level.id;
+            neu.nr = e.level.nr;
+            neu.saat = e.level.saat;
+            neu.ebene = e.level.ebene;
+            neu.klang = e.level.klang;
+            neu.rate = e.level.rate;
+            neu.quelle = e.level.quelle;
+            setzeSpurLevel (spur, std::move (neu), false);
+            gleicheSpurenAb();
+            return SpurAntwort::geaendert;
+        }
+    }
+
+    if (! nachrechenIds.empty())
+    {
+        spurBefehle.push_back ({ spur, false, durchgangNr, -1 });
+        return SpurAntwort::eingereiht;
+    }
+
+    const auto u = umwelt();
+    const auto nummer = ++auftragZaehler;
+    const auto id = ++levelZaehler;
+    auto job = spurAuftrag (spur, basisLevel (spur), id, u, false);
+    job.nummer = nummer;
+    const auto& st = job.kette.front();
+    s.erwartetId = id;
+    s.erwartetNr = st.nr;
+    s.erwartetSaat = static_cast<int> (st.saat);
+    s.erwartetErsetzt = false;
+    s.erwarteteQuelle = st.quelle;
+    s.wartet = true;
+    nachrechenIds.push_back (id);
+    stempleDurchgang();
+    nachrechner->stelleEin (std::move (job));
+    return SpurAntwort::gestartet;
+}
+
+Tauchgang::SpurAntwort Tauchgang::ersetzeSpur (int spur, int zaehler, int oneShot)
+{
+    if (! spurenModus || ! gueltig (spur) || spuren[static_cast<std::size_t> (spur)].wartet)
+        return SpurAntwort::verweigert;
+
+    if (oneShot < 0)
+    {
+        const auto it = std::find_if (vorrat.begin(), vorrat.end(),
+                                      [] (const VorratEintrag& e) { return e.fertig && e.spur < 0; });
+        if (it != vorrat.end())
+        {
+            auto l = std::move (it->level);
+            vorrat.erase (it);
+            setzeSpurLevel (spur, std::move (l), true);
+            gleicheSpurenAb();
+            return SpurAntwort::geaendert;
+        }
+    }
+
+    if (! nachrechenIds.empty())
+    {
+        spurBefehle.push_back ({ spur, true, zaehler, oneShot });
+        return SpurAntwort::eingereiht;
+    }
+
+    const auto u = umwelt();
+    int t = 1;
+    for (const auto& s : spuren)
+        if (s.aktiv)
+            t = std::max (t, s.level.nr);
+    const int zahl = std::min (t, 3);
+    const auto v = mischeSaat (static_cast<std::uint32_t> (saat()) ^ 0x5eedu,
+                               static_cast<std::uint32_t> (zaehler * 7919 + spur * 101));
+    const auto w = ++levelZaehler;
+    const auto& null = levelListe.front();
+    const auto werte = motorWerteFuer (u.motorWerte, u.modus, u.strange, true);
+
+    Nachrechenauftrag job;
+    job.nummer = ++auftragZaehler;
+    for (int i = 1; i <= zahl; ++i)
+    {
+        Nachrechenschritt st;
+        st.nr = i;
+        st.wurzel = null.wurzel;
+        st.bpm = null.bpm;
+        st.saat = v;
+        st.quelle = null.quelle;
+        st.motorWerte = werte;
+        st.id = i == zahl ? w : ++levelZaehler;
+        st.oneShot = oneShot;
+        if (i == zahl && werte != nullptr && kvo::rek::ueberHalb (werte->spurenAbspracheAn))
+            st.meiden = static_cast<int> (fremdeBauformen (spur));
+        job.kette.push_back (std::move (st));
+    }
+    auto& s = spuren[static_cast<std::size_t> (spur)];
+    s.erwartetId = w;
+    s.erwartetNr = zahl;
+    s.erwartetSaat = static_cast<int> (v);
+    s.erwartetErsetzt = true;
+    s.erwarteteQuelle = null.quelle;
+    s.wartet = true;
+    s.schritte = 0;
+    nachrechenIds.push_back (w);
+    stempleDurchgang();
+    nachrechner->stelleEin (std::move (job));
+    return SpurAntwort::gestartet;
+}
+
+bool Tauchgang::nimmSpurErgebnis (const Nachrechenergebnis& r)
+{
+    const auto eintrag = std::find_if (vorrat.begin(), vorrat.end(),
+                                       [&] (const VorratEintrag& e) { return ! e.fertig && e.id == r.id; });
+    if (eintrag != vorrat.end())
+    {
+        if (r.ebene != nullptr && hoerbar (*r.ebene))
+        {
+            eintrag->level.id = r.id;
+            eintrag->level.ebene = r.ebene;
+            eintrag->level.klang = kopie (r.ebene->klang);
+            eintrag->level.rate = rate;
+            eintrag->fertig = true;
+        }
+        else
+        {
+            eintrag->id = 0;
+        }
+        vorrat.erase (std::remove_if (vorrat.begin(), vorrat.end(), [] (const VorratEintrag& e) { return e.id == 0; }),
+                      vorrat.end());
+        return true;
+    }
+
+    for (int i = 0; i < 5; ++i)
+    {
+        auto& s = spuren[static_cast<std::size_t> (i)];
+        if (s.erwartetId == 0 || s.erwartetId != r.id)
+            continue;
+        s.wartet = false;
+        if (r.ebene != nullptr && r.ebene->klang.getNumSamples() > 64)
+        {
+            Level neu;
+            if (s.erwartetErsetzt)
+            {
+                const auto& von = s.aktiv ? s.level : levelListe.front();
+                neu.quelle = von.quelle;
+                neu.wurzel = von.wurzel;
+                neu.bpm = von.bpm;
+            }
+            else
+            {
+                neu = naechsterSpurLevel (s.level);
+            }
+            if (s.erwarteteQuelle != nullptr)
+                neu.quelle = s.erwarteteQuelle;
+            neu.id = s.erwartetId;
+            neu.nr = s.erwartetNr;
+            neu.saat = static_cast<std::uint32_t> (s.erwartetSaat);
+            neu.ebene = r.ebene;
+            neu.klang = kopie (r.ebene->klang);
+            neu.rate = rate;
+            const bool ersetzt = s.erwartetErsetzt;
+            s.erwartetId = 0;
+            s.erwarteteQuelle = nullptr;
+            setzeSpurLevel (i, std::move (neu), ersetzt);
+        }
+        else
+        {
+            s.erwartetId = 0;
+            s.erwarteteQuelle = nullptr;
+        }
+        return true;
+    }
+    return false;
+}
+
+void Tauchgang::vergissSpurArbeit()
+{
+    for (auto& s : spuren)
+    {
+        s.wartet = false;
+        s.erwartetId = 0;
+        s.erwartetNr = 0;
+        s.erwartetSaat = 0;
+        s.erwartetErsetzt = false;
+        s.erwarteteQuelle = nullptr;
+    }
+    vorrat.erase (std::remove_if (vorrat.begin(), vorrat.end(), [] (const VorratEintrag& e) { return ! e.fertig; }),
+                  vorrat.end());
+    // Queued commands waited for the dropped jobs.
+    spurBefehle.clear();
+}
+} // namespace tvn
