@@ -16,8 +16,10 @@ class ZeitlogTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // A name of its own: the tests run in parallel processes, and two picking the same free
+        // name race on creating it.
         ordner = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("vorna-zeitlog-test", {}, false);
+                     .getChildFile ("vorna-zeitlog-test-" + juce::Uuid().toString());
         ASSERT_TRUE (ordner.createDirectory().wasOk());
         datei = ordner.getChildFile ("zeit.csv");
     }
