@@ -1,7 +1,9 @@
 // vorna_seitenhost: the page's end-to-end seam without a window. The real processor runs on a
 // paced audio thread, the page channel serves the page on loopback, a 33 ms tick drives the
 // editor side. Argument: the data root (used as the override root, so nothing touches the home).
-// Prints the page's address once on stdout; SIGTERM or SIGINT ends it cleanly.
+// Prints the page's address once on stdout; SIGTERM or SIGINT ends it cleanly. With
+// VORNA_SEITENHOST_ECHO=1 every page event comes back as "vornaEcho" {e, p}, once it has reached
+// the message thread: the browser tests see order and delivery there.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/DatenOrdner.h"
 #include "processor/PluginProcessor.h"
@@ -123,7 +125,16 @@ int main (int argc, char** argv)
 
         kvo::web::LoopbackKanal kanal;
         // The bridge takes the page's events here.
-        kanal.onEvent ([] (const juce::String&, const juce::var&) {});
+        const bool echo = juce::SystemStats::getEnvironmentVariable ("VORNA_SEITENHOST_ECHO", {}) == "1";
+        kanal.onEvent ([&kanal, echo] (const juce::String& id, const juce::var& nutzlast) {
+            jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+            if (! echo)
+                return;
+            auto* o = new juce::DynamicObject();
+            o->setProperty ("e", id);
+            o->setProperty ("p", nutzlast);
+            kanal.send ("vornaEcho", juce::var (o));
+        });
         if (! kanal.starte())
         {
             std::fprintf (stderr, "Seitenkanal nicht startbar (kein Port auf 127.0.0.1 oder kein Zufall)\n");
