@@ -2,6 +2,7 @@
 #include "webui/LoopbackKanal.h"
 
 #include "webui/HttpAnfrage.h"
+#include "webui/Navigation.h"
 
 // Beast's async_write has a "= 0" default for an enable_if pointer that the warning flags in our
 // instantiation.
@@ -55,9 +56,7 @@ std::string neuesToken()
 
 bool navigationErlaubt (const juce::String& url, const juce::String& wurzel)
 {
-    if (url == "about:blank")
-        return true;
-    return wurzel.endsWithChar ('/') && url.startsWith (wurzel);
+    return navigationErlaubtRoh (url.toStdString(), wurzel.toStdString());
 }
 
 namespace

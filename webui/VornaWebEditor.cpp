@@ -7,6 +7,15 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 using namespace kvo::web;
 
 namespace
@@ -52,11 +61,123 @@ private:
     };
     Browser browser;
 };
+// The own view: a small GTK/WebKit program beside ours, shown through XEmbed. JUCE's own Linux web
+// view polls its pipe with a zero time-out and keeps a core busy; this one sleeps while idle.
+class EigenesNetz final : public VornaWebEditor::Netz
+{
+public:
+    explicit EigenesNetz (juce::File p) : programm (std::move (p)) {}
+
+    ~EigenesNetz() override
+    {
+        einbettung.reset();
+        if (eingabe >= 0)
+            ::close (eingabe); // the view ends when its input closes
+        if (kind > 0)
+        {
+            ::kill (kind, SIGTERM);
+            // Bounded: 2 s for a clean end, then it is forced.
+            for (int i = 0; i < 200; ++i)
+            {
+                if (::waitpid (kind, nullptr, WNOHANG) == kind)
+                    return;
+                ::usleep (10000);
+            }
+            ::kill (kind, SIGKILL);
+            ::waitpid (kind, nullptr, 0);
+        }
+    }
+
+    void geheZu (const juce::String& url) override
+    {
+        if (kind > 0)
+            return; // the view stays on its root; the rule refuses every other address
+        starte (url);
+    }
+
+    void resized() override
+    {
+        if (einbettung != nullptr)
+            einbettung->setBounds (getLocalBounds());
+    }
+
+private:
+    void starte (const juce::String& url)
+    {
+        int aus[2], ein[2];
+        if (::pipe2 (aus, O_CLOEXEC) != 0)
+            return;
+        if (::pipe2 (ein, O_CLOEXEC) != 0)
+        {
+            ::close (aus[0]);
+            ::close (aus[1]);
+            return;
+        }
+        posix_spawn_file_actions_t aktionen;
+        posix_spawn_file_actions_init (&aktionen);
+        posix_spawn_file_actions_adddup2 (&aktionen, ein[0], 0);
+        posix_spawn_file_actions_adddup2 (&aktionen, aus[1], 1);
+        const auto pfad = programm.getFullPathName().toStdString();
+        const auto ziel = url.toStdString();
+        char* argumente[] = { const_cast<char*> (pfad.c_str()), const_cast<char*> (ziel.c_str()), nullptr };
+        pid_t pid = 0;
+        const int fehler = ::posix_spawn (&pid, pfad.c_str(), &aktionen, nullptr, argumente, environ);
+        posix_spawn_file_actions_destroy (&aktionen);
+        ::close (ein[0]);
+        ::close (aus[1]);
+        if (fehler != 0)
+        {
+            ::close (aus[0]);
+            ::close (ein[1]);
+            return;
+        }
+        kind = pid;
+        eingabe = ein[1];
+
+        // The plug id comes within a moment of the start; 5 s at most.
+        std::string zeile;
+        pollfd pf { aus[0], POLLIN, 0 };
+        const auto ende = juce::Time::getMillisecondCounter() + 5000;
+        while (zeile.find ('\n') == std::string::npos && juce::Time::getMillisecondCounter() < ende)
+        {
+            if (::poll (&pf, 1, 100) <= 0)
+                continue;
+            char puffer[64];
+            const auto n = ::read (aus[0], puffer, sizeof (puffer));
+            if (n <= 0)
+                break;
+            zeile.append (puffer, (std::size_t) n);
+        }
+        ::close (aus[0]);
+        const auto id = std::strtoul (zeile.c_str(), nullptr, 10);
+        if (id == 0)
+            return;
+        einbettung = std::make_unique<juce::XEmbedComponent> (id, true, false);
+        addAndMakeVisible (*einbettung);
+        resized();
+    }
+
+    juce::File programm;
+    pid_t kind = -1;
+    int eingabe = -1;
+    std::unique_ptr<juce::XEmbedComponent> einbettung;
+};
+
+juce::File netzAnsichtProgramm()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("vorna_netzansicht");
+}
 } // namespace
 
 VornaWebEditor::NetzFabrik VornaWebEditor::juceNetz()
 {
-    return [] (const juce::String& wurzel) -> std::unique_ptr<Netz> { return std::make_unique<JuceNetz> (wurzel); };
+    // The own view when it lies beside the program (VORNA_NETZ=juce keeps the framework's, to compare).
+    return [] (const juce::String& wurzel) -> std::unique_ptr<Netz> {
+        const auto programm = netzAnsichtProgramm();
+        if (programm.existsAsFile() && juce::SystemStats::getEnvironmentVariable ("VORNA_NETZ", {}) != "juce")
+            return std::make_unique<EigenesNetz> (programm);
+        return std::make_unique<JuceNetz> (wurzel);
+    };
 }
 
 VornaWebEditor::VornaWebEditor (TesselAudioProcessor& p, NetzFabrik fabrik)
