@@ -3,30 +3,12 @@
 #include "webui/VornaWebEditor.h"
 #include "webui/WebView2Verfuegbar.h"
 
+#include "KanalKlient.h"
 #include "processor/PluginProcessor.h"
 
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 #include <gtest/gtest.h>
 
-namespace
-{
-namespace asio = boost::asio;
-namespace ws = boost::beast::websocket;
-
-bool warteBis (const std::function<bool()>& bedingung, int ms = 5000)
-{
-    const auto ende = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (! bedingung())
-    {
-        if (juce::Time::getMillisecondCounter() > ende)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-} // namespace
+using namespace kanaltest;
 
 TEST (WebEditor, VerfuegbarkeitNurEigenstaendigMitAnzeigeUndWebView)
 {
@@ -67,28 +49,18 @@ TEST (WebEditor, GroesseKanalUndBereit)
     EXPECT_EQ (editor.getWidth(), 900);
 
     // The page says "bereit" over the channel.
-    const auto url = editor.seitenKanal().url().toStdString();
-    ASSERT_FALSE (url.empty());
-    const auto port = (unsigned short) std::stoi (url.substr (17, url.find ('/', 17) - 17));
-    const auto ziel = url.substr (url.find ('/', 17)) + "__kanal";
-    asio::io_context io;
-    ws::stream<asio::ip::tcp::socket> klient (io);
-    klient.next_layer().connect ({ asio::ip::make_address_v4 ("127.0.0.1"), port });
-    klient.set_option (ws::stream_base::decorator ([port] (ws::request_type& a) {
-        a.set (boost::beast::http::field::origin, "http://127.0.0.1:" + std::to_string (port));
-    }));
-    klient.handshake ("127.0.0.1:" + std::to_string (port), ziel);
+    Klient klient;
+    ASSERT_FALSE (klient.verbinde (dynamic_cast<const LoopbackKanal&> (editor.seitenKanal())));
     EXPECT_FALSE (editor.istSeiteBereit());
-    klient.text (true);
-    klient.write (asio::buffer (std::string (R"({"e":"vorna","p":{"typ":"bereit"}})")));
+    klient.sendeText (R"({"e":"vorna","p":{"typ":"bereit"}})");
     EXPECT_TRUE (warteBis ([&] { return editor.istSeiteBereit(); }));
 
     // Without a view the editor always sends.
     ASSERT_TRUE (warteBis ([&] { return editor.seitenKanal().connected(); }));
     editor.sendeAnSeite ("vornaSichtbar", true);
-    boost::beast::flat_buffer b;
-    klient.read (b);
-    const auto rahmen = juce::JSON::parse (juce::String (boost::beast::buffers_to_string (b.data())));
+    beast::error_code f;
+    const auto rahmen = juce::JSON::parse (juce::String (klient.lies (f)));
+    ASSERT_FALSE (f) << f.message();
     EXPECT_EQ (rahmen["e"].toString(), "vornaSichtbar");
     EXPECT_TRUE ((bool) rahmen["p"]);
 }
