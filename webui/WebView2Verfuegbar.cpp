@@ -22,6 +22,9 @@ bool bibliothekLadbar (const char* name)
 bool frage()
 {
     anfragen.fetch_add (1);
+    // VORNA_NETZ=keins keeps the classic editor (to compare the idle cost of the editors).
+    if (juce::SystemStats::getEnvironmentVariable ("VORNA_NETZ", {}) == "keins")
+        return false;
     const bool eigenstaendig = juce::JUCEApplicationBase::isStandaloneApp();
     const char* anzeige = std::getenv ("DISPLAY");
     const bool anzeigeDa = anzeige != nullptr && anzeige[0] != '\0';
