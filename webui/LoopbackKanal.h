@@ -44,8 +44,8 @@ public:
     struct Impl;
 
 private:
+    Zusteller zusteller; // before impl: the server thread hands events to it until it is joined
     std::unique_ptr<Impl> impl;
-    Zusteller zusteller;
 };
 
 /** 128 bits from getrandom as 32 lower-case hex digits; empty when the system gives none. */
