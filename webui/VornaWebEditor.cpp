@@ -88,12 +88,11 @@ public:
         }
     }
 
-    void geheZu (const juce::String& url) override
-    {
-        if (kind > 0)
-            return; // the view stays on its root; the rule refuses every other address
-        starte (url);
-    }
+    // The view loads its root as it starts; the rule refuses every other address.
+    void geheZu (const juce::String&) override {}
+
+    /** Starts the view on the root; false when it did not come up with its plug. */
+    bool starte (const juce::String& url);
 
     void resized() override
     {
@@ -102,16 +101,16 @@ public:
     }
 
 private:
-    void starte (const juce::String& url)
+    bool starteIntern (const juce::String& url)
     {
         int aus[2], ein[2];
         if (::pipe2 (aus, O_CLOEXEC) != 0)
-            return;
+            return false;
         if (::pipe2 (ein, O_CLOEXEC) != 0)
         {
             ::close (aus[0]);
             ::close (aus[1]);
-            return;
+            return false;
         }
         posix_spawn_file_actions_t aktionen;
         posix_spawn_file_actions_init (&aktionen);
@@ -129,7 +128,7 @@ private:
         {
             ::close (aus[0]);
             ::close (ein[1]);
-            return;
+            return false;
         }
         kind = pid;
         eingabe = ein[1];
@@ -151,10 +150,11 @@ private:
         ::close (aus[0]);
         const auto id = std::strtoul (zeile.c_str(), nullptr, 10);
         if (id == 0)
-            return;
+            return false;
         einbettung = std::make_unique<juce::XEmbedComponent> (id, true, false);
         addAndMakeVisible (*einbettung);
         resized();
+        return true;
     }
 
     juce::File programm;
@@ -162,6 +162,8 @@ private:
     int eingabe = -1;
     std::unique_ptr<juce::XEmbedComponent> einbettung;
 };
+
+bool EigenesNetz::starte (const juce::String& url) { return starteIntern (url); }
 
 juce::File netzAnsichtProgramm()
 {
@@ -175,7 +177,12 @@ VornaWebEditor::NetzFabrik VornaWebEditor::juceNetz()
     return [] (const juce::String& wurzel) -> std::unique_ptr<Netz> {
         const auto programm = netzAnsichtProgramm();
         if (programm.existsAsFile() && juce::SystemStats::getEnvironmentVariable ("VORNA_NETZ", {}) != "juce")
-            return std::make_unique<EigenesNetz> (programm);
+        {
+            // A view that does not come up (no plug within 5 s) leaves the framework's in its place.
+            auto eigenes = std::make_unique<EigenesNetz> (programm);
+            if (eigenes->starte (wurzel))
+                return eigenes;
+        }
         return std::make_unique<JuceNetz> (wurzel);
     };
 }
