@@ -4,6 +4,7 @@
 #include "Kern/Rezept/PlanerVokabeln.h"
 #include "processor/BeendenBeiSigterm.h"
 #include "processor/ParameterIds.h"
+#include "webui/VornaWebEditor.h"
 #include "webui/WebView2Verfuegbar.h"
 
 #include <algorithm>
@@ -157,10 +158,9 @@ bool TesselAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 juce::AudioProcessorEditor* TesselAudioProcessor::createEditor()
 {
-    // The page editor will take the case where the web view can run; until it exists, and
-    // whenever the web view cannot run, the classic editor's stand-in opens.
-    const bool seiteMoeglich = webView2Verfuegbar();
-    juce::ignoreUnused (seiteMoeglich);
+    // Whenever the web view cannot run, the classic editor's stand-in opens.
+    if (webView2Verfuegbar())
+        return new VornaWebEditor (*this);
     return new juce::GenericAudioProcessorEditor (*this);
 }
 

@@ -8,6 +8,7 @@ packages=(
   juce-modules-source
   libflac-dev libvorbis-dev libogg-dev
   librubberband-dev
+  libboost1.81-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils
   clang-14 libclang-rt-14-dev

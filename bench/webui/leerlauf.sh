@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Idle CPU of the stand-alone with its web editor: CPU time of the program and its web view
+# processes per wall second (% of one core) over N seconds, after 8 s to settle, on Xvfb.
+# VORNA_NETZ=juce measures JUCE's web view, VORNA_NETZ=keins the classic editor.
+# Usage: bench/webui/leerlauf.sh build/Vorna_artefacts/RelWithDebInfo/Standalone/VORNA [30]
+programm="$1"; dauer="${2:-30}"
+heim=$(mktemp -d)
+xvfb-run -a -s "-screen 0 1280x1000x24" env HOME="$heim" XDG_CONFIG_HOME="$heim/.config" VORNA_ZEITLOG="$heim/zeit.log" bash -c '
+  programm="$1"; dauer="$2"
+  "$programm" & pid=$!
+  sleep 8
+  kinder=$(ps -o pid= --ppid $pid | tr -d " " | tr "\n" " ")
+  enkel=""; for k in $kinder; do enkel="$enkel $(ps -o pid= --ppid $k | tr -d " " | tr "\n" " ")"; done
+  alle="$pid $kinder $enkel"
+  summe() { local s=0 p; for p in $alle; do [ -r /proc/$p/stat ] || continue
+      set -- $(sed "s/.*) //" /proc/$p/stat); s=$((s + ${12} + ${13})); done; echo $s; }
+  a=$(summe); t0=$(date +%s%N)
+  sleep "$dauer"
+  b=$(summe); t1=$(date +%s%N)
+  echo "prozesse: $(for p in $alle; do ps -o comm= -p $p; done | tr "\n" " ")"
+  awk -v a=$a -v b=$b -v t0=$t0 -v t1=$t1 -v k=$(getconf CLK_TCK) "BEGIN{printf \"CPU %.1f %% eines Kerns\n\", 100*(b-a)/k/((t1-t0)/1e9)}"
+  kill -TERM $pid; wait $pid; echo "ende $?"
+  grep FENSTER "$HOME/zeit.log"
+' _ "$programm" "$dauer"
+rm -rf "$heim"

@@ -1,0 +1,396 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "webui/VornaWebEditor.h"
+
+#include "dive/Zeitlog.h"
+#include "processor/PluginProcessor.h"
+#include "webui/FensterRegeln.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace kvo::web;
+
+namespace
+{
+// One drag at a time in the process; message thread only.
+struct ZiehZustand
+{
+    juce::Component::SafePointer<juce::Component> fenster;
+    juce::Point<int> startMaus;
+    juce::Rectangle<int> startRechteck;
+};
+ZiehZustand& ziehen()
+{
+    static ZiehZustand z;
+    return z;
+}
+
+juce::String msSeit (double start)
+{
+    return juce::String (juce::Time::getMillisecondCounterHiRes() - start, 1) + " ms";
+}
+
+class JuceNetz final : public VornaWebEditor::Netz
+{
+public:
+    explicit JuceNetz (const juce::String& wurzel) : browser (wurzel)
+    {
+        addAndMakeVisible (browser);
+    }
+    void geheZu (const juce::String& url) override { browser.goToURL (url); }
+    void resized() override { browser.setBounds (getLocalBounds()); }
+
+private:
+    struct Browser final : juce::WebBrowserComponent
+    {
+        explicit Browser (juce::String w)
+            : juce::WebBrowserComponent (Options {}.withKeepPageLoadedWhenBrowserIsHidden()), wurzel (std::move (w))
+        {
+        }
+        bool pageAboutToLoad (const juce::String& url) override { return navigationErlaubt (url, wurzel); }
+        void newWindowAttemptingToLoad (const juce::String&) override {}
+        juce::String wurzel;
+    };
+    Browser browser;
+};
+// The own view: a small GTK/WebKit program beside ours, shown through XEmbed. JUCE's own Linux web
+// view polls its pipe with a zero time-out and keeps a core busy; this one sleeps while idle.
+class EigenesNetz final : public VornaWebEditor::Netz
+{
+public:
+    explicit EigenesNetz (juce::File p) : programm (std::move (p)) {}
+
+    ~EigenesNetz() override
+    {
+        einbettung.reset();
+        if (eingabe >= 0)
+            ::close (eingabe); // the view ends when its input closes
+        if (kind > 0)
+        {
+            ::kill (kind, SIGTERM);
+            // Bounded: 2 s for a clean end, then it is forced.
+            for (int i = 0; i < 200; ++i)
+            {
+                if (::waitpid (kind, nullptr, WNOHANG) == kind)
+                    return;
+                ::usleep (10000);
+            }
+            ::kill (kind, SIGKILL);
+            ::waitpid (kind, nullptr, 0);
+        }
+    }
+
+    // The view loads its root as it starts; the rule refuses every other address.
+    void geheZu (const juce::String&) override {}
+
+    /** Starts the view on the root; false when it did not come up with its plug. */
+    bool starte (const juce::String& url);
+
+    void resized() override
+    {
+        if (einbettung != nullptr)
+            einbettung->setBounds (getLocalBounds());
+    }
+
+private:
+    bool starteIntern (const juce::String& url)
+    {
+        int aus[2], ein[2];
+        if (::pipe2 (aus, O_CLOEXEC) != 0)
+            return false;
+        if (::pipe2 (ein, O_CLOEXEC) != 0)
+        {
+            ::close (aus[0]);
+            ::close (aus[1]);
+            return false;
+        }
+        posix_spawn_file_actions_t aktionen;
+        posix_spawn_file_actions_init (&aktionen);
+        posix_spawn_file_actions_adddup2 (&aktionen, ein[0], 0);
+        posix_spawn_file_actions_adddup2 (&aktionen, aus[1], 1);
+        const auto pfad = programm.getFullPathName().toStdString();
+        const auto ziel = url.toStdString();
+        char* argumente[] = { const_cast<char*> (pfad.c_str()), const_cast<char*> (ziel.c_str()), nullptr };
+        pid_t pid = 0;
+        const int fehler = ::posix_spawn (&pid, pfad.c_str(), &aktionen, nullptr, argumente, environ);
+        posix_spawn_file_actions_destroy (&aktionen);
+        ::close (ein[0]);
+        ::close (aus[1]);
+        if (fehler != 0)
+        {
+            ::close (aus[0]);
+            ::close (ein[1]);
+            return false;
+        }
+        kind = pid;
+        eingabe = ein[1];
+
+        // The plug id comes within a moment of the start; 5 s at most.
+        std::string zeile;
+        pollfd pf { aus[0], POLLIN, 0 };
+        const auto ende = juce::Time::getMillisecondCounter() + 5000;
+        while (zeile.find ('\n') == std::string::npos && juce::Time::getMillisecondCounter() < ende)
+        {
+            if (::poll (&pf, 1, 100) <= 0)
+                continue;
+            char puffer[64];
+            const auto n = ::read (aus[0], puffer, sizeof (puffer));
+            if (n <= 0)
+                break;
+            zeile.append (puffer, (std::size_t) n);
+        }
+        ::close (aus[0]);
+        const auto id = std::strtoul (zeile.c_str(), nullptr, 10);
+        if (id == 0)
+            return false;
+        einbettung = std::make_unique<juce::XEmbedComponent> (id, true, false);
+        addAndMakeVisible (*einbettung);
+        resized();
+        return true;
+    }
+
+    juce::File programm;
+    pid_t kind = -1;
+    int eingabe = -1;
+    std::unique_ptr<juce::XEmbedComponent> einbettung;
+};
+
+bool EigenesNetz::starte (const juce::String& url) { return starteIntern (url); }
+
+juce::File netzAnsichtProgramm()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("vorna_netzansicht");
+}
+} // namespace
+
+VornaWebEditor::NetzFabrik VornaWebEditor::juceNetz()
+{
+    // The own view when it lies beside the program (VORNA_NETZ=juce keeps the framework's, to compare).
+    return [] (const juce::String& wurzel) -> std::unique_ptr<Netz> {
+        const auto programm = netzAnsichtProgramm();
+        if (programm.existsAsFile() && juce::SystemStats::getEnvironmentVariable ("VORNA_NETZ", {}) != "juce")
+        {
+            // A view that does not come up (no plug within 5 s) leaves the framework's in its place.
+            auto eigenes = std::make_unique<EigenesNetz> (programm);
+            if (eigenes->starte (wurzel))
+                return eigenes;
+        }
+        return std::make_unique<JuceNetz> (wurzel);
+    };
+}
+
+VornaWebEditor::VornaWebEditor (TesselAudioProcessor& p, NetzFabrik fabrik)
+    : juce::AudioProcessorEditor (p), prozessor (p)
+{
+    startZeit = juce::Time::getMillisecondCounterHiRes();
+    auto& log = Zeitlog::instanz();
+    log.vermerk ("FENSTER auf");
+
+    // The processor's stored width and the settings file come with their own parts.
+    const int breite = startBreite (0, 0);
+
+    kanal.onEvent ([this] (const juce::String& id, const juce::var& nutzlast) {
+        if (id == "vorna")
+            seitenEreignis (nutzlast);
+        else if (id == "vornaDatei")
+            seitenDatei (nutzlast);
+    });
+    const bool kanalLaeuft = kanal.starte();
+
+    dienste.entwicklerAnsicht = [] {};
+    dienste.dateiHinausZiehen = [this] (const juce::File& f) { dateienZiehen ({ f.getFullPathName() }); };
+    dienste.dateienHinausZiehen = [this] (const juce::StringArray& pfade) { dateienZiehen (pfade); };
+    dienste.exportOrdnerWaehlen = [this] (const juce::File& start, std::function<void (juce::File)> fertig) {
+        const auto anfang = start.isDirectory() ? start : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+        waehlerOeffnen (std::make_unique<juce::FileChooser> ("Choose a folder for the exported one-shots", anfang),
+                        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                        [fertig] (const juce::FileChooser& w) { fertig (w.getResult()); }, [fertig] { fertig ({}); });
+    };
+    dienste.speicherOrtWaehlen = [this] (const juce::File& vorschlag, std::function<void (juce::File)> fertig) {
+        waehlerOeffnen (std::make_unique<juce::FileChooser> ("Save one-shot", vorschlag, "*.wav"),
+                        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                            | juce::FileBrowserComponent::warnAboutOverwriting,
+                        [fertig] (const juce::FileChooser& w) { fertig (w.getResult()); }, [fertig] { fertig ({}); });
+    };
+    dienste.oneShotsWaehlen = [this] (bool ordner, const juce::File& start, std::function<void (juce::Array<juce::File>)> fertig) {
+        auto w = ordner ? std::make_unique<juce::FileChooser> ("Add a folder of one-shots", start)
+                        : std::make_unique<juce::FileChooser> ("Add one-shots", start, "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg");
+        const int art = ordner ? juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories
+                                 : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                                       | juce::FileBrowserComponent::canSelectMultipleItems;
+        waehlerOeffnen (std::move (w), art, [fertig] (const juce::FileChooser& c) { fertig (c.getResults()); },
+                        [fertig] { fertig ({}); });
+    };
+    dienste.breiteSetzen = [this] (int w) { breiteSetzen (w); };
+    dienste.fokusZurueck = [this] { fokusZurueck(); };
+    dienste.fokusHolen = [this] { fokusHolen(); };
+    dienste.fensterZiehen = [this] { fensterZiehen(); };
+
+    if (fabrik && kanalLaeuft)
+        netz = fabrik (kanal.url());
+    if (netz != nullptr)
+        addAndMakeVisible (*netz);
+    log.vermerk ("FENSTER webview gebaut " + msSeit (startZeit));
+
+    setResizable (true, true);
+    setResizeLimits (kleinsteBreite, kleinsteHoehe, groessteBreite, groessteHoehe);
+    if (auto* c = getConstrainer())
+        c->setFixedAspectRatio (seitenVerhaeltnis);
+
+    std::optional<int> nutzHoehe;
+    if (const auto* anzeige = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        nutzHoehe = anzeige->userArea.getHeight();
+    const auto groesse = startGroesse (breite, nutzHoehe);
+    setSize (groesse.x, groesse.y);
+
+    if (netz != nullptr)
+        netz->geheZu (kanal.url());
+    startTimer (33);
+}
+
+VornaWebEditor::~VornaWebEditor()
+{
+    stopTimer();
+    ziehTakt.stopTimer();
+    ziehen().fenster = nullptr;
+    netz.reset();
+    dateiWahl.reset();
+    // The channel's thread ends with the channel; nothing it posts outlives it.
+    kanal.beende();
+}
+
+void VornaWebEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff15181d)); }
+
+void VornaWebEditor::resized()
+{
+    if (netz != nullptr)
+        netz->setBounds (getLocalBounds());
+}
+
+// The editor's 33 ms tick belongs to the bridge's publishing.
+void VornaWebEditor::timerCallback() {}
+
+void VornaWebEditor::sendeAnSeite (const juce::String& event, const juce::var& nutzlast)
+{
+    if (netz == nullptr || netz->isVisible())
+        kanal.send (event, nutzlast);
+}
+
+void VornaWebEditor::seitenEreignis (const juce::var& nutzlast)
+{
+    const auto typ = nutzlast.getProperty ("typ", {}).toString();
+    auto& log = Zeitlog::instanz();
+    if ((typ == "bereit" || typ == "aufgedeckt") && log.istAn())
+    {
+        auto text = "FENSTER " + typ + " " + msSeit (startZeit);
+        if (typ == "aufgedeckt")
+            text << " (Seite " << nutzlast.getProperty ("seiteMs", {}).toString() << " ms)";
+        log.vermerk (text);
+    }
+    if (typ == "bereit")
+    {
+        seiteBereit = true;
+        if (notfallAktiv)
+        {
+            notfallAktiv = false;
+            if (netz != nullptr)
+                netz->setVisible (true);
+            repaint();
+        }
+    }
+}
+
+void VornaWebEditor::seitenDatei (const juce::var&) {}
+
+void VornaWebEditor::breiteSetzen (int w)
+{
+    const auto groesse = groesseFuerBreite (w);
+    setSize (groesse.x, groesse.y);
+    gewuenschteBreite = groesse.x;
+    breiteZeit = juce::Time::getMillisecondCounterHiRes();
+}
+
+void VornaWebEditor::fensterZiehen()
+{
+    auto& z = ziehen();
+    z.fenster = nullptr;
+    auto* oben = getTopLevelComponent();
+    auto* peer = oben != nullptr ? oben->getPeer() : nullptr;
+    if (peer == nullptr)
+        return;
+    const ZiehLage lage { getScreenBounds(), oben->getScreenBounds(), peer->isFullScreen(), peer->isMinimised() };
+    if (! ziehenErlaubt (lage))
+        return;
+    z.startMaus = juce::Desktop::getMousePosition();
+    z.startRechteck = lage.fenster;
+    z.fenster = oben;
+    ziehTakt.startTimer (16);
+}
+
+void VornaWebEditor::ZiehTakt::timerCallback()
+{
+    auto& z = ziehen();
+    if (z.fenster == nullptr || ! juce::ModifierKeys::getCurrentModifiersRealtime().isLeftButtonDown())
+    {
+        z.fenster = nullptr;
+        stopTimer();
+        return;
+    }
+    const auto maus = juce::Desktop::getMousePosition();
+    z.fenster->setTopLeftPosition (z.startRechteck.getPosition() + (maus - z.startMaus));
+}
+
+void VornaWebEditor::fokusZurueck()
+{
+    if (auto* f = juce::Component::getCurrentlyFocusedComponent())
+        f->giveAwayKeyboardFocus();
+}
+
+void VornaWebEditor::fokusHolen()
+{
+    if (netz != nullptr)
+        netz->grabKeyboardFocus();
+}
+
+bool VornaWebEditor::verdeckt() const
+{
+    auto* oben = getTopLevelComponent();
+    auto* peer = oben != nullptr ? oben->getPeer() : nullptr;
+    if (peer == nullptr)
+        return true;
+    const auto& anzeigen = juce::Desktop::getInstance().getDisplays();
+    FensterBild eigenes { getScreenBounds() };
+    eigenes.sichtbar = isShowing();
+    eigenes.minimiert = peer->isMinimised();
+    return fensterVerdeckt (eigenes, false, {}, anzeigen.getTotalBounds (true));
+}
+
+void VornaWebEditor::dateienZiehen (const juce::StringArray& pfade)
+{
+    if (juce::DragAndDropContainer::performExternalDragDropOfFiles (pfade, false, nullptr, nullptr))
+        return;
+    if (hinweis && ! pfade.isEmpty())
+        hinweis ("Saved " + juce::File (pfade[0]).getFileName() + " to Exports");
+}
+
+void VornaWebEditor::waehlerOeffnen (std::unique_ptr<juce::FileChooser> waehler, int art,
+                                     std::function<void (const juce::FileChooser&)> fertig, std::function<void()> abbruch)
+{
+    // A new chooser closes the open one; its caller still gets its (empty) answer, once.
+    if (auto vorher = std::exchange (offeneWahlAbbrechen, nullptr))
+        vorher();
+    dateiWahl = std::move (waehler);
+    offeneWahlAbbrechen = std::move (abbruch);
+    dateiWahl->launchAsync (art, [this, fertig = std::move (fertig)] (const juce::FileChooser& w) {
+        offeneWahlAbbrechen = nullptr;
+        fertig (w);
+    });
+}

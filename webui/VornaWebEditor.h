@@ -1,0 +1,88 @@
+// The page-based editor: serves the page over its loopback channel, shows it in a web view,
+// sizes itself with the device's aspect ratio and gives the page bridge its window services.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "webui/EditorRueckrufe.h"
+#include "webui/LoopbackKanal.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+class TesselAudioProcessor;
+
+class VornaWebEditor : public juce::AudioProcessorEditor,
+                       private juce::Timer
+{
+public:
+    /** The web view: one interface for the framework's component and an own view. */
+    class Netz : public juce::Component
+    {
+    public:
+        /** Loads the address; the navigation rule keeps it inside the channel's root. */
+        virtual void geheZu (const juce::String& url) = 0;
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff15181d)); }
+    };
+    /** Builds the web view for the channel's root; may give null (no view: the page host and tests). */
+    using NetzFabrik = std::function<std::unique_ptr<Netz> (const juce::String& wurzel)>;
+    static NetzFabrik juceNetz();
+
+    explicit VornaWebEditor (TesselAudioProcessor& p, NetzFabrik fabrik = juceNetz());
+    ~VornaWebEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** To the page: only while the web view shows it (there is no view: always). */
+    void sendeAnSeite (const juce::String& event, const juce::var& nutzlast);
+    void seitenEreignis (const juce::var& nutzlast);
+    void seitenDatei (const juce::var& nutzlast);
+
+    void breiteSetzen (int w);
+    void fensterZiehen();
+    void fokusZurueck();
+    void fokusHolen();
+
+    /** The ten window services, as the bridge takes them. */
+    const kvo::web::EditorRueckrufe& rueckrufe() const { return dienste; }
+
+    /** Shown on the page when a drag-out cannot start ("Saved <name> to Exports"); the bridge sets it. */
+    std::function<void (const juce::String&)> hinweis;
+
+    /** Whether nothing of the editor's window can be seen (Linux reports minimised and hidden). */
+    bool verdeckt() const;
+
+    bool istSeiteBereit() const { return seiteBereit; }
+    int gewuenschteBreiteJetzt() const { return gewuenschteBreite; }
+    const kvo::web::SeitenKanal& seitenKanal() const { return kanal; }
+    Netz* netzAnsicht() const { return netz.get(); }
+
+private:
+    class ZiehTakt : public juce::Timer
+    {
+    public:
+        void timerCallback() override;
+    };
+
+    void timerCallback() override;
+    void dateienZiehen (const juce::StringArray& pfade);
+    void waehlerOeffnen (std::unique_ptr<juce::FileChooser> waehler, int art,
+                         std::function<void (const juce::FileChooser&)> fertig, std::function<void()> abbruch);
+
+    double startZeit = 0.0;
+    bool seiteBereit = false;
+    bool notfallAktiv = false;
+    int gewuenschteBreite = 0;
+    double breiteZeit = 0.0;
+    ZiehTakt ziehTakt;
+    TesselAudioProcessor& prozessor;
+    kvo::web::LoopbackKanal kanal;
+    kvo::web::EditorRueckrufe dienste;
+    std::unique_ptr<Netz> netz;
+    std::unique_ptr<juce::FileChooser> dateiWahl;
+    std::function<void()> offeneWahlAbbrechen; // gives the open chooser's caller its empty answer
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornaWebEditor)
+};

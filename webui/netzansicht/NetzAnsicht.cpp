@@ -1,0 +1,99 @@
+// vorna_netzansicht: the web editor's own small view (GTK 3, WebKit2GTK 4.0) in an XEmbed plug.
+// Argument: the page's root address. Prints the plug's window id once on stdout; ends when its
+// standard input closes (the editor went), on SIGTERM, or when the plug is destroyed. Navigation
+// stays inside the root; new windows are refused.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "webui/Navigation.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkx.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+std::string wurzel;
+
+gboolean entscheide (WebKitWebView*, WebKitPolicyDecision* entscheidung, WebKitPolicyDecisionType typ, gpointer)
+{
+    if (typ == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    {
+        webkit_policy_decision_ignore (entscheidung);
+        return TRUE;
+    }
+    if (typ == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+    {
+        auto* aktion = webkit_navigation_policy_decision_get_navigation_action (WEBKIT_NAVIGATION_POLICY_DECISION (entscheidung));
+        const char* uri = webkit_uri_request_get_uri (webkit_navigation_action_get_request (aktion));
+        if (uri == nullptr || ! kvo::web::navigationErlaubtRoh (uri, wurzel))
+        {
+            webkit_policy_decision_ignore (entscheidung);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+GtkWidget* keinFenster (WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+gboolean ende (gpointer)
+{
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+}
+
+gboolean eingabe (GIOChannel* kanal, GIOCondition, gpointer)
+{
+    gchar puffer[64];
+    gsize n = 0;
+    const auto status = g_io_channel_read_chars (kanal, puffer, sizeof (puffer), &n, nullptr);
+    if (status == G_IO_STATUS_EOF || status == G_IO_STATUS_ERROR)
+    {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "Aufruf: vorna_netzansicht WURZEL\n");
+        return 2;
+    }
+    std::signal (SIGPIPE, SIG_IGN);
+    wurzel = argv[1];
+    if (! gtk_init_check (&argc, &argv))
+    {
+        std::fprintf (stderr, "Keine Anzeige\n");
+        return 1;
+    }
+
+    GtkWidget* stecker = gtk_plug_new (0);
+    GtkWidget* ansicht = webkit_web_view_new();
+    const GdkRGBA grund { 0x15 / 255.0, 0x18 / 255.0, 0x1d / 255.0, 1.0 };
+    webkit_web_view_set_background_color (WEBKIT_WEB_VIEW (ansicht), &grund);
+    g_signal_connect (ansicht, "decide-policy", G_CALLBACK (entscheide), nullptr);
+    g_signal_connect (ansicht, "create", G_CALLBACK (keinFenster), nullptr);
+    g_signal_connect (stecker, "destroy", G_CALLBACK (gtk_main_quit), nullptr);
+    gtk_container_add (GTK_CONTAINER (stecker), ansicht);
+    gtk_widget_show_all (stecker);
+
+    g_unix_signal_add (SIGTERM, ende, nullptr);
+    g_unix_signal_add (SIGINT, ende, nullptr);
+    GIOChannel* ein = g_io_channel_unix_new (0);
+    g_io_add_watch (ein, (GIOCondition) (G_IO_IN | G_IO_HUP | G_IO_ERR), eingabe, nullptr);
+
+    std::printf ("%lu\n", (unsigned long) gtk_plug_get_id (GTK_PLUG (stecker)));
+    std::fflush (stdout);
+    webkit_web_view_load_uri (WEBKIT_WEB_VIEW (ansicht), wurzel.c_str());
+    gtk_main();
+    g_io_channel_unref (ein);
+    return 0;
+}
