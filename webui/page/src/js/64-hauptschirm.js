@@ -322,7 +322,7 @@ function frame(t) {
       if (Math.abs(1 - S.gross) < 0.003) S.gross = 1;
     }
     S.spinA += (S.spinZiel - S.spinA) * glatt(0.18, f);
-    if (Math.abs(S.spinZiel - S.spinA) < 1e-3) S.spinA = S.spinZiel;
+    if (Math.abs(S.spinZiel - S.spinA) < 0.003) S.spinA = S.spinZiel;
     evoSchritt(t);
     const blitz = (t - S.evolveT) / 520, stufe = (t - S.phase) / 1300;
     S.glow = Math.max(blitz >= 0 && blitz < 1 ? Math.sin(Math.PI * blitz) * 0.85 : 0, stufe >= 0 && stufe < 1 ? Math.sin(Math.PI * stufe) : 0);

@@ -1,0 +1,38 @@
+// Answers of the editor where the page's tests need them: the level arrows move the level (the
+// page learns it only from the next state), and the delay time snaps to its note values.
+import { laufe, neueSeite } from './browser.mjs';
+
+export function wieEditor(wirt) {
+  let level = null;
+  const zuLevel = (w, p, schritt) => {
+    level = Math.max(0, (level ?? p.level - schritt) + schritt);
+    w.sende('vornaZustand', { level, kannZurueck: level > 0 });
+  };
+  wirt.antwort('levelVor', (w, p) => zuLevel(w, p, 1));
+  wirt.antwort('levelZurueck', (w, p) => zuLevel(w, p, -1));
+  wirt.antwort('param', (w, p) => {
+    if (p.id === 'fx.dlt') w.sende('vornaZustand', { fx: { dlt: Math.round(p.wert / 25) * 25 } });
+  });
+  return { setzeLevel(l) { level = l; } };
+}
+
+// A page whose clock only the test moves, revealed.
+export async function uhrSeite(browser, wirt, optionen = {}) {
+  const s = await neueSeite(browser, { ...optionen, uhr: true });
+  await s.page.goto(wirt.url);
+  for (let i = 0; i < 200; i++) {
+    if (await s.page.evaluate(() => !!window.__vorna && window.__vorna.TOR.offen && !document.documentElement.classList.contains('laedt'))) break;
+    await laufe(s.page, 50);
+  }
+  return s;
+}
+
+// Messages the page sends from now on, without the focus hand-back every click causes.
+export async function mitschreiben(page) {
+  await page.evaluate(() => {
+    if (window.__weg) window.__weg();
+    window.__gesendet = [];
+    window.__weg = window.vorna.bei(p => { if (p.typ !== 'fokusZurueck') window.__gesendet.push(p); });
+  });
+  return () => page.evaluate(() => window.__gesendet.slice());
+}
