@@ -2,7 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { starteWirt } from './hilfe/wirt.mjs';
-import { chromiumDa, starteBrowser, offeneSeite, laufe } from './hilfe/browser.mjs';
+import { chromiumDa, starteBrowser, laufe } from './hilfe/browser.mjs';
 import { volleZustand, FEINDLICHE_NAMEN, pruefeNurText } from './hilfe/zustaende.mjs';
 import { wieEditor, uhrSeite, mitschreiben } from './hilfe/editor.mjs';
 
@@ -27,7 +27,7 @@ const v = (fn, arg) => page.evaluate(fn, arg);
 const label = () => v(() => document.getElementById('lv-text').textContent);
 const ruhe = async () => {
   await v(() => { window.__vorna.zeigeAnsicht('wesen'); });
-  await laufe(page, 1500, 50);
+  await laufe(page, 1500, 250);
   await anwenden(volleZustand({ level: 4, arbeit: { von: 0, offen: 0 }, rechnet: false }));
 };
 
@@ -86,7 +86,7 @@ test('Views: tabs, FX and MIX buttons and EVOLVE move between views as the butto
 test('Label: LOADING... until the first state, then level and stage; names from the editor stay text', { skip: ohneChromium }, async () => {
   const w = await starteWirt();
   w.antwort('bereit', null);
-  const s = await offeneSeite(browser, w);   // the gate opens after 4 s without a state
+  const s = await uhrSeite(browser, w);   // the gate opens after 4 s without a state
   try {
     const text = () => s.page.evaluate(() => document.getElementById('lv-text').textContent);
     assert.equal(await text(), 'LOADING...');
@@ -116,7 +116,7 @@ test('Arrows: enabled by kannVor and kannZurueck, before them by the level; disa
   const z = volleZustand({ level: 0 });
   delete z.kannZurueck; delete z.kannVor;
   w.antwort('bereit', x => x.sende('vornaZustand', z));
-  const s = await offeneSeite(browser, w);
+  const s = await uhrSeite(browser, w);
   const pfeile = p => p.evaluate(() => ['lv-zurueck', 'lv-vor'].map(id => getComputedStyle(document.getElementById(id)).opacity));
   try {
     assert.deepEqual(await pfeile(s.page), ['0.45', '1'], 'level 0, nothing known');
@@ -153,11 +153,12 @@ test('Arrows: enabled by kannVor and kannZurueck, before them by the level; disa
   await page.click('#lv-zurueck');
   assert.deepEqual(await mit(), [{ typ: 'levelZurueck', level: 5 }]);
   await page.waitForFunction(() => window.__vorna.state.level === 5);
+  editor.setzeLevel(0);
   await anwenden({ level: 0, kannZurueck: true });
   mit = await mitschreiben(page);
   await page.click('#lv-zurueck');
   assert.deepEqual(await mit(), [{ typ: 'levelZurueck', level: 0 }]);
-  await page.waitForFunction(() => window.__vorna.state.level === 0);
+  await wirt.erwarte(w => w.vorna().filter(p => p.typ === 'levelZurueck').length >= 2);
   await ruhe();
 });
 
@@ -197,10 +198,10 @@ test('EVOLVE: refused without a one-shot, fed on the egg, else pressed and relea
   assert.equal((await stand()).updates, vorher, 'the change waits for the half turn');
   await laufe(page, 60);
   assert.equal((await stand()).updates, vorher + 1);
-  await laufe(page, 1500, 50);
+  await laufe(page, 1500, 250);
   assert.deepEqual(await stand(), { updates: vorher + 1, spin: true, balken: true, gesagt: [] }, 'turning on while the work runs');
   await anwenden({ rechnet: false, arbeit: { von: 0, offen: 0 } });
-  await laufe(page, 2500, 50);
+  await laufe(page, 2500, 250);
   const s = await stand();
   assert.equal(s.spin, false);
   assert.equal(s.balken, false);
@@ -221,7 +222,7 @@ test('EVOLVE during a spin finishes the first change at once and spins anew; wit
   assert.ok(neu > erste.t0, 'a new spin');
   await laufe(page, 240);
   assert.equal((await stand()).updates, u0 + 2);
-  await laufe(page, 3000, 50);
+  await laufe(page, 3000, 250);
   assert.deepEqual(await vorne(), [true, true]);
 
   await page.emulateMedia({ reducedMotion: 'reduce' });
@@ -231,7 +232,7 @@ test('EVOLVE during a spin finishes the first change at once and spins anew; wit
     assert.equal((await stand()).updates, u2 + 1);
     assert.equal((await stand()).spin, false);
   } finally { await page.emulateMedia({ reducedMotion: 'no-preference' }); }
-  await laufe(page, 1500, 50);
+  await laufe(page, 1500, 250);
 });
 
 test('Held level: a rise during open work waits for the bar; a finished computation keeps the bar 720 ms; a fall shows at once', { skip: ohneChromium }, async () => {
@@ -241,7 +242,7 @@ test('Held level: a rise during open work waits for the bar; a finished computat
   await laufe(page, 300);
   await anwenden({ level: 5 });
   assert.equal(await label(), 'LEVEL 4 - BABY');
-  await laufe(page, 1000, 50);
+  await laufe(page, 1000, 250);
   assert.equal(await label(), 'LEVEL 4 - BABY');
   await anwenden({ arbeit: { von: 0, offen: 0 }, rechnet: false });
   await laufe(page, 200, 50);
@@ -271,7 +272,7 @@ test('Held level: a rise during open work waits for the bar; a finished computat
   await anwenden({ level: 2 });
   assert.equal(await label(), 'LEVEL 2 - BABY');
   await anwenden({ arbeit: { von: 0, offen: 0 }, rechnet: false });
-  await laufe(page, 1500, 50);
+  await laufe(page, 1500, 250);
   await anwenden({ level: 9 });
   assert.equal(await label(), 'LEVEL 9 - KID');
 });

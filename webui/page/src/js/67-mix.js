@@ -418,9 +418,9 @@ function mixZiehbar(cv, greifen, ziehen, ende) {
     e.preventDefault();
     try { cv.setPointerCapture(e.pointerId); } catch (x) { /* synthetic pointer */ }
     gesteAn('mix');
+    // a press only takes the handle, so a click leaves its values as they are
     zug = greifen(F, ...ort(e));
-    ziehen(F, zug, ...ort(e));
-    mixAenderung();
+    zeichneMix();
   });
   cv.addEventListener('pointermove', e => {
     if (!zug) return;
