@@ -68,3 +68,22 @@ function geschuetzt(art, k, v, anwenden) {
 }
 
 Object.assign(PRUEFEN, { GESTE, gesteAn, gesteAus, gesteSperrt, gesteMerken });
+
+// A pointer drag on an element: captured; ended by the release, a cancel, a lost capture, or a move
+// with no button held (the release was missed). an(e) returning false refuses the press.
+function ziehbar(el, { an, zieh, aus = () => {} }) {
+  let laeuft = false;
+  const ende = () => { if (!laeuft) return; laeuft = false; aus(); };
+  el.addEventListener('pointerdown', e => {
+    if (an(e) === false) return;
+    e.preventDefault();
+    try { el.setPointerCapture(e.pointerId); } catch (x) { /* synthetic pointer */ }
+    laeuft = true;
+  });
+  el.addEventListener('pointermove', e => {
+    if (!laeuft) return;
+    if (!(e.buttons & 1)) { ende(); return; }
+    zieh(e);
+  });
+  for (const art of ['pointerup', 'pointercancel', 'lostpointercapture']) el.addEventListener(art, ende);
+}

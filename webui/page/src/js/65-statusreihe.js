@@ -75,19 +75,14 @@ function reglerBauen(k, name) {
   cv.width = cv.height = 17;
   gruppe.append(cv, element('span', 'st-name', name));
   let zug = null;
-  const ende = () => { if (!zug) return; zug = null; gesteAus('sbar'); };
-  cv.addEventListener('pointerdown', e => {
-    e.preventDefault();
-    try { cv.setPointerCapture(e.pointerId); } catch (x) { /* synthetic pointer */ }
-    zug = { wert: WERTE[k], x: e.clientX, y: e.clientY, h: cv.getBoundingClientRect().height || 1 };
-    gesteAn('sbar');
+  ziehbar(cv, {
+    an: e => {
+      zug = { wert: WERTE[k], x: e.clientX, y: e.clientY, h: cv.getBoundingClientRect().height || 1 };
+      gesteAn('sbar');
+    },
+    zieh: e => reglerSetzen(k, zug.wert + ((zug.y - e.clientY) + (e.clientX - zug.x)) / (2.4 * zug.h) * 100),
+    aus: () => gesteAus('sbar'),
   });
-  cv.addEventListener('pointermove', e => {
-    if (!zug) return;
-    if (!(e.buttons & 1)) { ende(); return; }   // the release was missed
-    reglerSetzen(k, zug.wert + ((zug.y - e.clientY) + (e.clientX - zug.x)) / (2.4 * zug.h) * 100);
-  });
-  for (const art of ['pointerup', 'pointercancel', 'lostpointercapture']) cv.addEventListener(art, ende);
   cv.addEventListener('wheel', e => {
     e.preventDefault();
     if (e.deltaY) reglerSetzen(k, WERTE[k] + (e.deltaY < 0 ? 4 : -4));

@@ -65,26 +65,15 @@ function fxBalkenBauen(k, name, zugang) {
   wert.id = 'fxw-' + k;
   zeile.append(element('span', 'fx-name', name), balken, wert);
 
-  let zieht = false;
   const ausX = e => {
     const r = balken.getBoundingClientRect();
     return clamp((e.clientX - r.left) / (r.width || 1), 0, 1) * 100;
   };
-  const ende = () => { if (!zieht) return; zieht = false; gesteAus('fx'); };
-  balken.addEventListener('pointerdown', e => {
-    e.preventDefault();
-    try { balken.setPointerCapture(e.pointerId); } catch (x) { /* synthetic pointer */ }
-    zieht = true;
-    gesteAn('fx');
-    fxSetzen(k, ausX(e));
+  ziehbar(balken, {
+    an: e => { gesteAn('fx'); fxSetzen(k, ausX(e)); },
+    zieh: e => { const v = Math.round(ausX(e)); if (v !== WERTE.fx[k]) fxSetzen(k, v); },
+    aus: () => gesteAus('fx'),
   });
-  balken.addEventListener('pointermove', e => {
-    if (!zieht) return;
-    if (!(e.buttons & 1)) { ende(); return; }   // the release was missed
-    const v = Math.round(ausX(e));
-    if (v !== WERTE.fx[k]) fxSetzen(k, v);
-  });
-  for (const art of ['pointerup', 'pointercancel', 'lostpointercapture']) balken.addEventListener(art, ende);
   balken.addEventListener('keydown', e => {
     const schritt = { ArrowRight: 5, ArrowUp: 5, ArrowLeft: -5, ArrowDown: -5 }[e.key];
     if (!schritt) return;

@@ -29,19 +29,16 @@ const MIXZ = { band: 'b1', huelleZug: null, eqZug: null, radUhr: 0, reiheKennung
 
 // ---- shared frame and handle
 
+// Sized canvas and plot margins; null for a canvas that is not shown (it draws nothing).
 function mixFeld(cv) {
-  const r = cv.getBoundingClientRect();
-  if (!(r.width > 0) || !(r.height > 0)) return null;
+  const F = mixFeldMass(cv);
+  if (!F) return null;
   const { ctx, w, h } = sizeCanvas(cv);
-  const fs = Math.max(7, Math.round(w * 0.03));
-  const l = Math.round(0.8 * fs), o = Math.round(0.8 * fs), u = Math.round(1.9 * fs);
-  const F = { ctx, w, h, fs, x0: l, x1: w - l, y0: o, y1: h - u };
-  F.pw = Math.max(1, F.x1 - F.x0);
-  F.ph = Math.max(1, F.y1 - F.y0);
+  F.ctx = ctx;
   ctx.clearRect(0, 0, w, h);
   ctx.fillStyle = MIX_FARBEN.grund;
   ctx.fillRect(0, 0, w, h);
-  ctx.font = fs + 'px ' + MIX_SCHRIFT;
+  ctx.font = F.fs + 'px ' + MIX_SCHRIFT;
   return F;
 }
 
@@ -410,27 +407,25 @@ function radGeste() {
 // A drag on a canvas: grab on pointer down, move while the button is held, end cleanly otherwise.
 function mixZiehbar(cv, greifen, ziehen, ende) {
   let zug = null;
-  const aus = () => { if (!zug) return; zug = null; ende(); gesteAus('mix'); zeichneMix(); };
   const ort = e => { const r = cv.getBoundingClientRect(); return [e.clientX - r.left, e.clientY - r.top]; };
-  cv.addEventListener('pointerdown', e => {
-    const F = mixFeldMass(cv);
-    if (!F) return;
-    e.preventDefault();
-    try { cv.setPointerCapture(e.pointerId); } catch (x) { /* synthetic pointer */ }
-    gesteAn('mix');
-    // a press only takes the handle, so a click leaves its values as they are
-    zug = greifen(F, ...ort(e));
-    zeichneMix();
+  ziehbar(cv, {
+    an: e => {
+      const F = mixFeldMass(cv);
+      if (!F) return false;
+      gesteAn('mix');
+      // a press only takes the handle, so a click leaves its values as they are
+      zug = greifen(F, ...ort(e));
+      zeichneMix();
+      return true;
+    },
+    zieh: e => {
+      const F = mixFeldMass(cv);
+      if (!F) return;
+      ziehen(F, zug, ...ort(e));
+      mixAenderung();
+    },
+    aus: () => { zug = null; ende(); gesteAus('mix'); zeichneMix(); },
   });
-  cv.addEventListener('pointermove', e => {
-    if (!zug) return;
-    if (!(e.buttons & 1)) { aus(); return; }   // the release was missed
-    const F = mixFeldMass(cv);
-    if (!F) return;
-    ziehen(F, zug, ...ort(e));
-    mixAenderung();
-  });
-  for (const art of ['pointerup', 'pointercancel', 'lostpointercapture']) cv.addEventListener(art, aus);
 }
 
 // The frame's measures without drawing (for pointer input).
@@ -458,21 +453,16 @@ function flachknopfBauen(was, name) {
   g.append(cv, n, w);
   const tot = () => was === 'g' && !EQ_BAENDER[MIXZ.band].g;
   let zug = null;
-  const ende = () => { if (!zug) return; zug = null; gesteAus('mix'); };
-  cv.addEventListener('pointerdown', e => {
-    if (tot()) return;
-    e.preventDefault();
-    try { cv.setPointerCapture(e.pointerId); } catch (x) { /* synthetic pointer */ }
-    zug = { y: e.clientY, pos: knopfPosition(MIXZ.band, was) };
-    gesteAn('mix');
+  ziehbar(cv, {
+    an: e => {
+      if (tot()) return false;
+      zug = { y: e.clientY, pos: knopfPosition(MIXZ.band, was) };
+      gesteAn('mix');
+      return true;
+    },
+    zieh: e => { knopfSetzen(MIXZ.band, was, zug.pos + (zug.y - e.clientY) / 60 * 100); mixAenderung(); },
+    aus: () => gesteAus('mix'),
   });
-  cv.addEventListener('pointermove', e => {
-    if (!zug) return;
-    if (!(e.buttons & 1)) { ende(); return; }
-    knopfSetzen(MIXZ.band, was, zug.pos + (zug.y - e.clientY) / 60 * 100);
-    mixAenderung();
-  });
-  for (const art of ['pointerup', 'pointercancel', 'lostpointercapture']) cv.addEventListener(art, ende);
   cv.addEventListener('wheel', e => {
     e.preventDefault();
     if (tot() || !e.deltaY) return;
