@@ -90,6 +90,9 @@ test('Label: LOADING... until the first state, then level and stage; names from 
   try {
     const text = () => s.page.evaluate(() => document.getElementById('lv-text').textContent);
     assert.equal(await text(), 'LOADING...');
+    assert.deepEqual(await s.page.evaluate(() => [window.__vorna.state.mode,
+      ...['strangebar', 'modi'].map(id => getComputedStyle(document.getElementById(id)).display)]), [2, 'none', 'none'],
+      'RANDOM until the first state; STRANGE bar and modes menu never shown');
     const z = volleZustand({ level: 0 });
     delete z.kannZurueck; delete z.kannVor;
     w.sende('vornaZustand', z);
@@ -321,4 +324,74 @@ test('Status row: knobs by drag and wheel, LAYER keeps a fresh click against the
   assert.deepEqual(await mit(), [{ typ: 'multilevel', an: true }]);
   await anwenden({ multilevel: false });
   assert.equal(await v(() => document.getElementById('st-multilevel').getAttribute('aria-pressed')), 'false');
+});
+
+test('Stage change: an EVOLVE into a new stage glows, turns once more and says its sentence 650 ms later; other changes pop', { skip: ohneChromium }, async () => {
+  for (const [von, nach, satz] of [[7, 8, "I'M A KID NOW!"], [15, 16, "I'M A TEEN NOW!"], [23, 24, 'ALL GROWN UP!'],
+    [31, 32, "I'M OLD NOW..."], [39, 40, 'WOW!'], [3, 4, null]]) {
+    await ruhe();
+    await anwenden({ level: von });
+    await laufe(page, 500, 250);
+    await beobachten();
+    await page.click('#hw-vorna');
+    await anwenden({ level: nach });
+    await laufe(page, 600);
+    assert.deepEqual((await stand()).gesagt, [], `${von}→${nach} not yet`);
+    if (satz) assert.ok(await v(() => window.__vorna.S.glow > 0.5), `${von}→${nach} glows`);
+    await laufe(page, 100);
+    assert.deepEqual((await stand()).gesagt, satz ? [satz] : [], `${von}→${nach}`);
+  }
+  await ruhe();
+  await anwenden({ level: 9 });
+  assert.equal(await v(() => window.__vorna.S.gross), 0.94, 'a level change without EVOLVE pops');
+});
+
+test('Growth spin: rechnet after a press or during a dice wait turns the creature, then on to a full turn; long after a press not', { skip: ohneChromium }, async () => {
+  await ruhe();
+  await page.click('#hw-vorna');
+  await anwenden({ rechnet: true, arbeit: { von: 3, offen: 1 } });
+  assert.equal(await v(() => window.__vorna.S.wachsenT), 0, 'not before the half turn');
+  await laufe(page, 300);
+  await anwenden({ rechnet: true });
+  assert.ok(await v(() => window.__vorna.S.wachsenT > 0));
+  await anwenden({ rechnet: false, arbeit: { von: 0, offen: 0 } });
+  assert.equal(await v(() => window.__vorna.S.wachsenT), 0);
+  await laufe(page, 3000, 250);
+  assert.deepEqual(await vorne(), [true, true]);
+
+  // no EVOLVE spin: the growth spin alone turns, one turn per 420 ms
+  await v(() => { window.__vorna.S.wuerfelWarte = true; });
+  await anwenden({ rechnet: true });
+  const beginn = await v(() => window.__vorna.S.drehVon);
+  await laufe(page, 840, 20);
+  const gedreht = (await v(() => window.__vorna.S.spinZiel) - beginn) / (2 * Math.PI);
+  assert.ok(gedreht > 1.8 && gedreht < 2.2, `${gedreht} turns in 840 ms`);
+  await v(() => { window.__vorna.S.wuerfelWarte = false; });
+  await anwenden({ rechnet: false });
+  const ziel = await v(() => window.__vorna.S.spinZiel);
+  const turns = ziel / (2 * Math.PI);
+  assert.ok(Math.abs(turns - Math.round(turns)) < 1e-9 && ziel >= beginn + 2 * Math.PI, `target ${ziel} from ${beginn}`);
+  await laufe(page, 3000, 250);
+  assert.deepEqual(await vorne(), [true, true]);
+  await anwenden({ rechnet: true });
+  assert.equal(await v(() => window.__vorna.S.wachsenT), 0, 'long after the press');
+  await anwenden({ rechnet: false });
+});
+
+test('Knob values from the editor wait while a knob is dragged and apply 920 ms later beyond rounding', { skip: ohneChromium }, async () => {
+  await ruhe();
+  await anwenden({ glide: 0, vibrato: 10 });
+  const [x, y] = await v(() => { const r = document.getElementById('kn-glide').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; });
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + 5, y - 5, { steps: 2 });
+  await anwenden({ glide: 80, vibrato: 33 });
+  const wert = await v(() => window.__vorna.WERTE.glide);
+  assert.notEqual(wert, 80);
+  await page.mouse.up();
+  await laufe(page, 500);
+  await anwenden({ glide: wert + 0.3 });
+  assert.deepEqual(await v(() => [window.__vorna.WERTE.glide, window.__vorna.WERTE.vibrato]), [wert, 10], 'held together');
+  await laufe(page, 430);
+  assert.deepEqual(await v(() => [window.__vorna.WERTE.glide, window.__vorna.WERTE.vibrato]), [wert, 33], 'within rounding the page keeps its own');
 });

@@ -208,3 +208,37 @@ test('EQ: high-pass and low-pass keep their distance, wheel and double-click act
   assert.deepEqual(r.texte, ['20', '1K', '1.5K', '12K', '20K']);
   await ausklingen();
 });
+
+test('The spectrum is drawn behind the EQ while MIX is open; anything but an array clears it', { skip: ohneChromium }, async () => {
+  await ansicht('mix');
+  await ausklingen();
+  await anwenden({ mix: { hp: 20, lp: 20000, b1g: 0, b2g: 0 } });
+  const probe = () => v(() => {
+    const cv = document.getElementById('cv-eq'), r = window.__vorna.mixRahmen('eq'), c = cv.getBoundingClientRect();
+    const s = cv.width / c.width;
+    const d = cv.getContext('2d').getImageData(Math.round((r.left + r.right) / 2 - c.left) * s, Math.round(r.bottom - c.top - 6) * s, 1, 1).data;
+    return Array.from(d);
+  });
+  await v(() => window.vorna.zustand({}));
+  wirt.sende('vornaSpektrum', 'kein Feld');
+  await page.waitForFunction(() => window.__vorna.WERTE.spektrum === null);
+  const ohne = await probe();
+  wirt.sende('vornaSpektrum', Array(120).fill(-6));
+  await page.waitForFunction(() => Array.isArray(window.__vorna.WERTE.spektrum));
+  const mit = await probe();
+  assert.notDeepEqual(mit, ohne);
+  wirt.sende('vornaSpektrum', { x: 1 });
+  await page.waitForFunction(() => window.__vorna.WERTE.spektrum === null);
+  assert.deepEqual(await probe(), ohne);
+});
+
+test('Wave range values wait while a wave handle is dragged, like the panels', { skip: ohneChromium }, async () => {
+  await ausklingen();
+  await anwenden({ welleStart: 0.1 });
+  await v(() => window.__vorna.gesteAn('welle'));
+  await anwenden({ welleStart: 0.25, welleEnde: 0.9 });
+  await v(() => { window.__vorna.WERTE.welleEnde = 0.90002; window.__vorna.gesteAus('welle'); });
+  assert.equal(await v(() => window.__vorna.WERTE.welleStart), 0.1);
+  await laufe(page, 930);
+  assert.deepEqual(await v(() => [window.__vorna.WERTE.welleStart, window.__vorna.WERTE.welleEnde]), [0.25, 0.90002]);
+});

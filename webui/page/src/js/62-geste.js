@@ -87,3 +87,9 @@ function ziehbar(el, { an, zieh, aus = () => {} }) {
   });
   for (const art of ['pointerup', 'pointercancel', 'lostpointercapture']) el.addEventListener(art, ende);
 }
+
+// The wave range's handles are dragged in the one-shot view: their values wait the same way.
+for (const k of ['welleStart', 'welleEnde']) {
+  const vorher = AUFNAHME[k];
+  AUFNAHME[k] = (v, z) => geschuetzt('welle', k, v, w => vorher(w, z));
+}

@@ -21,7 +21,7 @@ Object.assign(S, {
   ansichtVorFx: 'wesen',
   t: null, spinA: 0, spinZiel: 0, hop: 0, huepf: 0, bob: 0, wob: 0, blink: 0, gross: 1, menuX: 0, glow: 0,
   evoDreh: null, wachsenT: 0, drehVon: 0, crHalt: false, phase: -Infinity, letztesLevel: null, seltenGefeiert: new Set(),
-  imBild: false, schleifeAn: false,
+  imBild: false, schleifeAn: false, dialogZuletzt: false,
 });
 
 const wenigBewegung = () => window.matchMedia('(prefers-reduced-motion: reduce)').matches;
@@ -307,7 +307,9 @@ function frame(t) {
     const f = S.t === null ? 1 : clamp((t - S.t) / 33.333, 0, 4);
     S.t = t;
     if (S.wuerfel && t > S.wuerfel.bis) S.wuerfel = null;
-    S.menuX = SLOT.presetDialogOffen() ? 0.265 : 0;
+    const dialog = SLOT.presetDialogOffen();
+    S.menuX = dialog ? 0.265 : 0;
+    if (dialog !== S.dialogZuletzt) { S.dialogZuletzt = dialog; $('seiten').classList.toggle('weg', dialog); }
     SLOT.ruhe(t, f);
     if (!wenigBewegung()) {
       const look = STAGE_BILD[stageOf(state.level)];
