@@ -395,3 +395,16 @@ test('Knob values from the editor wait while a knob is dragged and apply 920 ms 
   await laufe(page, 430);
   assert.deepEqual(await v(() => [window.__vorna.WERTE.glide, window.__vorna.WERTE.vibrato]), [wert, 33], 'within rounding the page keeps its own');
 });
+
+test('A click on the world in the main view sends wesenAngetippt; on a control or in another view nothing', { skip: ohneChromium }, async () => {
+  await ruhe();
+  const mitte = await v(() => { const r = document.getElementById('main').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height * 0.45]; });
+  for (const [ansicht, wo, soll] of [['wesen', mitte, [{ typ: 'wesenAngetippt' }]], ['wesen', '#tab-wesen', []],
+    ['wesen', '#st-glide', []], ['fx', mitte, []], ['welle', mitte, []]]) {
+    await v(a => window.__vorna.zeigeAnsicht(a), ansicht);
+    const mit = await mitschreiben(page);
+    if (typeof wo === 'string') await page.click(wo); else await page.mouse.click(...wo);
+    assert.deepEqual(await mit(), soll, `${ansicht} ${wo}`);
+  }
+  await ruhe();
+});

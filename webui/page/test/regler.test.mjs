@@ -242,3 +242,39 @@ test('Wave range values wait while a wave handle is dragged, like the panels', {
   await laufe(page, 930);
   assert.deepEqual(await v(() => [window.__vorna.WERTE.welleStart, window.__vorna.WERTE.welleEnde]), [0.25, 0.90002]);
 });
+
+test('Band knobs: 60 px for the whole range, wheel 2 per step, double-click resets only GAIN; the pale GAIN takes nothing', { skip: ohneChromium }, async () => {
+  await ansicht('mix');
+  await ausklingen();
+  await anwenden({ mix: { b1f: 20, b1g: 0, b1q: 0.3, hp: 80, hpq: 0.707, lp: 12000 } });
+  await v(() => { window.__vorna.MIXZ.band = 'b1'; window.__vorna.SLOT.mix(); });
+  const knopf = was => v(was => { const r = document.getElementById('eqk-' + was + '-bild').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; }, was);
+  let [x, y] = await knopf('f');
+  await druecke([x, y], [x, y - 30]);
+  assert.equal((await mix()).b1f, 632);
+  [x, y] = await knopf('q');
+  await druecke([x, y], [x, y - 120]);
+  assert.equal((await mix()).b1q, 8, 'stops at the end of its range');
+  [x, y] = await knopf('g');
+  await page.mouse.move(x, y);
+  await page.mouse.wheel(0, -100);
+  await page.waitForFunction(() => window.__vorna.WERTE.mix.b1g !== 0);
+  assert.equal((await mix()).b1g, 0.7);
+  assert.equal(await v(() => document.getElementById('eqk-g-wert').textContent), '+0.7 DB');
+  await page.mouse.dblclick(x, y);
+  assert.equal((await mix()).b1g, 0);
+  [x, y] = await knopf('f');
+  await page.mouse.dblclick(x, y);
+  assert.equal((await mix()).b1f, 632, 'frequency has no page-side default');
+
+  await v(() => { window.__vorna.MIXZ.band = 'hp'; window.__vorna.SLOT.mix(); });
+  const vorher = await mix();
+  [x, y] = await knopf('g');
+  await page.mouse.move(x, y);
+  await page.mouse.wheel(0, -100);
+  await druecke([x, y], [x, y - 30]);
+  await page.mouse.dblclick(x, y);
+  assert.deepEqual(await mix(), vorher);
+  assert.deepEqual(await v(() => ['eq-name', 'eqk-g-wert', 'eqk-q-name'].map(id => document.getElementById(id).textContent)), ['HIGH-PASS', '—', 'RES']);
+  await ausklingen();
+});

@@ -14,7 +14,7 @@ const WIPPEN = { P: [650, 650, 380, 650, 430, 1100], A: [0.03, 0.04, 0.03, 0.035
 // that is already there keeps its own.
 for (const name of ['wecken', 'sprich', 'blaseZu', 'funken', 'presetDialogZu', 'presetLeiste', 'eiOeffnen', 'fuettern',
   'neueKobbelSaat', 'favoriten', 'kobbelMelden', 'ruhe', 'sterneWeg', 'welleStart', 'bibBilderBald', 'erklaere',
-  'levelListe', 'sidePresets', 'sideKapsel', 'sideWuerfel', 'sideWuerfelZurueck']) if (!SLOT[name]) SLOT[name] = () => {};
+  'levelListe', 'sidePresets', 'sideKapsel', 'sideWuerfel', 'sideWuerfelZurueck', 'tippen', 'welleBild']) if (!SLOT[name]) SLOT[name] = () => {};
 for (const name of ['presetDialogOffen', 'eiWartet', 'fuetternWartet']) if (!SLOT[name]) SLOT[name] = () => false;
 
 Object.assign(S, {
@@ -22,6 +22,7 @@ Object.assign(S, {
   t: null, spinA: 0, spinZiel: 0, hop: 0, huepf: 0, bob: 0, wob: 0, blink: 0, gross: 1, menuX: 0, glow: 0,
   evoDreh: null, wachsenT: 0, drehVon: 0, crHalt: false, phase: -Infinity, letztesLevel: null, seltenGefeiert: new Set(),
   imBild: false, schleifeAn: false, dialogZuletzt: false,
+  blick: { x: 0, y: 0 }, blickZiel: { x: 0, y: 0 }, schlaeft: false, eiRissT: null, eiWob: 0,
 });
 
 const wenigBewegung = () => window.matchMedia('(prefers-reduced-motion: reduce)').matches;
@@ -310,10 +311,15 @@ function frame(t) {
     const dialog = SLOT.presetDialogOffen();
     S.menuX = dialog ? 0.265 : 0;
     if (dialog !== S.dialogZuletzt) { S.dialogZuletzt = dialog; $('seiten').classList.toggle('weg', dialog); }
+    if (S.ansicht === 'wesen' && (SLOT.kobbel() || {}).selten && Math.random() < glatt(0.03, f)) {
+      SLOT.funken(1, Math.random() < 0.5 ? [255, 230, 120] : [255, 255, 255]);
+    }
     SLOT.ruhe(t, f);
     if (!wenigBewegung()) {
       const look = STAGE_BILD[stageOf(state.level)];
-      S.bob = Math.sin(t / WIPPEN.P[look]) * WIPPEN.A[look];
+      S.blick.x += (S.blickZiel.x - S.blick.x) * glatt(0.18, f);
+      S.blick.y += (S.blickZiel.y - S.blick.y) * glatt(0.18, f);
+      S.bob = S.schlaeft ? Math.sin(t / 1500) * 0.045 : Math.sin(t / WIPPEN.P[look]) * WIPPEN.A[look];
       S.wob = Math.sin(t / 300) * 0.06;
       if (look === 3 && !S.hop && Math.random() < glatt(0.004, f)) S.hop = 1;
     }
@@ -327,7 +333,10 @@ function frame(t) {
     if (Math.abs(S.spinZiel - S.spinA) < 0.003) S.spinA = S.spinZiel;
     evoSchritt(t);
     const blitz = (t - S.evolveT) / 520, stufe = (t - S.phase) / 1300;
-    S.glow = Math.max(blitz >= 0 && blitz < 1 ? Math.sin(Math.PI * blitz) * 0.85 : 0, stufe >= 0 && stufe < 1 ? Math.sin(Math.PI * stufe) : 0);
+    const riss = S.eiRissT === null ? -1 : (t - S.eiRissT) / 900;
+    S.glow = Math.max(blitz >= 0 && blitz < 1 ? Math.sin(Math.PI * blitz) * 0.85 : 0, stufe >= 0 && stufe < 1 ? Math.sin(Math.PI * stufe) : 0,
+      riss >= 0 && riss < 1 ? Math.min(1, riss) * 0.9 : 0);
+    S.eiWob = riss >= 0 && riss < 1 ? Math.sin(42 * riss) * 0.22 * Math.min(1, 3 * riss) : 0;
     if (f > 0) {
       if (S.hop) S.hop = S.hop + f > 16 ? 0 : S.hop + f;
       if (S.huepf) S.huepf = S.huepf + f > 16 ? 0 : S.huepf + f;
@@ -335,6 +344,7 @@ function frame(t) {
       else if (Math.random() < glatt(0.006, f)) S.blink = 1;
     }
     SLOT.zeichne({ t, leer: !S.plugDa || S.ansicht === 'welle', modus: state.mode });
+    if (S.ansicht === 'welle') SLOT.welleBild(t);
   } finally {
     S.imBild = false;
   }
@@ -402,6 +412,12 @@ function hauptschirmBauen() {
   main.append(leiste);
 
   $('hw-vorna').addEventListener('pointerdown', evolveDruck);
+  // a click on the world or the creature, not on a control
+  main.addEventListener('click', e => {
+    if (S.ansicht !== 'wesen' || !(e.target === main || e.target.id === 'cv' || e.target.id === 'cvW')) return;
+    melde('wesenAngetippt');
+    SLOT.tippen(e);
+  });
   SLOT.hw = id => { if (id === 'hw-fx') fxMixKnopf('fx'); else if (id === 'hw-mix') fxMixKnopf('mix'); };
   SLOT.tab = zeigeAnsicht;
 }
