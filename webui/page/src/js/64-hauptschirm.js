@@ -164,8 +164,7 @@ function wachsen(an) {
   if (!S.wachsenT) return;
   S.wachsenT = 0;
   S.wachsen = false;
-  S.gebaut = null;
-  SLOT.baueWesen();
+  S.gebaut = null;   // the refresh that always follows builds the creature anew
   S.spinZiel = VOLLE_DREHUNG * Math.ceil(Math.max(S.spinZiel, S.drehVon + VOLLE_DREHUNG) / VOLLE_DREHUNG - 1e-9);
 }
 

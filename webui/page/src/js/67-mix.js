@@ -25,7 +25,7 @@ const EQ_BAENDER = {
   lp: { name: 'LOW-PASS', f: 'lp', q: 'lpq', g: null, grenzen: RES_GRENZEN },
 };
 
-const MIXZ = { band: 'b1', huelleZug: null, eqZug: null, radUhr: 0, reiheKennung: null };
+const MIXZ = { band: 'b1', huelleZug: null, zieht: false, radUhr: 0, reiheKennung: null };
 
 // ---- shared frame and handle
 
@@ -182,11 +182,12 @@ function glockeDb(f, fc, g, q) {
   return 10 * Math.log10(betrag(1 + al * A, -2 * c, 1 - al * A) / betrag(1 + al / A, -2 * c, 1 - al / A));
 }
 
+// Frequencies and Q as the editor may send them (a switched-off high-pass reads 0) stay in range here.
 function bandDb(band, f, M) {
-  if (band === 'hp') return filterDb(f, M.hp, M.hpq, true);
-  if (band === 'lp') return filterDb(f, M.lp, M.lpq, false);
   const b = EQ_BAENDER[band];
-  return glockeDb(f, M[b.f], M[b.g], M[b.q]);
+  const fc = imBereich(M[b.f], EQ_F[0], EQ_F[1], 1000), q = imBereich(M[b.q], 0.1, 20, 1);
+  if (!b.g) return filterDb(f, fc, q, band === 'hp');
+  return glockeDb(f, fc, alsZahl(M[b.g]) ?? 0, q);
 }
 
 // The response at f in dB, of all bands or of all but one.
@@ -201,13 +202,13 @@ const eqF = (F, x) => 20 * Math.pow(1000, (x - F.x0) / F.pw);
 const eqY = (F, db) => F.y0 + F.ph / 2 - db / EQ_DB * (F.ph / 2);
 const eqDb = (F, y) => (F.y0 + F.ph / 2 - y) / (F.ph / 2) * EQ_DB;
 
+const imBereich = (v, a, b, sonst) => clamp(alsZahl(v) ?? sonst, a, b);
+
 function eqGriffe(F, M = WERTE.mix) {
-  return {
-    b1: [eqX(F, M.b1f), eqY(F, clamp(eqAntwort(M.b1f, M), -EQ_DB, EQ_DB))],
-    b2: [eqX(F, M.b2f), eqY(F, clamp(eqAntwort(M.b2f, M), -EQ_DB, EQ_DB))],
-    hp: [eqX(F, M.hp), eqY(F, 20 * Math.log10(M.hpq))],
-    lp: [eqX(F, M.lp), eqY(F, 20 * Math.log10(M.lpq))],
-  };
+  const f = k => imBereich(M[k], EQ_F[0], EQ_F[1], 1000);
+  const glocke = k => [eqX(F, f(k)), eqY(F, clamp(eqAntwort(f(k), M), -EQ_DB, EQ_DB))];
+  const filter = (k, q) => [eqX(F, f(k)), eqY(F, 20 * Math.log10(imBereich(M[q], RES_GRENZEN[0], RES_GRENZEN[1], 0.707)))];
+  return { b1: glocke('b1f'), b2: glocke('b2f'), hp: filter('hp', 'hpq'), lp: filter('lp', 'lpq') };
 }
 
 function zeichneEq() {
@@ -401,7 +402,8 @@ function mixAenderung() { zeichneMix(); mixSenden(); }
 function radGeste() {
   gesteAn('mix');
   clearTimeout(MIXZ.radUhr);
-  MIXZ.radUhr = setTimeout(() => gesteAus('mix'), 700);
+  // a drag that began meanwhile keeps the gesture open until its own end
+  MIXZ.radUhr = setTimeout(() => { if (!MIXZ.zieht) gesteAus('mix'); }, 700);
 }
 
 // A drag on a canvas: grab on pointer down, move while the button is held, end cleanly otherwise.
@@ -413,6 +415,7 @@ function mixZiehbar(cv, greifen, ziehen, ende) {
       const F = mixFeldMass(cv);
       if (!F) return false;
       gesteAn('mix');
+      MIXZ.zieht = true;
       // a press only takes the handle, so a click leaves its values as they are
       zug = greifen(F, ...ort(e));
       zeichneMix();
@@ -424,7 +427,7 @@ function mixZiehbar(cv, greifen, ziehen, ende) {
       ziehen(F, zug, ...ort(e));
       mixAenderung();
     },
-    aus: () => { zug = null; ende(); gesteAus('mix'); zeichneMix(); },
+    aus: () => { zug = null; MIXZ.zieht = false; ende(); gesteAus('mix'); zeichneMix(); },
   });
 }
 
@@ -458,10 +461,11 @@ function flachknopfBauen(was, name) {
       if (tot()) return false;
       zug = { y: e.clientY, pos: knopfPosition(MIXZ.band, was) };
       gesteAn('mix');
+      MIXZ.zieht = true;
       return true;
     },
     zieh: e => { knopfSetzen(MIXZ.band, was, zug.pos + (zug.y - e.clientY) / 60 * 100); mixAenderung(); },
-    aus: () => gesteAus('mix'),
+    aus: () => { MIXZ.zieht = false; gesteAus('mix'); },
   });
   cv.addEventListener('wheel', e => {
     e.preventDefault();
