@@ -408,3 +408,25 @@ test('A click on the world in the main view sends wesenAngetippt; on a control o
   }
   await ruhe();
 });
+
+test('Without frames the EVOLVE change still comes after 460 ms; a new sound cross-fades for 520 ms, then the copy is gone', { skip: ohneChromium }, async () => {
+  await ruhe();
+  await v(() => window.vorna.sichtbar(false));
+  try {
+    const u0 = (await stand()).updates;
+    await page.click('#hw-vorna');
+    await laufe(page, 440, 20);
+    assert.equal((await stand()).updates, u0);
+    await laufe(page, 40, 20);
+    assert.equal((await stand()).updates, u0 + 1);
+  } finally { await v(() => window.vorna.sichtbar(true)); }
+  await ruhe();
+
+  const blende = () => v(() => { const f = document.getElementById('cvFade'); return [f.style.visibility, f.style.opacity]; });
+  await anwenden({ seed: 777 });
+  assert.deepEqual(await blende(), ['visible', '0']);
+  await laufe(page, 500, 20);
+  assert.equal((await blende())[0], 'visible');
+  await laufe(page, 40, 20);
+  assert.equal((await blende())[0], 'hidden');
+});

@@ -20,9 +20,9 @@ export function wieEditor(wirt) {
 export async function uhrSeite(browser, wirt, optionen = {}) {
   const s = await neueSeite(browser, { ...optionen, uhr: true });
   await s.page.goto(wirt.url);
-  for (let i = 0; i < 200; i++) {
+  for (let i = 0; i < 60; i++) {
     if (await s.page.evaluate(() => !!window.__vorna && window.__vorna.TOR.offen && !document.documentElement.classList.contains('laedt'))) break;
-    await laufe(s.page, 50);
+    await laufe(s.page, 200, 50);
   }
   return s;
 }
