@@ -1,26 +1,14 @@
 // The main screen: views, the level bar, EVOLVE with its spin and progress bar, the status row.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { starteWirt } from './hilfe/wirt.mjs';
-import { chromiumDa, starteBrowser, laufe } from './hilfe/browser.mjs';
+import { chromiumDa, laufe } from './hilfe/browser.mjs';
 import { volleZustand, FEINDLICHE_NAMEN, pruefeNurText } from './hilfe/zustaende.mjs';
-import { wieEditor, uhrSeite, mitschreiben } from './hilfe/editor.mjs';
+import { gemeinsameUhrSeite, uhrSeite, mitschreiben } from './hilfe/editor.mjs';
 
 const ohneChromium = chromiumDa ? false : 'kein Chromium';
-let browser, wirt, seite, page, editor;
-before(async () => {
-  if (!chromiumDa) return;
-  browser = await starteBrowser();
-  wirt = await starteWirt();
-  editor = wieEditor(wirt);
-  seite = await uhrSeite(browser, wirt);
-  page = seite.page;
-});
-after(async () => {
-  if (seite) await seite.kontext.close();
-  if (wirt) await wirt.schliesse();
-  if (browser) await browser.close();
-});
+let browser, wirt, page, editor;
+gemeinsameUhrSeite(g => { ({ browser, wirt, page, editor } = g); });
 
 const anwenden = z => page.evaluate(z => window.vorna.zustand(z), z);
 const v = (fn, arg) => page.evaluate(fn, arg);

@@ -1,25 +1,12 @@
 // The FX bars, the MIX envelope and EQ editors, and the drag protection against late editor values.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { starteWirt } from './hilfe/wirt.mjs';
-import { chromiumDa, starteBrowser, laufe } from './hilfe/browser.mjs';
-import { wieEditor, uhrSeite, mitschreiben } from './hilfe/editor.mjs';
+import { chromiumDa, laufe } from './hilfe/browser.mjs';
+import { gemeinsameUhrSeite, mitschreiben } from './hilfe/editor.mjs';
 
 const ohneChromium = chromiumDa ? false : 'kein Chromium';
-let browser, wirt, seite, page;
-before(async () => {
-  if (!chromiumDa) return;
-  browser = await starteBrowser();
-  wirt = await starteWirt();
-  wieEditor(wirt);
-  seite = await uhrSeite(browser, wirt);
-  page = seite.page;
-});
-after(async () => {
-  if (seite) await seite.kontext.close();
-  if (wirt) await wirt.schliesse();
-  if (browser) await browser.close();
-});
+let wirt, page;
+gemeinsameUhrSeite(g => { ({ wirt, page } = g); });
 
 const anwenden = z => page.evaluate(z => window.vorna.zustand(z), z);
 const v = (fn, arg) => page.evaluate(fn, arg);

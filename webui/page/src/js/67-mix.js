@@ -58,6 +58,23 @@ function griff(ctx, x, y, farbe, aktiv, ring) {
   }
 }
 
+// A curve filled towards a base line and stroked 2 px.
+function kurveZeichnen(ctx, punkte, basis, fuell, linie) {
+  ctx.beginPath();
+  ctx.moveTo(punkte[0][0], basis);
+  for (const [x, y] of punkte) ctx.lineTo(x, y);
+  ctx.lineTo(punkte[punkte.length - 1][0], basis);
+  ctx.closePath();
+  ctx.fillStyle = fuell;
+  ctx.fill();
+  ctx.beginPath();
+  punkte.forEach(([x, y], i) => (i ? ctx.lineTo(x, y) : ctx.moveTo(x, y)));
+  ctx.strokeStyle = linie;
+  ctx.lineWidth = 2;
+  ctx.lineJoin = 'round';
+  ctx.stroke();
+}
+
 // ---- envelope
 
 const uVon = t => Math.log(1 + Math.max(0, t) / 8) / Math.log(1 + ZEIT_MAX / 8);
@@ -118,18 +135,7 @@ function zeichneHuelle() {
   for (let i = 1; i <= 40; i++) { const t = i / 40; pfad.push([P.spitze[0] + (P.abfall[0] - P.spitze[0]) * t, P.spitze[1] + (P.abfall[1] - P.spitze[1]) * ease(t)]); }
   for (let i = 1; i <= 2; i++) { const t = i / 2; pfad.push([P.abfall[0] + (P.halten[0] - P.abfall[0]) * t, P.abfall[1]]); }
   for (let i = 1; i <= 40; i++) { const t = i / 40; pfad.push([P.halten[0] + (P.ende[0] - P.halten[0]) * t, P.halten[1] + (P.ende[1] - P.halten[1]) * ease(t)]); }
-  ctx.beginPath();
-  pfad.forEach(([x, y], i) => (i ? ctx.lineTo(x, y) : ctx.moveTo(x, y)));
-  ctx.lineTo(P.ende[0], F.y1);
-  ctx.closePath();
-  ctx.fillStyle = MIX_FARBEN.huelleFuell;
-  ctx.fill();
-  ctx.beginPath();
-  pfad.forEach(([x, y], i) => (i ? ctx.lineTo(x, y) : ctx.moveTo(x, y)));
-  ctx.strokeStyle = MIX_FARBEN.huelle;
-  ctx.lineWidth = 2;
-  ctx.lineJoin = 'round';
-  ctx.stroke();
+  kurveZeichnen(ctx, pfad, F.y1, MIX_FARBEN.huelleFuell, MIX_FARBEN.huelle);
   for (const [was, p] of [['a', P.spitze], ['d', P.abfall], ['r', P.ende]]) griff(ctx, p[0], p[1], MIX_FARBEN.huelle, zug === was, true);
 
   ctx.fillStyle = MIX_FARBEN.wertText;
@@ -266,18 +272,7 @@ function zeichneEq() {
   const null0 = eqY(F, 0);
   const kurve = [];
   for (let x = 0; x <= F.pw; x++) kurve.push([F.x0 + x, eqY(F, clamp(eqAntwort(eqF(F, F.x0 + x), M), -EQ_DB, EQ_DB))]);
-  ctx.beginPath();
-  ctx.moveTo(F.x0, null0);
-  for (const [x, y] of kurve) ctx.lineTo(x, y);
-  ctx.lineTo(F.x1, null0);
-  ctx.closePath();
-  ctx.fillStyle = MIX_FARBEN.eqFuell;
-  ctx.fill();
-  ctx.beginPath();
-  kurve.forEach(([x, y], i) => (i ? ctx.lineTo(x, y) : ctx.moveTo(x, y)));
-  ctx.strokeStyle = MIX_FARBEN.eq;
-  ctx.lineWidth = 2;
-  ctx.stroke();
+  kurveZeichnen(ctx, kurve, null0, MIX_FARBEN.eqFuell, MIX_FARBEN.eq);
   ctx.restore();
 
   const G = eqGriffe(F, M);

@@ -1,6 +1,8 @@
 // Answers of the editor where the page's tests need them: the level arrows move the level (the
 // page learns it only from the next state), and the delay time snaps to its note values.
-import { laufe, neueSeite } from './browser.mjs';
+import { before, after } from 'node:test';
+import { starteWirt } from './wirt.mjs';
+import { chromiumDa, starteBrowser, laufe, neueSeite } from './browser.mjs';
 
 export function wieEditor(wirt) {
   let level = null;
@@ -35,4 +37,25 @@ export async function mitschreiben(page) {
     window.__weg = window.vorna.bei(p => { if (p.typ !== 'fokusZurueck') window.__gesendet.push(p); });
   });
   return () => page.evaluate(() => window.__gesendet.slice());
+}
+
+// One browser, one fake editor with the answers above and one clock page shared by a file's tests;
+// bereit(g) runs once they are there.
+export function gemeinsameUhrSeite(bereit = () => {}) {
+  const g = {};
+  before(async () => {
+    if (!chromiumDa) return;
+    g.browser = await starteBrowser();
+    g.wirt = await starteWirt();
+    g.editor = wieEditor(g.wirt);
+    g.seite = await uhrSeite(g.browser, g.wirt);
+    g.page = g.seite.page;
+    bereit(g);
+  });
+  after(async () => {
+    if (g.seite) await g.seite.kontext.close();
+    if (g.wirt) await g.wirt.schliesse();
+    if (g.browser) await g.browser.close();
+  });
+  return g;
 }
