@@ -7,14 +7,16 @@ import { dirname, join } from 'node:path';
 const hier = dirname(fileURLToPath(import.meta.url));
 export const SKRIPTE = [
   '10-werkzeug.js', '20-zustand.js', '30-melden.js', '40-aufnahme.js',
-  '50-tor.js', '60-schale.js', '70-tastatur.js', '90-start.js',
+  '50-tor.js', '60-schale.js', '62-geste.js', '63-stufen.js', '64-hauptschirm.js', '65-statusreihe.js',
+  '66-fx.js', '67-mix.js', '70-tastatur.js', '90-start.js',
 ];
+export const STILE = ['stil.css', 'stil-hauptschirm.css', 'stil-regler.css'];
 
 const lies = p => readFileSync(join(hier, 'src', p), 'utf8').replace(/\r\n?/g, '\n');
 const ohneEnde = s => s.replace(/\s+$/, '');
 
 export function baueSeite() {
-  const stil = ohneEnde(lies('stil.css'));
+  const stil = STILE.map(n => ohneEnde(lies(n))).join('\n\n');
   const teile = SKRIPTE.map(n => ohneEnde(lies('js/' + n)));
   const skript = "(() => {\n'use strict';\n" + teile.join('\n\n') + '\n})();';
   for (const [name, inhalt] of [['stil.css', stil], ['script', skript]]) {

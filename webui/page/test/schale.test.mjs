@@ -88,6 +88,8 @@ test('Utilities: placeholders for missing ids, canvas sizing capped at ratio 2, 
 
     for (let t = 0; t < 6000 && await laedt(page); t += 50) await laufe(page, 50);
     assert.equal(await laedt(page), false);
+    // the drawing loop stands still while hidden, so only the resize redraw counts
+    await page.evaluate(() => window.vorna.sichtbar(false));
     const bilder = () => page.evaluate(() => window.__vorna.zaehler.bilder);
     // a watcher of our own, called after the page's observer in the same rendering step
     await page.evaluate(() => { window.__groessen = 0; new ResizeObserver(() => { window.__groessen++; }).observe(document.body); });

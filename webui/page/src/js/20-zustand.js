@@ -69,13 +69,19 @@ const MODUS_NAMEN = ['GLITCH', 'MOVEMENT', 'RANDOM', 'AMBIENT', 'BODY', 'WEIRD']
 const MODUS_ALT = { 'TEXTURE': 1, 'EAR CANDY': 4, 'EARCANDY': 4, 'MOODY': 4 };
 const GEFUEHL_NAMEN = ['DARK', 'BRIGHT', 'PULSE', 'WIDE'];
 
+// Builders of the page's parts, run in order at start-up (muted); inspection entries for window.__vorna.
+const BAUEN = [];
+const PRUEFEN = {};
+
 // What the page counted, for inspection.
 const ZAEHLER = { updates: 0, bauten: 0, bilder: 0 };
 
 // Hooks that the parts drawing the screen fill in; until then they do nothing.
 const SLOT = {
   schluepfFilter: z => z,
+  vorBau: () => {},
   update: () => {},
+  bild: () => { SLOT.zeichne(); },
   baueWesen: () => {},
   zeichne: () => {},
   ueberblenden: () => {},
@@ -98,6 +104,7 @@ const SLOT = {
   rezept: () => {},
   spektrum: () => {},
   sichtbar: () => {},
+  schleife: () => {},
   einfuehrung: () => {},
   ziehen: () => {},
   fressen: () => {},

@@ -120,7 +120,7 @@ function levelAufnehmen(z, torZu) {
   const offen = istObjekt(z.arbeit) && alsZahl(z.arbeit.offen) !== null ? alsZahl(z.arbeit.offen) : S.arbeitOffen;
   const darfEnden = offen <= 0 && z.rechnet !== true;
   if (S.wuerfel && neu === 0 && state.level > 0) { S.wuerfel.nullDurch = true; return; }
-  if (S.wuerfel && S.wuerfel.nullDurch && neu === state.level) { if (darfEnden) SLOT.wuerfelFertig(); return; }
+  if (S.wuerfel && S.wuerfel.nullDurch && neu === state.level) { S.wuerfel.da = true; if (darfEnden) SLOT.wuerfelFertig(); return; }
   if (neu > state.level && S.balken && offen > 0 && !S.wuerfel) { S.warteLevel = neu; return; }
   if (neu === state.level) return;
   const entwickelt = jetzt() - S.evolveT < 2000 && neu > state.level;
@@ -128,7 +128,7 @@ function levelAufnehmen(z, torZu) {
   if (!S.wuerfelWarte && !S.wuerfel) { S.wachsen = false; SLOT.wachsenStopp(); }
   if (!torZu) SLOT.ueberblenden();
   state.level = neu;
-  if (S.wuerfel && darfEnden) SLOT.wuerfelFertig();
+  if (S.wuerfel) { S.wuerfel.da = true; if (darfEnden) SLOT.wuerfelFertig(); }
   if (entwickelt && SLOT.stufeVon(neu) !== stufeVorher) setTimeout(() => SLOT.stufenWechsel(), 0);
   else if (!entwickelt) SLOT.pop();
 }

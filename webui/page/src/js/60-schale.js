@@ -1,7 +1,9 @@
 // The device shell: layers of the screen, hardware buttons, view tabs, redraw after resizing.
 
+// Main-screen refresh: the steps before the creature is built, the build, then the rest.
 function update() {
   ZAEHLER.updates++;
+  SLOT.vorBau();
   const kennung = state.mode + '|' + state.seed + '|' + state.hseed + '|' + state.level;
   if (kennung !== S.gebaut) { S.gebaut = kennung; ZAEHLER.bauten++; SLOT.baueWesen(); }
   SLOT.update();
@@ -9,7 +11,7 @@ function update() {
 
 function zeichneBild() {
   ZAEHLER.bilder++;
-  SLOT.zeichne();
+  SLOT.bild(jetzt());
 }
 
 function schaleBauen() {
@@ -31,17 +33,7 @@ function schaleBauen() {
     b.addEventListener('click', () => SLOT.hw(id));
   }
 
-  for (const [id, name] of [['tab-wesen', 'wesen'], ['tab-welle', 'welle']]) {
-    $(id).addEventListener('click', () => {
-      for (const t of ['tab-wesen', 'tab-welle']) {
-        const an = t === id;
-        $(t).classList.toggle('an', an);
-        $(t).setAttribute('aria-selected', an ? 'true' : 'false');
-      }
-      S.ansicht = name;
-      SLOT.tab(name);
-    });
-  }
+  for (const [id, name] of [['tab-wesen', 'wesen'], ['tab-welle', 'welle']]) $(id).addEventListener('click', () => SLOT.tab(name));
 
   let warte = 0;
   new ResizeObserver(() => {

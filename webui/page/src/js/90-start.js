@@ -6,7 +6,9 @@ if (TOR.zu) {
 }
 
 schaleBauen();
-zeichneBild();
+for (const bau of BAUEN) bau();
+update();
+SLOT.schleife();
 
 if (BRUECKE) {
   for (const [name, fn] of Object.entries(EREIGNISSE)) {
@@ -59,7 +61,7 @@ window.vorna = Object.freeze({
 });
 
 // Inspection only: nothing here changes what the page does.
-window.__vorna = {
+window.__vorna = Object.assign({
   $, clamp, sizeCanvas, melde, stillDabei, zustand, presetLaedtSofort, torPruefen, torAuf, update, zeichneBild,
   modusAus, slotZeilenNeu, lesen, state, S, TOR, PM, VORNA, VORNA_IN, WERTE, SLOT, AUFNAHME, zaehler: ZAEHLER,
-};
+}, PRUEFEN);
