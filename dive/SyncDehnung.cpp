@@ -372,6 +372,8 @@ juce::AudioBuffer<float> SyncDehnung::dehne (const juce::AudioBuffer<float>& que
     const int laenge = static_cast<int> (std::ceil (quelle.getNumSamples() / std::max (v, tempoMin)));
     const int n = std::max (1, laenge + static_cast<int> (r * 0.5));
 
+    if (abbruch && abbruch())
+        return {};
     juce::AudioBuffer<float> ziel (kanaele, n);
     ziel.clear();
     int fertig = 0;

@@ -2,6 +2,7 @@
 #include "dive/SyncDehnung.h"
 #include "Kern/Ebenen/Frequenz.h"
 #include "Kern/Ebenen/Rechenstand.h"
+#include "support/Zeitgrenze.h"
 #include "support/FadenAbbrueche.h"
 #include "support/Testsignale.h"
 
@@ -321,7 +322,7 @@ TEST (SyncDehnungFaden, EndeWaehrendLangerDehnungOhneTotschlag)
     std::this_thread::sleep_for (std::chrono::milliseconds (50));
     const auto t0 = std::chrono::steady_clock::now();
     d.reset();
-    EXPECT_LT (rechenstand::msSeit (t0), 1000.0);
+    EXPECT_LT (rechenstand::msSeit (t0), testhilfe::zeitGrenzeMs (1000.0));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (fertig, 0);
     EXPECT_EQ (testhilfe::fadenAbbrueche(), abbrueche);
