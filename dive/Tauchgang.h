@@ -190,6 +190,8 @@ public:
         std::vector<int> gemerkteReihenfolge;
         bool vorigeLaeuft = false;
         int vorigeZaehler = 0;
+        /** The sounds a ceiling comparison offers side by side; empty in an ordinary round. */
+        std::vector<Ebene> deckeKlaenge;
     };
 
     /** What one print replaced. */
@@ -401,6 +403,24 @@ public:
 
     /** The shuffle hoerBeginne uses: 0..n-1 permuted on std::mt19937 seeded with saat. */
     static std::vector<int> hoerMischung (int n, std::uint32_t saat);
+
+    // What the listening session asks of the dive (Sitzung.cpp).
+    /** The session is on; while off nothing is offered for judging. Only the session clears it. */
+    bool hoerModus = false;
+    /** The round's ceiling comparison, set for each run of the session. */
+    bool deckeSchalter = false;
+    /** Variants an order asks for: 0 while the session is off or a dive ahead runs, 2 with the
+        ceiling comparison, else 3. */
+    int gewuenschteVarianten() const noexcept;
+    /** Dives ahead to level n: the order in hand is discarded and orders go on until level n. */
+    void bestelleVarianten (int n);
+    /** A new dive from level 0: presses, calculation and order dropped, the sound announced, then
+        an order (n below 1) or a dive ahead to level n. */
+    void beginneNeu (int n);
+    /** Level 0 alone, no round open and nothing ordered. */
+    void setzeVerlaufZurueck();
+    /** The chain from level 1 to the current level, one step per level. */
+    void entwurfListe (std::vector<PfadSchritt>& aus) const;
     // ---- end of listening round ---------------------------------------------------------------
 
 private:
