@@ -7,6 +7,7 @@
 #include "SitzungsWurzel.h"
 
 #include "processor/PluginProcessor.h"
+#include "session/HoerWoerter.h"
 #include "support/Testsignale.h"
 
 #include <memory>
@@ -19,6 +20,8 @@ protected:
     {
         SitzungsWurzel::SetUp();
         p = std::make_unique<TesselAudioProcessor>();
+        klangMeldungen = 0;
+        klangMeldungenAus = 0;
         t().hoerModus = true;
         // Nothing is computed: a decision's order finds no environment.
         t().umgebung = nullptr;
@@ -44,6 +47,8 @@ protected:
         e().rundeAnwenden (gelesen (rundeJson));
         e().durchlaufWaehlen();
     }
+
+    static juce::String lauf (const HoerEinstellungen& e) { return durchlaufSchluessel (e.modus, e.kategorie); }
 
     /** A variant whose sound is n samples long. */
     static tvn::Ebene variante (int n)
@@ -80,6 +85,13 @@ protected:
         if (decke)
             h.deckeKlaenge = l.varianten;
         d.angebot();
+    }
+
+    /** The processor's generator from a well-mixed seed (JUCE takes a seed as the state). */
+    void saeZufall (int saat)
+    {
+        juce::Random r (saat);
+        p->zufall.setSeed (r.nextInt64());
     }
 
     /** Every line written so far, parsed, once the writer has caught up. */
