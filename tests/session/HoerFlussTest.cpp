@@ -364,3 +364,34 @@ TEST_F (Fluss, RezepteNurBeiVielfalt)
     }
 }
 } // namespace
+
+namespace
+{
+using Anhoeren = HoerSitzung;
+
+TEST_F (Anhoeren, SpielenStilUndVorigeEbene)
+{
+    durchlauf();
+    angebot();
+    angebot();  // level 2 above level 1, whose sound was set by the fixture
+    EXPECT_EQ (p->hoerAnspielen (0, 9), "mittel") << "the style before, and 9 is clamped to akkordTief";
+    EXPECT_EQ (p->anspielArt.load(), 4);
+    EXPECT_EQ (p->hoerAnspielen (3, -1), "akkordTief");
+    EXPECT_TRUE (p->hoerAnhoeren (2));
+    EXPECT_FALSE (p->hoerAnhoeren (3));
+    ASSERT_TRUE (p->hoerVorige());
+    const auto& vorher = t().levelListe[1];
+    EXPECT_EQ (t().levelListe[2].klang, vorher.klang);
+    EXPECT_TRUE (t().hoer.vorigeLaeuft);
+    ASSERT_TRUE (p->hoerVorige());
+
+    juce::StringArray gesehen;
+    for (const auto& z : zeilen())
+        if (z["typ"].toString() != "angebot")
+            gesehen.add (z["typ"].toString() + " " + z["variante"].toString() + " " + z["art"].toString()
+                         + z["mal"].toString() + (z.hasProperty ("vorige") ? " vorige" : ""));
+    EXPECT_EQ (gesehen.joinIntoString (" | "),
+               "anspielen 1 akkordTief | anhoeren 3 1 | anspielen 3 tief | anhoeren 3 2 | anhoeren 0 1 vorige | "
+               "anhoeren 0 2 vorige");
+}
+} // namespace
