@@ -40,4 +40,35 @@ TEST_F (ProzessorSitzung, AngebotsRueckrufSchreibtNurImHoermodus)
     EXPECT_TRUE (zeilen[0].startsWith ("{\"typ\": \"angebot\", \"angebot\": 1,"));
     EXPECT_TRUE (zeilen[0].contains ("\"varianten\": [{"));
 }
+// In a listening run the environment takes the run's mode, and a ceiling comparison hears the
+// layers without the stand-in.
+TEST (ProzessorSitzungUmgebung, HoermodusUndDecke)
+{
+    struct Fall
+    {
+        bool hoeren, decke;
+        float ersatz;
+        int modus;
+    };
+    const Fall faelle[] { { false, false, 1.0f, 4 }, { false, true, 1.0f, 4 }, { true, false, 1.0f, 1 }, { true, true, 0.0f, 1 } };
+    TesselAudioProcessor p;
+    p.rezept.ersatzStummAn = 0.0f;
+    auto& t = p.tauchgang;
+    auto l = t.neuerLevel (1);
+    l.modus = 4;
+    l.varianten = { std::make_shared<kvo::rek::FertigeEbene>() };
+    t.levelListe.push_back (l);
+    t.aktuellerIndex = 1;
+    auto* m = p.regler.tvnVornaModus;
+    ASSERT_NE (m, nullptr);
+    m->setValueNotifyingHost (m->convertTo0to1 (1.0f));
+    for (const auto& f : faelle)
+    {
+        t.hoerModus = f.hoeren;
+        t.deckeSchalter = f.decke;
+        const auto u = p.umgebungBauen();
+        EXPECT_EQ (u.motorWerte->ersatzStummAn, f.ersatz) << f.hoeren << f.decke;
+        EXPECT_EQ (u.modus, f.modus) << f.hoeren << f.decke;
+    }
+}
 } // namespace
