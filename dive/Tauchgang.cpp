@@ -107,13 +107,6 @@ void Tauchgang::bauePfad (Level& ziel)
     ziel.quellPruefwert = pruefwert;
 }
 
-void Tauchgang::entwurfListe (std::vector<PfadSchritt>& aus) const
-{
-    aus.clear();
-    for (std::int32_t i = 1; i <= aktuellerIndex && i < static_cast<std::int32_t> (levelListe.size()); ++i)
-        aus.push_back (schrittVon (levelListe[static_cast<std::size_t> (i)]));
-}
-
 std::uint32_t Tauchgang::mischeSaat (std::uint32_t a, std::uint32_t b) noexcept
 {
     std::uint32_t h = 2166136261u;

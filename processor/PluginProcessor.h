@@ -228,8 +228,10 @@ public:
     /** The offer callback's body: logs the offer the dive presents. */
     void angebotLoggen();
 
-    /** Audition style 0 "tief" .. 4 "akkordTief"; read by the note handling. */
-    std::atomic<int> anspielArt { 1 };
+    /** Audition style 0 "tief" .. 4 "akkordTief" asked of the note handling, which takes it and
+        leaves -1. */
+    std::atomic<int> anspielArt { -1 };
+    int letzteAnspielArt = 1;
 
     // Members in construction order (destruction runs bottom to top).
     juce::String zustandsMeldung;

@@ -242,10 +242,8 @@ void TesselAudioProcessor::angebotLoggen()
         o.setProperty ("kategorie", hoerKategorieName (e.kategorie));
     }
 
-    std::vector<tvn::PfadSchritt> pfad;
-    t.entwurfListe (pfad);
     juce::Array<juce::var> weg;
-    for (const auto& s : pfad)
+    for (const auto& s : t.entwurfListe())
     {
         if (s.nr == l.nr)
             continue;
@@ -320,7 +318,10 @@ juce::String TesselAudioProcessor::hoerAnspielen (int variante, int art)
     if (variante > 0 && tauchgang.hoerLaeuft())
         hoerAnhoeren (variante - 1);
     const int neu = juce::jlimit (0, 4, art);
-    const int alt = juce::jlimit (0, 4, anspielArt.exchange (neu, std::memory_order_acq_rel));
+    // The audio side takes a request and leaves -1: the style before is then the last one asked.
+    const int vorher = anspielArt.exchange (neu, std::memory_order_acq_rel);
+    const int alt = vorher >= 0 ? vorher : letzteAnspielArt;
+    letzteAnspielArt = neu;
     if (tauchgang.hoerModus)
     {
         auto eintrag = neuerEintrag ("anspielen");
@@ -330,7 +331,7 @@ juce::String TesselAudioProcessor::hoerAnspielen (int variante, int art)
         o.setProperty ("art", anspielWoerter[neu]);
         hoerLoggen (eintrag);
     }
-    return anspielWoerter[alt];
+    return anspielWoerter[juce::jlimit (0, 4, alt)];
 }
 
 bool TesselAudioProcessor::hoerAnhoeren (int i)

@@ -32,9 +32,7 @@ TEST (TauchgangSitzung, EntwurfListeOhneEbeneNull)
 {
     Stand s;
     auto& t = *s.t;
-    std::vector<tvn::PfadSchritt> weg;
-    t.entwurfListe (weg);
-    EXPECT_TRUE (weg.empty());
+    EXPECT_TRUE (t.entwurfListe().empty());
     for (int nr = 1; nr <= 3; ++nr)
     {
         auto l = t.neuerLevel (nr);
@@ -42,7 +40,7 @@ TEST (TauchgangSitzung, EntwurfListeOhneEbeneNull)
         t.levelListe.push_back (l);
     }
     t.aktuellerIndex = 2;
-    t.entwurfListe (weg);
+    const auto weg = t.entwurfListe();
     ASSERT_EQ (weg.size(), 2u) << "up to the current level";
     EXPECT_EQ (weg[0].nr, 1);
     EXPECT_EQ (weg[1].saat, 102);
