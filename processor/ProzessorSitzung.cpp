@@ -540,8 +540,10 @@ int TesselAudioProcessor::angebotAbschliessen()
 
 int TesselAudioProcessor::entscheiden (int a, const juce::String& wort)
 {
-    offeneGruendeLoggen();
     auto& t = tauchgang;
+    if (! t.hoerLaeuft() || a >= positionen (t.hoer))
+        return -1;
+    offeneGruendeLoggen();
     auto& e = hoerEinstellungen;
     const auto runde = t.hoer;
     vorigesAngebotMerken();

@@ -139,6 +139,7 @@ TEST_F (Fluss, OhneRundeGeschiehtNichts)
     EXPECT_FALSE (p->hoerUrteil (0, 1));
     EXPECT_EQ (p->hoerWaehlen (0), -1);
     EXPECT_EQ (p->angebotAbschliessen(), -1);
+    EXPECT_EQ (p->entscheiden (0, "gewaehlt"), -1);
     EXPECT_FALSE (p->hoerGruende (7, 1, { "flach" }, {})) << "neither the current nor the previous offer";
     EXPECT_FALSE (p->hoerGruende (1, 4, { "flach" }, {})) << "variant outside the previous offer";
     EXPECT_EQ (p->hoerProtokoll.eintraege(), vorher);
