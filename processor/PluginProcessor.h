@@ -295,6 +295,8 @@ private:
     void grundLoggen (int angebot, int variante);
     void tiefeNeuPruefen();
     juce::String hoerWort (const tvn::Tauchgang::HoerStand& runde, int i) const;
+    /** The round's words, play counts and duration, as both kinds of "weiter" carry them. */
+    void rundeEintragen (juce::DynamicObject& eintrag, const tvn::Tauchgang::HoerStand& runde) const;
     void hoerLoggen (juce::var eintrag, HoerProtokoll::Fueller fueller = {});
     std::atomic<std::shared_ptr<const juce::String>> hoerMeldungText { std::make_shared<const juce::String>() };
     std::atomic<int> hoerMeldungZaehler { 0 };

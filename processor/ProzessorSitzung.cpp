@@ -95,6 +95,16 @@ juce::String TesselAudioProcessor::hoerWort (const tvn::Tauchgang::HoerStand& ru
     return vielfaltName (bewertung, hoerEinstellungen.kriterium);
 }
 
+void TesselAudioProcessor::rundeEintragen (juce::DynamicObject& o, const tvn::Tauchgang::HoerStand& runde) const
+{
+    juce::Array<juce::var> urteile;
+    for (int i = 0; i < positionen (runde); ++i)
+        urteile.add (hoerWort (runde, i));
+    o.setProperty ("urteile", urteile);
+    o.setProperty ("angehoert", zahlen (runde.spielZaehler));
+    o.setProperty ("dauerMs", juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - runde.startMs));
+}
+
 void TesselAudioProcessor::hoerSessionBeenden()
 {
     if (! tauchgang.hoerModus)
@@ -528,12 +538,7 @@ int TesselAudioProcessor::angebotAbschliessen()
     o.setProperty ("angebot", hoerProtokoll.angebotNr);
     o.setProperty ("gewaehlt", wahl + 1);
     o.setProperty ("waechterWahl", h.standard + 1);
-    juce::Array<juce::var> urteile;
-    for (int i = 0; i < positionen (h); ++i)
-        urteile.add (hoerWort (h, i));
-    o.setProperty ("urteile", urteile);
-    o.setProperty ("angehoert", zahlen (h.spielZaehler));
-    o.setProperty ("dauerMs", juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - h.startMs));
+    rundeEintragen (o, h);
     hoerLoggen (eintrag);
     return wahl;
 }
@@ -601,12 +606,7 @@ int TesselAudioProcessor::entscheiden (int a, const juce::String& wort)
         o.setProperty ("wiederholungVon", wiederholtesAngebot);
     if (e.durchlaufGesetzt)
         o.setProperty ("durchlauf", schluessel);
-    juce::Array<juce::var> urteile;
-    for (int i = 0; i < positionen (runde); ++i)
-        urteile.add (hoerWort (runde, i));
-    o.setProperty ("urteile", urteile);
-    o.setProperty ("angehoert", zahlen (runde.spielZaehler));
-    o.setProperty ("dauerMs", juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - runde.startMs));
+    rundeEintragen (o, runde);
     if (offeneWiederholung.isObject() && runde.waechterPos >= 0)
     {
         const auto frueher = offeneWiederholung["frueheresUrteil"].toString();
