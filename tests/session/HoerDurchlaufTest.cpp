@@ -5,7 +5,7 @@
 
 namespace
 {
-using Durchlauf = HoerSitzung;
+using HoerLauf = HoerSitzung;
 
 void fuelle (kvo::OneShot& platz, const juce::File& datei)
 {
@@ -16,7 +16,7 @@ void fuelle (kvo::OneShot& platz, const juce::File& datei)
 
 // Switching off from every state: reasons held back are logged, the run ends, listening mode
 // stays off and the current sound is installed again once.
-TEST_F (Durchlauf, AusschaltenAusJedemZustand)
+TEST_F (HoerLauf, AusschaltenAusJedemZustand)
 {
     enum class Zustand { aus, wartet, gestartet, angebotOffen };
     for (const auto z : { Zustand::aus, Zustand::wartet, Zustand::gestartet, Zustand::angebotOffen })
@@ -77,7 +77,7 @@ TEST_F (Durchlauf, AusschaltenAusJedemZustand)
     }
 }
 
-TEST_F (Durchlauf, VorbereitenLeertDiePlaetzeUndSetztModusUndStrange)
+TEST_F (HoerLauf, VorbereitenLeertDiePlaetzeUndSetztModusUndStrange)
 {
     durchlauf (R"({"durchlaeufe": ["glitch|pad"], "strange": 70, "decke": true})");
     fuelle (p->oneShots.plaetze[3], wurzel.getChildFile ("alt.wav"));
@@ -91,7 +91,7 @@ TEST_F (Durchlauf, VorbereitenLeertDiePlaetzeUndSetztModusUndStrange)
                "Round 1 (judge: SOUND). Next run: GLITCH - feed ONE PAD one-shot to the egg (any you like).");
 }
 
-TEST_F (Durchlauf, StartMitDemGeladenenOneShot)
+TEST_F (HoerLauf, StartMitDemGeladenenOneShot)
 {
     struct Fall
     {
@@ -141,7 +141,7 @@ TEST_F (Durchlauf, StartMitDemGeladenenOneShot)
 }
 
 // A complete run moves on to the pending round when its runs are all done.
-TEST_F (Durchlauf, VolleRundeWechseltZurNaechsten)
+TEST_F (HoerLauf, VolleRundeWechseltZurNaechsten)
 {
     durchlauf (R"({"durchlaeufe": ["BODY|KEYS"], "jeDurchlauf": 1})");
     e().ausstehendeRunde = gelesen (R"({"runde": 2, "kriterium": "Vielfalt ", "durchlaeufe": ["AMBIENT|PAD"]})");
@@ -166,7 +166,7 @@ TEST_F (Durchlauf, VolleRundeWechseltZurNaechsten)
                "Round 2 (judge: VARIETY). Next run: AMBIENT - feed ONE PAD one-shot to the egg (any you like).");
 }
 
-TEST_F (Durchlauf, VolleRundeOhneNaechsteBleibt)
+TEST_F (HoerLauf, VolleRundeOhneNaechsteBleibt)
 {
     durchlauf (R"({"durchlaeufe": ["BODY|KEYS", "BODY|PAD"], "jeDurchlauf": 1})");
     e().ausstehendeRunde = gelesen (R"({"runde": 2})");

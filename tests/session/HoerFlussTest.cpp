@@ -21,11 +21,11 @@ void setze (juce::RangedAudioParameter* p, float wert)
     p->setValueNotifyingHost (p->convertTo0to1 (wert));
 }
 
-using Fluss = HoerSitzung;
+using HoerFluss = HoerSitzung;
 
 // An EVOLVE press through the parameter skips the open offer before it presses; a release
 // leaves the offer open.
-TEST_F (Fluss, EvolveDruckUeberspringtDasAngebotLoslassenNie)
+TEST_F (HoerFluss, EvolveDruckUeberspringtDasAngebotLoslassenNie)
 {
     auto q = std::make_shared<tvn::Quelle>();
     q->oneShots.push_back (testhilfe::sinus (440.0, 48000.0, 2400));
@@ -55,7 +55,7 @@ TEST_F (Fluss, EvolveDruckUeberspringtDasAngebotLoslassenNie)
 
 // Judging decides once no variant is open: one YES at once, all NO at once, two YES wait for
 // the tester's choice. The words keep the tester's rating.
-TEST_F (Fluss, UrteileEntscheidenWennKeinesMehrOffenIst)
+TEST_F (HoerFluss, UrteileEntscheidenWennKeinesMehrOffenIst)
 {
     struct Fall
     {
@@ -106,7 +106,7 @@ TEST_F (Fluss, UrteileEntscheidenWennKeinesMehrOffenIst)
     }
 }
 
-TEST_F (Fluss, ZweiJaWartenAufDieWahl)
+TEST_F (HoerFluss, ZweiJaWartenAufDieWahl)
 {
     durchlauf();
     angebot();
@@ -125,7 +125,7 @@ TEST_F (Fluss, ZweiJaWartenAufDieWahl)
 }
 
 // Without a round every operation answers -1 or false and logs nothing.
-TEST_F (Fluss, OhneRundeGeschiehtNichts)
+TEST_F (HoerFluss, OhneRundeGeschiehtNichts)
 {
     durchlauf();
     angebot();
@@ -147,7 +147,7 @@ TEST_F (Fluss, OhneRundeGeschiehtNichts)
 
 // A note alone waits; it is logged before another variant's reasons, at a decision, or when the
 // session is switched off.
-TEST_F (Fluss, NotizWartetBisZumNaechstenAnlass)
+TEST_F (HoerFluss, NotizWartetBisZumNaechstenAnlass)
 {
     enum class Anlass { andereGruende, entscheidung, ausschalten };
     for (const auto anlass : { Anlass::andereGruende, Anlass::entscheidung, Anlass::ausschalten })
@@ -183,7 +183,7 @@ TEST_F (Fluss, NotizWartetBisZumNaechstenAnlass)
 }
 
 // Reasons without "richtiggut" on an open variant of the current offer are a NO.
-TEST_F (Fluss, GruendeOhneRichtigGutSindEinNein)
+TEST_F (HoerFluss, GruendeOhneRichtigGutSindEinNein)
 {
     durchlauf();
     angebot();
@@ -198,7 +198,7 @@ TEST_F (Fluss, GruendeOhneRichtigGutSindEinNein)
     EXPECT_EQ (urteile[0]["urteil"].toString(), "nein");
 }
 
-TEST_F (Fluss, GrundNachDemAngebotIstNachtraeglich)
+TEST_F (HoerFluss, GrundNachDemAngebotIstNachtraeglich)
 {
     durchlauf();
     angebot();
@@ -223,7 +223,7 @@ TEST_F (Fluss, GrundNachDemAngebotIstNachtraeglich)
 }
 
 // The depth limit starts a new dive with a seed inside the parameter's range.
-TEST_F (Fluss, TiefengrenzeSaetNeu)
+TEST_F (HoerFluss, TiefengrenzeSaetNeu)
 {
     const std::pair<int, int> faelle[] { { 1234, 3301 }, { 0, 978 }, { 1, 5653 } };
     for (const auto& [alt, neu] : faelle)
@@ -254,7 +254,7 @@ TEST_F (Fluss, TiefengrenzeSaetNeu)
 }
 
 // Every record's keys in their order; the writer's stamps follow.
-TEST_F (Fluss, SchluesselInIhrerReihenfolge)
+TEST_F (HoerFluss, SchluesselInIhrerReihenfolge)
 {
     durchlauf();
     angebot();
@@ -297,7 +297,7 @@ TEST_F (Fluss, SchluesselInIhrerReihenfolge)
     EXPECT_EQ (e().zaehler["MOVEMENT|KEYS"], 1);
 }
 
-TEST_F (Fluss, AngebotBeschreibtLevelWegUndRunde)
+TEST_F (HoerFluss, AngebotBeschreibtLevelWegUndRunde)
 {
     durchlauf();
     p->oneShots.plaetze[2].roh = testhilfe::sinus (440.0, 48000.0, 480);
@@ -338,7 +338,7 @@ TEST_F (Fluss, AngebotBeschreibtLevelWegUndRunde)
 }
 
 // Recipes only when the round judges variety, spliced in as objects; "__roh" never reaches the file.
-TEST_F (Fluss, RezepteNurBeiVielfalt)
+TEST_F (HoerFluss, RezepteNurBeiVielfalt)
 {
     for (const juce::String kriterium : { "klang", "vielfalt" })
     {
@@ -368,9 +368,9 @@ TEST_F (Fluss, RezepteNurBeiVielfalt)
 
 namespace
 {
-using Anhoeren = HoerSitzung;
+using HoerAnhoeren = HoerSitzung;
 
-TEST_F (Anhoeren, SpielenStilUndVorigeEbene)
+TEST_F (HoerAnhoeren, SpielenStilUndVorigeEbene)
 {
     durchlauf();
     angebot();

@@ -5,10 +5,10 @@
 
 namespace
 {
-using Wiederholung = HoerSitzung;
+using HoerWiederholung = HoerSitzung;
 
 // After a repetition the countdown lies within a fifth of the interval around it.
-TEST_F (Wiederholung, AbstandNachEinerWiederholung)
+TEST_F (HoerWiederholung, AbstandNachEinerWiederholung)
 {
     struct Fall
     {
@@ -38,7 +38,7 @@ TEST_F (Wiederholung, AbstandNachEinerWiederholung)
 }
 
 // A variant judged in offer 7 may come back from offer 10 on, into a slot other than the heard one.
-TEST_F (Wiederholung, FruehestensDreiAngeboteSpaeter)
+TEST_F (HoerWiederholung, FruehestensDreiAngeboteSpaeter)
 {
     durchlauf ("{\"runde\": 2}");
     const auto alt = variante (777);
@@ -70,7 +70,7 @@ TEST_F (Wiederholung, FruehestensDreiAngeboteSpaeter)
 
 // The whole road: judged variants fill the pool, one comes back, and the decision logs both
 // judgements; choosing the repeated slot is turned to another variant.
-TEST_F (Wiederholung, UrteilHinUndZurueck)
+TEST_F (HoerWiederholung, UrteilHinUndZurueck)
 {
     durchlauf ("{\"runde\": 2, \"wiederholenAlle\": 3}");
     for (int n = 1; n <= 3; ++n)
@@ -106,7 +106,7 @@ TEST_F (Wiederholung, UrteilHinUndZurueck)
     EXPECT_EQ (p->geurteilte.size(), 11u) << "the repeated slot does not go back into the pool";
 }
 
-TEST_F (Wiederholung, PoolHoechstensVierzig)
+TEST_F (HoerWiederholung, PoolHoechstensVierzig)
 {
     durchlauf ("{\"runde\": 2, \"wiederholenAlle\": 0}");
     for (int n = 1; n <= 15; ++n)
@@ -121,7 +121,7 @@ TEST_F (Wiederholung, PoolHoechstensVierzig)
 }
 
 // The ceiling position is drawn once per run, 3..jeDurchlauf - 2; below 6 decisions never.
-TEST_F (Wiederholung, DeckenPosition)
+TEST_F (HoerWiederholung, DeckenPosition)
 {
     for (const int je : { 5, 6, 9 })
     {
@@ -147,7 +147,7 @@ TEST_F (Wiederholung, DeckenPosition)
 
 // With "vielfalt" no judgement repetition, but a due ceiling repetition presents the old offer
 // again, and its decision brings the level's own round back as a new offer.
-TEST_F (Wiederholung, VielfaltNurDeckenWiederholung)
+TEST_F (HoerWiederholung, VielfaltNurDeckenWiederholung)
 {
     durchlauf ("{\"runde\": 2, \"kriterium\": \"vielfalt\", \"decke\": true, \"jeDurchlauf\": 8}");
     const std::vector<tvn::Ebene> alt { variante (501), variante (502) };
@@ -188,7 +188,7 @@ TEST_F (Wiederholung, VielfaltNurDeckenWiederholung)
     EXPECT_FALSE (a[1].hasProperty ("wiederholungVon"));
 }
 
-TEST_F (Wiederholung, DeckenRundeMerktIhrenSchritt)
+TEST_F (HoerWiederholung, DeckenRundeMerktIhrenSchritt)
 {
     durchlauf ("{\"decke\": true, \"jeDurchlauf\": 8}");
     angebot (2, true);
