@@ -190,6 +190,8 @@ public:
         std::vector<int> gemerkteReihenfolge;
         bool vorigeLaeuft = false;
         int vorigeZaehler = 0;
+        /** The sounds a ceiling comparison offers side by side; empty in an ordinary round. */
+        std::vector<Ebene> deckeKlaenge;
     };
 
     /** One pre-computed level of the track stock. */
@@ -421,6 +423,27 @@ public:
 
     /** The shuffle hoerBeginne uses: 0..n-1 permuted on std::mt19937 seeded with saat. */
     static std::vector<int> hoerMischung (int n, std::uint32_t saat);
+
+    // What the listening session asks of the dive (Sitzung.cpp).
+    /** The session is on; while off nothing is offered for judging. Only the session clears it. */
+    bool hoerModus = false;
+    /** The round's ceiling comparison, set for each run of the session. */
+    bool deckeSchalter = false;
+    /** Variants an order asks for: 0 while the session is off or a dive ahead runs, 2 with the
+        ceiling comparison, else 3. */
+    int gewuenschteVarianten() const noexcept;
+    /** Dives ahead to level n (bestelleBisTiefe under the session's name). */
+    void bestelleVarianten (int n);
+    /** Level 0 alone, no round open and nothing ordered. */
+    void setzeVerlaufZurueck();
+
+    // Stand-ins (SitzungErsatz.cpp) with the signatures of the dive's reset and favourites work,
+    // which brings the real ones: drop these three and that file when both meet.
+    /** Back to level 0; with bisNr 1 or more a depth run down to that level number. */
+    void beginneNeu (int bisNr);
+    void bestelleBisTiefe (int zielNr);
+    /** The chain of the current level as a new favourite would record it. */
+    std::vector<PfadSchritt> entwurfListe();
     // ---- end of listening round ---------------------------------------------------------------
 
     // Reset, restart and backup.

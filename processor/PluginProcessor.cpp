@@ -200,8 +200,8 @@ tvn::Umgebung TesselAudioProcessor::umgebungBauen() const
     auto werte = std::make_shared<kvo::rek::MotorWerte> (rezept);
     if (umgebungsWert ("TESSEL_KOPIEFILTER", "1") == "0")
         werte->kopieFilterAn = 0.0f;
-    // The dive keeps no listening flag or ceiling switch yet: both count as off.
-    if (umgebungsWert ("TESSEL_ERSATZ", "1") != "0")
+    // A listening round that compares ceilings hears the layers without the stand-in.
+    if (umgebungsWert ("TESSEL_ERSATZ", "1") != "0" && ! (tauchgang.deckeSchalter && tauchgang.hoerModus))
         werte->ersatzStummAn = 1.0f;
     if (umgebungsWert ("TESSEL_ATTACKAUSGLEICH", "0") == "1")
         werte->attackAusgleichAn = 1.0f;
@@ -230,7 +230,10 @@ tvn::Umgebung TesselAudioProcessor::umgebungBauen() const
 
     // The user's mode and STRANGE count in every dive, not only in a listening session.
     const auto& level = tauchgang.levelListe[static_cast<std::size_t> (tauchgang.aktuellerIndex)];
-    if (! level.varianten.empty() && level.modus >= 0 && level.modus <= 5)
+    // A listening run dives in its own mode.
+    if (tauchgang.hoerModus && regler.tvnVornaModus != nullptr)
+        u.modus = regler.tvnVornaModus->getIndex();
+    else if (! level.varianten.empty() && level.modus >= 0 && level.modus <= 5)
         u.modus = level.modus;
     else if (regler.tvnVornaModus != nullptr)
         u.modus = regler.tvnVornaModus->getIndex();

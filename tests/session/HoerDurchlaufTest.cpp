@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "HoerSitzung.h"
+
+#include "session/DateiKennung.h"
+
+namespace
+{
+using HoerLauf = HoerSitzung;
+
+void fuelle (kvo::OneShot& platz, const juce::File& datei)
+{
+    platz.roh = testhilfe::sinus (440.0, 48000.0, 480);
+    platz.name = datei.getFileName();
+    platz.pfad = datei.getFullPathName();
+}
+
+// Switching off from every state: reasons held back are logged, the run ends, listening mode
+// stays off and the current sound is installed again once.
+TEST_F (HoerLauf, AusschaltenAusJedemZustand)
+{
+    enum class Zustand { aus, wartet, gestartet, angebotOffen };
+    for (const auto z : { Zustand::aus, Zustand::wartet, Zustand::gestartet, Zustand::angebotOffen })
+    {
+        SCOPED_TRACE ((int) z);
+        TearDown();
+        SetUp();
+        if (z == Zustand::aus)
+            t().hoerModus = false;
+        else
+        {
+            durchlauf();
+            p->naechsterDurchlauf();
+        }
+        if (z == Zustand::gestartet || z == Zustand::angebotOffen)
+        {
+            fuelle (p->oneShots.plaetze[0], wurzel.getChildFile ("a.wav"));
+            p->durchlaufBeginnen (0);
+            ASSERT_FALSE (e().wartetAufShot);
+        }
+        if (z == Zustand::angebotOffen)
+        {
+            angebot();
+            p->hoerGruende (0, 1, {}, "leise Notiz");
+        }
+        const int meldungenVorher = klangMeldungen;
+
+        p->hoerSessionBeenden();
+        EXPECT_FALSE (t().hoerModus);
+        EXPECT_FALSE (e().durchlaufGesetzt);
+        EXPECT_FALSE (t().hoerLaeuft());
+        EXPECT_EQ (p->hoerMeldung(), "");
+        if (z == Zustand::aus)
+        {
+            EXPECT_EQ (klangMeldungen, meldungenVorher) << "off already: nothing";
+            continue;
+        }
+        EXPECT_EQ (klangMeldungenAus, 1);
+        const auto gruende = eintraege ("grund");
+        const auto weiter = eintraege ("weiter");
+        if (z == Zustand::angebotOffen)
+        {
+            ASSERT_EQ (gruende.size(), 1u);
+            EXPECT_EQ (gruende[0]["notiz"].toString(), "leise Notiz");
+            ASSERT_EQ (weiter.size(), 1u);
+            EXPECT_EQ (weiter[0]["entscheidung"].toString(), "uebersprungen");
+        }
+        else
+        {
+            EXPECT_TRUE (gruende.empty());
+            EXPECT_TRUE (weiter.empty());
+        }
+        // Off, nothing more reaches the log.
+        const int eintraegeAus = p->hoerProtokoll.eintraege();
+        p->hoerAnspielen (0, 2);
+        t().angebot();
+        EXPECT_EQ (p->hoerProtokoll.eintraege(), eintraegeAus);
+    }
+}
+
+TEST_F (HoerLauf, VorbereitenLeertDiePlaetzeUndSetztModusUndStrange)
+{
+    durchlauf (R"({"durchlaeufe": ["glitch|pad"], "strange": 70, "decke": true})");
+    fuelle (p->oneShots.plaetze[3], wurzel.getChildFile ("alt.wav"));
+    p->naechsterDurchlauf();
+    EXPECT_EQ (p->oneShots.platz (3).roh.getNumSamples(), 0);
+    EXPECT_TRUE (t().deckeSchalter);
+    EXPECT_EQ (tvn::Tauchgang::modusAusIndex (p->regler.tvnVornaModus->getIndex()), 2);
+    EXPECT_EQ (p->regler.tvnStrange->get(), 70);
+    EXPECT_TRUE (e().wartetAufShot);
+    EXPECT_EQ (p->hoerMeldung(),
+               "Round 1 (judge: SOUND). Next run: GLITCH - feed ONE PAD one-shot to the egg (any you like).");
+}
+
+TEST_F (HoerLauf, StartMitDemGeladenenOneShot)
+{
+    struct Fall
+    {
+        int startEbene;
+        const char* meldung;
+    };
+    const Fall faelle[] {
+        { 0, "Go! Tap EVOLVE and judge each variant (YES / NO)." },
+        { 2, "Diving to level 2 first (this takes a while) - then tap EVOLVE and judge each variant." },
+    };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.startEbene);
+        TearDown();
+        SetUp();
+        durchlauf ("{\"durchlaeufe\": [\"BODY|KEYS\"], \"startEbene\": " + juce::String (f.startEbene) + "}");
+        e().zaehler["BODY|KEYS"] = 4;
+        p->naechsterDurchlauf();
+        const auto datei = wurzel.getChildFile ("klavier.wav");
+        ASSERT_TRUE (datei.replaceWithText ("nicht wirklich Audio"));
+        fuelle (p->oneShots.plaetze[1], datei);
+        p->durchlaufBeginnen (1);
+
+        EXPECT_FALSE (e().wartetAufShot);
+        EXPECT_EQ (e().shotName, "klavier.wav");
+        EXPECT_EQ (e().shotKennung, dateiKennung (datei));
+        EXPECT_EQ (p->hoerMeldung(), f.meldung);
+        const auto z = zeilen();
+        ASSERT_EQ (z.size(), f.startEbene > 0 ? 2u : 1u);
+        EXPECT_EQ (schluessel (z[0]).joinIntoString (","), "typ,durchlauf,modusName,kategorie,name,pfad,kennung,bisher,zeit,sitzung");
+        EXPECT_EQ (z[0]["durchlauf"].toString(), "BODY|KEYS");
+        EXPECT_EQ (z[0]["kategorie"].toString(), "KEYS");
+        EXPECT_EQ (z[0]["kennung"].toString(), juce::String::toHexString ((juce::int64) dateiKennung (datei)));
+        EXPECT_EQ ((int) z[0]["bisher"], 4);
+        if (f.startEbene > 0)
+        {
+            EXPECT_EQ (z[1]["typ"].toString(), "vortauchen");
+            EXPECT_EQ ((int) z[1]["bis"], 2);
+        }
+
+        // A second one-shot during the run is only asked away.
+        fuelle (p->oneShots.plaetze[4], wurzel.getChildFile ("noch.wav"));
+        p->durchlaufBeginnen (4);
+        EXPECT_EQ (p->hoerMeldung(), "Only ONE one-shot per run, please - remove the others.");
+        EXPECT_EQ (p->hoerProtokoll.eintraege(), static_cast<int> (z.size()));
+    }
+}
+
+// A complete run moves on to the pending round when its runs are all done.
+TEST_F (HoerLauf, VolleRundeWechseltZurNaechsten)
+{
+    durchlauf (R"({"durchlaeufe": ["BODY|KEYS"], "jeDurchlauf": 1})");
+    e().ausstehendeRunde = gelesen (R"({"runde": 2, "kriterium": "Vielfalt ", "durchlaeufe": ["AMBIENT|PAD"]})");
+    angebot();
+    p->hoerUrteil (0, 1);
+    p->hoerUrteil (1, -1);
+    p->hoerUrteil (2, -1);
+
+    const auto z = zeilen();
+    ASSERT_EQ (z.size(), 6u);
+    EXPECT_EQ (z[4]["typ"].toString(), "weiter");
+    EXPECT_FALSE (z[4].hasProperty ("runde"));
+    EXPECT_EQ (z[5]["typ"].toString(), "rundeGewechselt");
+    EXPECT_EQ ((int) z[5]["vonRunde"], 1);
+    EXPECT_EQ ((int) z[5]["runde"], 2);
+    EXPECT_EQ (z[5]["kriterium"].toString(), "vielfalt");
+    EXPECT_EQ (p->wiederholungIn, 15);
+    EXPECT_TRUE (p->geurteilte.empty());
+    EXPECT_TRUE (e().wartetAufShot);
+    EXPECT_EQ (lauf (e()), "AMBIENT|PAD");
+    EXPECT_EQ (p->hoerMeldung(),
+               "Round 2 (judge: VARIETY). Next run: AMBIENT - feed ONE PAD one-shot to the egg (any you like).");
+}
+
+TEST_F (HoerLauf, VolleRundeOhneNaechsteBleibt)
+{
+    durchlauf (R"({"durchlaeufe": ["BODY|KEYS", "BODY|PAD"], "jeDurchlauf": 1})");
+    e().ausstehendeRunde = gelesen (R"({"runde": 2})");
+    angebot();
+    p->hoerUrteil (0, 1);
+    p->hoerUrteil (1, -1);
+    p->hoerUrteil (2, -1);
+    EXPECT_TRUE (eintraege ("rundeGewechselt").empty()) << "BODY|PAD is still open";
+    EXPECT_EQ (e().runde, 1);
+    EXPECT_EQ (lauf (e()), "BODY|PAD") << "the next run of the round";
+}
+} // namespace
