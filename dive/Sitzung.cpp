@@ -5,13 +5,6 @@
 
 namespace tvn
 {
-int Tauchgang::gewuenschteVarianten() const noexcept
-{
-    if (! hoerModus || tiefenLauf)
-        return 0;
-    return deckeSchalter ? 2 : 3;
-}
-
 void Tauchgang::bestelleVarianten (int n) { bestelleBisTiefe (n); }
 
 void Tauchgang::setzeVerlaufZurueck()

@@ -429,21 +429,11 @@ public:
     bool hoerModus = false;
     /** The round's ceiling comparison, set for each run of the session. */
     bool deckeSchalter = false;
-    /** Variants an order asks for: 0 while the session is off or a dive ahead runs, 2 with the
-        ceiling comparison, else 3. */
-    int gewuenschteVarianten() const noexcept;
     /** Dives ahead to level n (bestelleBisTiefe under the session's name). */
     void bestelleVarianten (int n);
     /** Level 0 alone, no round open and nothing ordered. */
     void setzeVerlaufZurueck();
 
-    // Stand-ins (SitzungErsatz.cpp) with the signatures of the dive's reset and favourites work,
-    // which brings the real ones: drop these three and that file when both meet.
-    /** Back to level 0; with bisNr 1 or more a depth run down to that level number. */
-    void beginneNeu (int bisNr);
-    void bestelleBisTiefe (int zielNr);
-    /** The chain of the current level as a new favourite would record it. */
-    std::vector<PfadSchritt> entwurfListe();
     // ---- end of listening round ---------------------------------------------------------------
 
     // Reset, restart and backup.

@@ -240,9 +240,8 @@ public:
     /** The offer callback's body: logs the offer the dive presents. */
     void angebotLoggen();
 
-    /** Audition style 0 "tief" .. 4 "akkordTief" asked of the note handling, which takes it and
-        leaves -1. */
-    std::atomic<int> anspielArt { -1 };
+    /** The audition style last asked for (0 "tief" .. 4 "akkordTief"); the request itself is
+        anspielArt, which the note handling takes. */
     int letzteAnspielArt = 1;
 
     // Members in construction order (destruction runs bottom to top).

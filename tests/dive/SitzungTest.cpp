@@ -7,27 +7,6 @@ using namespace steuerstand;
 
 namespace
 {
-TEST (TauchgangSitzung, GewuenschteVarianten)
-{
-    struct Fall
-    {
-        bool hoeren, decke, vortauchen;
-        int varianten;
-    };
-    const Fall faelle[] {
-        { false, false, false, 0 }, { false, true, false, 0 }, { true, false, false, 3 },
-        { true, true, false, 2 },   { true, false, true, 0 },
-    };
-    Stand s;
-    for (const auto& f : faelle)
-    {
-        s.t->hoerModus = f.hoeren;
-        s.t->deckeSchalter = f.decke;
-        s.t->tiefenLauf = f.vortauchen;
-        EXPECT_EQ (s.t->gewuenschteVarianten(), f.varianten) << f.hoeren << f.decke << f.vortauchen;
-    }
-}
-
 TEST (TauchgangSitzung, EntwurfListeOhneEbeneNull)
 {
     Stand s;

@@ -35,10 +35,11 @@ struct Spurstand
 
     void aktiviere (int spur, int nr) { aktiviereSpur (t(), spur, nr); }
 
-    /** Waits for the re-render thread's results and applies them in work steps. */
+    /** Waits for the re-render thread's results (up to 10 s on a loaded machine) and applies them
+        in work steps. */
     void sammle()
     {
-        for (int i = 0; i < 200 && ! t().nachrechenIds.empty(); ++i)
+        for (int i = 0; i < 5000 && ! t().nachrechenIds.empty(); ++i)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
             s->schritt (1.0);
@@ -229,7 +230,8 @@ TEST (TauchgangVorrat, ErsetzenNimmtDenFertigenFrischenEintragUndDasErgebnisKomm
     st.aktiviere (1, 4);
     ASSERT_EQ (st.t().ersetzeSpur (1, 1, 2), Tauchgang::SpurAntwort::gestartet);
     const auto id = st.t().spuren[1].erwartetId;
-    for (int i = 0; i < 200 && st.t().spuren[1].wartet; ++i)
+    // Up to 10 s: the re-render thread shares a loaded machine.
+    for (int i = 0; i < 5000 && st.t().spuren[1].wartet; ++i)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
         st.s->schritt (1.0);
