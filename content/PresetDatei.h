@@ -1,0 +1,45 @@
+// The ".vorna" preset file: its XML, the writer that swaps the layer audio in safely and the
+// reader that checks the file and applies parameters and tracks to the parameter state.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "content/PresetInhalt.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <vector>
+
+namespace kvo::preset
+{
+inline constexpr int dateiFormat = 2;
+inline constexpr int schemaVersionNummer = 1;
+// A preset file larger than this is not read.
+inline constexpr juce::int64 hoechstePresetGroesse = 64 * 1024 * 1024;
+// Deepest element nesting read; the engine tree stays far below.
+inline constexpr int hoechstePresetTiefe = 64;
+
+// Called by the writer before each of its file steps (2, 6, 8, 9, 10, 11); true makes that step
+// fail as if the file system had refused it. For tests only.
+using SchreibStoerung = std::function<bool (int schritt)>;
+
+void schreiben (SpeicherBericht& bericht, const juce::File& ziel, juce::AudioProcessorValueTreeState& zustand,
+                const PresetInhalt& inhalt, const juce::String& pluginVersion, bool ueberschreiben,
+                const SchreibStoerung& stoerung = {});
+
+void lesen (LadeBericht& bericht, const juce::File& datei, juce::AudioProcessorValueTreeState& zustand,
+            PresetInhalt& inhalt);
+
+// The first "Meta" child; missing attributes keep their defaults.
+void leseMeta (const juce::XmlElement& wurzel, Meta& meta);
+// The first "Samples" child's references with slot 1..5 and a "ref" or "abs".
+std::vector<SampleVerweis> leseSamples (const juce::XmlElement& wurzel);
+
+// A save that died between moving the old audio aside and the final replace leaves the audio
+// only under an ".alt-" name: with the audio folder missing, the newest such folder is moved
+// back. True when the folder is in place afterwards.
+bool audioOrdnerRetten (const juce::File& presetDatei);
+
+// The preset's XML when the file is safe to parse; null otherwise.
+std::unique_ptr<juce::XmlElement> presetXmlLesen (const juce::File& datei);
+} // namespace kvo::preset
