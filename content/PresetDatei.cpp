@@ -5,6 +5,10 @@
 #include "content/EbenenAudio.h"
 #include "content/OneShotBibliothek.h"
 
+#if JUCE_MODULE_AVAILABLE_juce_audio_processors
+ #include <juce_audio_processors/juce_audio_processors.h>
+#endif
+
 #include <cmath>
 #include <locale>
 #include <map>
@@ -48,15 +52,6 @@ juce::Array<juce::File> reste (const juce::File& audioOrdner, const char* art)
     return gefunden;
 }
 
-std::vector<juce::RangedAudioParameter*> bereichsParameter (juce::AudioProcessorValueTreeState& zustand)
-{
-    std::vector<juce::RangedAudioParameter*> liste;
-    for (auto* p : zustand.processor.getParameters())
-        if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
-            liste.push_back (r);
-    return liste;
-}
-
 // A free name in this save: the same name with other audio would overwrite a file written
 // moments before.
 juce::String freierName (const juce::String& name, std::uint32_t pruefwert, std::map<juce::String, std::uint32_t>& vergeben)
@@ -94,9 +89,9 @@ bool audioOrdnerRetten (const juce::File& presetDatei)
     return neueste != juce::File() && neueste.moveFileTo (a);
 }
 
-void schreiben (SpeicherBericht& bericht, const juce::File& ziel, juce::AudioProcessorValueTreeState& zustand,
-                const PresetInhalt& inhalt, const juce::String& pluginVersion, bool ueberschreiben,
-                const SchreibStoerung& stoerung)
+void schreibeDatei (SpeicherBericht& bericht, const juce::File& ziel, const PresetInhalt& inhalt,
+                    const std::vector<ParameterWert>& parameterWerte, const juce::ValueTree& spuren,
+                    const juce::String& pluginVersion, bool ueberschreiben, const SchreibStoerung& stoerung)
 {
     bericht = {};
     const auto scheitern = [&bericht] (const juce::String& text) {
@@ -220,15 +215,15 @@ void schreiben (SpeicherBericht& bericht, const juce::File& ziel, juce::AudioPro
     if (inhalt.motor.isValid())
         if (auto xml = inhalt.motor.createXml())
             wurzel.createNewChildElement ("Motor")->addChildElement (xml.release());
-    if (const auto spuren = zustand.state.getChildWithName ("Spuren"); spuren.isValid())
+    if (spuren.isValid())
         if (auto xml = spuren.createXml())
             wurzel.addChildElement (xml.release());
     auto* parameter = wurzel.createNewChildElement ("Parameters");
-    for (auto* p : bereichsParameter (zustand))
+    for (const auto& p : parameterWerte)
     {
         auto* e = parameter->createNewChildElement ("PARAM");
-        e->setAttribute ("id", p->getParameterID());
-        e->setAttribute ("value", sechsStellen (p->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p->getValue()))));
+        e->setAttribute ("id", p.id);
+        e->setAttribute ("value", sechsStellen (p.wert));
     }
 
     // 8: the temporary name does not end in ".vorna", so no scan takes it for a preset.
@@ -331,8 +326,7 @@ std::vector<SampleVerweis> leseSamples (const juce::XmlElement& wurzel)
     return liste;
 }
 
-void lesen (LadeBericht& bericht, const juce::File& datei, juce::AudioProcessorValueTreeState& zustand,
-            PresetInhalt& inhalt)
+std::unique_ptr<juce::XmlElement> leseDatei (LadeBericht& bericht, const juce::File& datei, PresetInhalt& inhalt)
 {
     bericht = {};
     // 1
@@ -341,14 +335,14 @@ void lesen (LadeBericht& bericht, const juce::File& datei, juce::AudioProcessorV
     if (datei == juce::File() || ! datei.existsAsFile())
     {
         bericht.fehler = "File not found: " + datei.getFullPathName();
-        return;
+        return {};
     }
     // 3
-    const auto wurzel = presetXmlLesen (datei);
+    auto wurzel = presetXmlLesen (datei);
     if (wurzel == nullptr || ! wurzel->hasTagName (wurzelName))
     {
         bericht.fehler = "Not a VORNA! preset: " + datei.getFileName();
-        return;
+        return {};
     }
     // 4
     bericht.fileFormat = wurzel->getIntAttribute ("fileFormat", 0);
@@ -357,7 +351,7 @@ void lesen (LadeBericht& bericht, const juce::File& datei, juce::AudioProcessorV
     if (bericht.fileFormat <= 0)
     {
         bericht.fehler = "Preset without version - not safe to load.";
-        return;
+        return {};
     }
     if (bericht.fileFormat > dateiFormat)
         bericht.warnung = "Preset from a newer version (file v" + juce::String (bericht.fileFormat)
@@ -449,6 +443,40 @@ void lesen (LadeBericht& bericht, const juce::File& datei, juce::AudioProcessorV
     if (const auto* motor = wurzel->getChildByName ("Motor"))
         if (const auto* baum = motor->getFirstChildElement())
             inhalt.motor = juce::ValueTree::fromXml (*baum);
+    return wurzel;
+}
+
+#if JUCE_MODULE_AVAILABLE_juce_audio_processors
+namespace
+{
+std::vector<juce::RangedAudioParameter*> bereichsParameter (juce::AudioProcessorValueTreeState& zustand)
+{
+    std::vector<juce::RangedAudioParameter*> liste;
+    for (auto* p : zustand.processor.getParameters())
+        if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
+            liste.push_back (r);
+    return liste;
+}
+} // namespace
+
+void schreiben (SpeicherBericht& bericht, const juce::File& ziel, juce::AudioProcessorValueTreeState& zustand,
+                const PresetInhalt& inhalt, const juce::String& pluginVersion, bool ueberschreiben,
+                const SchreibStoerung& stoerung)
+{
+    std::vector<ParameterWert> werte;
+    for (auto* p : bereichsParameter (zustand))
+        werte.push_back ({ p->getParameterID(), p->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p->getValue())) });
+    schreibeDatei (bericht, ziel, inhalt, werte, zustand.state.getChildWithName ("Spuren"), pluginVersion,
+                   ueberschreiben, stoerung);
+}
+
+void lesen (LadeBericht& bericht, const juce::File& datei, juce::AudioProcessorValueTreeState& zustand,
+            PresetInhalt& inhalt)
+{
+    // Steps 8-10 change the processor, only for a file that passed.
+    const auto wurzel = leseDatei (bericht, datei, inhalt);
+    if (wurzel == nullptr)
+        return;
 
     // 8
     zustand.state.removeChild (zustand.state.getChildWithName ("Spuren"), nullptr);
@@ -488,4 +516,5 @@ void lesen (LadeBericht& bericht, const juce::File& datei, juce::AudioProcessorV
     // 11
     bericht.ok = true;
 }
+#endif
 } // namespace kvo::preset

@@ -5,10 +5,14 @@
 
 #include "content/PresetInhalt.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include <functional>
+#include <memory>
 #include <vector>
+
+namespace juce
+{
+class AudioProcessorValueTreeState;
+}
 
 namespace kvo::preset
 {
@@ -22,6 +26,22 @@ inline constexpr int hoechstePresetTiefe = 64;
 // Called by the writer before each of its file steps (2, 6, 8, 9, 10, 11); true makes that step
 // fail as if the file system had refused it. For tests only.
 using SchreibStoerung = std::function<bool (int schritt)>;
+
+// One ranged parameter as the file holds it: its ID and its value in its own range.
+struct ParameterWert
+{
+    juce::String id;
+    float wert = 0.0f;
+};
+
+// The file without a processor: the parameters and the tracks tree come as data. The writer's
+// steps 1-11 with their texts.
+void schreibeDatei (SpeicherBericht& bericht, const juce::File& ziel, const PresetInhalt& inhalt,
+                    const std::vector<ParameterWert>& parameter, const juce::ValueTree& spuren,
+                    const juce::String& pluginVersion, bool ueberschreiben, const SchreibStoerung& stoerung = {});
+// The reader's steps 1-7: the root for the parameters and tracks when the file passed, else null
+// with `bericht.fehler` set.
+std::unique_ptr<juce::XmlElement> leseDatei (LadeBericht& bericht, const juce::File& datei, PresetInhalt& inhalt);
 
 void schreiben (SpeicherBericht& bericht, const juce::File& ziel, juce::AudioProcessorValueTreeState& zustand,
                 const PresetInhalt& inhalt, const juce::String& pluginVersion, bool ueberschreiben,
