@@ -13,7 +13,6 @@ namespace
 {
 constexpr int blockGroesse = 4096;
 constexpr int streamPuffer = 32768;
-constexpr float schritte24 = 8388608.0f;
 
 std::unique_ptr<juce::FileOutputStream> oeffneZiel (const juce::File& ziel, juce::String& meldung)
 {
@@ -109,7 +108,7 @@ bool schreibeFlac (const juce::File& ziel, const juce::AudioBuffer<float>& audio
             auto* z = ganz.get() + (size_t) k * blockGroesse;
             // Left-justified in 32 bits: the 24-bit step times 256.
             for (int i = 0; i < n; ++i)
-                z[i] = (int) (quelle[i] * schritte24) * 256;
+                z[i] = (int) (quelle[i] * 8388608.0f) * 256;
         }
         if (! schreiber->write (zeiger.data(), n))
         {
