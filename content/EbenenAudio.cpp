@@ -51,6 +51,11 @@ juce::String ebenenDateiName (const EbeneAudio& ebene, int favoritNummer)
     return praefix + "_E" + juce::String (std::max (0, ebene.level)).paddedLeft ('0', 3) + endung;
 }
 
+bool ebenenDateiNameGueltig (const juce::String& name)
+{
+    return name.isNotEmpty() && ! name.containsAnyOf ("/\\:") && ! name.startsWithChar ('.');
+}
+
 bool istExakt24Bit (const juce::AudioBuffer<float>& audio, double rate)
 {
     const int kanaele = audio.getNumChannels();

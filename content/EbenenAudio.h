@@ -22,6 +22,9 @@ juce::File vornaAudioOrdner (const juce::File& presetDatei);
 // negative as 0), ".flac" when exact in 24 bits, else ".wav".
 juce::String ebenenDateiName (const EbeneAudio& ebene, int favoritNummer);
 
+// A layer's file name as a file may give it: not empty, no "/", "\" or ":", no leading ".".
+bool ebenenDateiNameGueltig (const juce::String& name);
+
 // 1 to 8 channels, at least one sample, a whole rate in 1..655359 (a multiple of 10 from 65536),
 // every sample a 24-bit step that is not a negative zero.
 bool istExakt24Bit (const juce::AudioBuffer<float>& audio, double rate);

@@ -35,11 +35,6 @@ juce::String sechsStellen (float wert)
     return aus.str();
 }
 
-bool dateiNameGueltig (const juce::String& name)
-{
-    return name.isNotEmpty() && ! name.containsAnyOf ("/\\:") && ! name.startsWithChar ('.');
-}
-
 // Leftover folders of saves that did not finish: A's name + ".neu-" or ".alt-" + 8 characters.
 juce::Array<juce::File> reste (const juce::File& audioOrdner, const char* art)
 {
@@ -388,7 +383,7 @@ std::unique_ptr<juce::XmlElement> leseDatei (LadeBericht& bericht, const juce::F
                 continue;
             if (ebene.role == "gewaehlt" && gewaehltDa)
                 ebene.role = "favorit";
-            if (! dateiNameGueltig (ebene.file))
+            if (! ebenenDateiNameGueltig (ebene.file))
             {
                 problem ("invalid file name");
                 continue;

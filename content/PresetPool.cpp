@@ -162,7 +162,7 @@ void presetScannen (std::vector<NutzerEbene>& index, const juce::File& datei, co
             if (index.size() >= hoechstePoolEintraege)
                 return;
             const auto name = e->getStringAttribute ("file");
-            if (name.isEmpty() || name.containsAnyOf ("/\\:") || name.startsWithChar ('.'))
+            if (! ebenenDateiNameGueltig (name))
                 continue;
             NutzerEbene n;
             n.datei = audioOrdner.getChildFile (name);

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t n)
             gewaehlt += e.role == "gewaehlt" ? 1 : 0;
             if (e.role == "spur" && (e.track < 0 || e.track > 4))
                 fuzz::fehler ("a track layer outside the five tracks");
-            if (e.file.isEmpty() || e.file.containsAnyOf ("/\\:") || e.file.startsWithChar ('.'))
+            if (! kvo::preset::ebenenDateiNameGueltig (e.file))
                 fuzz::fehler ("a layer read through an unsafe name");
             pruefeAudio (e.audio);
             if (kvo::audioPruefwert (e.audio) != e.checksum)

@@ -134,27 +134,6 @@ juce::MemoryBlock flacKopf (std::uint32_t rate, int kanaele, int bits, std::uint
     return aus.getMemoryBlock();
 }
 
-juce::MemoryBlock wavKopf (std::uint32_t rate, int kanaele, int bits, std::uint32_t datenBytes, int wirklich)
-{
-    juce::MemoryOutputStream aus;
-    const auto block = (std::uint16_t) (kanaele * bits / 8);
-    aus.write ("RIFF", 4);
-    aus.writeInt ((int) (36 + datenBytes));
-    aus.write ("WAVEfmt ", 8);
-    aus.writeInt (16);
-    aus.writeShort (1);
-    aus.writeShort ((short) kanaele);
-    aus.writeInt ((int) rate);
-    aus.writeInt ((int) (rate * block));
-    aus.writeShort ((short) block);
-    aus.writeShort ((short) bits);
-    aus.write ("data", 4);
-    aus.writeInt ((int) datenBytes);
-    for (int i = 0; i < wirklich; ++i)
-        aus.writeByte ((char) (i * 37));
-    return aus.getMemoryBlock();
-}
-
 TEST (EbenenAudio, LeserWeistGefaehrlicheKoepfeAb)
 {
     testhilfe::TempOrdner temp;
@@ -170,9 +149,9 @@ TEST (EbenenAudio, LeserWeistGefaehrlicheKoepfeAb)
         { "zu viele Werte", "a.flac", flacKopf (768000, 2, 24, 768000ull * 599), "a.flac is empty or too long" },
         { "keine Laenge", "a.flac", flacKopf (48000, 2, 24, 0), "a.flac is empty or too long" },
         { "16 Bit", "a.flac", flacKopf (48000, 2, 16, 1000), "a.flac is not a 24-bit FLAC" },
-        { "Daten laenger als die Datei", "a.wav", wavKopf (48000, 2, 16, 0x7FFFFF00u, 64), "a.wav is empty or too long" },
-        { "WAV-Rate zu hoch", "a.wav", wavKopf (2000000, 1, 16, 64, 64), "a.wav is empty or too long" },
-        { "leeres WAV", "a.wav", wavKopf (48000, 1, 16, 0, 0), "a.wav is empty or too long" },
+        { "Daten laenger als die Datei", "a.wav", testhilfe::wavKopf (2, 48000, 16, 0x7FFFFF00u, 64), "a.wav is empty or too long" },
+        { "WAV-Rate zu hoch", "a.wav", testhilfe::wavKopf (1, 2000000, 16, 64, 64), "a.wav is empty or too long" },
+        { "leeres WAV", "a.wav", testhilfe::wavKopf (1, 48000, 16, 0, 0), "a.wav is empty or too long" },
         { "kein WAV", "a.wav", juce::MemoryBlock ("RIFX-----", 9), "Cannot read a.wav" },
         { "kein FLAC", "a.flac", juce::MemoryBlock ("fLaX-----", 9), "Cannot read a.flac" },
     };
