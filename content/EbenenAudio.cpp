@@ -183,9 +183,11 @@ bool flacLesen24 (const juce::File& datei, juce::AudioBuffer<float>& audio, doub
     if (! std::isfinite (rate) || rate > hoechsteLeseRate || laenge < 1 || kanaele < 1
         || (double) laenge > hoechsteLeseSekunden * rate || laenge * kanaele > hoechsteLeseWerte)
         return leerOderZuLang (datei, meldung);
-    // Uncompressed data cannot be longer than the file: a header that claims more is crafted.
-    if (! istFlac
-        && laenge * (juce::int64) leser->numChannels * (juce::int64) std::max (1u, leser->bitsPerSample / 8) > datei.getSize())
+    // Uncompressed data cannot be longer than the file, and a FLAC frame of up to 65535 samples
+    // takes more than 8 bytes: a header that claims more is crafted.
+    const auto groesse = datei.getSize();
+    if (istFlac ? laenge > (groesse / 8 + 1) * 65536
+                : laenge * (juce::int64) leser->numChannels * (juce::int64) std::max (1u, leser->bitsPerSample / 8) > groesse)
         return leerOderZuLang (datei, meldung);
 
     audio.setSize (kanaele, (int) laenge);

@@ -147,6 +147,7 @@ TEST (EbenenAudio, LeserWeistGefaehrlicheKoepfeAb)
         { "Rate ueber 768 kHz", "a.flac", flacKopf (800000, 2, 24, 1000), "a.flac is empty or too long" },
         { "laenger als 600 s", "a.flac", flacKopf (48000, 2, 24, 48000ull * 601), "a.flac is empty or too long" },
         { "zu viele Werte", "a.flac", flacKopf (768000, 2, 24, 768000ull * 599), "a.flac is empty or too long" },
+        { "mehr als die Datei fassen kann", "a.flac", flacKopf (48000, 2, 24, 48000ull * 500), "a.flac is empty or too long" },
         { "keine Laenge", "a.flac", flacKopf (48000, 2, 24, 0), "a.flac is empty or too long" },
         { "16 Bit", "a.flac", flacKopf (48000, 2, 16, 1000), "a.flac is not a 24-bit FLAC" },
         { "Daten laenger als die Datei", "a.wav", testhilfe::wavKopf (2, 48000, 16, 0x7FFFFF00u, 64), "a.wav is empty or too long" },
