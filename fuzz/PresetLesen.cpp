@@ -53,6 +53,12 @@ juce::MemoryBlock inhalt (const juce::File& f)
     f.loadFileAsData (b);
     return b;
 }
+
+// JUCE's comparison hands memcmp a null pointer for empty blocks.
+bool gleich (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.getSize() == 0 || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t n)
@@ -138,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t n)
             fuzz::fehler ("a refused entry without a text");
     }
 
-    if (inhalt (preset) != presetVorher || inhalt (ebenenDatei) != audioVorher)
+    if (! gleich (inhalt (preset), presetVorher) || ! gleich (inhalt (ebenenDatei), audioVorher))
         fuzz::fehler ("reading changed a file");
     return 0;
 }

@@ -190,7 +190,9 @@ TEST (EbenenAudio, Masse)
     EXPECT_EQ (keine.mhell, -1.0f);
     EXPECT_EQ (keine.mcrest, -1.0f);
     EXPECT_EQ (keine.mwechsel, -1.0f);
-    EXPECT_EQ (ebenenMasse (juce::AudioBuffer<float> (1, 4800), 48000.0).mhell, -1.0f);
+    juce::AudioBuffer<float> stille (1, 4800);
+    stille.clear();
+    EXPECT_EQ (ebenenMasse (stille, 48000.0).mhell, -1.0f);
 
     // Three whole 50 ms windows: no change measure yet.
     const auto drei = ebenenMasse (konstant ({ 0.2f, 0.6f, 0.2f }, 2400), 48000.0);

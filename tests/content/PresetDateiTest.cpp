@@ -252,6 +252,28 @@ TEST (PresetDatei, SchreiberRegeln)
     EXPECT_EQ (xml->getChildByName ("Motor"), nullptr);
 }
 
+TEST (PresetDatei, ZweiEbenenEinesNamensUeberschreibenSichNicht)
+{
+    // Two layers of one track and level would share a name: other audio gets a name of its own,
+    // the same audio keeps the one file.
+    Umgebung u;
+    PresetInhalt inhalt;
+    inhalt.ebenen.push_back (ebene ("spur", 3, 1, 1));
+    inhalt.ebenen.push_back (ebene ("spur", 3, 2, 1));
+    inhalt.ebenen.push_back (ebene ("spur", 3, 1, 1));
+    const auto bericht = speichere (u, inhalt);
+    ASSERT_TRUE (bericht.ok) << bericht.fehler;
+    auto xml = juce::XmlDocument::parse (u.datei);
+    juce::StringArray dateien;
+    for (const auto* e : xml->getChildByName ("Ebenen")->getChildIterator())
+        dateien.add (e->getStringAttribute ("file"));
+    EXPECT_EQ (dateien.joinIntoString (" "), "spur2_E003.flac spur2_E003_2.flac spur2_E003.flac");
+    LadeBericht lade;
+    PresetInhalt gelesen;
+    lesen (lade, u.datei, u.prozessor.zustand, gelesen);
+    EXPECT_EQ (lade.ebenenGeladen, 3) << lade.ebenenProbleme.joinIntoString ("; ");
+}
+
 // Sibling folders of unfinished saves.
 juce::StringArray reste (const Umgebung& u)
 {
