@@ -64,6 +64,23 @@ bool zeichenbezugPasst (juce::String::CharPointerType p, int& laenge)
     return ziffern > 0 && wert > 0 && wert <= 0x10FFFF;
 }
 
+// A spin lock around the process's weak reference: try 20 times, then give the processor away
+// between tries.
+std::atomic_flag prozessRiegel = ATOMIC_FLAG_INIT;
+std::weak_ptr<OneShotBibliothek> prozessZeiger;
+
+struct ProzessRiegel
+{
+    ProzessRiegel()
+    {
+        for (int versuch = 0; prozessRiegel.test_and_set (std::memory_order_acquire); ++versuch)
+            if (versuch >= 20)
+                std::this_thread::sleep_for (std::chrono::seconds (0));
+    }
+    ~ProzessRiegel() { prozessRiegel.clear (std::memory_order_release); }
+};
+} // namespace
+
 // A cheap walk over the text before JUCE parses it: JUCE's parser recurses once per nesting
 // level and expands DTD entities, so a hostile file could exhaust the stack or grow without
 // bound, or loop. Refused here: a DTD or other "<!" declaration, unknown entities, instructions
@@ -171,22 +188,16 @@ bool aufbauSicher (const juce::String& text, int hoechsteTiefe)
     }
 }
 
-// A spin lock around the process's weak reference: try 20 times, then give the processor away
-// between tries.
-std::atomic_flag prozessRiegel = ATOMIC_FLAG_INIT;
-std::weak_ptr<OneShotBibliothek> prozessZeiger;
-
-struct ProzessRiegel
+std::unique_ptr<juce::XmlElement> xmlSicherLesen (const juce::File& datei, juce::int64 hoechsteGroesse, int hoechsteTiefe)
 {
-    ProzessRiegel()
-    {
-        for (int versuch = 0; prozessRiegel.test_and_set (std::memory_order_acquire); ++versuch)
-            if (versuch >= 20)
-                std::this_thread::sleep_for (std::chrono::seconds (0));
-    }
-    ~ProzessRiegel() { prozessRiegel.clear (std::memory_order_release); }
-};
-} // namespace
+    if (! datei.existsAsFile() || datei.getSize() > hoechsteGroesse)
+        return {};
+    const auto text = datei.loadFileAsString();
+    if (! aufbauSicher (text, hoechsteTiefe))
+        return {};
+    return juce::XmlDocument::parse (text);
+}
+
 
 const std::vector<Kategorie>& kategorien()
 {
@@ -317,24 +328,15 @@ bool istAbsoluterPfad (const juce::String& pfad)
 #endif
 }
 
-juce::StringArray audioDateienSuchen (const juce::File& ordner, const std::atomic<bool>* abbruch)
+void ordnerDurchgehen (const juce::File& ordner, const std::function<bool (const juce::File&)>& besuche)
 {
-    juce::StringArray gefunden;
     if (! ordner.isDirectory())
-        return gefunden;
-    const auto nimm = [&gefunden] (const juce::File& datei) {
-        if (! datei.getFileName().startsWithChar ('.') && hatAudioEndung (datei.getFileName()))
-            gefunden.add (datei.getFullPathName());
-    };
-    const auto abgebrochen = [abbruch] { return abbruch != nullptr && abbruch->load (std::memory_order_relaxed); };
+        return;
 #if JUCE_WINDOWS
     for (const auto& eintrag : juce::RangedDirectoryIterator (ordner, true, "*", juce::File::findFiles,
                                                               juce::File::FollowSymlinks::noCycles))
-    {
-        if (abgebrochen())
-            return {};
-        nimm (eintrag.getFile());
-    }
+        if (! besuche (eintrag.getFile()))
+            return;
 #else
     // JUCE's own cycle check compares paths as spelled: a relative link back up is entered again
     // and again. Each folder is entered once here, known by its real path.
@@ -356,15 +358,32 @@ juce::StringArray audioDateienSuchen (const juce::File& ordner, const std::atomi
         }
         const auto eintrag = *it;
         ++it;
-        if (abgebrochen())
-            return {};
         if (! eintrag.isDirectory())
-            nimm (eintrag.getFile());
+        {
+            if (! besuche (eintrag.getFile()))
+                return;
+        }
         else if (neuerOrdner (eintrag.getFile()))
             stapel.emplace_back (eintrag.getFile(), false, "*", juce::File::findFilesAndDirectories);
     }
 #endif
-    return gefunden;
+}
+
+juce::StringArray audioDateienSuchen (const juce::File& ordner, const std::atomic<bool>* abbruch)
+{
+    juce::StringArray gefunden;
+    bool abgebrochen = false;
+    ordnerDurchgehen (ordner, [&] (const juce::File& datei) {
+        if (abbruch != nullptr && abbruch->load (std::memory_order_relaxed))
+        {
+            abgebrochen = true;
+            return false;
+        }
+        if (! datei.getFileName().startsWithChar ('.') && hatAudioEndung (datei.getFileName()))
+            gefunden.add (datei.getFullPathName());
+        return true;
+    });
+    return abgebrochen ? juce::StringArray() : gefunden;
 }
 
 BibliothekSperre::BibliothekSperre (OneShotBibliothek& b, int wartezeitMs)
@@ -435,13 +454,7 @@ void OneShotBibliothek::laden()
         return;
     merkeDateiStand();
 
-    std::unique_ptr<juce::XmlElement> xml;
-    if (datei.getSize() <= hoechsteDateiGroesse)
-    {
-        const auto text = datei.loadFileAsString();
-        if (aufbauSicher (text, 32))
-            xml = juce::XmlDocument::parse (text);
-    }
+    const auto xml = xmlSicherLesen (datei, hoechsteDateiGroesse, 32);
     if (xml == nullptr || ! xml->hasTagName (wurzelName))
     {
         beiseiteLegen();

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,6 +81,18 @@ bool hatAudioEndung (const juce::String& pfad);
 // A path read from a file is used only when it is absolute on this platform (a Windows path
 // here is not: no juce::File is built from it).
 bool istAbsoluterPfad (const juce::String& pfad);
+
+// A cheap walk over an XML text before JUCE parses it: refuses DTDs and other "<!" declarations,
+// unknown entities, instructions inside an element, unterminated parts and nesting deeper than
+// `hoechsteTiefe` (JUCE's parser recurses per level, expands entities and loops on some input).
+bool aufbauSicher (const juce::String& text, int hoechsteTiefe);
+// The file's XML when it is no larger than `hoechsteGroesse`, passes aufbauSicher and parses;
+// else null.
+std::unique_ptr<juce::XmlElement> xmlSicherLesen (const juce::File& datei, juce::int64 hoechsteGroesse, int hoechsteTiefe);
+
+// Every file below the folder, recursively, in listing order; linked folders are entered only
+// when that makes no cycle. Stops when `besuche` returns false.
+void ordnerDurchgehen (const juce::File& ordner, const std::function<bool (const juce::File&)>& besuche);
 
 // Every audio file below the folder, recursively, in listing order, without dot files; linked
 // folders are entered only when that makes no cycle. An empty list once `abbruch` is set.

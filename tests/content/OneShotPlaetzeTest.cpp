@@ -38,28 +38,7 @@ protected:
     OneShotPlaetze plaetze;
 };
 
-// A WAV header written by hand, so it can say what a writer never would.
-juce::MemoryBlock wavKopf (juce::uint16 kanaele, juce::uint32 rate, juce::uint16 bits, juce::uint32 datenBytes,
-                           int echteDatenBytes, juce::uint16 formatArt = 1)
-{
-    juce::MemoryOutputStream m;
-    const auto block = (juce::uint16) (kanaele * bits / 8);
-    m.write ("RIFF", 4);
-    m.writeInt ((int) (datenBytes > 0xffffffffu - 36 ? 0xffffffffu : 36 + datenBytes));
-    m.write ("WAVEfmt ", 8);
-    m.writeInt (16);
-    m.writeShort ((short) formatArt);
-    m.writeShort ((short) kanaele);
-    m.writeInt ((int) rate);
-    m.writeInt ((int) (rate * block));
-    m.writeShort ((short) block);
-    m.writeShort ((short) bits);
-    m.write ("data", 4);
-    m.writeInt ((int) datenBytes);
-    for (int i = 0; i < echteDatenBytes; ++i)
-        m.writeByte ((char) ((i * 37) & 0x7f));
-    return m.getMemoryBlock();
-}
+using testhilfe::wavKopf;
 
 TEST_F (OneShotPlaetzeTest, FehlerTexteUndDerPlatzBehaeltSeinenKlang)
 {

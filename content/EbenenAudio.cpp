@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "content/EbenenAudio.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace kvo::preset
+{
+namespace
+{
+constexpr int blockGroesse = 4096;
+constexpr int streamPuffer = 32768;
+
+std::unique_ptr<juce::FileOutputStream> oeffneZiel (const juce::File& ziel, juce::String& meldung)
+{
+    ziel.deleteFile();
+    auto aus = std::make_unique<juce::FileOutputStream> (ziel, streamPuffer);
+    if (aus->failedToOpen())
+    {
+        meldung = "Cannot write " + ziel.getFullPathName();
+        return {};
+    }
+    return aus;
+}
+
+bool leerOderZuLang (const juce::File& datei, juce::String& meldung)
+{
+    meldung = datei.getFileName() + " is empty or too long";
+    return false;
+}
+} // namespace
+
+juce::File vornaAudioOrdner (const juce::File& presetDatei)
+{
+    return presetDatei.getSiblingFile (presetDatei.getFileNameWithoutExtension() + ".vorna-audio");
+}
+
+juce::String ebenenDateiName (const EbeneAudio& ebene, int favoritNummer)
+{
+    juce::String praefix;
+    if (ebene.role == "gewaehlt")
+        praefix = "gewaehlt";
+    else if (ebene.role == "spur")
+        praefix = "spur" + juce::String (ebene.track + 1);
+    else
+        praefix = "favorit" + juce::String (favoritNummer);
+    const auto endung = istExakt24Bit (ebene.audio, ebene.rate) ? ".flac" : ".wav";
+    return praefix + "_E" + juce::String (std::max (0, ebene.level)).paddedLeft ('0', 3) + endung;
+}
+
+bool ebenenDateiNameGueltig (const juce::String& name)
+{
+    return name.isNotEmpty() && ! name.containsAnyOf ("/\\:") && ! name.startsWithChar ('.');
+}
+
+bool istExakt24Bit (const juce::AudioBuffer<float>& audio, double rate)
+{
+    const int kanaele = audio.getNumChannels();
+    if (audio.getNumSamples() < 1 || kanaele < 1 || kanaele > 8)
+        return false;
+    if (! (rate >= 1.0 && rate < 655360.0) || rate != std::floor (rate))
+        return false;
+    if (rate >= 65536.0 && std::fmod (rate, 10.0) != 0.0)
+        return false;
+    for (int k = 0; k < kanaele; ++k)
+    {
+        const auto* p = audio.getReadPointer (k);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            const double v = (double) p[i] * 8388608.0;
+            if (! (v >= -8388608.0 && v <= 8388607.0) || v != std::floor (v) || (p[i] == 0.0f && std::signbit (p[i])))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool schreibeFlac (const juce::File& ziel, const juce::AudioBuffer<float>& audio, double rate, juce::String& meldung)
+{
+    if (! istExakt24Bit (audio, rate))
+    {
+        meldung = "Not 24-bit exact - cannot store as FLAC: " + ziel.getFileName();
+        return false;
+    }
+#if JUCE_USE_FLAC
+    auto aus = oeffneZiel (ziel, meldung);
+    if (aus == nullptr)
+        return false;
+    juce::FlacAudioFormat flac;
+    std::unique_ptr<juce::AudioFormatWriter> schreiber (
+        flac.createWriterFor (aus.get(), rate, (unsigned int) audio.getNumChannels(), 24, {}, 5));
+    if (schreiber == nullptr)
+    {
+        meldung = "No FLAC writer for " + ziel.getFileName();
+        return false;
+    }
+    aus.release(); // the writer owns the stream now
+
+    const int kanaele = audio.getNumChannels();
+    juce::HeapBlock<int> ganz ((size_t) kanaele * blockGroesse);
+    std::vector<const int*> zeiger ((size_t) kanaele + 1, nullptr);
+    for (int k = 0; k < kanaele; ++k)
+        zeiger[(size_t) k] = ganz.get() + (size_t) k * blockGroesse;
+    for (int start = 0; start < audio.getNumSamples(); start += blockGroesse)
+    {
+        const int n = std::min (blockGroesse, audio.getNumSamples() - start);
+        for (int k = 0; k < kanaele; ++k)
+        {
+            const auto* quelle = audio.getReadPointer (k, start);
+            auto* z = ganz.get() + (size_t) k * blockGroesse;
+            // Left-justified in 32 bits: the 24-bit step times 256.
+            for (int i = 0; i < n; ++i)
+                z[i] = (int) (quelle[i] * 8388608.0f) * 256;
+        }
+        if (! schreiber->write (zeiger.data(), n))
+        {
+            meldung = "Writing failed: " + ziel.getFileName();
+            return false;
+        }
+    }
+    schreiber.reset();
+    return true;
+#else
+    meldung = "No FLAC writer for " + ziel.getFileName();
+    return false;
+#endif
+}
+
+bool schreibeWav (const juce::File& ziel, const juce::AudioBuffer<float>& audio, double rate, juce::String& meldung)
+{
+    auto aus = oeffneZiel (ziel, meldung);
+    if (aus == nullptr)
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> schreiber (
+        wav.createWriterFor (aus.get(), rate, (unsigned int) std::max (1, audio.getNumChannels()), 32, {}, 0));
+    if (schreiber == nullptr)
+    {
+        meldung = "No WAV writer for " + ziel.getFileName();
+        return false;
+    }
+    aus.release();
+    if (! schreiber->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+    {
+        meldung = "Writing failed: " + ziel.getFileName();
+        return false;
+    }
+    schreiber.reset();
+    return true;
+}
+
+bool flacLesen24 (const juce::File& datei, juce::AudioBuffer<float>& audio, double& rate, juce::String& meldung)
+{
+    const bool istFlac = datei.hasFileExtension ("flac");
+    std::unique_ptr<juce::AudioFormatReader> leser;
+    auto ein = datei.createInputStream();
+    if (ein != nullptr)
+    {
+#if JUCE_USE_FLAC
+        if (istFlac)
+            leser.reset (juce::FlacAudioFormat().createReaderFor (ein.release(), true));
+#endif
+        if (! istFlac)
+            leser.reset (juce::WavAudioFormat().createReaderFor (ein.release(), true));
+    }
+    if (leser == nullptr)
+    {
+        meldung = "Cannot read " + datei.getFileName();
+        return false;
+    }
+    if (istFlac && (leser->bitsPerSample != 24 || leser->usesFloatingPointData))
+    {
+        meldung = datei.getFileName() + " is not a 24-bit FLAC";
+        return false;
+    }
+
+    rate = leser->sampleRate > 0.0 ? leser->sampleRate : 48000.0;
+    const auto laenge = leser->lengthInSamples;
+    const int kanaele = (int) std::min<unsigned int> (leser->numChannels, 2);
+    if (! std::isfinite (rate) || rate > hoechsteLeseRate || laenge < 1 || kanaele < 1
+        || (double) laenge > hoechsteLeseSekunden * rate || laenge * kanaele > hoechsteLeseWerte)
+        return leerOderZuLang (datei, meldung);
+    // Uncompressed data cannot be longer than the file, and a FLAC frame of up to 65535 samples
+    // takes more than 8 bytes: a header that claims more is crafted.
+    const auto groesse = datei.getSize();
+    if (istFlac ? laenge > (groesse / 8 + 1) * 65536
+                : laenge * (juce::int64) leser->numChannels * (juce::int64) std::max (1u, leser->bitsPerSample / 8) > groesse)
+        return leerOderZuLang (datei, meldung);
+
+    audio.setSize (kanaele, (int) laenge);
+    audio.clear();
+    bool gelesen = true;
+    if (istFlac)
+    {
+        juce::HeapBlock<int> ganz ((size_t) kanaele * blockGroesse);
+        int* zeiger[2] { ganz.get(), ganz.get() + (kanaele > 1 ? blockGroesse : 0) };
+        for (juce::int64 start = 0; start < laenge && gelesen; start += blockGroesse)
+        {
+            const int n = (int) std::min<juce::int64> (blockGroesse, laenge - start);
+            gelesen = leser->read (zeiger, kanaele, start, n, false);
+            for (int k = 0; k < kanaele && gelesen; ++k)
+                juce::FloatVectorOperations::convertFixedToFloat (audio.getWritePointer (k, (int) start), zeiger[k],
+                                                                  1.0f / 2147483648.0f, n);
+        }
+    }
+    else
+        gelesen = leser->read (&audio, 0, (int) laenge, 0, true, kanaele > 1);
+    if (! gelesen)
+    {
+        meldung = "Reading failed: " + datei.getFileName();
+        return false;
+    }
+    return true;
+}
+
+EbenenMasse ebenenMasse (const juce::AudioBuffer<float>& audio, double rate)
+{
+    EbenenMasse m;
+    const int n = audio.getNumSamples();
+    if (audio.getNumChannels() < 1 || n < 16)
+        return m;
+    const auto* x = audio.getReadPointer (0);
+    const double a = rate > 0.0 ? 1.0 / (2.0 * juce::MathConstants<double>::pi * 1500.0 / rate + 1.0)
+                                : 0.8358761096610933;
+    double summeX = 0.0, summeY = 0.0, spitze = 0.0, y = 0.0, xVorher = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        y = ((double) x[i] + y - xVorher) * a;
+        xVorher = x[i];
+        summeX += (double) x[i] * x[i];
+        summeY += y * y;
+        spitze = std::max (spitze, std::abs ((double) x[i]));
+    }
+    const double rms = std::sqrt (summeX / n);
+    if (! (rms >= 1.0e-6))
+        return m;
+    m.mhell = (float) juce::jlimit (0.0, 1.0, summeY / std::max (summeX, 1.0e-12));
+    m.mcrest = (float) juce::jlimit (0.0, 100.0, spitze / rms);
+
+    const double fensterLaenge = (rate > 0.0 ? rate : 48000.0) * 0.05;
+    const int fenster = std::max (16, (int) std::min (fensterLaenge, (double) n + 1.0));
+    std::vector<double> werte;
+    for (int start = 0; start + fenster <= n; start += fenster)
+    {
+        double s = 0.0;
+        for (int i = start; i < start + fenster; ++i)
+            s += (double) x[i] * x[i];
+        werte.push_back (std::sqrt (s / fenster));
+    }
+    if (werte.size() < 4)
+    {
+        m.mwechsel = 0.0f;
+        return m;
+    }
+    double mittel = 0.0;
+    for (auto w : werte)
+        mittel += w;
+    mittel /= (double) werte.size();
+    double varianz = 0.0;
+    for (auto w : werte)
+        varianz += (w - mittel) * (w - mittel);
+    varianz /= (double) werte.size();
+    m.mwechsel = (float) juce::jlimit (0.0, 100.0, std::sqrt (varianz) / std::max (mittel, 1.0e-9));
+    return m;
+}
+} // namespace kvo::preset
