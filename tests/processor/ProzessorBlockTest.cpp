@@ -703,7 +703,19 @@ TEST (ProzessorEchtzeit, TausendVolleBloecke)
     a.p.granular.quellePegel = testhilfe::rms (quelle);
     a.setze (pid::tvnGlide, 0.3f);
     a.setze (pid::smpLoop, 1.0f);
+    // Every effect of the chain on, and the click detector watching.
+    a.setze (pid::fxSaettigung, 0.5f);
+    a.setze (pid::fxGuete, 2.0f);
+    a.setze (pid::fxChorus, 0.5f);
+    a.setze (pid::fxDelay, 0.4f);
+    a.setze (pid::fxHall, 0.4f);
+    a.setze (pid::mixHochpass, 40.0f);
+    a.setze (pid::mixTiefpass, 9000.0f);
+    a.setze (pid::mixGlockeDb[0], 6.0f);
+    a.p.prepareToPlay (a.rate, 512);
+    a.p.knackDetektor.einschalten (3.0);
     a.block(); // first-block requests out of the way
+    const auto vorhoer = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (500.0, a.rate, 4000, 0.3f));
 
     Kopf kopf;
     kopf.bpm = 128.0;
@@ -724,6 +736,23 @@ TEST (ProzessorEchtzeit, TausendVolleBloecke)
             a.p.anspielArt = z.nextInt (5);
         if (b % 61 == 0)
             ++a.p.klangGeneration;
+        // Previews start and stop, bells and volumes move, tape stops come.
+        if (b % 29 == 0)
+            a.p.ausgabe.vorhoerSetzen (b % 58 == 0 ? vorhoer : nullptr);
+        if (b % 43 == 0)
+            a.p.ausgabe.vorhoerSchacht.pufferSetzen (testhilfe::sinus (700.0, a.rate, 3000, 0.2f));
+        if (b % 67 == 0)
+            a.p.ausgabe.vorhoerSchacht.wartendenPufferVerwerfen();
+        if (b % 31 == 0)
+            a.setze (pid::mixGlockeDb[1], (b / 31) % 2 == 0 ? 4.0f : 0.0f);
+        if (b % 19 == 0)
+            a.p.lautstaerkeDb = -30.0f * static_cast<float> ((b / 19) % 3);
+        if (b % 89 == 0)
+        {
+            a.p.stimmen.bandstoppSekunden = 0.2f;
+            a.p.stimmen.bandstoppAnfrage = true;
+        }
+        a.p.ausgabe.vorhoerAufraeumen();
         kopf.spielt = b % 300 > 20;
         kopf.ppq = b * 0.1;
         kopf.bpm = 120.0 + (b % 10);
