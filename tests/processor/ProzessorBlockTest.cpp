@@ -936,3 +936,21 @@ TEST (ProzessorAusgabe, KnackDetektorAusNachBereitenUndProtokolliert)
         setenv ("TMPDIR", vorher.toRawUTF8(), 1);
     ordner.deleteRecursively();
 }
+
+// A poisoned preview reaches the limiter: the output stays finite, the processor counts the
+// event, and the voices sound again a few blocks later.
+TEST (ProzessorAusgabe, NichtEndlichesVorDemBegrenzerWirdGezaehlt)
+{
+    Kette k (4);
+    k.laufe();
+    auto gift = testhilfe::stille (256);
+    gift.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+    gift.setSample (1, 10, std::numeric_limits<float>::infinity());
+    k.p.ausgabe.vorhoerSetzen (std::make_shared<const juce::AudioBuffer<float>> (std::move (gift)));
+    const int vorher = k.p.nichtEndlichZaehler.load();
+    EXPECT_TRUE (testhilfe::alleEndlich (k.block()));
+    EXPECT_GT (k.p.nichtEndlichZaehler.load(), vorher);
+    k.bloecke (4);
+    EXPECT_TRUE (testhilfe::alleEndlich (k.puffer));
+    EXPECT_GT (testhilfe::rms (k.puffer), 0.05f) << "the chain recovered";
+}
