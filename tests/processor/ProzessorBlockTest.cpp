@@ -477,6 +477,7 @@ TEST (ProzessorAntrieb, WerteErreichenDieEngines)
     a.setze (pid::smpSlotWuerfel[4], 1.0f);
     a.setze (pid::mixRelease, 300.0f);
     a.setze (pid::smpChop, 1.0f);
+    a.setze (pid::tvnChaos, 0.7f);
     a.p.slotZahl = 12;
     a.p.slicesBereit = true;
     a.p.rezept.slotWuerfelChance = 0.4f;
@@ -499,6 +500,7 @@ TEST (ProzessorAntrieb, WerteErreichenDieEngines)
     EXPECT_FALSE (s.slicesAn) << "chop plays only without multi";
     EXPECT_EQ (s.kantenSamples, 144);
     EXPECT_EQ (s.ueberblendSamples, 960.0f);
+    EXPECT_NEAR (s.chaos, 0.7f, 1e-6f);
     a.setze (pid::smpMulti, 0.0f);
     a.block();
     EXPECT_TRUE (a.p.stimmen.slicesAn);
