@@ -37,6 +37,9 @@ TesselAudioProcessor::TesselAudioProcessor()
       rrAn (rundumAusUmgebung())
 {
     formate.registerBasicFormats();
+    ausgabe.resonator = &resonator;
+    ausgabe.granular = &granular;
+    ausgabe.anzeigen = &anzeigen;
 
     auto& r = regler;
     r.tvnModus = suche<juce::AudioParameterChoice> (parameter, pid::tvnModus);
@@ -119,6 +122,9 @@ TesselAudioProcessor::TesselAudioProcessor()
     zeitWecker.aufgabe = [this] { letzteNoteMs = noteZeitAudio.load (std::memory_order_acquire); };
     evolveZeiger = suche<juce::AudioParameterBool> (parameter, pid::tvnEvolve);
     evolveWecker.aufgabe = [this] { evolveSchrittAusfuehren(); };
+    // The click log, for when a developer or a test switches the detector on.
+    knackDetektor.wecker = [this] { knacksWecker.wecken(); };
+    knacksWecker.aufgabe = [this] { knackDetektor.knacksProtokollieren(); };
     syncDehnung.beiFertig = [this] { syncNamenSetzen(); };
     r.tvnBendBereich = suche<juce::AudioParameterInt> (parameter, pid::tvnBendBereich);
     tauchgang.umgebung = [this] { return umgebungBauen(); };
@@ -287,6 +293,7 @@ void TesselAudioProcessor::weckerWeiterreichen()
     zeitWecker.weiterreichen();
     evolveWecker.weiterreichen();
     knacksWecker.weiterreichen();
+    ausgabe.vorhoerAufraeumen();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -15,6 +15,10 @@
 #include "Kern/Rezept/MotorWerte.h"
 #include "Kern/Stimmen/Granular.h"
 #include "Kern/Stimmen/SampleStimmen.h"
+#include "Kern/Effekte/Resonatorbank.h"
+#include "processor/Anzeigen.h"
+#include "processor/Ausgabekette.h"
+#include "processor/KnackDetektor.h"
 #include "processor/MidiZusammen.h"
 #include "content/DatenOrdner.h"
 #include "content/OneShotPlaetze.h"
@@ -365,6 +369,20 @@ public:
     float kreuzSchritt = 1.0f / 1200.0f;
     bool resonatorAn = false;
 
+    // ---- output chain, display data and click diagnostics -----------------------------------
+    // After the engines and buses: the chain's resets reach the resonator and the granular
+    // engine, and it writes the display rings.
+    /** The sound's output gain and the page's master volume (dB), read once per block. */
+    std::atomic<float> ausgabeGainDb { 0.0f };
+    std::atomic<float> lautstaerkeDb { 0.0f };
+    Resonatorbank resonator;
+    Anzeigen anzeigen;
+    Ausgabekette ausgabe;
+    /** Off after construction and every preparation; only tests and developers switch it on. */
+    KnackDetektor knackDetektor;
+    bool knacksNoteAn = false, knacksNoteAus = false;
+    // ---- end of the output chain block -------------------------------------------------------
+
     /** Injected notes (audition chord, page notes), merged with the host's events; reserved when
         preparing, so the audio thread never grows it. */
     juce::MidiBuffer eingespeist;
@@ -402,9 +420,13 @@ private:
     void gehalteneNotenMelden() noexcept;
     void granularUndMischen (juce::AudioBuffer<float>& buffer, int anzahl) noexcept;
     /** The output chain, meters, scope and click detector run here on the mixed block. */
-    void ausgangsKette (juce::AudioBuffer<float>&, int) noexcept {}
+    void ausgangsKette (juce::AudioBuffer<float>& buffer, int anzahl) noexcept;
     /** Prepares the output chain's units; returns their latency in samples. */
-    int ausgangsKetteBereiten (double, int) { return 0; }
+    int ausgangsKetteBereiten (double rate, int blockGroesse);
+    /** The chain's settings from the parameters and the volumes, once per block. */
+    void ausgabeWerteLesen() noexcept;
+    /** The click detector's note scan of the block's MIDI (only while it is on). */
+    void knacksMidiPruefen (const juce::MidiBuffer& midi, const midizusammen::Fenster& fenster) noexcept;
     /** Message-thread part of the preparation: one-shot analysis and the level reload. */
     void bereitenNachholen();
 

@@ -84,7 +84,7 @@ void TesselAudioProcessor::parameterUebergeben() noexcept
     s.tonZiel = static_cast<double> (biegung) * s.biegeBereich;
     s.vibratoParameter = klemme01 (wert (r.smpVibrato, 0.0f));
     s.vibratoZiel = std::min (1.0f, s.vibratoParameter + modulation) * 50.0;
-    // Chaos (tvn_chaos) goes into the voice engine's chaos value here once that is wired.
+    s.chaos = klemme01 (wert (r.tvnChaos, 0.0f));
     const double tempo = aktuellesTempo.load (std::memory_order_relaxed);
     s.tempo = tempo > 20.0 && tempo < 400.0 ? tempo : 0.0;
     gleitWert = wert (r.tvnGlide, 0.0f);
@@ -119,9 +119,21 @@ void TesselAudioProcessor::granularUndMischen (juce::AudioBuffer<float>& buffer,
     granularBus.clear();
     granular.verarbeite (granularBus);
 
-    // The resonator bank stays at rest until it is wired; while it rests the output is its own
-    // loudness reference.
-    resonatorAn = false;
+    // The resonator runs on the granular side only while that is heard and the bank is not at
+    // rest; while it rests the output is its own loudness reference.
+    const bool resonanz = (modus == 1 || kreuzWert.load (std::memory_order_relaxed) > 0.0f) && ! resonator.ruhend();
+    if (resonanz)
+    {
+        if (! resonatorAn)
+        {
+            resonator.leere();
+            resonator.zielHz = resonator.aktuellHz = 700.0f;
+        }
+        granularTrockenBus.setSize (granularTrockenBus.getNumChannels(), anzahl, false, false, true);
+        granularTrockenBus.makeCopyOf (granularBus, true);
+        resonator.verarbeite (granularBus);
+    }
+    resonatorAn = resonanz;
     referenzGefuellt = false;
 
     const float ziel = modus == 1 && ! granularVeraltet.load (std::memory_order_acquire)

@@ -43,8 +43,8 @@ void TesselAudioProcessor::blockTeil (juce::AudioBuffer<float>& buffer, const ju
                                       const midizusammen::Fenster& fenster) noexcept
 {
     const int anzahl = buffer.getNumSamples();
-    // The click detector's MIDI scan runs here once it is wired.
     eingespeist.clear();
+    knacksMidiPruefen (midi, fenster);
     anspielAkkord (anzahl);
     evolveKante();
     tempoLesen();
@@ -64,7 +64,7 @@ void TesselAudioProcessor::blockTeil (juce::AudioBuffer<float>& buffer, const ju
     {
         klangGenerationGesehen = generation;
         stimmen.alleAbblenden();
-        // The output chain starts its sound-change mute here.
+        ausgabe.stummschalten();
     }
 
     stimmenBus.setSize (stimmenBus.getNumChannels(), anzahl, false, false, true);
@@ -78,16 +78,15 @@ void TesselAudioProcessor::blockTeil (juce::AudioBuffer<float>& buffer, const ju
     notenEreignisseAbholen (eingespeist);
     noteGespielt = false;
     midiSchleife (midi, fenster, anzahl);
-    // Voice play positions for the page are taken here by the meters.
+    anzeigen.spielPositionenMerken (stimmen);
 
     granularUndMischen (buffer, anzahl);
-    // The mix goes out as it is until the output chain, meters and click detector are wired.
     ausgangsKette (buffer, anzahl);
 }
 
 void TesselAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // The play-head count for the page goes to 0 here once the meters exist.
+    anzeigen.spielPositionenLeeren();
     const int ausgaenge = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
     const int eingaenge = getBus (true, 0) != nullptr ? getBus (true, 0)->getNumberOfChannels() : 0;
     for (int c = eingaenge; c < ausgaenge; ++c)
@@ -138,7 +137,8 @@ void TesselAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 {
     const double r = std::max (sampleRate, 1.0);
     abtastRate = r;
-    // The click diagnostics switch off and the tempo stretcher takes the rate here once they exist.
+    knackDetektor.bereite (r);
+    // The tempo stretcher takes the rate here once it is wired.
 
     stimmen.bereite (r);
     stimmenBlock = std::max (64, samplesPerBlock);
@@ -164,8 +164,8 @@ void TesselAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     kreuzWert.store (0.0f, std::memory_order_relaxed);
     eingespeist.ensureSize (eingespeistBytes);
 
-    // The resonator bank is prepared here once it is wired.
-    const int latenz = ausgangsKetteBereiten (r, samplesPerBlock);
+    // Prepared for the longest part a block is rendered in.
+    const int latenz = ausgangsKetteBereiten (r, busLaenge);
     if (latenz != getLatencySamples())
         setLatencySamples (latenz);
 

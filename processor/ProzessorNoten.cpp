@@ -179,6 +179,7 @@ void TesselAudioProcessor::midiSchleife (const juce::MidiBuffer& midi, const mid
 void TesselAudioProcessor::noteAnStarten (int note, int velocity, int rrIndex, std::array<bool, 128>& gleitQuellen) noexcept
 {
     noteGespielt = true;
+    ausgabe.vorhoerAusblenden();
     stimmen.akkordPlatz = rrIndex;
 
     // The nearest remembered note, ties to the lower; taken out so a chord glides from several.

@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 class Chorus
@@ -21,6 +22,13 @@ public:
     // Mix target the owner writes before each block (clamped to 0..1, NaN keeps the previous
     // target); glides over 20 ms.
     void setMixZiel (float mix);
+
+    int ringLaenge() const noexcept { return static_cast<int> (ring.size()); }
+    // Cutoff of the wet low-pass, from its coefficients.
+    double tiefpassHz() const noexcept
+    {
+        return a1 > 0.0 ? std::atan (a2 / a1) * rate / juce::MathConstants<double>::pi : 0.0;
+    }
 
 private:
     double rate = 48000.0;

@@ -23,6 +23,7 @@ public:
     static double zeitMs (int notenwert, double bpm);
 
     double verzoegerungAktuell() const { return aktuell; }
+    int linienLaenge() const noexcept { return laenge; }
 
 private:
     juce::AudioBuffer<float> speicher;

@@ -192,14 +192,22 @@ void SaettigerStufe::bereite (double neueRate, int neuerBlock, int neueKanaele)
     kanaele = juce::jlimit (1, 2, neueKanaele);
     maximalerBlock = std::max (16, neuerBlock);
 
+    const bool behalten = ueber[0] != nullptr && ueberKanaele == kanaele && ueberBlock == maximalerBlock;
     for (int i = 0; i < 3; ++i)
     {
+        if (behalten)
+        {
+            ueber[(size_t) i]->reset();
+            continue;
+        }
         ueber[(size_t) i] = std::make_unique<juce::dsp::Oversampling<float>> (
             static_cast<size_t> (kanaele), static_cast<size_t> (i + 1),
             juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, i == 2, true);
         ueber[(size_t) i]->initProcessing (static_cast<size_t> (maximalerBlock));
         ueberLatenz[(size_t) i] = static_cast<std::int32_t> (std::lround (ueber[(size_t) i]->getLatencyInSamples()));
     }
+    ueberKanaele = kanaele;
+    ueberBlock = maximalerBlock;
     latenz = ueberLatenz[2];
 
     const juce::dsp::ProcessSpec spec { rate, static_cast<juce::uint32> (maximalerBlock),

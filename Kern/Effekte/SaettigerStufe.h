@@ -170,6 +170,8 @@ private:
 
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 3> ueber;
     std::array<std::int32_t, 3> ueberLatenz {};
+    // What the oversamplers were made for; a repeated preparation keeps them.
+    int ueberKanaele = 0, ueberBlock = 0;
     std::int32_t faktorIndex = -1;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> auffuellLinie;
     Rampe ueberblend;

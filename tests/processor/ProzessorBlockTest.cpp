@@ -429,7 +429,25 @@ TEST (ProzessorAntrieb, GranularWartetAufDieQuelleUndBlendetInFuenfundzwanzigMs)
     a.setze (pid::tvnModus, 0.0f);
     a.bloecke (13, 100);
     EXPECT_EQ (a.p.kreuzWert.load(), 0.0f);
-    EXPECT_TRUE (testhilfe::bitgleich (a.puffer, a.p.stimmenBus)) << "at rest the output is the voices";
+    // At rest the output is the voices alone, through the chain (trim and latency).
+    for (const char* id : { pid::fxSaettigung, pid::fxChorus, pid::fxDelay, pid::fxHall })
+        a.setze (id, 0.0f);
+    a.bloecke (10, 100);
+    juce::AudioBuffer<float> ein (2, 1000), aus (2, 1000);
+    for (int b = 0; b < 10; ++b)
+    {
+        a.block (100);
+        for (int c = 0; c < 2; ++c)
+        {
+            ein.copyFrom (c, b * 100, a.p.stimmenBus, c, 0, 100);
+            aus.copyFrom (c, b * 100, a.puffer, c, 0, 100);
+        }
+    }
+    const int d = a.p.getLatencySamples();
+    float abweichung = 0.0f;
+    for (int i = 0; i + d < 1000; ++i)
+        abweichung = std::max (abweichung, std::abs (aus.getSample (0, i + d) - Ausgabekette::trim() * ein.getSample (0, i)));
+    EXPECT_LT (abweichung, 1.0e-4f) << "at rest the output is the voices";
 }
 
 TEST (ProzessorAntrieb, TempoGrenzenDerStimmen)
@@ -459,6 +477,7 @@ TEST (ProzessorAntrieb, WerteErreichenDieEngines)
     a.setze (pid::smpSlotWuerfel[4], 1.0f);
     a.setze (pid::mixRelease, 300.0f);
     a.setze (pid::smpChop, 1.0f);
+    a.setze (pid::tvnChaos, 0.7f);
     a.p.slotZahl = 12;
     a.p.slicesBereit = true;
     a.p.rezept.slotWuerfelChance = 0.4f;
@@ -481,6 +500,7 @@ TEST (ProzessorAntrieb, WerteErreichenDieEngines)
     EXPECT_FALSE (s.slicesAn) << "chop plays only without multi";
     EXPECT_EQ (s.kantenSamples, 144);
     EXPECT_EQ (s.ueberblendSamples, 960.0f);
+    EXPECT_NEAR (s.chaos, 0.7f, 1e-6f);
     a.setze (pid::smpMulti, 0.0f);
     a.block();
     EXPECT_TRUE (a.p.stimmen.slicesAn);
@@ -529,11 +549,14 @@ TEST (ProzessorBereiten, GroessenNachRateUndBlock)
         double rate;
         int block, bus, stimmenBlock;
         float kreuzSchritt;
+        int echo, chorus, bandRing, bandEinblend;
+        double chorusTiefpass;
     } faelle[] {
-        { 44100.0, 512, 512, 512, 1.0f / 1102.5f },
-        { 22050.0, 512, 512, 512, 1.0f / 551.25f },
-        { 48000.0, 16, 32, 64, 1.0f / 1200.0f },
-        { 0.0, 16, 32, 64, 1.0f },
+        { 44100.0, 512, 512, 512, 1.0f / 1102.5f, 176404, 2048, 88200, 882, 11000.0 },
+        { 22050.0, 512, 512, 512, 1.0f / 551.25f, 88204, 1024, 44100, 441, 9922.5 },
+        { 48000.0, 16, 32, 64, 1.0f / 1200.0f, 192004, 2048, 96000, 960, 11000.0 },
+        // A rate below 1 is raised to 1; the units fall back to their own defaults below that.
+        { 0.0, 16, 32, 64, 1.0f, 8, 8, 4096, 16, 0.45 },
     };
     for (const auto& f : faelle)
     {
@@ -545,8 +568,15 @@ TEST (ProzessorBereiten, GroessenNachRateUndBlock)
         EXPECT_EQ (p.stimmenBlock, f.stimmenBlock);
         EXPECT_FLOAT_EQ (p.kreuzSchritt, f.kreuzSchritt);
         EXPECT_EQ (p.abtastRate, std::max (f.rate, 1.0));
-        EXPECT_EQ (p.getLatencySamples(), 0);
         EXPECT_TRUE (p.blendAnfrage.load());
+        const auto& k = p.ausgabe;
+        EXPECT_EQ (p.getLatencySamples(), k.saettiger.getLatenz() + k.begrenzer.getVerzoegerung());
+        EXPECT_EQ (k.echo.linienLaenge(), f.echo);
+        EXPECT_EQ (k.chorus.ringLaenge(), f.chorus);
+        EXPECT_NEAR (k.chorus.tiefpassHz(), f.chorusTiefpass, 1e-6 * f.chorusTiefpass);
+        EXPECT_EQ (k.bandstopp.ringLaenge(), f.bandRing);
+        EXPECT_EQ (k.bandstopp.einblendLaenge(), f.bandEinblend);
+        EXPECT_FALSE (p.knackDetektor.istAn());
     }
 }
 
@@ -617,8 +647,10 @@ TEST (ProzessorBereiten, LaengererBlockAlsAngekuendigtInTeilen)
     a.puffer.setSize (2, 512);
     a.puffer.clear();
     VORNA_ERWARTE_ECHTZEITSICHER (a.p.processBlock (a.puffer, a.midi));
-    EXPECT_EQ (testhilfe::spitze (a.puffer, 0, 0, 300), 0.0f);
-    EXPECT_GT (testhilfe::spitze (a.puffer, 0, 300, 150), 0.05f) << "the note starts where it was played";
+    const int d = a.p.getLatencySamples();
+    ASSERT_LT (d, 200);
+    EXPECT_EQ (testhilfe::spitze (a.puffer, 0, 0, 300 + d), 0.0f);
+    EXPECT_GT (testhilfe::spitze (a.puffer, 0, 300 + d, 512 - 300 - d), 0.05f) << "the note starts where it was played";
     EXPECT_FALSE (a.p.gehalten[69]) << "its note-off in a later part arrived";
     EXPECT_TRUE (a.p.gehalten[72]);
     EXPECT_EQ (a.p.stimmenBus.getNumSamples(), 128) << "no bus grew";
@@ -673,7 +705,19 @@ TEST (ProzessorEchtzeit, TausendVolleBloecke)
     a.p.granular.quellePegel = testhilfe::rms (quelle);
     a.setze (pid::tvnGlide, 0.3f);
     a.setze (pid::smpLoop, 1.0f);
+    // Every effect of the chain on, and the click detector watching.
+    a.setze (pid::fxSaettigung, 0.5f);
+    a.setze (pid::fxGuete, 2.0f);
+    a.setze (pid::fxChorus, 0.5f);
+    a.setze (pid::fxDelay, 0.4f);
+    a.setze (pid::fxHall, 0.4f);
+    a.setze (pid::mixHochpass, 40.0f);
+    a.setze (pid::mixTiefpass, 9000.0f);
+    a.setze (pid::mixGlockeDb[0], 6.0f);
+    a.p.prepareToPlay (a.rate, 512);
+    a.p.knackDetektor.einschalten (3.0);
     a.block(); // first-block requests out of the way
+    const auto vorhoer = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (500.0, a.rate, 4000, 0.3f));
 
     Kopf kopf;
     kopf.bpm = 128.0;
@@ -694,6 +738,23 @@ TEST (ProzessorEchtzeit, TausendVolleBloecke)
             a.p.anspielArt = z.nextInt (5);
         if (b % 61 == 0)
             ++a.p.klangGeneration;
+        // Previews start and stop, bells and volumes move, tape stops come.
+        if (b % 29 == 0)
+            a.p.ausgabe.vorhoerSetzen (b % 58 == 0 ? vorhoer : nullptr);
+        if (b % 43 == 0)
+            a.p.ausgabe.vorhoerSchacht.pufferSetzen (testhilfe::sinus (700.0, a.rate, 3000, 0.2f));
+        if (b % 67 == 0)
+            a.p.ausgabe.vorhoerSchacht.wartendenPufferVerwerfen();
+        if (b % 31 == 0)
+            a.setze (pid::mixGlockeDb[1], (b / 31) % 2 == 0 ? 4.0f : 0.0f);
+        if (b % 19 == 0)
+            a.p.lautstaerkeDb = -30.0f * static_cast<float> ((b / 19) % 3);
+        if (b % 89 == 0)
+        {
+            a.p.stimmen.bandstoppSekunden = 0.2f;
+            a.p.stimmen.bandstoppAnfrage = true;
+        }
+        a.p.ausgabe.vorhoerAufraeumen();
         kopf.spielt = b % 300 > 20;
         kopf.ppq = b * 0.1;
         kopf.bpm = 120.0 + (b % 10);
@@ -721,4 +782,177 @@ TEST (ProzessorEchtzeit, TausendVolleBloecke)
             break;
     }
     EXPECT_GT (a.p.anschlagZahl.load(), 1000);
+}
+
+namespace
+{
+// A held note on the 440 Hz sine with every effect off; `ein` collects the voice mix in front of
+// the chain, `aus` the output.
+struct Kette : Aufbau
+{
+    explicit Kette (int bloeckeZahl) : ein (2, bloeckeZahl * 512), aus (2, bloeckeZahl * 512)
+    {
+        sinusLaden();
+        for (const char* id : { pid::fxSaettigung, pid::fxChorus, pid::fxDelay, pid::fxHall })
+            setze (id, 0.0f);
+        an (69);
+    }
+
+    void laufe (int von = 0)
+    {
+        for (int b = von; b < ein.getNumSamples() / 512; ++b)
+        {
+            block();
+            for (int c = 0; c < 2; ++c)
+            {
+                ein.copyFrom (c, b * 512, p.stimmenBus, c, 0, 512);
+                aus.copyFrom (c, b * 512, puffer, c, 0, 512);
+            }
+        }
+    }
+
+    juce::AudioBuffer<float> ein, aus;
+};
+} // namespace
+
+TEST (ProzessorAusgabe, OhneEffekteVierDezibelLeiserUmDieLatenzVerzoegert)
+{
+    Kette k (40);
+    k.laufe();
+    const int d = k.p.getLatencySamples();
+    ASSERT_GT (d, 0);
+    const int von = 4800, n = 9600;
+    juce::AudioBuffer<float> verschoben (2, n);
+    for (int c = 0; c < 2; ++c)
+        verschoben.copyFrom (c, 0, k.aus, c, von + d, n);
+    const float db = 20.0f * std::log10 (testhilfe::rms (verschoben) / testhilfe::rms (k.ein, -1, von, n));
+    EXPECT_NEAR (db, -4.0f, 0.01f);
+    float abweichung = 0.0f;
+    for (int i = 0; i < n; ++i)
+        abweichung = std::max (abweichung, std::abs (verschoben.getSample (0, i) - Ausgabekette::trim() * k.ein.getSample (0, von + i)));
+    EXPECT_LT (abweichung, 1.0e-4f);
+}
+
+TEST (ProzessorAusgabe, LautstaerkeUndAusgabeGain)
+{
+    const struct
+    {
+        float lautstaerke, gain;
+        double faktor; // output over the trimmed voices; < 0: exact silence
+    } faelle[] { { 0.0f, 0.0f, 1.0 }, { -60.0f, 0.0f, -1.0 }, { -59.9f, 0.0f, 0.0010116 }, { -6.0f, 0.0f, 0.501187 },
+                 { 0.0f, -100.0f, -1.0 }, { 0.0f, -6.0f, 0.501187 } };
+    for (const auto& f : faelle)
+    {
+        Kette k (20);
+        k.p.lautstaerkeDb = f.lautstaerke;
+        k.p.ausgabeGainDb = f.gain;
+        k.laufe();
+        const int von = 10 * 512, n = 8 * 512, d = k.p.getLatencySamples();
+        const float aus = testhilfe::rms (k.aus, -1, von + d, n);
+        if (f.faktor < 0.0)
+            EXPECT_EQ (testhilfe::spitze (k.aus, -1, von, n), 0.0f) << f.lautstaerke << " " << f.gain;
+        else
+            EXPECT_NEAR (aus / (Ausgabekette::trim() * testhilfe::rms (k.ein, -1, von, n)), f.faktor, 0.002 * f.faktor)
+                << f.lautstaerke << " " << f.gain;
+    }
+}
+
+// A sound swap: the voices fade, the block fades out, the next is silent, then the sound returns.
+TEST (ProzessorAusgabe, KlangwechselSchaltetStumm)
+{
+    Kette k (8);
+    k.laufe();
+    ++k.p.klangGeneration;
+    const auto& erster = k.block();
+    EXPECT_LT (std::abs (erster.getSample (0, 511)), 1.0e-3f);
+    EXPECT_TRUE (k.p.ausgabe.stummAktiv());
+    EXPECT_EQ (testhilfe::spitze (k.block()), 0.0f);
+    k.an (69);
+    k.bloecke (4);
+    EXPECT_FALSE (k.p.ausgabe.stummAktiv());
+    EXPECT_GT (testhilfe::rms (k.puffer), 0.01f);
+}
+
+// Preview A sounds through the chain and a played note fades it out within 12 ms.
+TEST (ProzessorAusgabe, NoteBlendetVorhoerAus)
+{
+    Aufbau a;
+    a.p.ausgabe.vorhoerSetzen (std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (300.0, a.rate, 48000, 0.4f)));
+    a.bloecke (2);
+    EXPECT_NEAR (testhilfe::spitze (a.puffer), 0.4f * Ausgabekette::trim(), 0.01f);
+    a.an (60); // no sample loaded: only the fade is heard
+    a.block();
+    a.block();
+    const int d = a.p.getLatencySamples();
+    EXPECT_EQ (testhilfe::spitze (a.puffer, -1, std::max (0, 576 - 512 + d)), 0.0f);
+}
+
+TEST (ProzessorAusgabe, SpielPositionenUndUmgehung)
+{
+    Aufbau a;
+    a.sinusLaden();
+    a.an (60); // the sample's root: one frame per sample
+    a.bloecke (3);
+    std::array<float, Anzeigen::spielMax> pos {};
+    std::array<int, Anzeigen::spielMax> ids {};
+    ASSERT_EQ (a.p.anzeigen.spielPositionen (pos.data(), ids.data()), 1);
+    EXPECT_NEAR (pos[0], 3.0 * 512 / (2 * a.rate - 1), 0.01);
+    std::array<float, Anzeigen::oszilloskopWerte> oszi {};
+    a.p.anzeigen.leseOszilloskop (oszi.data());
+    EXPECT_GT (*std::max_element (oszi.begin(), oszi.end()), 0.05f) << "the scope sees the output";
+
+    a.p.processBlockBypassed (a.puffer, a.midi);
+    EXPECT_EQ (a.p.anzeigen.spielPositionen (pos.data(), ids.data()), 0);
+}
+
+// The detector stays off through preparation; switched on, a kink in the output reaches the
+// click log on the message thread.
+TEST (ProzessorAusgabe, KnackDetektorAusNachBereitenUndProtokolliert)
+{
+    Aufbau a;
+    a.p.knackDetektor.einschalten (3.0);
+    a.p.prepareToPlay (48000.0, 512);
+    EXPECT_FALSE (a.p.knackDetektor.istAn());
+    EXPECT_EQ (a.p.knackDetektor.ringLaengeJetzt(), 0);
+
+    const auto ordner = juce::File::createTempFile ("knacks-prozessor");
+    ASSERT_TRUE (ordner.createDirectory());
+    const juce::String vorher = std::getenv ("TMPDIR") != nullptr ? std::getenv ("TMPDIR") : "";
+    setenv ("TMPDIR", ordner.getFullPathName().toRawUTF8(), 1);
+
+    auto vorhoer = testhilfe::sinus (440.0, a.rate, 48000, 0.1f);
+    vorhoer.setSample (0, 9600, 0.5f);
+    vorhoer.setSample (1, 9600, 0.5f);
+    a.p.ausgabe.vorhoerSetzen (std::make_shared<const juce::AudioBuffer<float>> (std::move (vorhoer)));
+    a.p.knackDetektor.einschalten (3.0);
+    a.bloecke (60);
+    laufeNachrichten (200);
+    const auto liste = ordner.getChildFile (KnackDetektor::ordnerName).getChildFile (KnackDetektor::listenName);
+    EXPECT_EQ (a.p.knackDetektor.knacksZahlJetzt(), 1);
+    EXPECT_TRUE (liste.loadFileAsString().contains ("KNICK in der Welle"));
+    EXPECT_EQ (a.p.knackDetektor.geschriebenBis(), 1);
+
+    if (vorher.isEmpty())
+        unsetenv ("TMPDIR");
+    else
+        setenv ("TMPDIR", vorher.toRawUTF8(), 1);
+    ordner.deleteRecursively();
+}
+
+// A poisoned preview reaches the limiter: the output stays finite, the processor counts the
+// event, and the voices sound again a few blocks later.
+TEST (ProzessorAusgabe, NichtEndlichesVorDemBegrenzerWirdGezaehlt)
+{
+    Kette k (4);
+    k.laufe();
+    auto gift = testhilfe::stille (256);
+    gift.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+    gift.setSample (1, 10, std::numeric_limits<float>::infinity());
+    k.p.ausgabe.vorhoerSetzen (std::make_shared<const juce::AudioBuffer<float>> (std::move (gift)));
+    const int vorher = k.p.nichtEndlichZaehler.load();
+    EXPECT_TRUE (testhilfe::alleEndlich (k.block()));
+    EXPECT_GT (k.p.nichtEndlichZaehler.load(), vorher);
+    k.bloecke (4);
+    EXPECT_TRUE (testhilfe::alleEndlich (k.puffer));
+    EXPECT_GT (testhilfe::rms (k.puffer), 0.05f) << "the chain recovered";
 }
