@@ -394,11 +394,27 @@ struct KornPaar
     // One sample of both; `aus` holds a's pair in the low lanes, b's in the high ones.
     forcedinline void schritt (const KornLesung& la, const KornLesung& lb, bool tiefpass, __m128& aus) noexcept
     {
-        auto vier = [&] (int ia, int ib) {
-            return _mm_setr_ps (la.d0[ia], la.d1[ia], lb.d0[ib], lb.d1[ib]);
-        };
-        const __m128 ym1 = vier (la.im1, lb.im1), y0 = vier (la.i0, lb.i0), y1 = vier (la.i1, lb.i1),
-                     y2 = vier (la.i2, lb.i2);
+        __m128 ym1, y0, y1, y2;
+        if (la.im1 + 1 == la.i0 && la.i0 + 2 == la.i2 && lb.im1 + 1 == lb.i0 && lb.i0 + 2 == lb.i2)
+        {
+            // No neighbour wraps: the four neighbours of each channel lie side by side, one load
+            // each, turned into one vector per neighbour.
+            ym1 = _mm_loadu_ps (la.d0 + la.im1);
+            y0 = _mm_loadu_ps (la.d1 + la.im1);
+            y1 = _mm_loadu_ps (lb.d0 + lb.im1);
+            y2 = _mm_loadu_ps (lb.d1 + lb.im1);
+            _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
+        }
+        else
+        {
+            auto vier = [&] (int ia, int ib) {
+                return _mm_setr_ps (la.d0[ia], la.d1[ia], lb.d0[ib], lb.d1[ib]);
+            };
+            ym1 = vier (la.im1, lb.im1);
+            y0 = vier (la.i0, lb.i0);
+            y1 = vier (la.i1, lb.i1);
+            y2 = vier (la.i2, lb.i2);
+        }
         const __m128 tp = _mm_setr_ps (la.t, la.t, lb.t, lb.t);
         const __m128 a = _mm_add_ps (_mm_sub_ps (_mm_sub_ps (y2, y1), ym1), y0);
         __m128 wert = _mm_add_ps (_mm_sub_ps (_mm_sub_ps (ym1, y0), a), _mm_mul_ps (a, tp));
