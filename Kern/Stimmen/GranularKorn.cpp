@@ -295,36 +295,64 @@ namespace
 using kvo::Paar;
 using kvo::paar;
 
+// Where grain k reads this sample: its window value, the cubic's fraction and neighbours, and
+// the ring channels (both channels share the ring position).
+struct KornLesung
+{
+    float w, t;
+    int im1, i0, i1, i2;
+    const float* d0;
+    const float* d1;
+};
+
+forcedinline KornLesung lesung (const Korn& k, const juce::AudioBuffer<float>* ringe, int ringLaenge,
+                                bool stereo) noexcept
+{
+    KornLesung l;
+    l.w = fensterWert (static_cast<float> (k.alter), k.laenge, k.einblenden, k.form);
+    const int s = 1 << k.stufe;
+    const int n = ringLaenge >> k.stufe;
+    // 1/s is exact for a power of two, so the product equals the quotient.
+    const double c = umlauf ((k.lesePos + 31.0 * s - 31.0) * stufenKehrwert[k.stufe], static_cast<double> (n));
+    l.i0 = static_cast<int> (c);
+    l.t = static_cast<float> (c - l.i0);
+    l.im1 = l.i0 == 0 ? n - 1 : l.i0 - 1;
+    l.i1 = l.i0 + 1 < n ? l.i0 + 1 : l.i0 + 1 - n;
+    l.i2 = l.i0 + 2 < n ? l.i0 + 2 : (l.i0 + 2 - n) % n;
+    const auto& ring = ringe[k.stufe];
+    l.d0 = ring.getReadPointer (0);
+    l.d1 = stereo ? ring.getReadPointer (1) : l.d0;
+    return l;
+}
+
+// Advances grain k by one sample and tells whether it still plays.
+forcedinline bool weiter (Korn& k, double ringL) noexcept
+{
+    k.lesePos = umlauf (k.lesePos + k.schritt, ringL);
+    if (++k.alter >= static_cast<std::int32_t> (k.laenge))
+    {
+        k.aktiv = false;
+        return false;
+    }
+    return true;
+}
+
 // One sample of grain k, both channels in the lanes of `aus`; the low-pass state sits in z0 and
 // z1 (s1 and s2 of each channel) so a caller can keep it in registers. Advances the grain and
 // tells whether it still plays.
 forcedinline bool kornSchritt (Korn& k, Paar& z0, Paar& z1, const juce::AudioBuffer<float>* ringe, int ringLaenge,
                                double ringL, bool stereo, Paar& aus) noexcept
 {
-    const float w = fensterWert (static_cast<float> (k.alter), k.laenge, k.einblenden, k.form);
-
-    // Both channels share the ring position.
-    const int s = 1 << k.stufe;
-    const int n = ringLaenge >> k.stufe;
-    // 1/s is exact for a power of two, so the product equals the quotient.
-    const double c = umlauf ((k.lesePos + 31.0 * s - 31.0) * stufenKehrwert[k.stufe], static_cast<double> (n));
-    const int i0 = static_cast<int> (c);
-    const auto t = static_cast<float> (c - i0);
-    const int im1 = i0 == 0 ? n - 1 : i0 - 1;
-    const int i1 = i0 + 1 < n ? i0 + 1 : i0 + 1 - n;
-    const int i2 = i0 + 2 < n ? i0 + 2 : (i0 + 2 - n) % n;
-    const auto& ring = ringe[k.stufe];
-    const float* d0 = ring.getReadPointer (0);
-    const float* d1 = stereo ? ring.getReadPointer (1) : d0;
+    const KornLesung l = lesung (k, ringe, ringLaenge, stereo);
 
     // kubisch() for both channels.
-    const Paar ym1 = paar (d0[im1], d1[im1]), y0 = paar (d0[i0], d1[i0]), y1 = paar (d0[i1], d1[i1]),
-               y2 = paar (d0[i2], d1[i2]);
-    const Paar tp = paar (t);
+    const Paar ym1 = paar (l.d0[l.im1], l.d1[l.im1]), y0 = paar (l.d0[l.i0], l.d1[l.i0]),
+               y1 = paar (l.d0[l.i1], l.d1[l.i1]), y2 = paar (l.d0[l.i2], l.d1[l.i2]);
+    const Paar tp = paar (l.t);
     const Paar a = y2 - y1 - ym1 + y0;
     const Paar wert = ((ym1 - y0 - a + a * tp) * tp + (y1 - ym1)) * tp + y0;
 
-    Paar x = paar (w) * paar (k.pegelL, k.pegelR) * wert;
+    Paar x = paar (l.w) * paar (k.pegelL, k.pegelR) * wert;
     if (k.tiefpassAn)
     {
         const Paar d = x - z1;
@@ -335,15 +363,79 @@ forcedinline bool kornSchritt (Korn& k, Paar& z0, Paar& z1, const juce::AudioBuf
         x = lp;
     }
     aus = x;
-
-    k.lesePos = umlauf (k.lesePos + k.schritt, ringL);
-    if (++k.alter >= static_cast<std::int32_t> (k.laenge))
-    {
-        k.aktiv = false;
-        return false;
-    }
-    return true;
+    return weiter (k, ringL);
 }
+
+#if defined(__SSE2__)
+// Two grains with the same filter switch side by side: lanes (a left, a right, b left, b right),
+// each lane doing exactly what kornSchritt does for its grain and channel.
+struct KornPaar
+{
+    __m128 z0, z1;                    // low-pass state
+    __m128 pegel, tpA1, tpA2, tpA3;   // per grain, fixed while it plays
+
+    KornPaar (const Korn& a, const Korn& b) noexcept
+        : z0 (_mm_setr_ps (a.tpZustand[0][0], a.tpZustand[1][0], b.tpZustand[0][0], b.tpZustand[1][0])),
+          z1 (_mm_setr_ps (a.tpZustand[0][1], a.tpZustand[1][1], b.tpZustand[0][1], b.tpZustand[1][1])),
+          pegel (_mm_setr_ps (a.pegelL, a.pegelR, b.pegelL, b.pegelR)),
+          tpA1 (_mm_setr_ps (a.tpA1, a.tpA1, b.tpA1, b.tpA1)),
+          tpA2 (_mm_setr_ps (a.tpA2, a.tpA2, b.tpA2, b.tpA2)),
+          tpA3 (_mm_setr_ps (a.tpA3, a.tpA3, b.tpA3, b.tpA3))
+    {
+    }
+
+    // The state of grain a (unten) or b as the lanes of one pair.
+    void zustand (bool unten, Paar& s1, Paar& s2) const noexcept
+    {
+        s1.w = unten ? z0 : _mm_movehl_ps (z0, z0);
+        s2.w = unten ? z1 : _mm_movehl_ps (z1, z1);
+    }
+
+    // One sample of both; `aus` holds a's pair in the low lanes, b's in the high ones.
+    forcedinline void schritt (const KornLesung& la, const KornLesung& lb, bool tiefpass, __m128& aus) noexcept
+    {
+        __m128 ym1, y0, y1, y2;
+        if (la.im1 + 1 == la.i0 && la.i0 + 2 == la.i2 && lb.im1 + 1 == lb.i0 && lb.i0 + 2 == lb.i2)
+        {
+            // No neighbour wraps: the four neighbours of each channel lie side by side, one load
+            // each, turned into one vector per neighbour.
+            ym1 = _mm_loadu_ps (la.d0 + la.im1);
+            y0 = _mm_loadu_ps (la.d1 + la.im1);
+            y1 = _mm_loadu_ps (lb.d0 + lb.im1);
+            y2 = _mm_loadu_ps (lb.d1 + lb.im1);
+            _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
+        }
+        else
+        {
+            auto vier = [&] (int ia, int ib) {
+                return _mm_setr_ps (la.d0[ia], la.d1[ia], lb.d0[ib], lb.d1[ib]);
+            };
+            ym1 = vier (la.im1, lb.im1);
+            y0 = vier (la.i0, lb.i0);
+            y1 = vier (la.i1, lb.i1);
+            y2 = vier (la.i2, lb.i2);
+        }
+        const __m128 tp = _mm_setr_ps (la.t, la.t, lb.t, lb.t);
+        const __m128 a = _mm_add_ps (_mm_sub_ps (_mm_sub_ps (y2, y1), ym1), y0);
+        __m128 wert = _mm_add_ps (_mm_sub_ps (_mm_sub_ps (ym1, y0), a), _mm_mul_ps (a, tp));
+        wert = _mm_add_ps (_mm_mul_ps (wert, tp), _mm_sub_ps (y1, ym1));
+        wert = _mm_add_ps (_mm_mul_ps (wert, tp), y0);
+
+        __m128 x = _mm_mul_ps (_mm_mul_ps (_mm_setr_ps (la.w, la.w, lb.w, lb.w), pegel), wert);
+        if (tiefpass)
+        {
+            const __m128 zwei = _mm_set1_ps (2.0f);
+            const __m128 d = _mm_sub_ps (x, z1);
+            const __m128 bp = _mm_add_ps (_mm_mul_ps (tpA1, z0), _mm_mul_ps (tpA2, d));
+            const __m128 lp = _mm_add_ps (_mm_add_ps (z1, _mm_mul_ps (tpA2, z0)), _mm_mul_ps (tpA3, d));
+            z0 = _mm_sub_ps (_mm_mul_ps (zwei, bp), z0);
+            z1 = _mm_sub_ps (_mm_mul_ps (zwei, lp), z1);
+            x = lp;
+        }
+        aus = x;
+    }
+};
+#endif
 
 inline void ladeZustand (const Korn& k, Paar& z0, Paar& z1) noexcept
 {
@@ -398,22 +490,66 @@ void Granular::rendereKoernerStrecke (int kanaeleImBlock, float* summen, int fra
     // Grain by grain, each over the whole stretch: no grain starts inside it, so every sample
     // still adds its grains in slot order, exactly as rendereKoerner does.
     const int bis = std::min<int> (hoechsterKorn, anzahlKoerner - 1);
-    for (int i = 0; i <= bis; ++i)
-    {
-        if (! koerner[i].aktiv)
-            continue;
-        // A copy the sums cannot alias, so its state stays in registers.
-        Korn k = koerner[i];
-        Paar z0, z1;
-        ladeZustand (k, z0, z1);
+    // Grain k from sample `ab` on, alone; tells whether it still plays at the end.
+    auto allein = [&] (Korn& k, Paar z0, Paar z1, int ab) {
         bool spielt = true;
-        for (int j = 0; j < frames && spielt; ++j)
+        for (int j = ab; j < frames && spielt; ++j)
         {
             Paar x;
             spielt = kornSchritt (k, z0, z1, ringe, ringLaenge, ringL, stereo, x);
             kvo::addiereAuf (summen + 2 * j, x);
         }
         sichereZustand (k, z0, z1);
+        return spielt;
+    };
+    for (int i = 0; i <= bis; ++i)
+    {
+        if (! koerner[i].aktiv)
+            continue;
+        // A copy the sums cannot alias, so its state stays in registers.
+        Korn k = koerner[i];
+#if defined(__SSE2__)
+        // The next playing grain with the same filter switch goes in the high lanes.
+        int partner = i + 1;
+        while (partner <= bis && ! koerner[partner].aktiv)
+            ++partner;
+        if (partner <= bis && koerner[partner].tiefpassAn == k.tiefpassAn)
+        {
+            Korn b = koerner[partner];
+            KornPaar zwei (k, b);
+            const bool tiefpass = k.tiefpassAn;
+            bool spieltA = true, spieltB = true;
+            int j = 0;
+            for (; j < frames && spieltA && spieltB; ++j)
+            {
+                const KornLesung la = lesung (k, ringe, ringLaenge, stereo);
+                const KornLesung lb = lesung (b, ringe, ringLaenge, stereo);
+                __m128 x;
+                zwei.schritt (la, lb, tiefpass, x);
+                spieltA = weiter (k, ringL);
+                spieltB = weiter (b, ringL);
+                kvo::addiereAuf (summen + 2 * j, { x });
+                kvo::addiereAuf (summen + 2 * j, { _mm_movehl_ps (x, x) });
+            }
+            Paar a0, a1, b0, b1;
+            zwei.zustand (true, a0, a1);
+            zwei.zustand (false, b0, b1);
+            // At most one of them plays on.
+            spieltA = spieltA ? allein (k, a0, a1, j) : (sichereZustand (k, a0, a1), false);
+            spieltB = spieltB ? allein (b, b0, b1, j) : (sichereZustand (b, b0, b1), false);
+            koerner[i] = k;
+            koerner[partner] = b;
+            if (spieltA)
+                hoechster = i;
+            if (spieltB)
+                hoechster = partner;
+            i = partner;
+            continue;
+        }
+#endif
+        Paar z0, z1;
+        ladeZustand (k, z0, z1);
+        const bool spielt = allein (k, z0, z1, 0);
         koerner[i] = k;
         if (spielt)
             hoechster = i;
