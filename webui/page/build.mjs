@@ -7,7 +7,7 @@ import { dirname, join } from 'node:path';
 const hier = dirname(fileURLToPath(import.meta.url));
 export const SKRIPTE = [
   '10-werkzeug.js', '20-zustand.js', '30-melden.js', '40-aufnahme.js',
-  '50-tor.js', '60-schale.js', '70-tastatur.js', '90-start.js',
+  '50-tor.js', '60-schale.js', '70-tastatur.js', '81-kreatur.js', '83-welt.js', '90-start.js', '95-schleife.js',
 ];
 
 const lies = p => readFileSync(join(hier, 'src', p), 'utf8').replace(/\r\n?/g, '\n');
