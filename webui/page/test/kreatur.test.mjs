@@ -2,7 +2,7 @@
 // formulas, canonical seeds, repeatable builds, stages and colours, the creature seed and its report.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chromiumDa, gemeinsameSeite, starteBrowser, neueSeite, laufe } from './hilfe/browser.mjs';
+import { chromiumDa, gemeinsameSeite, starteBrowser, seiteMitUhr, laufe } from './hilfe/browser.mjs';
 import { starteWirt } from './hilfe/wirt.mjs';
 import { volleZustand } from './hilfe/zustaende.mjs';
 
@@ -187,13 +187,6 @@ test('Face solver: a solved face has no faults; the cache hands out copies', { s
 
 // ---- the creature seed and the report, on the page's own clock
 
-async function seiteMitUhr(browser, wirt) {
-  const s = await neueSeite(browser, { uhr: true });
-  await s.page.goto(wirt.url);
-  await wirt.erwarte(w => w.vorna().some(p => p.typ === 'bereit'));
-  await laufe(s.page, 100);
-  return s;
-}
 const saaten = w => w.vorna().filter(p => p.typ === 'kobbelSaat');
 
 test('A new creature seed when the egg opens, never within 2 s of a full state or a seed state', { skip: ohneChromium }, async () => {

@@ -576,7 +576,7 @@ function zeichneWesen(buf, wesen, pose, T, LW, LH, cam) {
   flachPoly(buf, schatten, TINTE, 0.24 - 0.1 * h);
   liste.sort((a, b) => b.z - a.z);
   for (const t of liste) rasterTri(buf, dx ? t.p.map(q => [q[0] + dx, q[1], q[2]]) : t.p, t.cs, null, null, 1);
-  const aus = { box: null, mundXY: null, gesicht: false };
+  const aus = { box: null, mundXY: null, gesicht: false, LW, LH };
   if (minX <= maxX) aus.box = { x0: (minX + dx) / LW, x1: (maxX + dx) / LW, y0: minY / LH, y1: maxY / LH };
   // face sticker
   const f = wesen.face;
@@ -770,13 +770,14 @@ function weltZeichnen(t) {
 }
 function weltFrame(t) { himmelSchritt(t); weltZeichnen(t); }
 
-const SCHLEIFE = { laeuft: false, id: 0, letzt: -Infinity, eingabe: -Infinity };
+const SCHLEIFE = { laeuft: false, id: 0, letzt: -Infinity, eingabe: -Infinity, gezeichnet: 0 };
 const bewegungAus = () => !!(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
 function schleifeTick(t) {
   if (!SCHLEIFE.laeuft) return;
   const ruhig = S.schlaf && jetzt() - SCHLEIFE.eingabe > 1000 && !S.singen;
   if (t - SCHLEIFE.letzt >= (ruhig ? 64 : 31)) {
     SCHLEIFE.letzt = t;
+    SCHLEIFE.gezeichnet++;
     try { (SLOT.frame || weltFrame)(t); } catch (e) { /* one bad frame must not stop the loop */ }
   }
   SCHLEIFE.id = requestAnimationFrame(schleifeTick);
