@@ -115,7 +115,6 @@ function kanonSaat(seed) {
 
 // ---- small vector and colour helpers
 
-const v3 = (x, y, z) => [x, y, z];
 const plus = (a, b) => [a[0] + b[0], a[1] + b[1], a[2] + b[2]];
 const minus = (a, b) => [a[0] - b[0], a[1] - b[1], a[2] - b[2]];
 const mal = (a, k) => [a[0] * k, a[1] * k, a[2] * k];
@@ -448,7 +447,6 @@ function build(mi, level, seed, v = 0) {
     return { p: P[best].slice(), n: N[best].slice() };
   };
 
-  // faces wound so that the outside of the sphere is clockwise on screen, like the parts
   netz.f.forEach(([a, b, c], fi) => {
     const cdir = norm(plus(plus(netz.p[a], netz.p[b]), netz.p[c]));
     let farbe;

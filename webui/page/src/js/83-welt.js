@@ -272,7 +272,6 @@ function retroWorld(LW, LH) {
 }
 
 function maskeTri(m, w, h, p, wert) {
-  const buf = { w, h, d: new Float32Array(0) };
   const [a, b, c] = p;
   const fl = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
   if (Math.abs(fl) < 1e-6) return;
@@ -285,7 +284,6 @@ function maskeTri(m, w, h, p, wert) {
     const i = y * w + x;
     if (wert > m[i]) m[i] = wert;
   }
-  return buf;
 }
 
 // Everything that does not move, rasterised once per prepared world and per air state.
