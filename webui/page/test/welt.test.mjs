@@ -135,6 +135,34 @@ test('Frames: what the creature left is transparent next frame; calm air moves n
   assert.deepEqual(r.andere, [0, 0, 0, 0, 0]);
 });
 
+test('Thumbnails: drawn off-screen and scaled up into the given canvas; the screen layers stay as they are', { skip: ohneChromium }, async () => {
+  const r = await g.page.evaluate(() => {
+    const v = window.__vorna;
+    v.schleifeStopp();
+    const cvW = document.getElementById('cvW');
+    const vorher = cvW.getContext('2d').getImageData(0, 0, cvW.width, cvW.height).data.join();
+    const c = document.createElement('canvas'); c.width = 120; c.height = 140;
+    const ctx = c.getContext('2d');
+    const aus = v.drawRetro(ctx, 120, 140, 4, v.build(4, 24, 4711), { t: 5000 }, 2, false);
+    const d = ctx.getImageData(0, 0, 120, 140).data;
+    let deckend = 0; for (let i = 3; i < d.length; i += 4) if (d[i] === 255) deckend++;
+    const nachher = cvW.getContext('2d').getImageData(0, 0, cvW.width, cvW.height).data.join();
+    // hard pixels: each retro pixel is a 2 x 2 block
+    let bloecke = true;
+    for (let y = 0; y < 140; y += 2) for (let x = 0; x < 120; x += 2) {
+      const i = (y * 120 + x) * 4, j = ((y + 1) * 120 + x + 1) * 4;
+      if (d[i] !== d[j] || d[i + 1] !== d[j + 1] || d[i + 2] !== d[j + 2]) bloecke = false;
+    }
+    v.schleifeStart();
+    return { deckend, gleich: vorher === nachher, groesse: [aus.LW, aus.LH], bloecke, box: !!aus.box };
+  });
+  assert.equal(r.deckend, 120 * 140);
+  assert.ok(r.gleich);
+  assert.deepEqual(r.groesse, [60, 70]);
+  assert.ok(r.bloecke);
+  assert.ok(r.box);
+});
+
 test('Loop: about 30 frames a second; vornaSichtbar stops and restarts it; reduced motion keeps it off', { skip: ohneChromium }, async () => {
   const browser = await starteBrowser(), wirt = await starteWirt();
   const s = await seiteMitUhr(browser, wirt);

@@ -627,11 +627,13 @@ function reissen(buf, zufall = Math.random) {
   if (zufall() >= 0.28) return null;
   WELT.risse++;
   const W = buf.w, D = buf.d, zeilen = [];
+  if (!buf.zeile || buf.zeile.length !== W * 3) buf.zeile = new Float32Array(W * 3);
+  const zeile = buf.zeile;
   const n = 1 + Math.floor(zufall() * 3);
   for (let b = 0; b < n; b++) {
     const y0 = Math.floor(zufall() * buf.h), hoch = 1 + Math.floor(zufall() * 4), weit = (2 + Math.floor(zufall() * 7)) * (zufall() < 0.5 ? -1 : 1), kanal = Math.floor(zufall() * 3);
     for (let y = y0; y < Math.min(buf.h, y0 + hoch); y++) {
-      const zeile = D.slice(y * W * 3, (y + 1) * W * 3);
+      zeile.set(D.subarray(y * W * 3, (y + 1) * W * 3));
       for (let x = 0; x < W; x++) {
         const q = ((x - weit) % W + W) % W, j = (y * W + x) * 3;
         D[j] = zeile[q * 3]; D[j + 1] = zeile[q * 3 + 1]; D[j + 2] = zeile[q * 3 + 2];
@@ -682,13 +684,16 @@ function drawRetro(ctx, W, H, mi, wesen, pose, pitch, direkt) {
     schirmSchreiben(LW, LH, bild, ap.hinten, neuerHintergrund);
     if (pose) { pose.box = aus.box; pose.mundXY = aus.mundXY; pose.gesicht = aus.gesicht; }
   } else {
-    const off = document.createElement('canvas');
-    off.width = LW; off.height = LH;
-    const oc = off.getContext('2d'), id = oc.createImageData(LW, LH);
-    wandle(bild, new Uint32Array(id.data.buffer));
-    oc.putImageData(id, 0, 0);
-    ctx.imageSmoothingEnabled = false;
-    ctx.drawImage(off, 0, 0, W, H);
+    if (!ap.aussen) {
+      const off = document.createElement('canvas');
+      off.width = LW; off.height = LH;
+      const oc = off.getContext('2d'), id = oc.createImageData(LW, LH);
+      ap.aussen = { off, oc, id, u32: new Uint32Array(id.data.buffer) };
+    }
+    const o = ap.aussen;
+    wandle(bild, o.u32);
+    o.oc.putImageData(o.id, 0, 0);
+    if (ctx) { ctx.imageSmoothingEnabled = false; ctx.drawImage(o.off, 0, 0, W, H); }
   }
   bild.box = null;
   return aus;
