@@ -315,24 +315,33 @@ function weltStatik(welt, wind) {
       A.d[i * 3] = A.d[j * 3]; A.d[i * 3 + 1] = A.d[j * 3 + 1]; A.d[i * 3 + 2] = A.d[j * 3 + 2]; ordA[i] = ordA[j];
     }
   }
+  // in wind the trees sway, and so do their shadows: those are drawn per picture
   const maske = new Float32Array(n);
-  for (const t of welt.tris) {
-    const tb = t.q.tb;
-    if (!tb || tb.k !== 1) continue;
-    const staerke = Math.exp(-NEBEL_DICHTE * 0.8 * Math.max(0, tb.z + 1));
-    const p = t.q.p.map(q => {
-      const h = (q[1] - tb.y) / Math.max(0.2, LICHT[1]);
-      const s = kippe([q[0] - LICHT[0] * h, tb.y, q[2] - LICHT[2] * h]);
-      const z = Math.max(0.2, s[2] + cam.d);
-      return [Math.round(cam.cx + s[0] * cam.f / z), Math.round(cam.cy - s[1] * cam.f / z)];
-    });
-    maskeTri(maske, LW, LH, p, staerke);
-  }
+  if (!wind) for (const t of welt.tris) if (t.q.tb && t.q.tb.k === 1) baumSchatten(maske, welt, t.q, 0);
   const ord = new Int32Array(n);
   for (let i = 0; i < n; i++) ord[i] = Math.max(ordA[i], ordB[i]);
   const s = { A, B, ordA, ordB, ord, maske, bewegt };
   welt.statik[k] = s;
   return s;
+}
+
+function wiegen(tb, s, boe) {
+  return Math.sin(1.6 * s + 0.6 * tb.x + 0.35 * tb.z) * 0.022 * tb.k * boe * (0.7 + 0.3 * Math.sin(0.45 * s - 0.18 * tb.x - 0.05 * tb.z));
+}
+function gewiegt(q, tb, w) { const h = Math.max(0, q[1] - tb.y); return [q[0] + w * h * h * 2.2, q[1], q[2] + w * h * 0.4]; }
+
+// A tree triangle projected along the light down to its base height.
+function baumSchatten(maske, welt, t, w) {
+  const { LW, LH, cam } = welt, tb = t.tb;
+  const staerke = Math.exp(-NEBEL_DICHTE * 0.8 * Math.max(0, tb.z + 1));
+  const p = t.p.map(q0 => {
+    const q = w ? gewiegt(q0, tb, w) : q0;
+    const h = (q[1] - tb.y) / Math.max(0.2, LICHT[1]);
+    const g = kippe([q[0] - LICHT[0] * h, tb.y, q[2] - LICHT[2] * h]);
+    const z = Math.max(0.2, g[2] + cam.d);
+    return [Math.round(cam.cx + g[0] * cam.f / z), Math.round(cam.cy - g[1] * cam.f / z)];
+  });
+  maskeTri(maske, LW, LH, p, staerke);
 }
 
 function glatt(x) { x = clamp(x); return x * x * (3 - 2 * x); }
@@ -423,7 +432,14 @@ function weltBild(welt, t, ziel) {
   }
   flachPoly(ziel, sechseck(sx, sy, 1.8 * r0 * (1 + 0.06 * Math.sin(0.8 * s))), WELT_FARBEN.sonne, 0.25);
   flachPoly(ziel, sechseck(sx, sy, r0), WELT_FARBEN.sonne, 0.9);
-  const A = st.A.d, B = st.B.d, m = st.maske;
+  let m = st.maske;
+  if (wind) {
+    if (!welt.maskeJetzt) welt.maskeJetzt = new Float32Array(n);
+    m = welt.maskeJetzt;
+    m.set(st.maske);
+    for (const i of st.bewegt) { const q = welt.tris[i].q; if (q.tb && q.tb.k === 1) baumSchatten(m, welt, q, wiegen(q.tb, s, boe)); }
+  }
+  const A = st.A.d, B = st.B.d;
   for (let i = 0; i < n; i++) {
     const j = i * 3;
     if (st.ordA[i] >= 0) {
@@ -439,10 +455,9 @@ function weltBild(welt, t, ziel) {
     const t3 = welt.tris[i], tb = t3.q.tb;
     ziel.idx = i;
     if (!(wind && tb)) { rasterTri(ziel, t3.proj, t3.cs, t3.uv, t3.tx, t3.a); continue; }
-    const w = Math.sin(1.6 * s + 0.6 * tb.x + 0.35 * tb.z) * 0.022 * tb.k * boe * (0.7 + 0.3 * Math.sin(0.45 * s - 0.18 * tb.x - 0.05 * tb.z));
+    const w = wiegen(tb, s, boe);
     const proj = t3.roh.map(q => {
-      const h = Math.max(0, q[1] - tb.y);
-      const g = kippe([q[0] + w * h * h * 2.2, q[1], q[2] + w * h * 0.4]);
+      const g = kippe(gewiegt(q, tb, w));
       const z = Math.max(0.2, g[2] + cam.d);
       return [Math.round(cam.cx + g[0] * cam.f / z), Math.round(cam.cy - g[1] * cam.f / z), z];
     });
