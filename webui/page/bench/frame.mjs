@@ -18,13 +18,12 @@ try {
     const aus = {};
     for (const [name, mi, lv, saat] of faelle) {
       v.KOBBEL.wesen = v.build(mi, lv, saat);
-      v.KOBBEL.schluessel = null;
       v.state.mode = mi;
       const einfach = [], neu = [];
       for (let i = 0; i < 900; i++) {
         const t = 100000 + i * 33.3, vor = v.WELT.hintergruende;
         const t0 = performance.now();
-        v.weltFrame(t);
+        v.frame(t);
         const dt = performance.now() - t0;
         (v.WELT.hintergruende !== vor ? neu : einfach).push(dt);
       }

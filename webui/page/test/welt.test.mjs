@@ -163,6 +163,31 @@ test('Thumbnails: drawn off-screen and scaled up into the given canvas; the scre
   assert.ok(r.box);
 });
 
+test('Pose: the main screen\'s hop and jump lift the creature alike, its push moves it right and smaller, a shut eye changes only the face', { skip: ohneChromium }, async () => {
+  const r = await g.page.evaluate(() => {
+    const v = window.__vorna;
+    const w = v.build(4, 24, 4711), c = document.createElement('canvas');
+    c.width = 412; c.height = 472;
+    const ctx = c.getContext('2d');
+    const bild = pose => {
+      const aus = v.drawRetro(ctx, 412, 472, 4, w, Object.assign({ t: 5000 }, pose), 2, false);
+      const d = ctx.getImageData(0, 0, 412, 472).data;
+      let h = 0; for (let i = 0; i < d.length; i += 4) h = (h * 31 + d[i] + 7 * d[i + 1] + 13 * d[i + 2]) >>> 0;
+      return { box: aus.box, h };
+    };
+    return { ruhe: bild({}), hop: bild({ hop: 8 }), huepf: bild({ huepf: 8 }), schub: bild({ menuX: 0.265 }),
+      zu: bild({ blink: 3 }), schlaeft: bild({ schlaeft: true }) };
+  });
+  const mitte = b => (b.x0 + b.x1) / 2, breite = b => b.x1 - b.x0;
+  assert.ok(r.hop.box.y0 < r.ruhe.box.y0 - 0.02, 'a hop lifts');
+  assert.deepEqual(r.huepf.box, r.hop.box);
+  assert.ok(Math.abs(mitte(r.schub.box) - 0.73) < 0.02, `pushed to ${mitte(r.schub.box)}`);
+  assert.ok(breite(r.schub.box) < breite(r.ruhe.box) * 0.8);
+  assert.deepEqual(r.zu.box, r.ruhe.box);
+  assert.notEqual(r.zu.h, r.ruhe.h, 'the eyes are shut');
+  assert.equal(r.schlaeft.h, r.zu.h, 'asleep the eyes are shut too');
+});
+
 test('Loop: about 30 frames a second; vornaSichtbar stops and restarts it; reduced motion keeps it off', { skip: ohneChromium }, async () => {
   const browser = await starteBrowser(), wirt = await starteWirt();
   const s = await seiteMitUhr(browser, wirt);
