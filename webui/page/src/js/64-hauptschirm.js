@@ -22,7 +22,7 @@ Object.assign(S, {
   ansichtVorFx: 'wesen',
   t: null, spinA: 0, spinZiel: 0, hop: 0, huepf: 0, bob: 0, wob: 0, blink: 0, gross: 1, menuX: 0, glow: 0,
   evoDreh: null, wachsenT: 0, drehVon: 0, crHalt: false, phase: -Infinity, letztesLevel: null, seltenGefeiert: new Set(),
-  imBild: false, dialogZuletzt: false, crWesen: null,
+  imBild: false, dialogZuletzt: false, sprung: null, crWesen: null,
   blick: { x: 0, y: 0 }, blickZiel: { x: 0, y: 0 }, schlaeft: false, eiRissT: null, eiWob: 0,
 });
 
@@ -310,8 +310,11 @@ function frame(t) {
     S.t = t;
     if (S.wuerfel && t > S.wuerfel.bis) S.wuerfel = null;
     const dialog = SLOT.presetDialogOffen();
-    S.menuX = dialog ? MENU_SCHUB : 0;
-    if (dialog !== S.dialogZuletzt) { S.dialogZuletzt = dialog; $('seiten').classList.toggle('weg', dialog); }
+    if (dialog !== S.dialogZuletzt) { S.dialogZuletzt = dialog; S.sprung = { von: S.menuX }; $('seiten').classList.toggle('weg', dialog); }
+    // the push slides during the hop that follows opening or closing, else it stands at its target
+    const schubZiel = dialog ? MENU_SCHUB : 0;
+    if (S.sprung && S.hop > 0) S.menuX = S.sprung.von + (schubZiel - S.sprung.von) * sanft(Math.min(1, S.hop / 6));
+    else { S.menuX = schubZiel; S.sprung = null; }
     if (S.ansicht === 'wesen' && (SLOT.kobbel() || {}).selten && Math.random() < glatt(0.03, f)) {
       SLOT.funken(1, Math.random() < 0.5 ? [255, 230, 120] : [255, 255, 255]);
     }
