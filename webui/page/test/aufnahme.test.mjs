@@ -22,8 +22,10 @@ test('Values the editor sets are never echoed', { skip: ohneChromium }, async ()
   await g.page.waitForFunction(() => window.__vorna.PM.erwartet === null);
   assert.equal((await lesen()).gain, -3);
   await g.page.waitForTimeout(100);
-  assert.deepEqual(g.wirt.nachrichten.slice(vorher), []);
-  assert.deepEqual(await g.page.evaluate(() => window.__gehoert), []);
+  // the report of the shown creature is the page's own message, not an echo
+  const eigen = p => p && p.typ === 'kobbel';
+  assert.deepEqual(g.wirt.nachrichten.slice(vorher).filter(n => !eigen(n.p)), []);
+  assert.deepEqual((await g.page.evaluate(() => window.__gehoert)).filter(p => !eigen(p)), []);
 });
 
 test('stillDabei nests and restores the flag after a throw; throwing emitters and listeners are swallowed', { skip: ohneChromium }, async () => {

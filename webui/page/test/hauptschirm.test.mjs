@@ -226,6 +226,32 @@ test('EVOLVE during a spin finishes the first change at once and spins anew; wit
   await laufe(page, 1500, 250);
 });
 
+test('EVOLVE keeps the pressed creature on the screen until the half turn, then shows the new one', { skip: ohneChromium }, async () => {
+  await ruhe();
+  const [rot, blau] = await v(() => {
+    const w = window.__vorna, such = fam => { let s = 1; while (w.famVon(0, s) !== fam || w.kobbelWahl(s).selten) s++; return s; };
+    return [such(4), such(0)];
+  });
+  // BODY is red, GLITCH blue: the creature layer tells which one is drawn
+  const farbe = () => v(() => {
+    const c = document.getElementById('cvW'), d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let r = 0, b = 0;
+    for (let i = 0; i < d.length; i += 4) if (d[i + 3]) { r += d[i]; b += d[i + 2]; }
+    return r > b ? 'BODY' : 'GLITCH';
+  });
+  await anwenden({ kobbelSaat: rot });
+  await laufe(page, 200);
+  assert.equal(await farbe(), 'BODY');
+  await page.click('#hw-vorna');
+  await anwenden({ kobbelSaat: blau });
+  await laufe(page, 140);
+  assert.equal(await farbe(), 'BODY', 'held during the first half');
+  // past the half, and past the flash of the press, which whitens either
+  await laufe(page, 500);
+  assert.equal(await farbe(), 'GLITCH');
+  await laufe(page, 2500, 250);
+});
+
 test('Held level: a rise during open work waits for the bar; a finished computation keeps the bar 720 ms; a fall shows at once', { skip: ohneChromium }, async () => {
   await ruhe();
   await page.click('#hw-vorna');

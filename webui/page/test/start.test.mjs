@@ -43,7 +43,8 @@ test('Handshake: bereit, then rezeptHolen, nothing else while building; one reve
     const auf = wirt.vorna().filter(p => p.typ === 'aufgedeckt');
     assert.equal(auf.length, 1);
     assert.ok(Number.isInteger(auf[0].seiteMs));
-    assert.deepEqual(wirt.vorna().map(p => p.typ), ['bereit', 'rezeptHolen', 'aufgedeckt']);
+    // besides the report of the creature the first state shows
+    assert.deepEqual(wirt.vorna().map(p => p.typ).filter(t => t !== 'kobbel'), ['bereit', 'rezeptHolen', 'aufgedeckt']);
     assert.deepEqual(fehler, []);
   } finally { await kontext.close(); await wirt.schliesse(); }
 });

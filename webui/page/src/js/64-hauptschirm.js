@@ -8,20 +8,21 @@ const WUERFEL_MAX = 8000;
 const WUERFEL_DAUER = 2100;
 const VOLLE_DREHUNG = 2 * Math.PI;
 const STUFEN_SATZ = { 1: "I'M A BABY!", 2: "I'M A KID NOW!", 3: "I'M A TEEN NOW!", 4: 'ALL GROWN UP!', 5: "I'M OLD NOW..." };
+const MENU_SCHUB = 0.265;   // the push beside the open preset dialog
 const WIPPEN = { P: [650, 650, 380, 650, 430, 1100], A: [0.03, 0.04, 0.03, 0.035, 0.035, 0.02] };
 
 // Hooks of the parts that come later (creature behaviour, presets, one-shots, favourites); a part
 // that is already there keeps its own.
 for (const name of ['wecken', 'sprich', 'blaseZu', 'funken', 'presetDialogZu', 'presetLeiste', 'eiOeffnen', 'fuettern',
   'neueKobbelSaat', 'favoriten', 'kobbelMelden', 'ruhe', 'sterneWeg', 'welleStart', 'bibBilderBald', 'erklaere',
-  'levelListe', 'sidePresets', 'sideKapsel', 'sideWuerfel', 'sideWuerfelZurueck', 'tippen', 'welleBild']) if (!SLOT[name]) SLOT[name] = () => {};
+  'levelListe', 'sidePresets', 'sideKapsel', 'sideWuerfel', 'sideWuerfelZurueck', 'tippen', 'welleBild', 'wesen']) if (!SLOT[name]) SLOT[name] = () => {};
 for (const name of ['presetDialogOffen', 'eiWartet', 'fuetternWartet']) if (!SLOT[name]) SLOT[name] = () => false;
 
 Object.assign(S, {
   ansichtVorFx: 'wesen',
   t: null, spinA: 0, spinZiel: 0, hop: 0, huepf: 0, bob: 0, wob: 0, blink: 0, gross: 1, menuX: 0, glow: 0,
   evoDreh: null, wachsenT: 0, drehVon: 0, crHalt: false, phase: -Infinity, letztesLevel: null, seltenGefeiert: new Set(),
-  imBild: false, schleifeAn: false, dialogZuletzt: false,
+  imBild: false, dialogZuletzt: false, sprung: null, crWesen: null,
   blick: { x: 0, y: 0 }, blickZiel: { x: 0, y: 0 }, schlaeft: false, eiRissT: null, eiWob: 0,
 });
 
@@ -107,12 +108,13 @@ function evolveDruck(e) {
   S.evolveT = jetzt();
   wachsen(false);
   balkenStart();
-  if (!wenigBewegung()) S.crHalt = true;
+  if (!wenigBewegung()) { S.crHalt = true; S.crWesen = SLOT.wesen() || null; }
   evoDrehung(evoAktion);
 }
 
 function evoAktion() {
   S.crHalt = false;
+  S.crWesen = null;
   update();
   SLOT.funken(8);
   plopp();
@@ -308,11 +310,15 @@ function frame(t) {
     S.t = t;
     if (S.wuerfel && t > S.wuerfel.bis) S.wuerfel = null;
     const dialog = SLOT.presetDialogOffen();
-    S.menuX = dialog ? 0.265 : 0;
-    if (dialog !== S.dialogZuletzt) { S.dialogZuletzt = dialog; $('seiten').classList.toggle('weg', dialog); }
+    if (dialog !== S.dialogZuletzt) { S.dialogZuletzt = dialog; S.sprung = { von: S.menuX }; $('seiten').classList.toggle('weg', dialog); }
+    // the push slides during the hop that follows opening or closing, else it stands at its target
+    const schubZiel = dialog ? MENU_SCHUB : 0;
+    if (S.sprung && S.hop > 0) S.menuX = S.sprung.von + (schubZiel - S.sprung.von) * sanft(Math.min(1, S.hop / 6));
+    else { S.menuX = schubZiel; S.sprung = null; }
     if (S.ansicht === 'wesen' && (SLOT.kobbel() || {}).selten && Math.random() < glatt(0.03, f)) {
       SLOT.funken(1, Math.random() < 0.5 ? [255, 230, 120] : [255, 255, 255]);
     }
+    himmelSchritt(t);
     SLOT.ruhe(t, f);
     if (!wenigBewegung()) {
       const look = STAGE_BILD[stageOf(state.level)];
@@ -342,23 +348,11 @@ function frame(t) {
       if (S.blink) S.blink = S.blink + f > 7 ? 0 : S.blink + f;
       else if (Math.random() < glatt(0.006, f)) S.blink = 1;
     }
-    SLOT.zeichne({ t, leer: !S.plugDa || S.ansicht === 'welle', modus: state.mode });
+    weltZeichnen(t, !S.plugDa || S.ansicht === 'welle');
     if (S.ansicht === 'welle') SLOT.welleBild(t);
   } finally {
     S.imBild = false;
   }
-}
-
-// Until the renderer brings its own, this loop draws a frame per animation frame while visible.
-function schleife() {
-  if (S.schleifeAn || !S.sichtbar) return;
-  S.schleifeAn = true;
-  const schritt = () => {
-    if (!S.sichtbar) { S.schleifeAn = false; return; }
-    zeichneBild();
-    requestAnimationFrame(schritt);
-  };
-  requestAnimationFrame(schritt);
 }
 
 // ---- intake of the keys this part owns
@@ -422,9 +416,8 @@ function hauptschirmBauen() {
 }
 
 Object.assign(SLOT, {
-  vorBau, update: nachBau, bild: frame, schleife, ueberblenden: blende, wachsenStopp: () => wachsen(false),
+  vorBau, update: nachBau, bild: frame, ueberblenden: blende, wachsenStopp: () => wachsen(false),
   wuerfelFertig, stufenWechsel: () => phasenWechsel(stageOf(state.level)), pop: plopp,
-  sichtbar: an => { if (an) schleife(); },
 });
 BAUEN.push(hauptschirmBauen);
 

@@ -76,3 +76,12 @@ export function gemeinsameSeite(optionen = {}, vorbereiten = null) {
   });
   return g;
 }
+
+// A page on its own paused clock, past the handshake (the reveal waits for the clock, so it is not awaited).
+export async function seiteMitUhr(browser, wirt, optionen = {}) {
+  const s = await neueSeite(browser, Object.assign({}, optionen, { uhr: true }));
+  await s.page.goto(wirt.url);
+  await wirt.erwarte(w => w.vorna().some(p => p.typ === 'bereit'));
+  await laufe(s.page, 100);
+  return s;
+}
