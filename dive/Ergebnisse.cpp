@@ -89,6 +89,7 @@ bool Tauchgang::uebernimmErgebnis()
     // Only the winner was rescued: a replay of this level must skip the rescue to give it again.
     l.ungerettet = ersetzt && nurSieger;
     levelListe.push_back (std::move (l));
+    merkeRezept (levelListe.back(), -1);
 
     aktuellerIndex = static_cast<std::int32_t> (levelListe.size()) - 1;
     beste = std::max (beste, aktuell().nr);

@@ -36,7 +36,7 @@ void Tauchgang::setzeSpurLevel (int spur, Level l, bool neu)
         return;
     auto& s = spuren[static_cast<std::size_t> (spur)];
     tiefe = std::max (tiefe, l.nr);
-    // The recipe memory takes the level's plan here once it lands.
+    merkeRezept (l, spur);
     if (durchgangLaeuft)
     {
         s.naechster = std::move (l);
@@ -196,7 +196,8 @@ void Tauchgang::leereSpuren()
     tiefe = 0;
     verlaufWartet = false;
     verlaufFlag = false;
-    // The recipe memory and the history's flags are cleared here once they land.
+    rezeptSpeicher.clear();
+    eiGeholt = false;
     if (meldeKlang)
         meldeKlang();
     // The stock re-synchronises here once it lands.

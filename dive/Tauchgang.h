@@ -3,12 +3,14 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -431,10 +433,50 @@ public:
     bool deckeSchalter = false;
     /** Dives ahead to level n (bestelleBisTiefe under the session's name). */
     void bestelleVarianten (int n);
-    /** Level 0 alone, no round open and nothing ordered. */
+    /** An empty history: level 0 alone under a new id with its source and sound, no round open,
+        no favourites or tracks; a fresh order from level 0 (ladeVerlauf with nothing). */
     void setzeVerlaufZurueck();
 
     // ---- end of listening round ---------------------------------------------------------------
+
+    // ---- Print undo, depth, recipe memory and history (Druck.cpp, Verlauf.cpp) ----------------
+
+    /** One remembered recipe plan of a level number. */
+    struct RezeptEintrag
+    {
+        kvo::rek::EbenenPlan plan;
+        bool markiert = false;
+        int spur = -1;              // track index, -1: not from a track
+    };
+
+    /** A stored favourite sound handed to ladeVerlauf. */
+    struct LevelEintrag
+    {
+        Level level;
+        Klang klang;
+    };
+
+    /** Takes a print for the level with that id; false when klang is empty or the dive moved on. */
+    bool merkeGedruckt (Klang klang, int levelId, double klangRate, double neuerKlangBpm);
+    bool kannDruckZuruecknehmen() const;
+    /** 1 when the last print was taken back, 0 when refused. */
+    int druckZuruecknehmen();
+    /** Marks the egg as fetched and raises tiefe to the active tracks' levels. */
+    void holeEi();
+    /** Remembers the plan of the level's layer under its number (nothing for nr 0 or no layer). */
+    void merkeRezept (const Level& level, int spur);
+
+    /** The dive's essentials as a "Verlauf" tree; sounds are never part of it. */
+    juce::ValueTree speichereVerlauf() const;
+    /** Replaces the dive from a tree (which may be invalid or damaged), the stored sound of the
+        current level and the stored favourite sounds. */
+    void ladeVerlauf (const juce::ValueTree& verlauf, Klang klang, double klangRate, int nr, std::uint32_t saat,
+                      int vorschlag, const std::vector<LevelEintrag>& favoritKlaenge);
+
+    bool eiGeholt = false;
+    std::map<int, RezeptEintrag> rezeptSpeicher;
+
+    // ---- end of print undo and history -------------------------------------------------------
 
     // Reset, restart and backup.
     /** Drops queued re-computations and their results and cancels the running one; never waits. */
