@@ -17,11 +17,7 @@ bool Tauchgang::merkeGedruckt (Klang klang, int levelId, double klangRate, doubl
     l.klangBpm = neuerKlangBpm;
     levelListe.resize (static_cast<std::size_t> (aktuellerIndex) + 1);
 
-    verwirfLaufende();
-    bestellung = {};
-    bestelle();
-    if (meldeKlang)
-        meldeKlang();
+    bestelleFrisch();
     return true;
 }
 
@@ -44,11 +40,7 @@ int Tauchgang::druckZuruecknehmen()
     l.gedrucktEbene = std::move (d.gedrucktEbene);
     l.gedrucktQuelle = std::move (d.gedrucktQuelle);
 
-    verwirfLaufende();
-    bestellung = {};
-    bestelle();
-    if (meldeKlang)
-        meldeKlang();
+    bestelleFrisch();
     return 1;
 }
 
