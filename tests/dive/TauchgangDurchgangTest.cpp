@@ -10,6 +10,19 @@ using namespace tauchfahrt;
 
 namespace
 {
+/** FNV-1a over the little-endian words a, b, a ^ 0x9e3779b9, written out apart from the code. */
+std::uint32_t fnv (std::uint32_t a, std::uint32_t b)
+{
+    std::uint32_t h = 2166136261u;
+    for (const auto wort : { a, b, a ^ 0x9e3779b9u })
+        for (int byte = 0; byte < 4; ++byte)
+        {
+            h ^= (wort >> (8 * byte)) & 0xffu;
+            h *= 16777619u;
+        }
+    return h;
+}
+
 /** Tracks mode with all five tracks active at level numbers 1..5, and a re-render thread that
     answers every step at once with a healthy layer carrying the step's numbers. */
 struct Passstand
@@ -71,14 +84,7 @@ TEST (TauchgangDurchgang, MischeReihenfolge)
     {
         SCOPED_TRACE (salz);
         // By hand: FNV-1a over (salz ^ s, 1 * 7 + 3, salz ^ s ^ 0x9e3779b9); j = h mod 2.
-        const auto a = static_cast<std::uint32_t> (salz) ^ s;
-        std::uint32_t h = 2166136261u;
-        for (const auto wort : { a, 10u, a ^ 0x9e3779b9u })
-            for (int byte = 0; byte < 4; ++byte)
-            {
-                h ^= (wort >> (8 * byte)) & 0xffu;
-                h *= 16777619u;
-            }
+        const auto h = fnv (static_cast<std::uint32_t> (salz) ^ s, 10u);
         std::vector<int> zwei { 0, 1 };
         Tauchgang::mischeReihenfolge (zwei, salz, s);
         EXPECT_EQ (zwei, h % 2 == 0 ? (std::vector<int> { 1, 0 }) : (std::vector<int> { 0, 1 }));
@@ -191,19 +197,6 @@ TEST (TauchgangDurchgang, NutzloseVorratsarbeitWirdAmStartAbgebrochen)
         t.spurBefehle.clear();
     }
 }
-/** FNV-1a over the little-endian words a, b, a ^ 0x9e3779b9, written out apart from the code. */
-std::uint32_t fnv (std::uint32_t a, std::uint32_t b)
-{
-    std::uint32_t h = 2166136261u;
-    for (const auto wort : { a, b, a ^ 0x9e3779b9u })
-        for (int byte = 0; byte < 4; ++byte)
-        {
-            h ^= (wort >> (8 * byte)) & 0xffu;
-            h *= 16777619u;
-        }
-    return h;
-}
-
 std::vector<int> vonHandGemischt (std::vector<int> v, std::uint32_t salz, std::uint32_t s)
 {
     for (auto i = static_cast<std::uint32_t> (v.size()); i-- > 1;)
@@ -253,8 +246,9 @@ TEST (TauchgangDurchgang, ReihenfolgeDesDurchgangsFolgtDerDurchgangssaat)
                 folge.push_back (k);
             folge.erase (std::find (folge.begin(), folge.end(), 4));
             EXPECT_EQ (e, (std::set<int> { 4, folge.front() }));
-            if (! ausgeruht.empty() && ! kuerzlich.empty())
-                EXPECT_TRUE (std::find (ausgeruht.begin(), ausgeruht.end(), folge.front()) != ausgeruht.end());
+            // With both groups present, a rested track comes before every recent one.
+            const bool ausRuhe = std::find (ausgeruht.begin(), ausgeruht.end(), folge.front()) != ausgeruht.end();
+            EXPECT_TRUE (ausgeruht.empty() || kuerzlich.empty() || ausRuhe);
             p.sammle();
         }
         EXPECT_EQ (ergebnis[0], ergebnis[1]);     // the same seed gives the same order
@@ -324,10 +318,8 @@ TEST (TauchgangDurchgang, SpaeterWirkungsloserBefehlWirdWieEineVerweigerungGemel
         t.nachrechenIds.clear();
         t.arbeiteSpurBefehleAb();
         EXPECT_TRUE (t.spurBefehle.empty());
-        if (f.gemeldet)
-            EXPECT_EQ (meldungen, (std::vector<std::pair<int, bool>> { { 1, f.ersetzen } }));
-        else
-            EXPECT_TRUE (meldungen.empty());
+        using Meldungen = std::vector<std::pair<int, bool>>;
+        EXPECT_EQ (meldungen, (f.gemeldet ? Meldungen { { 1, f.ersetzen } } : Meldungen {}));
         t.spuren[1].wartet = false;
         t.spuren[1].erwartetId = 0;
     }
