@@ -192,9 +192,10 @@ void Tauchgang::arbeiteSpurBefehleAb()
         spurBefehle.erase (spurBefehle.begin());
         const bool leerVorher = nachrechenIds.empty();
 
+        auto antwort = SpurAntwort::verweigert;
         if (b.ersetzen)
         {
-            ersetzeSpur (b.spur, b.zahl, b.oneShot);
+            antwort = ersetzeSpur (b.spur, b.zahl, b.oneShot);
         }
         else if (b.spur >= 0 && b.spur < 5)
         {
@@ -206,12 +207,17 @@ void Tauchgang::arbeiteSpurBefehleAb()
                 && greifeZurueck (b.spur, mischeSaat (static_cast<std::uint32_t> (saat()) ^ 0x5c4eu,
                                                       static_cast<std::uint32_t> (durchgangNr * 131 + b.spur * 7 + 1))))
                 continue;
-            entwickleSpur (b.spur);
+            antwort = entwickleSpur (b.spur);
         }
 
-        if (spurBefehle.size() == laenge)
+        const bool zurueckgestellt = spurBefehle.size() == laenge;
+        const bool bestellt = leerVorher && ! nachrechenIds.empty();
+        // A command consumed without effect is reported as a refusal: its caller was told "queued".
+        if (antwort == SpurAntwort::verweigert && spurVerweigert)
+            spurVerweigert (b.spur, b.ersetzen);
+        if (zurueckgestellt)
             ++i;
-        else if (leerVorher && ! nachrechenIds.empty())
+        else if (bestellt)
             return;
     }
     uebernimmNaechste();

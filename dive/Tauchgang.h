@@ -335,6 +335,8 @@ public:
     std::function<Umgebung()> umgebung;     // environment provider; may be empty
     std::function<void()> meldeKlang;       // the sound to play may have changed
     std::function<void()> angebot;          // a listening round offers variants
+    /** A queued track command (track, replace) was worked off without effect. */
+    std::function<void (int spur, bool ersetzen)> spurVerweigert;
 
     std::vector<Level> levelListe;          // never empty: level 0 first
     std::int32_t aktuellerIndex = 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dive/Tauchfahrt.h"
 
+#include <array>
+#include <functional>
 #include <set>
 
 using namespace steuerstand;
@@ -8,6 +10,19 @@ using namespace tauchfahrt;
 
 namespace
 {
+/** FNV-1a over the little-endian words a, b, a ^ 0x9e3779b9, written out apart from the code. */
+std::uint32_t fnv (std::uint32_t a, std::uint32_t b)
+{
+    std::uint32_t h = 2166136261u;
+    for (const auto wort : { a, b, a ^ 0x9e3779b9u })
+        for (int byte = 0; byte < 4; ++byte)
+        {
+            h ^= (wort >> (8 * byte)) & 0xffu;
+            h *= 16777619u;
+        }
+    return h;
+}
+
 /** Tracks mode with all five tracks active at level numbers 1..5, and a re-render thread that
     answers every step at once with a healthy layer carrying the step's numbers. */
 struct Passstand
@@ -69,14 +84,7 @@ TEST (TauchgangDurchgang, MischeReihenfolge)
     {
         SCOPED_TRACE (salz);
         // By hand: FNV-1a over (salz ^ s, 1 * 7 + 3, salz ^ s ^ 0x9e3779b9); j = h mod 2.
-        const auto a = static_cast<std::uint32_t> (salz) ^ s;
-        std::uint32_t h = 2166136261u;
-        for (const auto wort : { a, 10u, a ^ 0x9e3779b9u })
-            for (int byte = 0; byte < 4; ++byte)
-            {
-                h ^= (wort >> (8 * byte)) & 0xffu;
-                h *= 16777619u;
-            }
+        const auto h = fnv (static_cast<std::uint32_t> (salz) ^ s, 10u);
         std::vector<int> zwei { 0, 1 };
         Tauchgang::mischeReihenfolge (zwei, salz, s);
         EXPECT_EQ (zwei, h % 2 == 0 ? (std::vector<int> { 1, 0 }) : (std::vector<int> { 0, 1 }));
@@ -187,6 +195,133 @@ TEST (TauchgangDurchgang, NutzloseVorratsarbeitWirdAmStartAbgebrochen)
         EXPECT_EQ (abgebrochen, ! fuerGewaehlte);
         t.nachrechenIds.clear();
         t.spurBefehle.clear();
+    }
+}
+std::vector<int> vonHandGemischt (std::vector<int> v, std::uint32_t salz, std::uint32_t s)
+{
+    for (auto i = static_cast<std::uint32_t> (v.size()); i-- > 1;)
+        std::swap (v[i], v[fnv (salz ^ s, i * 7u + 3u) % (i + 1)]);
+    return v;
+}
+
+std::set<int> gewaehlteSpuren (const Tauchgang& t)
+{
+    std::set<int> g;
+    for (int i = 0; i < 5; ++i)
+        if (t.spuren[static_cast<std::size_t> (i)].letzterDurchgang == t.durchgangNr)
+            g.insert (i);
+    return g;
+}
+
+TEST (TauchgangDurchgang, ReihenfolgeDesDurchgangsFolgtDerDurchgangssaat)
+{
+    // Tracks 0 and 1 evolved in the previous pass (recent), 2..4 rested; the deepest (4) leads.
+    struct Fall
+    {
+        int vorherigerDurchgang;
+        std::array<int, 5> letzter;
+    };
+    for (const auto& f : { Fall { 0, { -99, -99, -99, -99, -99 } }, Fall { 6, { -99, -99, -99, -99, -99 } },
+                           Fall { 11, { 11, 11, 3, 3, 3 } }, Fall { 20, { 20, 20, 20, 20, 20 } } })
+    {
+        SCOPED_TRACE (f.vorherigerDurchgang);
+        std::set<int> ergebnis[2];
+        for (auto& e : ergebnis)
+        {
+            Passstand p;
+            auto& t = p.t();
+            t.durchgangNr = f.vorherigerDurchgang;
+            for (std::size_t i = 0; i < 5; ++i)
+                t.spuren[i].letzterDurchgang = f.letzter[i];
+            t.evolveSpuren();
+            e = gewaehlteSpuren (t);
+
+            const int nr = f.vorherigerDurchgang + 1;
+            const auto s = fnv (static_cast<std::uint32_t> (t.saat()) ^ 0x7e1au, static_cast<std::uint32_t> (nr));
+            std::vector<int> ausgeruht, kuerzlich;
+            for (int i = 0; i < 5; ++i)
+                (f.letzter[static_cast<std::size_t> (i)] < nr - 1 ? ausgeruht : kuerzlich).push_back (i);
+            auto folge = vonHandGemischt (ausgeruht, 17u, s);
+            for (const auto k : vonHandGemischt (kuerzlich, 34u, s))
+                folge.push_back (k);
+            folge.erase (std::find (folge.begin(), folge.end(), 4));
+            EXPECT_EQ (e, (std::set<int> { 4, folge.front() }));
+            // With both groups present, a rested track comes before every recent one.
+            const bool ausRuhe = std::find (ausgeruht.begin(), ausgeruht.end(), folge.front()) != ausgeruht.end();
+            EXPECT_TRUE (ausgeruht.empty() || kuerzlich.empty() || ausRuhe);
+            p.sammle();
+        }
+        EXPECT_EQ (ergebnis[0], ergebnis[1]);     // the same seed gives the same order
+    }
+}
+
+TEST (TauchgangDurchgang, KuerzlichGewaehlteKommenNachDenAusgeruhten)
+{
+    Passstand p;
+    auto& t = p.t();
+    t.evolveSpuren();
+    p.sammle();
+    const auto erste = gewaehlteSpuren (t);
+    ASSERT_EQ (erste.size(), 2u);
+    for (int runde = 0; runde < 2; ++runde)
+    {
+        SCOPED_TRACE (runde);
+        std::set<int> ausgeruht;
+        for (int i = 0; i < 5; ++i)
+            if (t.spuren[static_cast<std::size_t> (i)].letzterDurchgang < t.durchgangNr)
+                ausgeruht.insert (i);
+        const auto vorher = gewaehlteSpuren (t);
+        t.evolveSpuren();
+        const auto jetzt = gewaehlteSpuren (t);
+        // Two tracks: the deepest leads wherever it stands; the other comes from the rested ones.
+        ASSERT_EQ (jetzt.size(), 2u);
+        int ausRuhe = 0;
+        for (const auto g : jetzt)
+            ausRuhe += ausgeruht.count (g) != 0 ? 1 : 0;
+        EXPECT_GE (ausRuhe, 1);
+        int wieder = 0;
+        for (const auto g : jetzt)
+            wieder += vorher.count (g) != 0 ? 1 : 0;
+        EXPECT_LE (wieder, 1);
+        p.sammle();
+    }
+}
+
+TEST (TauchgangDurchgang, SpaeterWirkungsloserBefehlWirdWieEineVerweigerungGemeldet)
+{
+    using A = Tauchgang::SpurAntwort;
+    struct Fall
+    {
+        const char* name;
+        bool ersetzen;
+        std::function<void (Passstand&)> danach;
+        bool gemeldet;
+    };
+    const std::vector<Fall> faelle {
+        { "entwickeln, inzwischen gesperrt", false, [] (Passstand& p) { p.t().spuren[1].gesperrt = true; }, true },
+        { "entwickeln, inzwischen inaktiv", false, [] (Passstand& p) { p.t().spuren[1].aktiv = false; }, true },
+        { "ersetzen, inzwischen wartend", true, [] (Passstand& p) { p.t().spuren[1].wartet = true; }, true },
+        { "entwickeln, aus dem Vorrat", false, [] (Passstand& p) { p.bevorrate (1); }, false },
+        { "entwickeln, bestellt", false, [] (Passstand&) {}, false },
+    };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.name);
+        Passstand p;
+        auto& t = p.t();
+        std::vector<std::pair<int, bool>> meldungen;
+        t.spurVerweigert = [&] (int spur, bool ersetzen) { meldungen.emplace_back (spur, ersetzen); };
+        t.nachrechenIds = { 9999 };     // another job is awaited
+        ASSERT_EQ (f.ersetzen ? t.ersetzeSpur (1, 1, -1) : t.entwickleSpur (1), A::eingereiht);
+        EXPECT_TRUE (meldungen.empty());
+        f.danach (p);
+        t.nachrechenIds.clear();
+        t.arbeiteSpurBefehleAb();
+        EXPECT_TRUE (t.spurBefehle.empty());
+        using Meldungen = std::vector<std::pair<int, bool>>;
+        EXPECT_EQ (meldungen, (f.gemeldet ? Meldungen { { 1, f.ersetzen } } : Meldungen {}));
+        t.spuren[1].wartet = false;
+        t.spuren[1].erwartetId = 0;
     }
 }
 } // namespace

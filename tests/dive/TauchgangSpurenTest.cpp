@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dive/Tauchfahrt.h"
 
+#include <array>
 #include <functional>
 
 using namespace steuerstand;
@@ -303,5 +304,29 @@ TEST (TauchgangSpuren, SpurmodusNavigationUndSicherung)
     EXPECT_FALSE (t.spurSicherungDa);
     EXPECT_FALSE (t.spurSicherung.aktiv[4]);
     EXPECT_EQ (t.tiefe, 7);
+}
+TEST (TauchgangSpuren, NeuesteSpur)
+{
+    struct Fall
+    {
+        const char* name;
+        std::array<int, 5> nr;      // 0: not active
+        int erwartet;
+    };
+    for (const auto& f : { Fall { "keine aktiv", { 0, 0, 0, 0, 0 }, -1 }, Fall { "Gleichstand: die kleinere", { 0, 4, 0, 4, 0 }, 1 },
+                           Fall { "die tiefste", { 2, 1, 6, 3, 5 }, 2 }, Fall { "nur eine", { 0, 0, 0, 0, 1 }, 4 } })
+    {
+        SCOPED_TRACE (f.name);
+        Stand s;
+        auto& t = *s.t;
+        aufQuelle (s);
+        t.spurenModus = true;
+        for (int i = 0; i < 5; ++i)
+            if (f.nr[static_cast<std::size_t> (i)] > 0)
+                aktiviereSpur (t, i, f.nr[static_cast<std::size_t> (i)]);
+        // An inactive slot's old level does not count.
+        t.spuren[0].level.nr = std::max (t.spuren[0].level.nr, f.nr[0] > 0 ? 0 : 9);
+        EXPECT_EQ (t.neuesteSpur(), f.erwartet);
+    }
 }
 } // namespace
