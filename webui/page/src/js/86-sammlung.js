@@ -8,6 +8,7 @@ const KOLL = {
   saaten: null,           // representative seeds {regulaer: [6], selten: [6]}
   lauf: 0,                // the slice run that may draw
   gezeichnet: 0,          // cell pictures handed out, for inspection
+  rest: 0,                // pictures the running slices still owe
 };
 const STUFEN_NAMEN = ['', 'BABY', 'KID', 'TEEN', 'UNC', 'GROWN', 'GRAMPS'];
 const SILHUETTE_FARBE = [30, 36, 46];
@@ -83,15 +84,13 @@ const blass = c => c.map(k => 0.55 * k + 0.45 * 255);
 
 // ---- grid
 
-function zelleBild(zelle, fam, lv, saat, silhouette, gefangen) {
+function zelleBild(cv, fam, lv, saat, silhouette) {
   return () => {
-    const cv = zelle.querySelector('canvas');
     const mini = miniMonster(fam, lv, saat, silhouette, 24);
     KOLL.gezeichnet++;
     const ctx = cv.getContext('2d');
     ctx.clearRect(0, 0, 24, 24);
     if (mini.width > 1) ctx.drawImage(mini, 0, 0);
-    if (gefangen && !zelle.querySelector('.speicher-symbol')) zelle.append(speicherSymbol());
   };
 }
 
@@ -128,7 +127,8 @@ function colZeichnen() {
           cv.width = cv.height = 24;
           zelle.append(cv);
           const lv = STAGE_LVL[selten ? st.stufe : stufe];
-          auftraege.push(zelleBild(zelle, fam, lv, selten ? saaten.selten[art] : saaten.regulaer[art], !st, st && st.gefangen));
+          auftraege.push(zelleBild(cv, fam, lv, selten ? saaten.selten[art] : saaten.regulaer[art], !st));
+          if (st && st.gefangen) zelle.append(speicherSymbol());
         }
         zelle.addEventListener('click', () => colWahl(fam, art, stufe, selten));
         reihe.append(zelle);
@@ -143,6 +143,7 @@ function colZeichnen() {
     if (lauf !== KOLL.lauf) return;
     const t0 = jetzt();
     while (auftraege.length && jetzt() - t0 < 12) auftraege.shift()();
+    KOLL.rest = auftraege.length;
     if (auftraege.length) setTimeout(scheibe, 4);
   };
   scheibe();
