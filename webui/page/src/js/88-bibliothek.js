@@ -271,7 +271,8 @@ SLOT.presetName = () => {
   if (p !== BIB.letztesPreset) { BIB.letztesPreset = p; if (BIB.vorhoer >= 0) { BIB.vorhoer = -1; bibMarken(); } }
   presetNameVorBib();
 };
-Object.assign(SLOT, { bibliothek: bibliothekSetzen, bibVergessen, bibOeffnen, bibZeichnen });
+// the track rows call this after they were rebuilt
+Object.assign(SLOT, { bibliothek: bibliothekSetzen, bibVergessen, bibOeffnen, bibZeichnen, bibReihenfolge: () => reihenfolge(BIB.spur >= 0 ? BIB.spur : BIB.erste) });
 if (!SLOT.bibliothekQuelle) SLOT.bibliothekQuelle = () => false;
 BAUEN.push(bibliothekBauen);
 Object.assign(PRUEFEN, { BIB, formName, bibOeffnen, bibVerlassen, bibZeichnen, bibVergessen, bibEintraege });
