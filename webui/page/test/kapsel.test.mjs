@@ -111,3 +111,25 @@ test('Catch with reduced motion: only a hop, no overlay, the creature layer stay
     assert.deepEqual(s.fehler, []);
   } finally { await s.kontext.close(); await w.schliesse(); }
 });
+
+test('Catch: the lid swings open, the creature flows away in an overlay, then the lid closes and the creature returns', { skip: ohneChromium }, async () => {
+  const r = await v(async () => {
+    const w = window.__vorna;
+    const warte = ms => new Promise(res => setTimeout(res, ms));
+    const deckel = () => document.querySelector('#ic-kapsel .sp-deckel').style.transform;
+    const lief = w.einfangen();
+    const offen = deckel();
+    await warte(120);
+    const mitten = { decke: document.querySelectorAll('.fang-decke').length, versteckt: document.getElementById('cvW').style.visibility, teilchen: w.FANGLAUF.teilchen };
+    for (let i = 0; i < 60 && (w.FANGLAUF.laeuft || document.querySelector('.fang-decke')); i++) await warte(50);
+    const zu = deckel();
+    await warte(700);
+    return { lief, offen, mitten, zu, danach: { decke: document.querySelectorAll('.fang-decke').length, sicht: document.getElementById('cvW').style.visibility } };
+  });
+  assert.equal(r.lief, true);
+  assert.equal(r.offen, 'translate(1.5px, 0px) rotate(20deg)');
+  assert.deepEqual([r.mitten.decke, r.mitten.versteckt], [1, 'hidden']);
+  assert.ok(r.mitten.teilchen > 0, 'pixels of the creature are on their way');
+  assert.equal(r.zu, 'none', 'the lid closes when the stream is gone');
+  assert.deepEqual(r.danach, { decke: 0, sicht: '' });
+});
