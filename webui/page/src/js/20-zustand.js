@@ -93,6 +93,7 @@ const SLOT = {
   presetName: () => {},
   presetReferenz: () => {},
   presetLaedt: () => {},
+  presetIstGeladen: () => false,
   vollNeu: () => {},
   slotZeilen: () => {},
   himmel: () => {},
@@ -112,5 +113,6 @@ const SLOT = {
   mix: () => {},
   hw: () => {},
   tab: () => {},
+  sammlungWesen: () => null,
   kobbel: () => ({ art: '', selten: false }),
 };

@@ -179,9 +179,9 @@ function zustand(z) {
     S.saatFestBis = jetzt() + 2000;
     S.kobbelGemeldet = null;
   }
-  if ('preset' in z) { WERTE.preset = z.preset; S.still = false; }
-  if ('veraendert' in z) WERTE.veraendert = z.veraendert === true;
-  if (voll && !klickAntwort && !('preset' in z) && !('presetName' in z)) WERTE.preset = null;
+  if ('preset' in z) { WERTE.preset = z.preset; WERTE.veraendert = null; S.still = false; }
+  if ('veraendert' in z) WERTE.veraendert = z.veraendert === null ? null : z.veraendert === true;
+  if (voll && !klickAntwort && !('preset' in z) && !('presetName' in z)) { WERTE.preset = null; WERTE.presetName = null; WERTE.veraendert = null; }
   if ('presetName' in z) WERTE.presetName = z.presetName;
   if ('presetGeaendert' in z) WERTE.veraendert = z.presetGeaendert === true;
   if ('preset' in z || 'veraendert' in z || 'presetName' in z || 'presetGeaendert' in z || voll) SLOT.presetName();
@@ -206,7 +206,7 @@ function zustand(z) {
 }
 
 function presetLaedtSofort(p) {
-  if (!istObjekt(p)) return;
+  if (!istObjekt(p) || SLOT.presetIstGeladen(p)) return;
   const m = 'modus' in p ? modusAus(p.modus, state.mode) : state.mode;
   const lvn = alsZahl(p.level);
   const lv = lvn === null ? state.level : Math.round(lvn);

@@ -789,11 +789,11 @@ function drawAllLCD() {
 // ---- the main screen's frame and the drawing loop
 
 // The main screen's frame step draws through this; `leer` draws the world without the creature.
-// During the first half of an EVOLVE spin the creature of the press stays.
+// During the first half of an EVOLVE spin the creature of the press stays; an open collection shows its pick.
 function weltZeichnen(t, leer = false) {
   const r = $('main').getBoundingClientRect();
   if (!(r.width > 0 && r.height > 0)) return null;
-  const wesen = leer ? null : (S.crHalt && S.crWesen) || KOBBEL.wesen;
+  const wesen = leer ? null : SLOT.sammlungWesen() || (S.crHalt && S.crWesen) || KOBBEL.wesen;
   return drawRetro(null, r.width, r.height, state.mode, wesen, S, retroPitch(r.width), true);
 }
 
