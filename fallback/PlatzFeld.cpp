@@ -45,7 +45,7 @@ void PlatzFeld::paint (juce::Graphics& g)
         }
     }
 
-    g.setFont (10.0f);
+    g.setFont (juce::Font (10.0f));
     g.setColour (juce::Colour (geladen ? 0xffbfe8d6 : 0xff6a6a74));
     const auto name = geladen ? juce::File::createFileWithoutCheckingPath (eintrag.name).getFileNameWithoutExtension()
                               : juce::String ("leer");
@@ -54,7 +54,7 @@ void PlatzFeld::paint (juce::Graphics& g)
 
     if (geladen)
     {
-        g.setFont (11.0f);
+        g.setFont (juce::Font (11.0f));
         g.setColour (juce::Colour (0xff9a9aa2));
         g.drawText ("x", entfernenKasten (w), juce::Justification::centred, false);
     }

@@ -127,8 +127,6 @@ void TesselAudioProcessorEditor::DruckKnopf::mouseUp (const juce::MouseEvent& e)
 TesselAudioProcessorEditor::TesselAudioProcessorEditor (TesselAudioProcessor& p)
     : juce::AudioProcessorEditor (p), prozessor (p), ladenKnopf ("SAMPLE LADEN ..."), evolveKnopf ("EVOLVE")
 {
-    setSize (980, 652);
-
     ladenKnopf.setName ("ladenKnopf");
     ladenKnopf.onClick = [this] { ladenDialogOeffnen(); };
     addAndMakeVisible (ladenKnopf);
@@ -171,6 +169,8 @@ TesselAudioProcessorEditor::TesselAudioProcessorEditor (TesselAudioProcessor& p)
     for (const auto& e : reglerListe)
         reglerAnlegen (e.kennung, juce::String::fromUTF8 (e.text), e.modus, e.reiter, e.ausblendenWenn);
 
+    // Once every child exists, since the size lays them out.
+    setSize (980, 652);
     sichtbarkeitAbgleichen (false);
     startTimer (taktMs);
 }
@@ -366,19 +366,19 @@ void TesselAudioProcessorEditor::paint (juce::Graphics& g)
     else
     {
         g.setColour (juce::Colour (0xff55555e));
-        g.setFont (12.0f);
+        g.setFont (juce::Font (12.0f));
         g.drawText ("keine Welle", wellenBereich, juce::Justification::centred, false);
     }
 
     g.setColour (juce::Colour (0xffe8e8ea));
     g.setFont (juce::Font (22.0f, juce::Font::bold));
     g.drawText ("TESSEL", juce::Rectangle<int> (18, 10, breite - 36, hoehe - 20), juce::Justification::topRight, false);
-    g.setFont (11.0f);
+    g.setFont (juce::Font (11.0f));
     g.setColour (juce::Colour (0xff7a7a84));
     g.drawText (letzterModus == 1 ? "GRANULAR" : "SAMPLER", juce::Rectangle<int> (18, 36, breite - 36, hoehe - 72),
                 juce::Justification::topRight, false);
 
-    g.setFont (12.0f);
+    g.setFont (juce::Font (12.0f));
     g.setColour (juce::Colour (0xff9a9aa2));
     const auto anzeige = prozessor.oneShots.anzeige();
     juce::String zeile;

@@ -18,6 +18,13 @@ namespace
 {
 struct MitEditor : Aufbau
 {
+    // With the multi switch off, "Chop" shows on "TAUCHEN".
+    MitEditor()
+    {
+        setze (pid::smpMulti, 0.0f);
+        editor.timerCallback();
+    }
+
     Editor editor { p };
 
     void setze (const char* id, float wert)
@@ -284,8 +291,12 @@ TEST (FallbackEditor, ReiterZeigenIhreSteuerungenUndFarben)
         EXPECT_EQ (m.editor.aktiverReiter, aktiv);
         EXPECT_EQ (m.sichtbareKennungen().size(), anzahl.at (aktiv)) << aktiv;
         for (const auto& r : m.editor.regler)
+        {
             if (r->steuerung()->isVisible())
+            {
                 EXPECT_EQ (r->reiter, aktiv) << r->kennung;
+            }
+        }
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ (m.editor.reiter[(size_t) i]->findColour (juce::TextButton::buttonColourId).getARGB(),
                        i == aktiv ? 0xff3a5a4eu : 0xff232329u) << aktiv << i;

@@ -175,12 +175,8 @@ TEST (PlatzFeld, MaltLeerUndGeladen)
         // Below the title, inside the border, only the wave differs from the loaded ground.
         const juce::Rectangle<int> innen (2, 16, w - 4, 44 - 19);
         const int wellenPixel = innen.getWidth() * innen.getHeight() - zaehleFarbe (bild, innen, juce::Colour (0xff1d2a26));
-        if (w >= 13)
-            EXPECT_GT (wellenPixel, 0) << w;
-        else
-            EXPECT_EQ (wellenPixel, 0) << w;
-        if (w == 183)
-            EXPECT_EQ (bild.getPixelAt (0, 22).getARGB(), 0xff3a5a4eu) << "border of a loaded slot";
+        EXPECT_EQ (wellenPixel > 0, w >= 13) << w << ": " << wellenPixel;
+        EXPECT_EQ (bild.getPixelAt (0, 22).getARGB(), 0xff3a5a4eu) << "border of a loaded slot";
     }
     {
         // A hovering drag draws the green border.
@@ -200,7 +196,7 @@ TEST (PlatzFeld, TitelIstDerNameOhneEndung)
     {
         juce::String name, titel;
     } faelle[] {
-        { "<b>fett</b>.v2.wav", "2  <b>fett</b>.v2" },
+        { "<font color=red>fett.v2.wav", "2  <font color=red>fett.v2" },
         { "ohne-punkt", "2  ohne-punkt" },
         { "a&amp;b.flac", "2  a&amp;b" },
         { lang, "2  " + lang.dropLastCharacters (4) },
