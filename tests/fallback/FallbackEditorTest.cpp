@@ -500,6 +500,16 @@ TEST (FallbackEditor, EvolveDrueckenHaltenLoslassen)
         EXPECT_EQ (evolve->getValue(), 0.0f);
         EXPECT_EQ (gesten.beendet, 1);
         m.p.removeListener (&gesten);
+
+        // The level shown follows the dive's current one.
+        auto& dive = m.p.tauchgang;
+        dive.levelListe.push_back (dive.levelListe.front());
+        dive.levelListe.back().nr = 3;
+        dive.aktuellerIndex = 1;
+        m.editor.timerCallback();
+        EXPECT_EQ (m.editor.levelAnzeige.getText(), "Level 3");
+        dive.aktuellerIndex = 0;
+        dive.levelListe.pop_back();
     }
     {
         // The press seen late lets go at the next tick.
