@@ -30,10 +30,7 @@ double Tauchgang::aktuelleRate() const
 
 double Tauchgang::aktuellesBpm() const
 {
-    const auto& l = aktuell();
-    if (l.gedruckt != nullptr && l.klangBpm > 0.0)
-        return l.klangBpm;
-    return l.nr < 1 ? 0.0 : l.bpm;
+    return aktuell().aktuellesBpm();
 }
 
 int Tauchgang::saat() const

@@ -103,6 +103,13 @@ public:
         /** The current sound: the printed one when set, else the variant's. */
         Klang aktuellerKlang() const { return gedruckt != nullptr ? gedruckt : klang; }
         double aktuelleRate() const noexcept { return gedruckt != nullptr ? gedrucktRate : rate; }
+        /** Tempo of the current sound: the printed tempo when known, 0 for the source level. */
+        double aktuellesBpm() const noexcept
+        {
+            if (gedruckt != nullptr && klangBpm > 0.0)
+                return klangBpm;
+            return nr < 1 ? 0.0 : bpm;
+        }
 
         /** The current sound passes the audio check (checked once per buffer object); without
             a sound only the source level counts as sound. */
@@ -479,6 +486,74 @@ public:
     std::map<int, RezeptEintrag> rezeptSpeicher;
 
     // ---- end of print undo and history -------------------------------------------------------
+
+    // ---- Zones, layers and the play plan (Spielplan.cpp) --------------------------------------
+
+    /** What one zone plays; an empty klang is a silent zone. */
+    struct SpielplanEintrag
+    {
+        Klang klang;
+        double rate = 48000.0;
+        double bpm = 0.0;
+    };
+
+    /** What the page shows of one zone. */
+    struct Zone
+    {
+        std::int32_t nr = 0;
+        std::int32_t favorit = -1;          // index in favoriten, -1: not from a favourite
+        std::int32_t level = -1;            // index in levelListe, -1: not from it
+        bool schloss = false;               // pinned favourite; in tracks mode the track's lock
+        bool luecke = false;                // nothing playable
+        bool ersatz = false;                // plays a fallback level
+        bool hatErgebnis = false;           // the values below come from the level's layer
+        std::int32_t saat = 0;
+        std::int32_t vorschlag = 0;
+        float strafe = 0.0f;
+        float guete = 0.0f;
+        std::int32_t fehlerpunkte = -1;
+        double centDaneben = 0.0;
+        double spitzeDb = 0.0;
+        double kontrast = 0.0;
+        double resonanz = 0.0;
+        double klarheit = 0.0;
+        std::int32_t klick = 0;
+    };
+
+    /** One layer of the current level as the page lists it. */
+    struct SchichtInfo
+    {
+        juce::String name;
+        std::vector<float> huelle;          // 48 peak values; empty for an empty part
+        bool stumm = false;
+        bool solo = false;
+        bool pin = false;
+        std::int32_t herkunft = 0;
+        float pegelDb = -150.0f;
+        float anteil = 0.0f;
+    };
+
+    /** The sounds the five zones play, in zone order; rebuilds zonen and spielplanIds. */
+    std::vector<SpielplanEintrag> baueSpielplan();
+    /** A level to stand in for a silent zone whose check value is not in belegt; null when none. */
+    Level* ersatzLevel (const std::vector<std::uint32_t>& belegt);
+    /** Locks or unlocks a zone: 0 done or nothing to do, 1 too many pinned, 2 refused. */
+    int setzeZonenSchloss (int zone, bool an);
+    /** Mute (typ 0), solo (1) or pin (2) layer schicht (from 1) of the current level or, in tracks
+        mode, of track spur; false when refused or nothing changed. */
+    bool setzeSchicht (int schicht, int typ, bool an, int spur);
+    /** Key of the current level's layer state; changes whenever the page must redraw it. */
+    juce::String schichtText() const;
+    std::vector<SchichtInfo> schichtBeschreibung() const;
+
+    static constexpr int zonenZahl = 5;
+    static constexpr int maxGepinnte = 5;
+    std::vector<Zone> zonen;
+    bool geladen = false;                   // a preset or host state was just loaded
+    std::int32_t verteilteQuelle = -1;      // id of the default source last spread over the tracks
+    std::array<std::int32_t, 5> zonenNochmal {};    // re-draw requests per zone position
+
+    // ---- end of zones and play plan ------------------------------------------------------------
 
     // Reset, restart and backup.
     /** Drops queued re-computations and their results and cancels the running one; never waits. */

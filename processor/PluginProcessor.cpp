@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/PluginProcessor.h"
 
+#include "fallback/TesselAudioProcessorEditor.h"
 #include "Kern/Rezept/PlanerVokabeln.h"
 #include "processor/BeendenBeiSigterm.h"
 #include "processor/ParameterIds.h"
@@ -164,10 +165,10 @@ bool TesselAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 juce::AudioProcessorEditor* TesselAudioProcessor::createEditor()
 {
-    // Whenever the web view cannot run, the classic editor's stand-in opens.
+    // Whenever the web view cannot run (always in the plug-in on Linux), the classic editor opens.
     if (webView2Verfuegbar())
         return new VornaWebEditor (*this);
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TesselAudioProcessorEditor (*this);
 }
 
 void TesselAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -22,6 +22,7 @@
 #include "processor/MidiZusammen.h"
 #include "content/DatenOrdner.h"
 #include "content/OneShotPlaetze.h"
+#include "content/PresetInhalt.h"
 #include "dive/SyncDehnung.h"
 #include "dive/Tauchgang.h"
 #include "dive/Umgebung.h"
@@ -174,6 +175,8 @@ public:
 
     /** True when tvn_modus is missing or stands on Sampler. */
     bool istSamplerModus() const;
+    /** True when tvn_modus exists and stands on Granular. */
+    bool istGranularModus() const { return regler.tvnModus != nullptr && regler.tvnModus->getIndex() == 1; }
     /** smp_oktave rounded; 0 when missing. */
     int oktaveWert() const;
 
@@ -243,6 +246,60 @@ public:
     int hoerMeldungStand() const noexcept { return hoerMeldungZaehler.load (std::memory_order_acquire); }
     /** The offer callback's body: logs the offer the dive presents. */
     void angebotLoggen();
+
+    // ---- Sound hand-over (ProzessorKlaenge.cpp), message thread -----------------------------
+    /** Loads the file into one-shot slot 0..4 and has the voices follow; false with the loader's
+        text in `fehler`, the slot set and the voices as they were. */
+    bool platzLaden (const juce::File& datei, juce::String& fehler, int slot);
+    /** Every voice slot again from the one-shot slots, and what hangs on them. */
+    void ladeEbenenInStimmen();
+    /** Slice starts of voice slot 0's sound, published (none without a sound). */
+    void baueSliceSatz();
+    /** The granular source from voice slot 0 (at most 7.5 s); its length, 0 when none. With
+        sperren the audio callback is held back for the swap. */
+    int ladeGranularQuelle (bool sperren);
+    /** The blend tracks again when the slots, the rate or an offset changed. */
+    void blendSpurenNeuBauen();
+    /** Stops the first preview player. */
+    void leereAnfrageEinreihen();
+
+    // ---- The level in voice slot 0 and the tempo sync ----------------------------------------
+    /** The dive's level (or the preset's) into voice slot 0; false when there is none. */
+    bool ebenenNamenBauen();
+    /** True on the message thread; elsewhere asks for a voice reload and answers false. Any thread. */
+    bool namenAktualisierenAnstossen();
+    /** Voice slot 0 onto the stretched copy once the stretcher has it. */
+    void syncNamenSetzen();
+
+    struct SyncAntwort
+    {
+        tvn::Klang klang;     // what to play (the sound itself when not stretched)
+        double bpm = 0.0;     // its tempo
+        bool gedehnt = false; // klang is a stretched copy
+    };
+    /** The tempo-synced form of a sound with its own tempo (0: unknown, never stretched). */
+    SyncAntwort synchronisierterKlang (const tvn::Klang& klang, double rate, double bpm);
+    /** What voice slot 0 should play: the level's sound, the preset level, else the slots' sound. */
+    tvn::Klang platz0Ziel();
+    /** The filled one-shot slots as the dive's source; restarts the dive's tracks when they changed. */
+    void quelleBauen();
+    /** Per slot its file path or "-", each followed by "|". */
+    juce::String slotDateienText() const;
+
+    // ---- Zones (session/Zonen.cpp) ------------------------------------------------------------
+    /** The zones into voice slots 1..7; with nurWennGeaendert only when their buffers changed. */
+    void zonenBauen (bool nurWennGeaendert);
+    void zonenNeuBauen();
+    /** The solo and mute masks into the voices. */
+    void zonenMaskeAnwenden();
+    /** Tuning correction of voice slot 1..7, measured once per buffer (and per key when not 0). */
+    void zoneStimmen (int slot, const juce::AudioBuffer<float>& puffer, double rate, const void* kennung, int schluessel);
+    /** Loudness over the 50 ms blocks within 20 dB of the loudest one (rate 1000 or less: ours). */
+    float gegateteLautheit (const juce::AudioBuffer<float>& puffer, double rate) const;
+    /** RMS of the first channel; 0 without samples or for a buffer marked clear. */
+    static double ersterKanalRms (const juce::AudioBuffer<float>& puffer);
+    /** Deviation in cents from the nearest note, measured by autocorrelation; 0 when unsure. */
+    static float stimmAbweichung (const juce::AudioBuffer<float>& puffer, double rate);
 
     /** The audition style last asked for (0 "tief" .. 4 "akkordTief"); the request itself is
         anspielArt, which the note handling takes. */
@@ -355,6 +412,10 @@ public:
     int multiGesehen = -1;
     std::atomic<bool> granularVeraltet { false };
     std::atomic<bool> granularLaedt { false };
+    /** The granular source is being swapped (the callback leaves the engine alone) and the
+        callback is inside the engine's render. */
+    std::atomic<bool> granularTausch { false };
+    std::atomic<bool> granularImBlock { false };
     std::atomic<int> slotZahl { 0 };
     std::atomic<bool> slicesBereit { false };
     int modusVorher = 0;
@@ -392,9 +453,56 @@ public:
     double analyseRate = -1.0;
     int analyseEntrauschen = -1;
 
+    // ---- sound hand-over state (message thread unless said otherwise) ------------------------
+    /** The level that came with the preset; plays before the dive has one. */
+    std::shared_ptr<const kvo::preset::EbeneAudio> presetEbene;
+    /** Sounds last loaded into voice slot 0 and into the granular engine (identity by pointer;
+        the slots' combined sound is held without ownership). */
+    tvn::Klang platz0Klang, granularKlang;
+    std::atomic<int> granularGeneration { 0 };
+    /** What voice slot 0 plays: the buffer, whether stretched, its tempo. */
+    tvn::Klang syncKlang;
+    bool syncGedehnt = false;
+    double syncKlangTempo = 0.0;
+    /** Set while the dive's new-sound announcements must not reach the voices. */
+    bool neuerKlangGesperrt = false;
+    /** Only a print instance keeps the blend tracks it was given. */
+    bool festeBlende = false;
+
+    /** 1..7 RMS per slot, 9..15 gated loudness, 17..23 gain (dB), 24 mean RMS, 25 mean gated
+        loudness, 26 clamped gains, 27 number of zones. */
+    std::array<float, 28> zonenStatistik {};
+    bool multiAktiv = false;
+    std::vector<const void*> zonenSignatur;
+    std::array<bool, 5> zonenSolo {};
+    std::array<tvn::Klang, 5> zonenKlaenge {};
+    std::array<double, 5> zonenRaten {};
+    struct PoolZone
+    {
+        tvn::Klang klang;
+        double rate = 48000.0;
+        int ebene = 0;
+        juce::String text;
+        int schluessel = 0;
+    };
+    std::array<PoolZone, 2> poolZonen {};
+    int vorhoerZone = -1;
+    struct StimmMerker
+    {
+        const void* kennung = nullptr;
+        float cent = 0.0f;
+    };
+    std::array<StimmMerker, kvo::SampleStimmen::slotZahl> stimmMerker {};
+    std::map<int, float> stimmSchluessel;
+    /** The slots when the source was last built: their combined sound's check value and count. */
+    struct QuellSignatur
+    {
+        std::uint32_t pruefwert = 0;
+        int anzahl = -1;
+    } quellSignatur;
+
 private:
-    // Hand-overs whose bodies come with the sound hand-over, EVOLVE and listening-session work.
-    void syncNamenSetzen() {}
+    // The new-sound handler's body comes with the EVOLVE work.
     void beiNeuemKlang() {}
     void vorigesAngebotMerken();
     void grundLoggen (int angebot, int variante);
@@ -429,6 +537,17 @@ private:
     void knacksMidiPruefen (const juce::MidiBuffer& midi, const midizusammen::Fenster& fenster) noexcept;
     /** Message-thread part of the preparation: one-shot analysis and the level reload. */
     void bereitenNachholen();
+
+    /** Voice slots 1..5 from the one-shot slots: seeded order, matched loudness; returns their count. */
+    int oneShotsInStimmen();
+    void soloMaskeSetzen (int zonenZahl);
+    /** Shared copies of the filled slots' buffers for the zones, remade when the slots change. */
+    std::shared_ptr<const kvo::Anzeige> zonenSlotAnzeige;
+    std::vector<tvn::Klang> zonenSlotKlaenge;
+    /** The slot text, exchanged atomically (read from any thread). */
+    std::atomic<std::shared_ptr<const juce::String>> slotDateien { std::make_shared<const juce::String>() };
+    std::shared_ptr<const kvo::Anzeige> blendAnzeige;
+    double blendRate = -1.0;
 
     std::atomic<bool> nachholenAnfrage { false };
     std::atomic<double> nachholenRate { 48000.0 };

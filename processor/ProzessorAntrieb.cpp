@@ -117,7 +117,10 @@ void TesselAudioProcessor::granularUndMischen (juce::AudioBuffer<float>& buffer,
 
     granularBus.setSize (granularBus.getNumChannels(), anzahl, false, false, true);
     granularBus.clear();
-    granular.verarbeite (granularBus);
+    granularImBlock.store (true, std::memory_order_seq_cst);
+    if (! granularTausch.load (std::memory_order_seq_cst))
+        granular.verarbeite (granularBus);
+    granularImBlock.store (false, std::memory_order_release);
 
     // The resonator runs on the granular side only while that is heard and the bank is not at
     // rest; while it rests the output is its own loudness reference.

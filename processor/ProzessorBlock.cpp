@@ -196,11 +196,5 @@ void TesselAudioProcessor::bereitenNachholen()
             plaetze->allesAnalysieren();
         }
     }
-    // The level audio is reloaded into the voices here once the sound hand-over exists.
-}
-
-void TesselAudioProcessor::handleAsyncUpdate()
-{
-    if (nachholenAnfrage.load (std::memory_order_acquire))
-        bereitenNachholen();
+    ladeEbenenInStimmen();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "fallback/TesselAudioProcessorEditor.h"
 #include "Kern/Rezept/PlanerVokabeln.h"
 #include "processor/PluginProcessor.h"
 #include "support/Testsignale.h"
@@ -417,8 +418,8 @@ TEST (Prozessor, ZweiEditorenNutzenDieEinmaligeAntwort)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
         ASSERT_NE (editor, nullptr);
-        // No WebView2 here: the classic editor's stand-in.
-        EXPECT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
+        // No WebView2 here: the classic editor.
+        EXPECT_NE (dynamic_cast<TesselAudioProcessorEditor*> (editor.get()), nullptr);
     }
     EXPECT_FALSE (webView2Verfuegbar());
     EXPECT_EQ (webView2Anfragen(), 1);

@@ -1,0 +1,268 @@
+// Sound hand-over: one-shot slots into the voices, slices, the granular source, blend tracks.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "processor/PluginProcessor.h"
+
+#include "Kern/Stimmen/SampleBau.h"
+#include "processor/ReglerLesen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <thread>
+
+using regler::wert;
+
+namespace
+{
+int diveSaat (const juce::AudioParameterInt* p)
+{
+    return p != nullptr ? std::max (0, p->get()) : 1234;
+}
+
+// Seeded Fisher-Yates over the listed slots; the same seed always gives the same order.
+void mischePlaetze (std::vector<int>& liste, std::uint64_t s)
+{
+    for (int i = static_cast<int> (liste.size()) - 1; i >= 1; --i)
+    {
+        std::uint64_t x = (s * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::uint64_t> (i) + 0xBF58476D1CE4E5B9ull)
+                          ^ 0xC354C1C5B55F80DEull;
+        x ^= x >> 30;
+        x *= 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 27;
+        x *= 0x94D049BB133111EBull;
+        x ^= x >> 31;
+        const float u = static_cast<float> (static_cast<double> (x >> 11) * 0x1.0p-53);
+        const int j = std::clamp (static_cast<int> (u * static_cast<float> (i + 1)), 0, i);
+        std::swap (liste[static_cast<std::size_t> (i)], liste[static_cast<std::size_t> (j)]);
+    }
+}
+
+bool hatAudio (const kvo::OneShot& o)
+{
+    return o.roh.getNumSamples() > 0;
+}
+} // namespace
+
+bool TesselAudioProcessor::platzLaden (const juce::File& datei, juce::String& fehler, int slot)
+{
+    const bool entrauschen = rezept.entrauschenAn >= 0.5f;
+    if (entrauschen != oneShots.rauschMinderung)
+    {
+        oneShots.rauschMinderung = entrauschen;
+        oneShots.allesAnalysieren();
+    }
+    if (! oneShots.laden (slot, datei, formate, fehler, true))
+        return false;
+    ladeEbenenInStimmen();
+    durchlaufBeginnen (slot);
+    return true;
+}
+
+int TesselAudioProcessor::oneShotsInStimmen()
+{
+    std::vector<int> liste;
+    for (int i = 0; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
+        if (hatAudio (oneShots.platz (i)))
+            liste.push_back (i);
+    const int k = static_cast<int> (liste.size());
+    mischePlaetze (liste, static_cast<std::uint64_t> (diveSaat (regler.tvnSaat)));
+
+    std::vector<double> rms;
+    double mittel = 0.0;
+    for (const int i : liste)
+    {
+        rms.push_back (ersterKanalRms (oneShots.platz (i).bereit));
+        mittel += rms.back();
+    }
+    if (k > 0)
+        mittel /= k;
+
+    for (int j = 0; j < kvo::OneShotPlaetze::anzahlPlaetze; ++j)
+    {
+        if (j >= k)
+        {
+            kvo::baueSampleDaten (stimmen, j + 1, juce::AudioBuffer<float> {}, oneShots.zielRate, {}, {}, 1.0f);
+            continue;
+        }
+        const auto& o = oneShots.platz (liste[static_cast<std::size_t> (j)]);
+        const double r = rms[static_cast<std::size_t> (j)];
+        const double g = r > 1e-7 && mittel > 1e-7 ? std::clamp (20.0 * std::log10 (mittel / r), -12.0, 12.0) : 0.0;
+        // The prepared sound's own rate, which the slot set's target rate gave it.
+        const double rate = o.bereitRate > 0.0 ? o.bereitRate : oneShots.zielRate;
+        kvo::baueSampleDaten (stimmen, j + 1, o.bereit, rate, o.name, o.pfad,
+                              static_cast<float> (std::pow (10.0, g / 20.0)));
+    }
+    return k;
+}
+
+void TesselAudioProcessor::ladeEbenenInStimmen()
+{
+    if (regler.tvnSaat != nullptr)
+    {
+        auto& klang = oneShots.klaenge.empty() ? oneShots.klaenge.emplace_back() : oneShots.klaenge.front();
+        klang.saat = diveSaat (regler.tvnSaat);
+    }
+
+    if (! ebenenNamenBauen())
+    {
+        const auto& erster = oneShots.ersterKlang();
+        int belegt = 0;
+        for (int i = 0; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
+            belegt += hatAudio (oneShots.platz (i)) ? 1 : 0;
+        const juce::String name = erster.audio.getNumSamples() > 0
+                                      ? "Ebene 0 (" + juce::String (belegt) + " von 5)"
+                                      : juce::String();
+        kvo::baueSampleDaten (stimmen, 0, erster.audio, oneShots.zielRate, name, {}, 1.0f);
+    }
+
+    const int k = oneShotsInStimmen();
+    zonenStatistik[27] = static_cast<float> (k);
+    zonenBauen (false);
+
+    slicesBereit.store (false, std::memory_order_release);
+    baueSliceSatz();
+    ladeGranularQuelle (kreuzWert.load (std::memory_order_relaxed) > 0.0f);
+    granularKlang = platz0Klang;
+    granularVeraltet.store (false, std::memory_order_release);
+    blendSpurenNeuBauen();
+}
+
+void TesselAudioProcessor::baueSliceSatz()
+{
+    const auto daten = stimmen.klangIn (0);
+    std::shared_ptr<const kvo::SliceSatz> satz;
+    if (daten != nullptr && daten->puffer.getNumChannels() > 0)
+        satz = kvo::baueSliceSatz (daten->puffer.getNumSamples());
+    // The voices keep the replaced set until no voice holds it.
+    stimmen.setSliceSatz (satz);
+    slicesBereit.store (satz != nullptr, std::memory_order_release);
+}
+
+int TesselAudioProcessor::ladeGranularQuelle (bool sperren)
+{
+    granularLaedt.store (! sperren, std::memory_order_release);
+    if (sperren)
+        granularGeneration.fetch_add (1, std::memory_order_acq_rel);
+
+    const double eigeneRate = rateFuerNachricht.load (std::memory_order_acquire);
+    const auto daten = stimmen.klangIn (0);
+    int n = 0;
+    juce::AudioBuffer<float> eingang;
+    float gain = 0.0f;
+    int wurzel = 60;
+    if (daten != nullptr && daten->puffer.getNumSamples() >= 2 && daten->puffer.getNumChannels() > 0 && eigeneRate > 0.0)
+    {
+        const auto& q = daten->puffer;
+        const double verhaeltnis = daten->rate / eigeneRate;
+        const int verfuegbar = static_cast<int> (q.getNumSamples() / verhaeltnis) - 8;
+        n = std::min (verfuegbar, static_cast<int> (7.5 * eigeneRate));
+        if (verfuegbar < 0 || n <= 63)
+            n = 0;
+        if (n > 0)
+        {
+            eingang.setSize (2, n);
+            for (int c = 0; c < 2; ++c)
+            {
+                juce::LagrangeInterpolator interpolator;
+                interpolator.reset();
+                interpolator.process (verhaeltnis, q.getReadPointer (std::min (c, q.getNumChannels() - 1)),
+                                      eingang.getWritePointer (c), n);
+            }
+            double summe = 0.0;
+            for (int c = 0; c < 2; ++c)
+            {
+                const float* x = eingang.getReadPointer (c);
+                for (int i = 0; i < n; ++i)
+                    summe += static_cast<double> (x[i]) * x[i];
+            }
+            gain = static_cast<float> (std::max (0.0, std::sqrt (summe / (2.0 * n))));
+            const int eigenerGrundton = wert (regler.smpWurzel, 60);
+            wurzel = eigenerGrundton >= 0 ? eigenerGrundton : (daten->grundton >= 0 ? daten->grundton : 0);
+            wurzel = std::min (wurzel, 127);
+        }
+    }
+
+    if (sperren)
+        suspendProcessing (true);
+    {
+        // The callback skips the granular engine while this is set; the swap waits until it has
+        // left a render that was under way (also when no host holds the callback lock).
+        granularTausch.store (true, std::memory_order_seq_cst);
+        while (granularImBlock.load (std::memory_order_seq_cst))
+            std::this_thread::yield();
+        if (n > 0)
+        {
+            granular.schreibeEingang (eingang);
+            granular.stilleEingang = std::max (granular.stilleEingang, 1 + static_cast<int> (3.0 * granular.rate));
+            granular.quelleGrundton = wurzel;
+            granular.quellePegel = gain;
+            granular.quelleLaenge = n;
+            granular.quelleGeladen = true;
+        }
+        else
+        {
+            granular.quelleGrundton = 60;
+            granular.quellePegel = 0.0f;
+            granular.quelleLaenge = 0;
+            granular.quelleGeladen = false;
+        }
+        granularTausch.store (false, std::memory_order_seq_cst);
+    }
+    if (sperren)
+        suspendProcessing (false);
+
+    granularLaedt.store (false, std::memory_order_release);
+    return n;
+}
+
+void TesselAudioProcessor::blendSpurenNeuBauen()
+{
+    if (festeBlende)
+        return;
+    std::array<float, 5> versatz {};
+    for (std::size_t k = 0; k < 5; ++k)
+        versatz[k] = wert (regler.smpOffset[k], 0.0f);
+    const auto anzeige = oneShots.anzeige();
+    const double rate = oneShots.zielRate;
+
+    bool gleich = anzeige == blendAnzeige && rate == blendRate;
+    for (std::size_t k = 0; k < 5 && gleich; ++k)
+        gleich = versatz[k] == offsetsGesehen[k].load (std::memory_order_relaxed);
+    if (gleich)
+        return;
+
+    std::array<const juce::AudioBuffer<float>*, 5> quellen {};
+    for (int k = 0; k < 5; ++k)
+    {
+        const auto& o = oneShots.platz (k);
+        if (hatAudio (o) && o.bereit.getNumSamples() > 1)
+            quellen[static_cast<std::size_t> (k)] = &o.bereit;
+    }
+    stimmen.setBlendSpuren (kvo::baueBlendSpuren (quellen, rate, versatz));
+    blendAnzeige = anzeige;
+    blendRate = rate;
+    for (std::size_t k = 0; k < 5; ++k)
+        offsetsGesehen[k].exchange (versatz[k], std::memory_order_acq_rel);
+}
+
+void TesselAudioProcessor::leereAnfrageEinreihen()
+{
+    ausgabe.vorhoerSetzen (nullptr);
+}
+
+void TesselAudioProcessor::handleAsyncUpdate()
+{
+    if (nachholenAnfrage.load (std::memory_order_acquire))
+        bereitenNachholen();
+    if (stimmenNeuLaden.exchange (false, std::memory_order_acq_rel))
+        ladeEbenenInStimmen();
+    if (blendAnfrage.exchange (false, std::memory_order_acq_rel))
+        blendSpurenNeuBauen();
+    if (granularWechsel.exchange (false, std::memory_order_acq_rel) && istGranularModus()
+        && granularVeraltet.load (std::memory_order_acquire))
+    {
+        ladeGranularQuelle (false);
+        granularKlang = platz0Klang;
+        granularVeraltet.store (false, std::memory_order_release);
+    }
+}
