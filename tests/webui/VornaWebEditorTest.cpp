@@ -4,7 +4,10 @@
 #include "webui/WebView2Verfuegbar.h"
 
 #include "KanalKlient.h"
+#include "content/DatenOrdner.h"
 #include "processor/PluginProcessor.h"
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,19 @@ TEST (WebEditor, VerfuegbarkeitNurEigenstaendigMitAnzeigeUndWebView)
 
 TEST (WebEditor, GroesseKanalUndBereit)
 {
+    // The handshake writes the introduction marker: into a folder of the test's own.
+    const auto wurzel = juce::File::createTempFile ("_webeditor");
+    ASSERT_TRUE (wurzel.createDirectory());
+    ::setenv (kvo::preset::ersatzWurzelVariable, wurzel.getFullPathName().toRawUTF8(), 1);
+    struct Aufraeumen
+    {
+        juce::File w;
+        ~Aufraeumen()
+        {
+            ::unsetenv (kvo::preset::ersatzWurzelVariable);
+            w.deleteRecursively();
+        }
+    } aufraeumen { wurzel };
     TesselAudioProcessor p;
     VornaWebEditor editor (p, nullptr);
     // No display here: the opening size has no cap.
@@ -55,12 +71,18 @@ TEST (WebEditor, GroesseKanalUndBereit)
     klient.sendeText (R"({"e":"vorna","p":{"typ":"bereit"}})");
     EXPECT_TRUE (warteBis ([&] { return editor.istSeiteBereit(); }));
 
-    // Without a view the editor always sends.
+    // The bridge answers with the full state; without a view the editor always sends.
     ASSERT_TRUE (warteBis ([&] { return editor.seitenKanal().connected(); }));
     editor.sendeAnSeite ("vornaSichtbar", true);
     beast::error_code f;
-    const auto rahmen = juce::JSON::parse (juce::String (klient.lies (f)));
-    ASSERT_FALSE (f) << f.message();
-    EXPECT_EQ (rahmen["e"].toString(), "vornaSichtbar");
-    EXPECT_TRUE ((bool) rahmen["p"]);
+    std::vector<juce::var> rahmen;
+    while (rahmen.empty() || rahmen.back()["e"].toString() != "vornaSichtbar")
+    {
+        rahmen.push_back (juce::JSON::parse (juce::String (klient.lies (f))));
+        ASSERT_FALSE (f) << f.message();
+        ASSERT_LE (rahmen.size(), 3u);
+    }
+    EXPECT_EQ (rahmen.front()["e"].toString(), "vornaZustand");
+    EXPECT_TRUE ((bool) rahmen.front()["p"]["voll"]);
+    EXPECT_TRUE ((bool) rahmen.back()["p"]);
 }
