@@ -4,6 +4,7 @@
 #include "webui/Bruecke.h"
 
 #include "content/DatenOrdner.h"
+#include "support/ErsatzWurzel.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "webui/Oberflaeche.h"
@@ -27,10 +28,7 @@ class BrueckeTest : public testing::Test
 protected:
     void SetUp() override
     {
-        wurzel = juce::File::createTempFile ("_bruecke");
-        ASSERT_TRUE (wurzel.createDirectory());
-        ::setenv (kvo::preset::ersatzWurzelVariable, wurzel.getFullPathName().toRawUTF8(), 1);
-        ::setenv (kvo::preset::registryDateiVariable, wurzel.getChildFile ("fehlt.reg").getFullPathName().toRawUTF8(), 1);
+        wurzel = std::make_unique<ErsatzWurzel> ("_bruecke");
         prozessor = std::make_unique<TesselAudioProcessor>();
         bruecke = std::make_unique<Bruecke> (
             *prozessor, [this] (const juce::String& e, const juce::var& p) { kanal.send (e, p); }, [this] { return uhr; });
@@ -44,9 +42,7 @@ protected:
     {
         bruecke.reset();
         prozessor.reset();
-        ::unsetenv (kvo::preset::ersatzWurzelVariable);
-        ::unsetenv (kvo::preset::registryDateiVariable);
-        wurzel.deleteRecursively();
+        wurzel.reset();
     }
 
     void seite (const char* text) { kanal.vonSeite ("vorna", json (text)); }
@@ -70,7 +66,7 @@ protected:
         return n;
     }
 
-    juce::File wurzel;
+    std::unique_ptr<ErsatzWurzel> wurzel;
     double uhr = 1000.0;
     SpeicherKanal kanal;
     std::unique_ptr<TesselAudioProcessor> prozessor;
@@ -349,19 +345,16 @@ TEST (BrueckeKind, ZeitlogOhneTyp)
 
 TEST (BrueckeZeitlog, JedesEreignisSchliesstSeinenBereich)
 {
-    const auto ordner = juce::File::createTempFile ("_zeitlog");
-    ASSERT_TRUE (ordner.createDirectory());
-    const auto log = ordner.getChildFile ("zeit.csv");
+    const ErsatzWurzel ordner ("_zeitlog");
+    const auto log = ordner.wurzel.getChildFile ("zeit.csv");
     ::setenv ("VORNA_ZEITLOG", log.getFullPathName().toRawUTF8(), 1);
     ::setenv ("VORNA_BRUECKE_KIND", "1", 1);
-    ::setenv (kvo::preset::ersatzWurzelVariable, ordner.getFullPathName().toRawUTF8(), 1);
     juce::ChildProcess kind;
     const bool gestartet =
         kind.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
                                         "--gtest_filter=BrueckeKind.ZeitlogOhneTyp" });
     ::unsetenv ("VORNA_ZEITLOG");
     ::unsetenv ("VORNA_BRUECKE_KIND");
-    ::unsetenv (kvo::preset::ersatzWurzelVariable);
     ASSERT_TRUE (gestartet);
     const auto ausgabe = kind.readAllProcessOutput();
     ASSERT_TRUE (kind.waitForProcessToFinish (30000));
@@ -374,6 +367,5 @@ TEST (BrueckeZeitlog, JedesEreignisSchliesstSeinenBereich)
             summen.add (z);
     ASSERT_EQ (summen.size(), 1) << log.loadFileAsString();
     EXPECT_TRUE (summen[0].contains (", 3x,")) << summen[0];
-    ordner.deleteRecursively();
 }
 } // namespace
