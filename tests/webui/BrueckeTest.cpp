@@ -319,13 +319,32 @@ TEST_F (BrueckeTest, TexteReisenUnveraendertDurchDenRahmen)
     EXPECT_EQ (nutzlast["hinweis"].toString(), text);
 }
 
-TEST (BrueckeJson, GleichNachEinzeiligemText)
+TEST (BrueckeJson, GleichNachEinzeiligemTextMitFuenfzehnStellen)
 {
-    EXPECT_TRUE (kvo::web::jsonGleich (json (R"({"a":[1,2.5],"b":null})"), json (R"({"a":[1,2.5],"b":null})")));
-    EXPECT_FALSE (kvo::web::jsonGleich (json (R"({"a":1,"b":2})"), json (R"({"b":2,"a":1})")));
-    EXPECT_FALSE (kvo::web::jsonGleich (juce::var (0.1), juce::var (0.1000000001)));
-    EXPECT_TRUE (kvo::web::jsonGleich (juce::var (0.1), juce::var (0.1 + 1e-17)));
-    EXPECT_FALSE (kvo::web::jsonGleich (juce::var(), juce::var (juce::Array<juce::var>())));
+    struct Fall
+    {
+        juce::var a, b;
+        bool gleich;
+    };
+    const Fall faelle[] {
+        { json (R"({"a":[1,2.5],"b":null})"), json (R"({"a":[1,2.5],"b":null})"), true },
+        { json (R"({"a":1,"b":2})"), json (R"({"b":2,"a":1})"), false },
+        { 0.1, 0.1000000000000001, true },
+        { 0.1, 0.100000000000001, false },
+        { json ("[0.30000000000000004]"), json ("[0.3]"), true },
+        { 2, 2.0, true },
+        { 1e300, 1e300, true },
+        { 1e300, 2e300, false },
+        { 0.0, -0.0, true },
+        { juce::var(), juce::var (juce::Array<juce::var>()), false },
+        { "1", 1, false },
+        { true, 1, false },
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ (kvo::web::jsonGleich (f.a, f.b), f.gleich)
+            << kvo::web::jsonEinzeilig (f.a) << " / " << kvo::web::jsonEinzeilig (f.b);
+    EXPECT_EQ (kvo::web::jsonEinzeilig (json (R"({"t":"a\"b","n":[1.25,-3,null,true]})")),
+               R"({"t": "a\"b", "n": [1.25, -3, null, true]})");
 }
 
 // Run only as the child of the test below: the timing log is opened once per process.
