@@ -4,6 +4,7 @@
 #include "dive/Zeitlog.h"
 #include "processor/PluginProcessor.h"
 #include "webui/FensterRegeln.h"
+#include "webui/Oberflaeche.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -194,8 +195,8 @@ VornaWebEditor::VornaWebEditor (TesselAudioProcessor& p, NetzFabrik fabrik)
     auto& log = Zeitlog::instanz();
     log.vermerk ("FENSTER auf");
 
-    // The processor's stored width and the settings file come with their own parts.
-    const int breite = startBreite (0, 0);
+    // The processor keeps no width of its own yet; the settings file's comes next.
+    const int breite = startBreite (0, fensterBreiteLesen());
 
     kanal.onEvent ([this] (const juce::String& id, const juce::var& nutzlast) {
         if (id == "vorna")
@@ -234,6 +235,12 @@ VornaWebEditor::VornaWebEditor (TesselAudioProcessor& p, NetzFabrik fabrik)
     dienste.fokusHolen = [this] { fokusHolen(); };
     dienste.fensterZiehen = [this] { fensterZiehen(); };
 
+    seitenBruecke = std::make_unique<Bruecke> (
+        p, [this] (const juce::String& event, const juce::var& nutzlast) { sendeAnSeite (event, nutzlast); });
+    seitenBruecke->rueckrufe = dienste;
+    seitenBruecke->bereitVerlangt = true;
+    hinweis = [this] (const juce::String& text) { seitenBruecke->hinweis (text); };
+
     if (fabrik && kanalLaeuft)
         netz = fabrik (kanal.url());
     if (netz != nullptr)
@@ -261,6 +268,8 @@ VornaWebEditor::~VornaWebEditor()
     stopTimer();
     ziehTakt.stopTimer();
     ziehen().fenster = nullptr;
+    hinweis = nullptr;
+    seitenBruecke.reset();
     netz.reset();
     dateiWahl.reset();
     // The channel's thread ends with the channel; nothing it posts outlives it.
@@ -286,6 +295,7 @@ void VornaWebEditor::sendeAnSeite (const juce::String& event, const juce::var& n
 
 void VornaWebEditor::seitenEreignis (const juce::var& nutzlast)
 {
+    seitenBruecke->ereignis (nutzlast);
     const auto typ = nutzlast.getProperty ("typ", {}).toString();
     auto& log = Zeitlog::instanz();
     if ((typ == "bereit" || typ == "aufgedeckt") && log.istAn())

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "webui/Bruecke.h"
 #include "webui/EditorRueckrufe.h"
 #include "webui/LoopbackKanal.h"
 
@@ -58,6 +59,7 @@ public:
     int gewuenschteBreiteJetzt() const { return gewuenschteBreite; }
     const kvo::web::SeitenKanal& seitenKanal() const { return kanal; }
     Netz* netzAnsicht() const { return netz.get(); }
+    kvo::web::Bruecke& bruecke() { return *seitenBruecke; }
 
 private:
     class ZiehTakt : public juce::Timer
@@ -81,6 +83,8 @@ private:
     kvo::web::LoopbackKanal kanal;
     kvo::web::EditorRueckrufe dienste;
     std::unique_ptr<Netz> netz;
+    // After the channel it sends on; it goes first.
+    std::unique_ptr<kvo::web::Bruecke> seitenBruecke;
     std::unique_ptr<juce::FileChooser> dateiWahl;
     std::function<void()> offeneWahlAbbrechen; // gives the open chooser's caller its empty answer
 

@@ -5,6 +5,7 @@
 
 #include "KanalKlient.h"
 #include "processor/PluginProcessor.h"
+#include "support/ErsatzWurzel.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@ TEST (WebEditor, VerfuegbarkeitNurEigenstaendigMitAnzeigeUndWebView)
 
 TEST (WebEditor, GroesseKanalUndBereit)
 {
+    // The handshake writes the introduction marker: into a folder of the test's own.
+    const ErsatzWurzel wurzel ("_webeditor");
     TesselAudioProcessor p;
     VornaWebEditor editor (p, nullptr);
     // No display here: the opening size has no cap.
@@ -55,12 +58,18 @@ TEST (WebEditor, GroesseKanalUndBereit)
     klient.sendeText (R"({"e":"vorna","p":{"typ":"bereit"}})");
     EXPECT_TRUE (warteBis ([&] { return editor.istSeiteBereit(); }));
 
-    // Without a view the editor always sends.
+    // The bridge answers with the full state; without a view the editor always sends.
     ASSERT_TRUE (warteBis ([&] { return editor.seitenKanal().connected(); }));
     editor.sendeAnSeite ("vornaSichtbar", true);
     beast::error_code f;
-    const auto rahmen = juce::JSON::parse (juce::String (klient.lies (f)));
-    ASSERT_FALSE (f) << f.message();
-    EXPECT_EQ (rahmen["e"].toString(), "vornaSichtbar");
-    EXPECT_TRUE ((bool) rahmen["p"]);
+    std::vector<juce::var> rahmen;
+    while (rahmen.empty() || rahmen.back()["e"].toString() != "vornaSichtbar")
+    {
+        rahmen.push_back (juce::JSON::parse (juce::String (klient.lies (f))));
+        ASSERT_FALSE (f) << f.message();
+        ASSERT_LE (rahmen.size(), 3u);
+    }
+    EXPECT_EQ (rahmen.front()["e"].toString(), "vornaZustand");
+    EXPECT_TRUE ((bool) rahmen.front()["p"]["voll"]);
+    EXPECT_TRUE ((bool) rahmen.back()["p"]);
 }
