@@ -607,8 +607,6 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
             }
         }
     }
-    // Without tracks to mix the single pass is as fast: the split only pays for the track reads.
-    mischbar = mischbar && mw.spurZahl > 0;
 #else
     constexpr bool mischbar = false;
     MischWerte mw {};
@@ -626,6 +624,86 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
             [[maybe_unused]] int fertig = c0;
             for (int j = c0; j < c1; ++j)
             {
+                if constexpr (zweiLaeufe)
+                {
+                    // The steady state of a looping voice: no fade but the fade-out, the envelope
+                    // holding, no glide or retrigger. Each sample does what the full steps below
+                    // would; a sample it does not take (cross-fade, range end, a track's end) it
+                    // leaves untouched but for the wrap, which the full steps then find done.
+                    if (schleifeAktiv && schalterAn && gespielt >= einblendLaenge && wiederholungen == 0
+                        && gleitRest == 0.0 && huelle.stufe == Huellkurve::halten && std::isfinite (huelle.sustain)
+                        && (einblendGlatt || geschleift || ! vorneOffen || ! randBlende || gespielt >= Pmax))
+                    {
+                        huelle.stand = huelle.sustain;
+                        const float halten = huelle.sustain;
+                        for (; j < c1; ++j)
+                        {
+                            if (! rw)
+                            {
+                                if (position >= S + L)
+                                {
+                                    position -= L;
+                                    if (position >= S + L)
+                                        position = S + schnellerRest (position - S, L, kehrL);
+                                    geschleift = true;
+                                }
+                            }
+                            else if (position < S)
+                            {
+                                position += L;
+                                if (position < S)
+                                    position = S + schnellerRest (position - S, L, kehrL);
+                                geschleift = true;
+                            }
+                            if (! (position >= lo && position < hi - 1))
+                                break;
+                            if (X > 0.0 && geschleift && (rw ? S + L - position : position - S) < X)
+                                break;
+                            int bi = 0;
+                            float bf = 0.0f;
+                            if (spurZahl > 0)
+                            {
+                                const double bp = std::abs (position - startPosition) * blendSkala;
+                                bi = static_cast<int> (bp);
+                                bf = static_cast<float> (bp - bi);
+                                if (! (bi + 1 < kuerzesteSpur))
+                                    break;
+                            }
+                            const int i = static_cast<int> (position);
+                            const double schritt = tonAktiv ? b * static_cast<double> (tonFaktor[(size_t) j]) : b;
+                            float a = 1.0f;
+                            a *= halten;
+                            bool endetNachDiesem = losgelassen && halten <= 0.0f && ausblendRest <= 0;
+                            if (ausblendRest > 0)
+                            {
+                                a *= glattStufe (static_cast<float> (ausblendRest) / static_cast<float> (ausblendLaenge));
+                                if (--ausblendRest == 0)
+                                    endetNachDiesem = true;
+                            }
+                            const float wiederhol = 1.0f;
+                            const float anteil = static_cast<float> (j) * nKehrwert;
+                            const float kSlot = pegelVorher + (pegelNachher - pegelVorher) * anteil;
+                            const int platz = j - c0;
+                            plan.gemischt[platz] = true;
+                            plan.i[platz] = i;
+                            plan.frac[platz] = static_cast<float> (position - i);
+                            plan.gesamt[platz] = a * stimmPegel * wiederhol * kSlot;
+                            plan.bi[platz] = bi;
+                            plan.bf[platz] = bf;
+                            fertig = j + 1;
+                            if (gespielt < 16777216)
+                                ++gespielt;
+                            position += schritt;
+                            if (endetNachDiesem)
+                            {
+                                aktiv = false;
+                                break;
+                            }
+                        }
+                        if (! aktiv || j == c1)
+                            break;
+                    }
+                }
                 // a. loop switch and wrap
                 if (schleifeAktiv)
                 {
