@@ -436,6 +436,111 @@ inline void mische (const MischPlan& p, const MischWerte& m, int basis, int anza
     if (k < anzahl && p.gemischt[k])
         mischeEins (p, m, basis + k, k);
 }
+
+// What the steady step loop of a voice reads, and the state it moves.
+struct RuhigWerte
+{
+    double S, L, kehrL, X, b, startPosition, blendSkala;
+    const float* tonFaktor; // nullptr while the pitch path rests
+    int lo, hi, kuerzesteSpur, ausblendLaenge;
+    bool mitSpuren, rw, losgelassen;
+    float halten, nKehrwert, pegelVorher, pegelNachher, stimmPegel;
+};
+
+struct RuhigZustand
+{
+    double position;
+    int gespielt;
+    int ausblendRest;
+    bool geschleift;
+    bool aktiv;
+};
+
+// The steady state of a looping voice: no fade but the fade-out, the envelope holding, no glide or
+// retrigger. Each sample does what the full steps would and is noted for the mix pass; the first
+// sample it does not take (cross-fade, range end, a track's end) it leaves untouched but for the
+// wrap, which the full steps then find done. Returns that sample (c1 when all are taken). Its own
+// function, so the few values it moves stay in registers.
+__attribute__ ((noinline)) int ruhigeSchritte (const RuhigWerte& w, RuhigZustand& z, MischPlan& plan, int j, int c0,
+                                               int c1, int& fertig) noexcept
+{
+    const double S = w.S, L = w.L, kehrL = w.kehrL, X = w.X, b = w.b, SL = S + L;
+    const double lo = w.lo, hiMinus1 = w.hi - 1;
+    const float halten = w.halten;
+    double position = z.position;
+    int gespielt = z.gespielt;
+    int ausblendRest = z.ausblendRest;
+    bool geschleift = z.geschleift;
+    for (; j < c1; ++j)
+    {
+        if (! w.rw)
+        {
+            if (position >= SL)
+            {
+                position -= L;
+                if (position >= SL)
+                    position = S + schnellerRest (position - S, L, kehrL);
+                geschleift = true;
+            }
+        }
+        else if (position < S)
+        {
+            position += L;
+            if (position < S)
+                position = S + schnellerRest (position - S, L, kehrL);
+            geschleift = true;
+        }
+        if (! (position >= lo && position < hiMinus1))
+            break;
+        if (X > 0.0 && geschleift && (w.rw ? SL - position : position - S) < X)
+            break;
+        int bi = 0;
+        float bf = 0.0f;
+        if (w.mitSpuren)
+        {
+            const double bp = std::abs (position - w.startPosition) * w.blendSkala;
+            bi = static_cast<int> (bp);
+            bf = static_cast<float> (bp - bi);
+            if (! (bi + 1 < w.kuerzesteSpur))
+                break;
+        }
+        const int i = static_cast<int> (position);
+        const double schritt = w.tonFaktor != nullptr ? b * static_cast<double> (w.tonFaktor[j]) : b;
+        float a = 1.0f;
+        a *= halten;
+        bool endetNachDiesem = w.losgelassen && halten <= 0.0f && ausblendRest <= 0;
+        if (ausblendRest > 0)
+        {
+            a *= glattStufe (static_cast<float> (ausblendRest) / static_cast<float> (w.ausblendLaenge));
+            if (--ausblendRest == 0)
+                endetNachDiesem = true;
+        }
+        const float wiederhol = 1.0f;
+        const float anteil = static_cast<float> (j) * w.nKehrwert;
+        const float kSlot = w.pegelVorher + (w.pegelNachher - w.pegelVorher) * anteil;
+        const int platz = j - c0;
+        plan.gemischt[platz] = true;
+        plan.i[platz] = i;
+        plan.frac[platz] = static_cast<float> (position - i);
+        plan.gesamt[platz] = a * w.stimmPegel * wiederhol * kSlot;
+        plan.bi[platz] = bi;
+        plan.bf[platz] = bf;
+        fertig = j + 1;
+        if (gespielt < 16777216)
+            ++gespielt;
+        position += schritt;
+        if (endetNachDiesem)
+        {
+            z.aktiv = false;
+            break;
+        }
+    }
+    z.position = position;
+    z.gespielt = gespielt;
+    z.ausblendRest = ausblendRest;
+    z.geschleift = geschleift;
+    return j;
+}
 #endif
 } // namespace
 
@@ -613,6 +718,27 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
 #endif
     MischPlan plan;
 
+    RuhigWerte ruhig {};
+    ruhig.S = S;
+    ruhig.L = L;
+    ruhig.kehrL = kehrL;
+    ruhig.X = X;
+    ruhig.b = b;
+    ruhig.startPosition = startPosition;
+    ruhig.blendSkala = blendSkala;
+    ruhig.tonFaktor = tonAktiv ? tonFaktor.data() : nullptr;
+    ruhig.lo = lo;
+    ruhig.hi = hi;
+    ruhig.kuerzesteSpur = kuerzesteSpur;
+    ruhig.mitSpuren = spurZahl > 0;
+    ruhig.ausblendLaenge = ausblendLaenge;
+    ruhig.rw = rw;
+    ruhig.losgelassen = losgelassen;
+    ruhig.nKehrwert = nKehrwert;
+    ruhig.pegelVorher = pegelVorher;
+    ruhig.pegelNachher = pegelNachher;
+    ruhig.stimmPegel = stimmPegel;
+
     // Once with the mix pass, once without, so the single pass keeps its own tight loop.
     const auto spiele = [&] (auto mitMischung) __attribute__ ((always_inline))
     {
@@ -626,80 +752,21 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
             {
                 if constexpr (zweiLaeufe)
                 {
-                    // The steady state of a looping voice: no fade but the fade-out, the envelope
-                    // holding, no glide or retrigger. Each sample does what the full steps below
-                    // would; a sample it does not take (cross-fade, range end, a track's end) it
-                    // leaves untouched but for the wrap, which the full steps then find done.
+                    // A looping voice in its steady state takes the lean loop; the sample it stops
+                    // at goes through the full steps below.
                     if (schleifeAktiv && schalterAn && gespielt >= einblendLaenge && wiederholungen == 0
                         && gleitRest == 0.0 && huelle.stufe == Huellkurve::halten && std::isfinite (huelle.sustain)
                         && (einblendGlatt || geschleift || ! vorneOffen || ! randBlende || gespielt >= Pmax))
                     {
                         huelle.stand = huelle.sustain;
-                        const float halten = huelle.sustain;
-                        for (; j < c1; ++j)
-                        {
-                            if (! rw)
-                            {
-                                if (position >= S + L)
-                                {
-                                    position -= L;
-                                    if (position >= S + L)
-                                        position = S + schnellerRest (position - S, L, kehrL);
-                                    geschleift = true;
-                                }
-                            }
-                            else if (position < S)
-                            {
-                                position += L;
-                                if (position < S)
-                                    position = S + schnellerRest (position - S, L, kehrL);
-                                geschleift = true;
-                            }
-                            if (! (position >= lo && position < hi - 1))
-                                break;
-                            if (X > 0.0 && geschleift && (rw ? S + L - position : position - S) < X)
-                                break;
-                            int bi = 0;
-                            float bf = 0.0f;
-                            if (spurZahl > 0)
-                            {
-                                const double bp = std::abs (position - startPosition) * blendSkala;
-                                bi = static_cast<int> (bp);
-                                bf = static_cast<float> (bp - bi);
-                                if (! (bi + 1 < kuerzesteSpur))
-                                    break;
-                            }
-                            const int i = static_cast<int> (position);
-                            const double schritt = tonAktiv ? b * static_cast<double> (tonFaktor[(size_t) j]) : b;
-                            float a = 1.0f;
-                            a *= halten;
-                            bool endetNachDiesem = losgelassen && halten <= 0.0f && ausblendRest <= 0;
-                            if (ausblendRest > 0)
-                            {
-                                a *= glattStufe (static_cast<float> (ausblendRest) / static_cast<float> (ausblendLaenge));
-                                if (--ausblendRest == 0)
-                                    endetNachDiesem = true;
-                            }
-                            const float wiederhol = 1.0f;
-                            const float anteil = static_cast<float> (j) * nKehrwert;
-                            const float kSlot = pegelVorher + (pegelNachher - pegelVorher) * anteil;
-                            const int platz = j - c0;
-                            plan.gemischt[platz] = true;
-                            plan.i[platz] = i;
-                            plan.frac[platz] = static_cast<float> (position - i);
-                            plan.gesamt[platz] = a * stimmPegel * wiederhol * kSlot;
-                            plan.bi[platz] = bi;
-                            plan.bf[platz] = bf;
-                            fertig = j + 1;
-                            if (gespielt < 16777216)
-                                ++gespielt;
-                            position += schritt;
-                            if (endetNachDiesem)
-                            {
-                                aktiv = false;
-                                break;
-                            }
-                        }
+                        ruhig.halten = huelle.sustain;
+                        RuhigZustand z { position, gespielt, ausblendRest, geschleift, true };
+                        j = ruhigeSchritte (ruhig, z, plan, j, c0, c1, fertig);
+                        position = z.position;
+                        gespielt = z.gespielt;
+                        ausblendRest = z.ausblendRest;
+                        geschleift = z.geschleift;
+                        aktiv = z.aktiv;
                         if (! aktiv || j == c1)
                             break;
                     }
