@@ -468,10 +468,25 @@ __attribute__ ((noinline)) int ruhigeSchritte (const RuhigWerte& w, RuhigZustand
     const double lo = w.lo, hiMinus1 = w.hi - 1;
     const float halten = w.halten;
     double position = z.position;
-    int gespielt = z.gespielt;
-    int ausblendRest = z.ausblendRest;
     bool geschleift = z.geschleift;
-    for (; j < c1; ++j)
+    const int rest = z.ausblendRest;
+    // The fade-out ends the voice after its last sample; so does a released voice at zero.
+    int bis = c1;
+    bool endet = false;
+    if (rest > 0 && c1 - j >= rest)
+    {
+        bis = j + rest;
+        endet = true;
+    }
+    else if (rest <= 0 && w.losgelassen && halten <= 0.0f)
+    {
+        bis = j + 1;
+        endet = true;
+    }
+
+    // Read positions first; the gains, which need no position, after.
+    const int anfang = j;
+    for (; j < bis; ++j)
     {
         if (! w.rw)
         {
@@ -506,38 +521,68 @@ __attribute__ ((noinline)) int ruhigeSchritte (const RuhigWerte& w, RuhigZustand
         }
         const int i = static_cast<int> (position);
         const double schritt = w.tonFaktor != nullptr ? b * static_cast<double> (w.tonFaktor[j]) : b;
-        float a = 1.0f;
-        a *= halten;
-        bool endetNachDiesem = w.losgelassen && halten <= 0.0f && ausblendRest <= 0;
-        if (ausblendRest > 0)
-        {
-            a *= glattStufe (static_cast<float> (ausblendRest) / static_cast<float> (w.ausblendLaenge));
-            if (--ausblendRest == 0)
-                endetNachDiesem = true;
-        }
-        const float wiederhol = 1.0f;
-        const float anteil = static_cast<float> (j) * w.nKehrwert;
-        const float kSlot = w.pegelVorher + (w.pegelNachher - w.pegelVorher) * anteil;
         const int platz = j - c0;
         plan.gemischt[platz] = true;
         plan.i[platz] = i;
         plan.frac[platz] = static_cast<float> (position - i);
-        plan.gesamt[platz] = a * w.stimmPegel * wiederhol * kSlot;
         plan.bi[platz] = bi;
         plan.bf[platz] = bf;
-        fertig = j + 1;
-        if (gespielt < 16777216)
-            ++gespielt;
         position += schritt;
-        if (endetNachDiesem)
-        {
-            z.aktiv = false;
-            break;
-        }
     }
+    const int lauf = j - anfang;
+
+    // Gain of each taken sample: envelope, fade-out, slot ramp; four lanes at a time, each with
+    // the single-sample operations.
+    const auto gewinn = [&] (int q) {
+        float a = 1.0f;
+        a *= halten;
+        if (rest - q > 0)
+            a *= glattStufe (static_cast<float> (rest - q) / static_cast<float> (w.ausblendLaenge));
+        const float wiederhol = 1.0f;
+        const float anteil = static_cast<float> (anfang + q) * w.nKehrwert;
+        const float kSlot = w.pegelVorher + (w.pegelNachher - w.pegelVorher) * anteil;
+        return a * w.stimmPegel * wiederhol * kSlot;
+    };
+    int q = 0;
+    float* const gesamt = plan.gesamt + (anfang - c0);
+    // The run stops at the fade-out's end, so either every sample of it fades or none does.
+    const bool blendet = rest > 0;
+    const __m128 eins = _mm_set1_ps (1.0f), null = _mm_setzero_ps();
+    const __m128 laenge = _mm_set1_ps (static_cast<float> (w.ausblendLaenge));
+    const __m128 h = _mm_set1_ps (halten), sp = _mm_set1_ps (w.stimmPegel);
+    const __m128 pv = _mm_set1_ps (w.pegelVorher), dp = _mm_set1_ps (w.pegelNachher - w.pegelVorher);
+    const __m128 nk = _mm_set1_ps (w.nKehrwert);
+    for (; q + 3 < lauf; q += 4)
+    {
+        __m128 a = _mm_mul_ps (eins, h);
+        if (blendet)
+        {
+            const __m128i r = _mm_sub_epi32 (_mm_set1_epi32 (rest - q), _mm_setr_epi32 (0, 1, 2, 3));
+            __m128 x = _mm_div_ps (_mm_cvtepi32_ps (r), laenge);
+            x = _mm_min_ps (_mm_max_ps (x, null), eins);
+            const __m128 x3 = _mm_mul_ps (_mm_mul_ps (x, x), x);
+            const __m128 x6 = _mm_sub_ps (_mm_mul_ps (x, _mm_set1_ps (6.0f)), _mm_set1_ps (15.0f));
+            const __m128 innen = _mm_add_ps (_mm_mul_ps (x, x6), _mm_set1_ps (10.0f));
+            a = _mm_mul_ps (a, _mm_mul_ps (x3, innen));
+        }
+        const __m128i jj = _mm_add_epi32 (_mm_set1_epi32 (anfang + q), _mm_setr_epi32 (0, 1, 2, 3));
+        const __m128 anteil = _mm_mul_ps (_mm_cvtepi32_ps (jj), nk);
+        const __m128 kSlot = _mm_add_ps (pv, _mm_mul_ps (dp, anteil));
+        _mm_storeu_ps (gesamt + q, _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (a, sp), eins), kSlot));
+    }
+    for (; q < lauf; ++q)
+        gesamt[q] = gewinn (q);
+
+    if (lauf > 0)
+    {
+        fertig = anfang + lauf;
+        z.gespielt = std::min (z.gespielt + lauf, std::max (z.gespielt, 16777216));
+    }
+    if (rest > 0)
+        z.ausblendRest = rest - lauf;
+    if (endet && j == bis)
+        z.aktiv = false;
     z.position = position;
-    z.gespielt = gespielt;
-    z.ausblendRest = ausblendRest;
     z.geschleift = geschleift;
     return j;
 }
