@@ -376,7 +376,7 @@ inline __m128 zwischenZwei (const float* a, const float* b, int i0, int i1, __m1
 
 // Contribution of the noted samples k0 (lanes 0, 1) and k1 (lanes 2, 3), which are samples j0, j1
 // of the render call.
-inline __m128 beitragZwei (const MischPlan& p, const MischWerte& m, int j0, int j1, int k0, int k1) noexcept
+forcedinline __m128 beitragZwei (const MischPlan& p, const MischWerte& m, int j0, int j1, int k0, int k1) noexcept
 {
     const auto zwei = [] (float a, float b) { return _mm_setr_ps (a, a, b, b); };
     __m128 wert = zwischenZwei (m.d0, m.d1, p.i[k0], p.i[k1], zwei (p.frac[k0], p.frac[k1]));
@@ -421,7 +421,7 @@ inline void mischeEins (const MischPlan& p, const MischWerte& m, int j, int k) n
 }
 
 // Mixes the noted samples among [basis, basis + anzahl).
-inline void mische (const MischPlan& p, const MischWerte& m, int basis, int anzahl) noexcept
+__attribute__ ((noinline)) void mische (const MischPlan& p, const MischWerte& m, int basis, int anzahl) noexcept
 {
     int k = 0;
     for (; k + 1 < anzahl; k += 2)
@@ -464,8 +464,13 @@ struct RuhigZustand
 __attribute__ ((noinline)) int ruhigeSchritte (const RuhigWerte& w, RuhigZustand& z, MischPlan& plan, int j, int c0,
                                                int c1, int& fertig) noexcept
 {
+    // Locals: the plan's stores could otherwise alias every field of w.
     const double S = w.S, L = w.L, kehrL = w.kehrL, X = w.X, b = w.b, SL = S + L;
     const double lo = w.lo, hiMinus1 = w.hi - 1;
+    const double startPosition = w.startPosition, blendSkala = w.blendSkala;
+    const float* const tonFaktor = w.tonFaktor;
+    const int kuerzesteSpur = w.kuerzesteSpur;
+    const bool rw = w.rw, mitSpuren = w.mitSpuren;
     const float halten = w.halten;
     double position = z.position;
     bool geschleift = z.geschleift;
@@ -488,7 +493,7 @@ __attribute__ ((noinline)) int ruhigeSchritte (const RuhigWerte& w, RuhigZustand
     const int anfang = j;
     for (; j < bis; ++j)
     {
-        if (! w.rw)
+        if (! rw)
         {
             if (position >= SL)
             {
@@ -507,20 +512,20 @@ __attribute__ ((noinline)) int ruhigeSchritte (const RuhigWerte& w, RuhigZustand
         }
         if (! (position >= lo && position < hiMinus1))
             break;
-        if (X > 0.0 && geschleift && (w.rw ? SL - position : position - S) < X)
+        if (X > 0.0 && geschleift && (rw ? SL - position : position - S) < X)
             break;
         int bi = 0;
         float bf = 0.0f;
-        if (w.mitSpuren)
+        if (mitSpuren)
         {
-            const double bp = std::abs (position - w.startPosition) * w.blendSkala;
+            const double bp = std::abs (position - startPosition) * blendSkala;
             bi = static_cast<int> (bp);
             bf = static_cast<float> (bp - bi);
-            if (! (bi + 1 < w.kuerzesteSpur))
+            if (! (bi + 1 < kuerzesteSpur))
                 break;
         }
         const int i = static_cast<int> (position);
-        const double schritt = w.tonFaktor != nullptr ? b * static_cast<double> (w.tonFaktor[j]) : b;
+        const double schritt = tonFaktor != nullptr ? b * static_cast<double> (tonFaktor[j]) : b;
         const int platz = j - c0;
         plan.gemischt[platz] = true;
         plan.i[platz] = i;
@@ -727,7 +732,8 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
     // Whether the mix pass may take this call's samples: stereo or mono output, and every blend
     // weight on or off for the whole call (the weights are monotonic in j, so the ends decide).
     bool mischbar = aus0 != nullptr && ausKanaele <= 2;
-    MischWerte mw {};
+    MischWerte mw; // the track arrays are read up to spurZahl only
+    mw.spurZahl = 0;
     mw.d0 = d0;
     mw.d1 = d1;
     mw.aus0 = aus0;
