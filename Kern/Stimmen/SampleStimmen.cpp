@@ -472,6 +472,8 @@ __attribute__ ((noinline)) int ruhigeSchritte (const RuhigWerte& w, RuhigZustand
     const int kuerzesteSpur = w.kuerzesteSpur;
     const bool rw = w.rw, mitSpuren = w.mitSpuren;
     const float halten = w.halten;
+    const double spurGrenze = static_cast<double> (kuerzesteSpur) - 1.0;
+    double lage[mischBlock];
     double position = z.position;
     bool geschleift = z.geschleift;
     const int rest = z.ausblendRest;
@@ -514,41 +516,70 @@ __attribute__ ((noinline)) int ruhigeSchritte (const RuhigWerte& w, RuhigZustand
             break;
         if (X > 0.0 && geschleift && (rw ? SL - position : position - S) < X)
             break;
-        int bi = 0;
-        float bf = 0.0f;
-        if (mitSpuren)
-        {
-            const double bp = std::abs (position - startPosition) * blendSkala;
-            bi = static_cast<int> (bp);
-            bf = static_cast<float> (bp - bi);
-            if (! (bi + 1 < kuerzesteSpur))
-                break;
-        }
-        const int i = static_cast<int> (position);
-        const double schritt = tonFaktor != nullptr ? b * static_cast<double> (tonFaktor[j]) : b;
-        const int platz = j - c0;
-        plan.gemischt[platz] = true;
-        plan.i[platz] = i;
-        plan.frac[platz] = static_cast<float> (position - i);
-        plan.bi[platz] = bi;
-        plan.bf[platz] = bf;
-        position += schritt;
+        // the test bi + 1 < kuerzesteSpur on bi = floor (bp), bp >= 0; NaN fails it
+        if (mitSpuren && ! (std::abs (position - startPosition) * blendSkala < spurGrenze))
+            break;
+        lage[j - anfang] = position;
+        position += tonFaktor != nullptr ? b * static_cast<double> (tonFaktor[j]) : b;
     }
     const int lauf = j - anfang;
 
+    // Read indices and fractions of the run, two samples per register with the conversions of
+    // the single-sample steps.
+    const int erster = anfang - c0;
+    std::memset (plan.gemischt + erster, 1, static_cast<size_t> (lauf));
+    const __m128d betrag = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    const __m128d start = _mm_set1_pd (startPosition), skala = _mm_set1_pd (blendSkala);
+    const auto teile = [] (__m128d x, int* ganz, float* bruch) {
+        const __m128i g = _mm_cvttpd_epi32 (x);
+        const __m128 r = _mm_cvtpd_ps (_mm_sub_pd (x, _mm_cvtepi32_pd (g)));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (ganz), g);
+        _mm_storel_pi (reinterpret_cast<__m64*> (bruch), r);
+    };
+    int q = 0;
+    for (; q + 1 < lauf; q += 2)
+    {
+        const __m128d x = _mm_loadu_pd (lage + q);
+        teile (x, plan.i + erster + q, plan.frac + erster + q);
+        if (mitSpuren)
+            teile (_mm_mul_pd (_mm_and_pd (_mm_sub_pd (x, start), betrag), skala), plan.bi + erster + q,
+                   plan.bf + erster + q);
+    }
+    if (q < lauf)
+    {
+        const __m128d x = _mm_load_sd (lage + q);
+        int ganz[2];
+        float bruch[2];
+        teile (x, ganz, bruch);
+        plan.i[erster + q] = ganz[0];
+        plan.frac[erster + q] = bruch[0];
+        if (mitSpuren)
+        {
+            teile (_mm_mul_pd (_mm_and_pd (_mm_sub_pd (x, start), betrag), skala), ganz, bruch);
+            plan.bi[erster + q] = ganz[0];
+            plan.bf[erster + q] = bruch[0];
+        }
+    }
+    if (! mitSpuren) // the mix pass reads them only with tracks; set so nothing reads garbage
+        for (q = 0; q < lauf; ++q)
+        {
+            plan.bi[erster + q] = 0;
+            plan.bf[erster + q] = 0.0f;
+        }
+
     // Gain of each taken sample: envelope, fade-out, slot ramp; four lanes at a time, each with
     // the single-sample operations.
-    const auto gewinn = [&] (int q) {
+    const auto gewinn = [&] (int m) {
         float a = 1.0f;
         a *= halten;
-        if (rest - q > 0)
-            a *= glattStufe (static_cast<float> (rest - q) / static_cast<float> (w.ausblendLaenge));
+        if (rest - m > 0)
+            a *= glattStufe (static_cast<float> (rest - m) / static_cast<float> (w.ausblendLaenge));
         const float wiederhol = 1.0f;
-        const float anteil = static_cast<float> (anfang + q) * w.nKehrwert;
+        const float anteil = static_cast<float> (anfang + m) * w.nKehrwert;
         const float kSlot = w.pegelVorher + (w.pegelNachher - w.pegelVorher) * anteil;
         return a * w.stimmPegel * wiederhol * kSlot;
     };
-    int q = 0;
+    q = 0;
     float* const gesamt = plan.gesamt + (anfang - c0);
     // The run stops at the fade-out's end, so either every sample of it fades or none does.
     const bool blendet = rest > 0;
