@@ -794,12 +794,6 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
             }
         }
     }
-#else
-    constexpr bool mischbar = false;
-    MischWerte mw {};
-#endif
-    MischPlan plan;
-
     RuhigWerte ruhig {};
     ruhig.S = S;
     ruhig.L = L;
@@ -820,6 +814,8 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
     ruhig.pegelVorher = pegelVorher;
     ruhig.pegelNachher = pegelNachher;
     ruhig.stimmPegel = stimmPegel;
+#endif
+    MischPlan plan;
 
     // Once with the mix pass, once without, so the single pass keeps its own tight loop.
     const auto spiele = [&] (auto mitMischung) __attribute__ ((always_inline))
@@ -832,6 +828,7 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
             [[maybe_unused]] int fertig = c0;
             for (int j = c0; j < c1; ++j)
             {
+#if defined(__SSE2__)
                 if constexpr (zweiLaeufe)
                 {
                     // A looping voice in its steady state takes the lean loop; the sample it stops
@@ -853,6 +850,7 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
                             break;
                     }
                 }
+#endif
                 // a. loop switch and wrap
                 if (schleifeAktiv)
                 {
@@ -1138,9 +1136,11 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
 #endif
         }
     };
+#if defined(__SSE2__)
     if (mischbar)
         spiele (std::true_type {});
     else
+#endif
         spiele (std::false_type {});
 
     v.position = position;
