@@ -305,6 +305,30 @@ inline float lies (const float* d, int laenge, double pos) noexcept
     const float f = static_cast<float> (pos - i);
     return d[i] + (d[i + 1] - d[i]) * f;
 }
+// Wraps a looping position back into the loop [S, S + L): one step for the common case, the
+// remainder beyond, so the cost does not grow with the pitch; a non-finite position stays
+// non-finite and ends the voice at the range test.
+inline void wendeInSchleife (double& position, bool& geschleift, bool rw, double S, double L, double kehrL) noexcept
+{
+    if (! rw)
+    {
+        if (position >= S + L)
+        {
+            position -= L;
+            if (position >= S + L)
+                position = S + schnellerRest (position - S, L, kehrL);
+            geschleift = true;
+        }
+    }
+    else if (position < S)
+    {
+        position += L;
+        if (position < S)
+            position = S + schnellerRest (position - S, L, kehrL);
+        geschleift = true;
+    }
+}
+
 #if defined(__SSE2__)
 // Linear interpolation at i + f of a and b (i + 1 must be inside both).
 inline Paar zwischen (const float* a, const float* b, int i, Paar f) noexcept
@@ -495,23 +519,7 @@ __attribute__ ((noinline)) int ruhigeSchritte (const RuhigWerte& w, RuhigZustand
     const int anfang = j;
     for (; j < bis; ++j)
     {
-        if (! rw)
-        {
-            if (position >= SL)
-            {
-                position -= L;
-                if (position >= SL)
-                    position = S + schnellerRest (position - S, L, kehrL);
-                geschleift = true;
-            }
-        }
-        else if (position < S)
-        {
-            position += L;
-            if (position < S)
-                position = S + schnellerRest (position - S, L, kehrL);
-            geschleift = true;
-        }
+        wendeInSchleife (position, geschleift, rw, S, L, kehrL);
         if (! (position >= lo && position < hiMinus1))
             break;
         if (X > 0.0 && geschleift && (rw ? SL - position : position - S) < X)
@@ -865,28 +873,8 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
                             schleifeAktiv = false;
                         }
                     }
-                    // One step for the common case, the remainder beyond, so the cost does not grow with
-                    // the pitch; a non-finite position stays non-finite and ends the voice below.
                     if (schleifeAktiv)
-                    {
-                        if (! rw)
-                        {
-                            if (position >= S + L)
-                            {
-                                position -= L;
-                                if (position >= S + L)
-                                    position = S + schnellerRest (position - S, L, kehrL);
-                                geschleift = true;
-                            }
-                        }
-                        else if (position < S)
-                        {
-                            position += L;
-                            if (position < S)
-                                position = S + schnellerRest (position - S, L, kehrL);
-                            geschleift = true;
-                        }
-                    }
+                        wendeInSchleife (position, geschleift, rw, S, L, kehrL);
                 }
 
                 // b. range: written so that a NaN position fails it too (and never meets the cast); the
