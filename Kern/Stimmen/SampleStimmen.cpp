@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -304,6 +305,30 @@ inline float lies (const float* d, int laenge, double pos) noexcept
     const float f = static_cast<float> (pos - i);
     return d[i] + (d[i + 1] - d[i]) * f;
 }
+// Wraps a looping position back into the loop [S, S + L): one step for the common case, the
+// remainder beyond, so the cost does not grow with the pitch; a non-finite position stays
+// non-finite and ends the voice at the range test.
+inline void wendeInSchleife (double& position, bool& geschleift, bool rw, double S, double L, double kehrL) noexcept
+{
+    if (! rw)
+    {
+        if (position >= S + L)
+        {
+            position -= L;
+            if (position >= S + L)
+                position = S + schnellerRest (position - S, L, kehrL);
+            geschleift = true;
+        }
+    }
+    else if (position < S)
+    {
+        position += L;
+        if (position < S)
+            position = S + schnellerRest (position - S, L, kehrL);
+        geschleift = true;
+    }
+}
+
 #if defined(__SSE2__)
 // Linear interpolation at i + f of a and b (i + 1 must be inside both).
 inline Paar zwischen (const float* a, const float* b, int i, Paar f) noexcept
@@ -319,6 +344,291 @@ inline Paar zwischen (const float* a, const float* b, int i, Paar f) noexcept
 inline Paar zwischen (const float* a, const float* b, int i, Paar f) noexcept
 {
     return { a[i] + (a[i + 1] - a[i]) * f.l, b[i] + (b[i + 1] - b[i]) * f.r };
+}
+#endif
+
+// A voice's samples are worked out in two passes: the per-sample logic (loop, fades, envelope,
+// read positions) first, then the reads and the mix. Samples the mix pass takes are noted here;
+// the rare ones it does not (loop cross-fade, blend reads past a track's end) the logic pass
+// renders itself. Each output sample is written once per voice, so the order of the additions
+// into the output stays the same.
+constexpr int mischBlock = 128;
+
+struct MischPlan
+{
+    bool gemischt[mischBlock];
+    int i[mischBlock];
+    float frac[mischBlock];
+    float gesamt[mischBlock];
+    int bi[mischBlock];
+    float bf[mischBlock];
+};
+
+struct MischWerte
+{
+    const float* d0;
+    const float* d1;
+    float* aus0;
+    float* aus1; // nullptr for a mono output
+    float links, rechts;
+    float nKehrwert;
+    bool blend;
+    int spurZahl;
+    const float* spur0[5];
+    const float* spur1[5];
+    float spurBasis[5], spurZuwachs[5];
+    float trockenVorher, trockenZuwachs;
+    float klangPegel;
+};
+
+#if defined(__SSE2__)
+// Linear interpolation of a and b at i0 + f (lanes 0, 1) and i1 + f (lanes 2, 3): two samples of
+// the pair in one register, each lane with the operations of zwischen().
+inline __m128 zwischenZwei (const float* a, const float* b, int i0, int i1, __m128 f) noexcept
+{
+    double x0, y0, x1, y1;
+    std::memcpy (&x0, a + i0, sizeof (x0));
+    std::memcpy (&y0, b + i0, sizeof (y0));
+    std::memcpy (&x1, a + i1, sizeof (x1));
+    std::memcpy (&y1, b + i1, sizeof (y1));
+    const __m128 t0 = _mm_unpacklo_ps (_mm_castpd_ps (_mm_set_sd (x0)), _mm_castpd_ps (_mm_set_sd (y0)));
+    const __m128 t1 = _mm_unpacklo_ps (_mm_castpd_ps (_mm_set_sd (x1)), _mm_castpd_ps (_mm_set_sd (y1)));
+    const __m128 u = _mm_movelh_ps (t0, t1);
+    const __m128 o = _mm_movehl_ps (t1, t0);
+    return _mm_add_ps (u, _mm_mul_ps (_mm_sub_ps (o, u), f));
+}
+
+// Contribution of the noted samples k0 (lanes 0, 1) and k1 (lanes 2, 3), which are samples j0, j1
+// of the render call.
+forcedinline __m128 beitragZwei (const MischPlan& p, const MischWerte& m, int j0, int j1, int k0, int k1) noexcept
+{
+    const auto zwei = [] (float a, float b) { return _mm_setr_ps (a, a, b, b); };
+    __m128 wert = zwischenZwei (m.d0, m.d1, p.i[k0], p.i[k1], zwei (p.frac[k0], p.frac[k1]));
+    if (m.blend)
+    {
+        const __m128 anteil = zwei (static_cast<float> (j0) * m.nKehrwert, static_cast<float> (j1) * m.nKehrwert);
+        const __m128 bf = zwei (p.bf[k0], p.bf[k1]);
+        __m128 summe = _mm_setzero_ps();
+        for (int t = 0; t < m.spurZahl; ++t)
+        {
+            const __m128 gewicht =
+                _mm_add_ps (_mm_set1_ps (m.spurBasis[t]), _mm_mul_ps (_mm_set1_ps (m.spurZuwachs[t]), anteil));
+            const __m128 spur = zwischenZwei (m.spur0[t], m.spur1[t], p.bi[k0], p.bi[k1], bf);
+            summe = _mm_add_ps (summe, _mm_mul_ps (gewicht, spur));
+        }
+        const __m128 trocken =
+            _mm_add_ps (_mm_set1_ps (m.trockenVorher), _mm_mul_ps (_mm_set1_ps (m.trockenZuwachs), anteil));
+        wert = _mm_add_ps (_mm_mul_ps (trocken, wert), _mm_mul_ps (summe, _mm_set1_ps (m.klangPegel)));
+    }
+    const __m128 pan = _mm_setr_ps (m.links, m.rechts, m.links, m.rechts);
+    return _mm_mul_ps (_mm_mul_ps (zwei (p.gesamt[k0], p.gesamt[k1]), wert), pan);
+}
+
+// Samples j, j + 1 of the render call, noted at k, k + 1.
+inline void mischeZwei (const MischPlan& p, const MischWerte& m, int j, int k) noexcept
+{
+    const __m128 beitrag = beitragZwei (p, m, j, j + 1, k, k + 1);
+    // lanes 0, 2 to the left output, 1, 3 to the right
+    const __m128 l = _mm_shuffle_ps (beitrag, beitrag, _MM_SHUFFLE (3, 1, 2, 0));
+    addiereAuf (m.aus0 + j, { l });
+    if (m.aus1 != nullptr)
+        addiereAuf (m.aus1 + j, { _mm_movehl_ps (l, l) });
+}
+
+// One noted sample alone: lanes 2, 3 repeat lanes 0, 1 and are dropped.
+inline void mischeEins (const MischPlan& p, const MischWerte& m, int j, int k) noexcept
+{
+    const __m128 beitrag = beitragZwei (p, m, j, j, k, k);
+    m.aus0[j] += _mm_cvtss_f32 (beitrag);
+    if (m.aus1 != nullptr)
+        m.aus1[j] += _mm_cvtss_f32 (_mm_shuffle_ps (beitrag, beitrag, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+
+// Mixes the noted samples among [basis, basis + anzahl).
+__attribute__ ((noinline)) void mische (const MischPlan& p, const MischWerte& m, int basis, int anzahl) noexcept
+{
+    int k = 0;
+    for (; k + 1 < anzahl; k += 2)
+    {
+        if (p.gemischt[k] && p.gemischt[k + 1])
+            mischeZwei (p, m, basis + k, k);
+        else
+            for (int q = k; q < k + 2; ++q)
+                if (p.gemischt[q])
+                    mischeEins (p, m, basis + q, q);
+    }
+    if (k < anzahl && p.gemischt[k])
+        mischeEins (p, m, basis + k, k);
+}
+
+// What the steady step loop of a voice reads, and the state it moves.
+struct RuhigWerte
+{
+    double S, L, kehrL, X, b, startPosition, blendSkala;
+    const float* tonFaktor; // nullptr while the pitch path rests
+    int lo, hi, kuerzesteSpur, ausblendLaenge;
+    bool mitSpuren, rw, losgelassen;
+    float halten, nKehrwert, pegelVorher, pegelNachher, stimmPegel;
+};
+
+struct RuhigZustand
+{
+    double position;
+    int gespielt;
+    int ausblendRest;
+    bool geschleift;
+    bool aktiv;
+};
+
+// The steady state of a looping voice: no fade but the fade-out, the envelope holding, no glide or
+// retrigger. Each sample does what the full steps would and is noted for the mix pass; the first
+// sample it does not take (cross-fade, range end, a track's end) it leaves untouched but for the
+// wrap, which the full steps then find done. Returns that sample (c1 when all are taken). Its own
+// function, so the few values it moves stay in registers.
+__attribute__ ((noinline)) int ruhigeSchritte (const RuhigWerte& w, RuhigZustand& z, MischPlan& plan, int j, int c0,
+                                               int c1, int& fertig) noexcept
+{
+    // Locals: the plan's stores could otherwise alias every field of w.
+    const double S = w.S, L = w.L, kehrL = w.kehrL, X = w.X, b = w.b, SL = S + L;
+    const double lo = w.lo, hiMinus1 = w.hi - 1;
+    const double startPosition = w.startPosition, blendSkala = w.blendSkala;
+    const float* const tonFaktor = w.tonFaktor;
+    const int kuerzesteSpur = w.kuerzesteSpur;
+    const bool rw = w.rw, mitSpuren = w.mitSpuren;
+    const float halten = w.halten;
+    const double spurGrenze = static_cast<double> (kuerzesteSpur) - 1.0;
+    double lage[mischBlock];
+    double position = z.position;
+    bool geschleift = z.geschleift;
+    const int rest = z.ausblendRest;
+    // The fade-out ends the voice after its last sample; so does a released voice at zero.
+    int bis = c1;
+    bool endet = false;
+    if (rest > 0 && c1 - j >= rest)
+    {
+        bis = j + rest;
+        endet = true;
+    }
+    else if (rest <= 0 && w.losgelassen && halten <= 0.0f)
+    {
+        bis = j + 1;
+        endet = true;
+    }
+
+    // Read positions first; the gains, which need no position, after.
+    const int anfang = j;
+    for (; j < bis; ++j)
+    {
+        wendeInSchleife (position, geschleift, rw, S, L, kehrL);
+        if (! (position >= lo && position < hiMinus1))
+            break;
+        if (X > 0.0 && geschleift && (rw ? SL - position : position - S) < X)
+            break;
+        // the test bi + 1 < kuerzesteSpur on bi = floor (bp), bp >= 0; NaN fails it
+        if (mitSpuren && ! (std::abs (position - startPosition) * blendSkala < spurGrenze))
+            break;
+        lage[j - anfang] = position;
+        position += tonFaktor != nullptr ? b * static_cast<double> (tonFaktor[j]) : b;
+    }
+    const int lauf = j - anfang;
+
+    // Read indices and fractions of the run, two samples per register with the conversions of
+    // the single-sample steps.
+    const int erster = anfang - c0;
+    std::memset (plan.gemischt + erster, 1, static_cast<size_t> (lauf));
+    const __m128d betrag = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    const __m128d start = _mm_set1_pd (startPosition), skala = _mm_set1_pd (blendSkala);
+    const auto teile = [] (__m128d x, int* ganz, float* bruch) {
+        const __m128i g = _mm_cvttpd_epi32 (x);
+        const __m128 r = _mm_cvtpd_ps (_mm_sub_pd (x, _mm_cvtepi32_pd (g)));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (ganz), g);
+        _mm_storel_pi (reinterpret_cast<__m64*> (bruch), r);
+    };
+    int q = 0;
+    for (; q + 1 < lauf; q += 2)
+    {
+        const __m128d x = _mm_loadu_pd (lage + q);
+        teile (x, plan.i + erster + q, plan.frac + erster + q);
+        if (mitSpuren)
+            teile (_mm_mul_pd (_mm_and_pd (_mm_sub_pd (x, start), betrag), skala), plan.bi + erster + q,
+                   plan.bf + erster + q);
+    }
+    if (q < lauf)
+    {
+        const __m128d x = _mm_load_sd (lage + q);
+        int ganz[2];
+        float bruch[2];
+        teile (x, ganz, bruch);
+        plan.i[erster + q] = ganz[0];
+        plan.frac[erster + q] = bruch[0];
+        if (mitSpuren)
+        {
+            teile (_mm_mul_pd (_mm_and_pd (_mm_sub_pd (x, start), betrag), skala), ganz, bruch);
+            plan.bi[erster + q] = ganz[0];
+            plan.bf[erster + q] = bruch[0];
+        }
+    }
+    if (! mitSpuren) // the mix pass reads them only with tracks; set so nothing reads garbage
+        for (q = 0; q < lauf; ++q)
+        {
+            plan.bi[erster + q] = 0;
+            plan.bf[erster + q] = 0.0f;
+        }
+
+    // Gain of each taken sample: envelope, fade-out, slot ramp; four lanes at a time, each with
+    // the single-sample operations.
+    const auto gewinn = [&] (int m) {
+        float a = 1.0f;
+        a *= halten;
+        if (rest - m > 0)
+            a *= glattStufe (static_cast<float> (rest - m) / static_cast<float> (w.ausblendLaenge));
+        const float wiederhol = 1.0f;
+        const float anteil = static_cast<float> (anfang + m) * w.nKehrwert;
+        const float kSlot = w.pegelVorher + (w.pegelNachher - w.pegelVorher) * anteil;
+        return a * w.stimmPegel * wiederhol * kSlot;
+    };
+    q = 0;
+    float* const gesamt = plan.gesamt + (anfang - c0);
+    // The run stops at the fade-out's end, so either every sample of it fades or none does.
+    const bool blendet = rest > 0;
+    const __m128 eins = _mm_set1_ps (1.0f), null = _mm_setzero_ps();
+    const __m128 laenge = _mm_set1_ps (static_cast<float> (w.ausblendLaenge));
+    const __m128 h = _mm_set1_ps (halten), sp = _mm_set1_ps (w.stimmPegel);
+    const __m128 pv = _mm_set1_ps (w.pegelVorher), dp = _mm_set1_ps (w.pegelNachher - w.pegelVorher);
+    const __m128 nk = _mm_set1_ps (w.nKehrwert);
+    for (; q + 3 < lauf; q += 4)
+    {
+        __m128 a = _mm_mul_ps (eins, h);
+        if (blendet)
+        {
+            const __m128i r = _mm_sub_epi32 (_mm_set1_epi32 (rest - q), _mm_setr_epi32 (0, 1, 2, 3));
+            __m128 x = _mm_div_ps (_mm_cvtepi32_ps (r), laenge);
+            x = _mm_min_ps (_mm_max_ps (x, null), eins);
+            const __m128 x3 = _mm_mul_ps (_mm_mul_ps (x, x), x);
+            const __m128 x6 = _mm_sub_ps (_mm_mul_ps (x, _mm_set1_ps (6.0f)), _mm_set1_ps (15.0f));
+            const __m128 innen = _mm_add_ps (_mm_mul_ps (x, x6), _mm_set1_ps (10.0f));
+            a = _mm_mul_ps (a, _mm_mul_ps (x3, innen));
+        }
+        const __m128i jj = _mm_add_epi32 (_mm_set1_epi32 (anfang + q), _mm_setr_epi32 (0, 1, 2, 3));
+        const __m128 anteil = _mm_mul_ps (_mm_cvtepi32_ps (jj), nk);
+        const __m128 kSlot = _mm_add_ps (pv, _mm_mul_ps (dp, anteil));
+        _mm_storeu_ps (gesamt + q, _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (a, sp), eins), kSlot));
+    }
+    for (; q < lauf; ++q)
+        gesamt[q] = gewinn (q);
+
+    if (lauf > 0)
+    {
+        fertig = anfang + lauf;
+        z.gespielt = std::min (z.gespielt + lauf, std::max (z.gespielt, 16777216));
+    }
+    if (rest > 0)
+        z.ausblendRest = rest - lauf;
+    if (endet && j == bis)
+        z.aktiv = false;
+    z.position = position;
+    z.geschleift = geschleift;
+    return j;
 }
 #endif
 } // namespace
@@ -457,269 +767,369 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
     float* const aus0 = ausKanaele > 0 ? aus[0] + start : nullptr;
     float* const aus1 = ausKanaele > 1 ? aus[1] + start : nullptr;
 
-    for (int j = 0; j < n; ++j)
+#if defined(__SSE2__)
+    // Whether the mix pass may take this call's samples: stereo or mono output, and every blend
+    // weight on or off for the whole call (the weights are monotonic in j, so the ends decide).
+    bool mischbar = aus0 != nullptr && ausKanaele <= 2;
+    MischWerte mw; // the track arrays are read up to spurZahl only
+    mw.spurZahl = 0;
+    mw.d0 = d0;
+    mw.d1 = d1;
+    mw.aus0 = aus0;
+    mw.aus1 = aus1;
+    mw.links = links;
+    mw.rechts = rechts;
+    mw.nKehrwert = nKehrwert;
+    mw.blend = bs != nullptr;
+    mw.trockenVorher = trockenVorher;
+    mw.trockenZuwachs = trockenZuwachs;
+    mw.klangPegel = klangPegel;
     {
-        // a. loop switch and wrap
-        if (schleifeAktiv)
+        const float letzterAnteil = static_cast<float> (n - 1) * nKehrwert;
+        for (int t = 0; t < spurZahl && mischbar; ++t)
         {
-            const double seit = rw ? S + L - position : position - S;
-            if (! schalterAn)
+            const bool amAnfang = spurBasis[t] + spurZuwachs[t] * 0.0f > 0.0f;
+            const bool amEnde = spurBasis[t] + spurZuwachs[t] * letzterAnteil > 0.0f;
+            if (amAnfang != amEnde)
+                mischbar = false;
+            else if (amAnfang)
             {
-                const double bisEnde = rw ? position - lo : hi - 1 - position;
-                const double teiler = std::max (betragB, 1e-9);
-                if (L / betragB < 2.0 * H || ((! geschleift || X <= seit) && bisEnde / teiler > 1.5 * H))
-                {
-                    v.schleifeAn = false;
-                    schleifeAktiv = false;
-                }
+                const int q = mw.spurZahl++;
+                mw.spur0[q] = spurDaten[t][0];
+                mw.spur1[q] = spurDaten[t][1];
+                mw.spurBasis[q] = spurBasis[t];
+                mw.spurZuwachs[q] = spurZuwachs[t];
             }
-            // One step for the common case, the remainder beyond, so the cost does not grow with
-            // the pitch; a non-finite position stays non-finite and ends the voice below.
-            if (schleifeAktiv)
-            {
-                if (! rw)
-                {
-                    if (position >= S + L)
-                    {
-                        position -= L;
-                        if (position >= S + L)
-                            position = S + schnellerRest (position - S, L, kehrL);
-                        geschleift = true;
-                    }
-                }
-                else if (position < S)
-                {
-                    position += L;
-                    if (position < S)
-                        position = S + schnellerRest (position - S, L, kehrL);
-                    geschleift = true;
-                }
-            }
-        }
-
-        // b. range: written so that a NaN position fails it too (and never meets the cast); the
-        // same test as floor(position) < lo or floor(position) + 1 >= hi for the integers lo, hi
-        if (! (position >= lo && position < hi - 1))
-        {
-            aktiv = false;
-            break;
-        }
-        // non-negative here, so the truncation is the floor
-        const int i = static_cast<int> (position);
-
-        // c. increment of this sample
-        double schritt = b;
-        bool schrittFest = true;
-        if (tonAktiv || gleitRest != 0.0)
-        {
-            const double g = scheibeNachNote ? 0.0 : gleitRest;
-            schritt = b * (tonAktiv ? static_cast<double> (tonFaktor[(size_t) j]) : 1.0);
-            if (g != 0.0)
-                schritt *= std::exp2 (g / 12.0);
-            schrittFest = false;
-        }
-        // 1 / |increment| and the edge fade length, worked out only when a fade needs them.
-        double kehrBetrag = 0.0, P = 0.0;
-        auto randLaenge = [&] {
-            if (P == 0.0)
-            {
-                kehrBetrag = schrittFest ? kehrB : 1.0 / std::abs (schritt);
-                P = std::max (std::min (spanne * kehrBetrag, H), 1.0);
-            }
-        };
-
-        // d. fades at the start and at the range edges
-        float a = 1.0f;
-        if (gespielt < einblendLaenge)
-        {
-            const float x = static_cast<float> (gespielt) / static_cast<float> (einblendLaenge);
-            a = einblendGlatt ? glattStufe (x) : x;
-        }
-        if (! einblendGlatt && ! geschleift)
-        {
-            if (vorneOffen)
-            {
-                // P never exceeds max (H, 1)
-                if (randBlende && gespielt < Pmax)
-                {
-                    randLaenge();
-                    if (gespielt < P)
-                        a *= glattStufe (static_cast<float> (gespielt / P));
-                }
-            }
-            else if (randBeiNull && ! schleifeAktiv)
-            {
-                if (i < Q)
-                    a *= static_cast<float> (i) / static_cast<float> (Q);
-            }
-        }
-        if (! schleifeAktiv)
-        {
-            randLaenge();
-            const double bisEnde = (rw ? position - lo : hi - 1 - position) * kehrBetrag;
-            if (bisEnde < P)
-                a *= glattStufe (static_cast<float> (bisEnde / P));
-        }
-
-        // e. envelope and fade-out
-        // holding is by far the most common stage: skip the stage switch for it
-        if (huelle.stufe == Huellkurve::halten)
-            huelle.stand = huelle.sustain;
-        else
-            huelle.schritt();
-        if (! std::isfinite (huelle.stand))
-        {
-            aktiv = false;
-            break;
-        }
-        a *= huelle.stand;
-        bool endetNachDiesem = losgelassen && huelle.stand <= 0.0f && ausblendRest <= 0;
-        if (ausblendRest > 0)
-        {
-            a *= glattStufe (static_cast<float> (ausblendRest) / static_cast<float> (ausblendLaenge));
-            if (--ausblendRest == 0)
-                endetNachDiesem = true;
-        }
-
-        // f. retrigger fade
-        float wiederhol = 1.0f;
-        if (wiederholungen > 0 && wiederholPeriode > 0)
-        {
-            const int e = wiederholPeriode - wiederholZaehler;
-            if (e < F)
-                wiederhol = glattStufe (static_cast<float> (std::max (e, 0)) / static_cast<float> (F));
-        }
-
-        // g. slot gain ramp
-        const float anteil = static_cast<float> (j) * nKehrwert;
-        const float kSlot = pegelVorher + (pegelNachher - pegelVorher) * anteil;
-        const float gesamt = a * stimmPegel * wiederhol * kSlot;
-
-        // h. loop crossfade
-        bool ueberblende = false;
-        float wNeu = 1.0f, wAlt = 0.0f;
-        double zweite = 0.0;
-        if (schleifeAktiv && X > 0.0 && geschleift)
-        {
-            const double seit = rw ? S + L - position : position - S;
-            if (seit < X)
-            {
-                const float x = static_cast<float> (std::clamp (seit / X, 0.0, 1.0));
-                wNeu = glattStufe (x);
-                wAlt = 1.0f - wNeu;
-                const float c = korrelation;
-                if (c < 0.999f)
-                {
-                    const float winkel = wNeu * juce::MathConstants<float>::halfPi;
-                    const float neu = std::sin (winkel) * (1.0f - c) + c * wNeu;
-                    wAlt = std::cos (winkel) * (1.0f - c) + c * wAlt;
-                    wNeu = neu;
-                }
-                zweite = rw ? position - L : position + L;
-                ueberblende = zweite >= 0.0 && static_cast<int> (zweite) + 1 < laenge;
-            }
-        }
-
-        // i. read, blend and add; both channels of a pair at once
-        const float frac = static_cast<float> (position - i);
-        Paar wert = zwischen (d0, d1, i, paar (frac));
-        if (ueberblende)
-            wert = paar (lies (d0, laenge, zweite), lies (d1, laenge, zweite)) * paar (wAlt) + wert * paar (wNeu);
-        const float roh1 = wert.rechts();
-        float trocken = 1.0f;
-        Paar summe = paar (0.0f);
-        if (bs != nullptr)
-        {
-            trocken = trockenVorher + trockenZuwachs * anteil;
-            // All tracks share one rate, so one read position serves them all.
-            int bi = 0, bi2 = 0;
-            float bf = 0.0f, bf2 = 0.0f;
-            if (spurZahl > 0)
-            {
-                const double bp = std::abs (position - startPosition) * blendSkala;
-                bi = static_cast<int> (bp);
-                bf = static_cast<float> (bp - bi);
-                if (ueberblende)
-                {
-                    const double bp2 = std::abs (zweite - startPosition) * blendSkala;
-                    bi2 = static_cast<int> (bp2);
-                    bf2 = static_cast<float> (bp2 - bi2);
-                }
-            }
-            const Paar f = paar (bf), f2 = paar (bf2), alt = paar (wAlt), neu = paar (wNeu);
-            if (! ueberblende && bi + 1 < kuerzesteSpur)
-            {
-                // the common case: one read per track, all inside
-                for (int t = 0; t < spurZahl; ++t)
-                {
-                    const float gewicht = spurBasis[t] + spurZuwachs[t] * anteil;
-                    if (gewicht > 0.0f)
-                        summe = summe + paar (gewicht) * zwischen (spurDaten[t][0], spurDaten[t][1], bi, f);
-                }
-            }
-            else
-                for (int t = 0; t < spurZahl; ++t)
-                {
-                    const float gewicht = spurBasis[t] + spurZuwachs[t] * anteil;
-                    if (! (gewicht > 0.0f))
-                        continue;
-                    const float* s0 = spurDaten[t][0];
-                    const float* s1 = spurDaten[t][1];
-                    const int sl = spurLaenge[t];
-                    Paar w = bi + 1 < sl ? zwischen (s0, s1, bi, f) : paar (0.0f);
-                    if (ueberblende)
-                        w = (bi2 + 1 < sl ? zwischen (s0, s1, bi2, f2) : paar (0.0f)) * alt + w * neu;
-                    summe = summe + paar (gewicht) * w;
-                }
-        }
-        if (aus0 != nullptr)
-        {
-            if (bs != nullptr)
-                wert = paar (trocken) * wert + summe * paar (klangPegel);
-            const Paar beitrag = paar (gesamt) * wert * paar (links, rechts);
-            aus0[j] += beitrag.links();
-            if (aus1 != nullptr)
-                aus1[j] += beitrag.rechts();
-        }
-        // Further output channels repeat the pair: the source's second channel, tracks by parity.
-        for (int o = 2; o < ausKanaele; ++o)
-        {
-            const bool gerade = (o & 1) == 0;
-            const float zusatz = bs != nullptr ? trocken * roh1 + (gerade ? summe.links() : summe.rechts()) * klangPegel : roh1;
-            aus[o][start + j] += gesamt * zusatz * (gerade ? links : rechts);
-        }
-
-        // j. advance
-        if (gespielt < 16777216)
-            ++gespielt;
-        position += schritt;
-        if (gleitRest != 0.0)
-        {
-            const double alt = gleitRest;
-            gleitRest -= gleitSchritt;
-            if ((alt < 0.0) != (gleitRest < 0.0) || gleitRest == 0.0)
-                gleitRest = 0.0;
-        }
-
-        // k. retrigger
-        if (wiederholungen > 0)
-        {
-            if (++wiederholZaehler >= wiederholPeriode)
-            {
-                wiederholZaehler = 0;
-                --wiederholungen;
-                position = wiederholPosition;
-                gespielt = 0;
-                einblendLaenge = F;
-            }
-        }
-
-        if (endetNachDiesem)
-        {
-            aktiv = false;
-            break;
         }
     }
+    RuhigWerte ruhig {};
+    ruhig.S = S;
+    ruhig.L = L;
+    ruhig.kehrL = kehrL;
+    ruhig.X = X;
+    ruhig.b = b;
+    ruhig.startPosition = startPosition;
+    ruhig.blendSkala = blendSkala;
+    ruhig.tonFaktor = tonAktiv ? tonFaktor.data() : nullptr;
+    ruhig.lo = lo;
+    ruhig.hi = hi;
+    ruhig.kuerzesteSpur = kuerzesteSpur;
+    ruhig.mitSpuren = spurZahl > 0;
+    ruhig.ausblendLaenge = ausblendLaenge;
+    ruhig.rw = rw;
+    ruhig.losgelassen = losgelassen;
+    ruhig.nKehrwert = nKehrwert;
+    ruhig.pegelVorher = pegelVorher;
+    ruhig.pegelNachher = pegelNachher;
+    ruhig.stimmPegel = stimmPegel;
+#endif
+    MischPlan plan;
+
+    // Once with the mix pass, once without, so the single pass keeps its own tight loop.
+    const auto spiele = [&] (auto mitMischung) __attribute__ ((always_inline))
+    {
+        constexpr bool zweiLaeufe = decltype (mitMischung)::value;
+        const int teil = zweiLaeufe ? mischBlock : n;
+        for (int c0 = 0; c0 < n && aktiv; c0 += teil)
+        {
+            const int c1 = std::min (n, c0 + teil);
+            [[maybe_unused]] int fertig = c0;
+            for (int j = c0; j < c1; ++j)
+            {
+#if defined(__SSE2__)
+                if constexpr (zweiLaeufe)
+                {
+                    // A looping voice in its steady state takes the lean loop; the sample it stops
+                    // at goes through the full steps below.
+                    if (schleifeAktiv && schalterAn && gespielt >= einblendLaenge && wiederholungen == 0
+                        && gleitRest == 0.0 && huelle.stufe == Huellkurve::halten && std::isfinite (huelle.sustain)
+                        && (einblendGlatt || geschleift || ! vorneOffen || ! randBlende || gespielt >= Pmax))
+                    {
+                        huelle.stand = huelle.sustain;
+                        ruhig.halten = huelle.sustain;
+                        RuhigZustand z { position, gespielt, ausblendRest, geschleift, true };
+                        j = ruhigeSchritte (ruhig, z, plan, j, c0, c1, fertig);
+                        position = z.position;
+                        gespielt = z.gespielt;
+                        ausblendRest = z.ausblendRest;
+                        geschleift = z.geschleift;
+                        aktiv = z.aktiv;
+                        if (! aktiv || j == c1)
+                            break;
+                    }
+                }
+#endif
+                // a. loop switch and wrap
+                if (schleifeAktiv)
+                {
+                    const double seit = rw ? S + L - position : position - S;
+                    if (! schalterAn)
+                    {
+                        const double bisEnde = rw ? position - lo : hi - 1 - position;
+                        const double teiler = std::max (betragB, 1e-9);
+                        if (L / betragB < 2.0 * H || ((! geschleift || X <= seit) && bisEnde / teiler > 1.5 * H))
+                        {
+                            v.schleifeAn = false;
+                            schleifeAktiv = false;
+                        }
+                    }
+                    if (schleifeAktiv)
+                        wendeInSchleife (position, geschleift, rw, S, L, kehrL);
+                }
+
+                // b. range: written so that a NaN position fails it too (and never meets the cast); the
+                // same test as floor(position) < lo or floor(position) + 1 >= hi for the integers lo, hi
+                if (! (position >= lo && position < hi - 1))
+                {
+                    aktiv = false;
+                    break;
+                }
+                // non-negative here, so the truncation is the floor
+                const int i = static_cast<int> (position);
+
+                // c. increment of this sample
+                double schritt = b;
+                bool schrittFest = true;
+                if (tonAktiv || gleitRest != 0.0)
+                {
+                    const double g = scheibeNachNote ? 0.0 : gleitRest;
+                    schritt = b * (tonAktiv ? static_cast<double> (tonFaktor[(size_t) j]) : 1.0);
+                    if (g != 0.0)
+                        schritt *= std::exp2 (g / 12.0);
+                    schrittFest = false;
+                }
+                // 1 / |increment| and the edge fade length, worked out only when a fade needs them.
+                double kehrBetrag = 0.0, P = 0.0;
+                auto randLaenge = [&] {
+                    if (P == 0.0)
+                    {
+                        kehrBetrag = schrittFest ? kehrB : 1.0 / std::abs (schritt);
+                        P = std::max (std::min (spanne * kehrBetrag, H), 1.0);
+                    }
+                };
+
+                // d. fades at the start and at the range edges
+                float a = 1.0f;
+                if (gespielt < einblendLaenge)
+                {
+                    const float x = static_cast<float> (gespielt) / static_cast<float> (einblendLaenge);
+                    a = einblendGlatt ? glattStufe (x) : x;
+                }
+                if (! einblendGlatt && ! geschleift)
+                {
+                    if (vorneOffen)
+                    {
+                        // P never exceeds max (H, 1)
+                        if (randBlende && gespielt < Pmax)
+                        {
+                            randLaenge();
+                            if (gespielt < P)
+                                a *= glattStufe (static_cast<float> (gespielt / P));
+                        }
+                    }
+                    else if (randBeiNull && ! schleifeAktiv)
+                    {
+                        if (i < Q)
+                            a *= static_cast<float> (i) / static_cast<float> (Q);
+                    }
+                }
+                if (! schleifeAktiv)
+                {
+                    randLaenge();
+                    const double bisEnde = (rw ? position - lo : hi - 1 - position) * kehrBetrag;
+                    if (bisEnde < P)
+                        a *= glattStufe (static_cast<float> (bisEnde / P));
+                }
+
+                // e. envelope and fade-out
+                // holding is by far the most common stage: skip the stage switch for it
+                if (huelle.stufe == Huellkurve::halten)
+                    huelle.stand = huelle.sustain;
+                else
+                    huelle.schritt();
+                if (! std::isfinite (huelle.stand))
+                {
+                    aktiv = false;
+                    break;
+                }
+                a *= huelle.stand;
+                bool endetNachDiesem = losgelassen && huelle.stand <= 0.0f && ausblendRest <= 0;
+                if (ausblendRest > 0)
+                {
+                    a *= glattStufe (static_cast<float> (ausblendRest) / static_cast<float> (ausblendLaenge));
+                    if (--ausblendRest == 0)
+                        endetNachDiesem = true;
+                }
+
+                // f. retrigger fade
+                float wiederhol = 1.0f;
+                if (wiederholungen > 0 && wiederholPeriode > 0)
+                {
+                    const int e = wiederholPeriode - wiederholZaehler;
+                    if (e < F)
+                        wiederhol = glattStufe (static_cast<float> (std::max (e, 0)) / static_cast<float> (F));
+                }
+
+                // g. slot gain ramp
+                const float anteil = static_cast<float> (j) * nKehrwert;
+                const float kSlot = pegelVorher + (pegelNachher - pegelVorher) * anteil;
+                const float gesamt = a * stimmPegel * wiederhol * kSlot;
+
+                // h. loop crossfade
+                bool ueberblende = false;
+                float wNeu = 1.0f, wAlt = 0.0f;
+                double zweite = 0.0;
+                if (schleifeAktiv && X > 0.0 && geschleift)
+                {
+                    const double seit = rw ? S + L - position : position - S;
+                    if (seit < X)
+                    {
+                        const float x = static_cast<float> (std::clamp (seit / X, 0.0, 1.0));
+                        wNeu = glattStufe (x);
+                        wAlt = 1.0f - wNeu;
+                        const float c = korrelation;
+                        if (c < 0.999f)
+                        {
+                            const float winkel = wNeu * juce::MathConstants<float>::halfPi;
+                            const float neu = std::sin (winkel) * (1.0f - c) + c * wNeu;
+                            wAlt = std::cos (winkel) * (1.0f - c) + c * wAlt;
+                            wNeu = neu;
+                        }
+                        zweite = rw ? position - L : position + L;
+                        ueberblende = zweite >= 0.0 && static_cast<int> (zweite) + 1 < laenge;
+                    }
+                }
+
+                // i. read, blend and add; both channels of a pair at once
+                const float frac = static_cast<float> (position - i);
+                // All tracks share one rate, so one read position serves them all.
+                int bi = 0, bi2 = 0;
+                float bf = 0.0f, bf2 = 0.0f;
+                if (spurZahl > 0)
+                {
+                    const double bp = std::abs (position - startPosition) * blendSkala;
+                    bi = static_cast<int> (bp);
+                    bf = static_cast<float> (bp - bi);
+                    if (ueberblende)
+                    {
+                        const double bp2 = std::abs (zweite - startPosition) * blendSkala;
+                        bi2 = static_cast<int> (bp2);
+                        bf2 = static_cast<float> (bp2 - bi2);
+                    }
+                }
+                bool genommen = false;
+                if constexpr (zweiLaeufe)
+                {
+                    const int platz = j - c0;
+                    genommen = plan.gemischt[platz] = ! ueberblende && bi + 1 < kuerzesteSpur;
+                    if (genommen)
+                    {
+                        plan.i[platz] = i;
+                        plan.frac[platz] = frac;
+                        plan.gesamt[platz] = gesamt;
+                        plan.bi[platz] = bi;
+                        plan.bf[platz] = bf;
+                    }
+                }
+                if (! genommen)
+                {
+                    Paar wert = zwischen (d0, d1, i, paar (frac));
+                    if (ueberblende)
+                        wert = paar (lies (d0, laenge, zweite), lies (d1, laenge, zweite)) * paar (wAlt) + wert * paar (wNeu);
+                    const float roh1 = wert.rechts();
+                    float trocken = 1.0f;
+                    Paar summe = paar (0.0f);
+                    if (bs != nullptr)
+                    {
+                        trocken = trockenVorher + trockenZuwachs * anteil;
+                        const Paar f = paar (bf), f2 = paar (bf2), alt = paar (wAlt), neu = paar (wNeu);
+                        if (! ueberblende && bi + 1 < kuerzesteSpur)
+                        {
+                            // the common case: one read per track, all inside
+                            for (int t = 0; t < spurZahl; ++t)
+                            {
+                                const float gewicht = spurBasis[t] + spurZuwachs[t] * anteil;
+                                if (gewicht > 0.0f)
+                                    summe = summe + paar (gewicht) * zwischen (spurDaten[t][0], spurDaten[t][1], bi, f);
+                            }
+                        }
+                        else
+                            for (int t = 0; t < spurZahl; ++t)
+                            {
+                                const float gewicht = spurBasis[t] + spurZuwachs[t] * anteil;
+                                if (! (gewicht > 0.0f))
+                                    continue;
+                                const float* s0 = spurDaten[t][0];
+                                const float* s1 = spurDaten[t][1];
+                                const int sl = spurLaenge[t];
+                                Paar w = bi + 1 < sl ? zwischen (s0, s1, bi, f) : paar (0.0f);
+                                if (ueberblende)
+                                    w = (bi2 + 1 < sl ? zwischen (s0, s1, bi2, f2) : paar (0.0f)) * alt + w * neu;
+                                summe = summe + paar (gewicht) * w;
+                            }
+                    }
+                    if (aus0 != nullptr)
+                    {
+                        if (bs != nullptr)
+                            wert = paar (trocken) * wert + summe * paar (klangPegel);
+                        const Paar beitrag = paar (gesamt) * wert * paar (links, rechts);
+                        aus0[j] += beitrag.links();
+                        if (aus1 != nullptr)
+                            aus1[j] += beitrag.rechts();
+                    }
+                    // Further output channels repeat the pair: the source's second channel, tracks by parity.
+                    for (int o = 2; o < ausKanaele; ++o)
+                    {
+                        const bool gerade = (o & 1) == 0;
+                        const float zusatz = bs != nullptr ? trocken * roh1 + (gerade ? summe.links() : summe.rechts()) * klangPegel : roh1;
+                        aus[o][start + j] += gesamt * zusatz * (gerade ? links : rechts);
+                    }
+                }
+                fertig = j + 1;
+
+                // j. advance
+                if (gespielt < 16777216)
+                    ++gespielt;
+                position += schritt;
+                if (gleitRest != 0.0)
+                {
+                    const double alt = gleitRest;
+                    gleitRest -= gleitSchritt;
+                    if ((alt < 0.0) != (gleitRest < 0.0) || gleitRest == 0.0)
+                        gleitRest = 0.0;
+                }
+
+                // k. retrigger
+                if (wiederholungen > 0)
+                {
+                    if (++wiederholZaehler >= wiederholPeriode)
+                    {
+                        wiederholZaehler = 0;
+                        --wiederholungen;
+                        position = wiederholPosition;
+                        gespielt = 0;
+                        einblendLaenge = F;
+                    }
+                }
+
+                if (endetNachDiesem)
+                {
+                    aktiv = false;
+                    break;
+                }
+            }
+#if defined(__SSE2__)
+            if constexpr (zweiLaeufe)
+                mische (plan, mw, c0, fertig - c0);
+#endif
+        }
+    };
+#if defined(__SSE2__)
+    if (mischbar)
+        spiele (std::true_type {});
+    else
+#endif
+        spiele (std::false_type {});
 
     v.position = position;
     v.gespielt = gespielt;

@@ -102,6 +102,9 @@ TEST (SampleStimmenPruefwert, BelebteSzenenBleibenBitgleich)
         { "rueckwaerts beschnitten", true, false, 0.5f, 10.0f, 0.2f, 0.8f, 480, 1875064020u },
         { "ruhig mit Schleife", false, true, 0.0f, 300.0f, 0.1f, 0.9f, 256, 2251388007u },
         { "rueckwaerts mit Schleife", true, true, 0.7f, 60.0f, 0.0f, 1.0f, 1000, 906424372u },
+        // odd and tiny blocks: render calls that end mid-pair and mid-lane
+        { "kleine Bloecke mit Schleife", false, true, 0.3f, 15.0f, 0.0f, 1.0f, 37, 4202901663u },
+        { "rueckwaerts ungerade Bloecke", true, true, 0.2f, 25.0f, 0.05f, 0.95f, 333, 1645211366u },
     };
     for (const auto& sz : szenen)
     {
