@@ -23,14 +23,6 @@ const juce::Identifier idAktuell ("aktuell"), idRichtung ("richtung"), idBeste (
 
 juce::String saatText (std::uint32_t saat) { return juce::String (static_cast<juce::uint64> (saat)); }
 
-/** The tempo the history stores for a level. */
-double tempoVon (const Tauchgang::Level& l)
-{
-    if (l.gedruckt != nullptr && l.klangBpm > 0.0)
-        return l.klangBpm;
-    return l.nr < 1 ? 0.0 : l.bpm;
-}
-
 int ganz (const juce::ValueTree& v, const juce::Identifier& id, int vorgabe, int min, int max)
 {
     const auto& w = v.getProperty (id);
@@ -92,7 +84,7 @@ juce::ValueTree Tauchgang::speichereVerlauf() const
     if (eiGeholt)
         v.setProperty (idEiGeholt, true, nullptr);
     v.setProperty (idGedruckt, c.gedruckt != nullptr, nullptr);
-    v.setProperty (idKlangBpm, tempoVon (c), nullptr);
+    v.setProperty (idKlangBpm, c.aktuellesBpm(), nullptr);
     v.setProperty (idNachrechenbar, nachrechenbar, nullptr);
 
     for (std::size_t i = 1; i < levelListe.size(); ++i)
@@ -118,7 +110,7 @@ juce::ValueTree Tauchgang::speichereVerlauf() const
         e.setProperty (idModus, f.modus, nullptr);
         e.setProperty (idStrange, f.strange, nullptr);
         e.setProperty (idRichtung, f.richtung, nullptr);
-        e.setProperty (idBpm, tempoVon (f), nullptr);
+        e.setProperty (idBpm, f.aktuellesBpm(), nullptr);
         e.setProperty (idPin, f.pin, nullptr);
         if (f.anzeige > 0)
             e.setProperty (idAnzeige, f.anzeige, nullptr);
