@@ -58,6 +58,15 @@ std::uint32_t saatVon (const juce::ValueTree& v, std::uint32_t vorgabe)
     const auto& w = v.getProperty (idSaat);
     if (w.isVoid() || w.isArray() || w.isObject() || w.isBinaryData() || w.isMethod())
         return vorgabe;
+    // A tree built in code may hold a double: JUCE's text of a NaN or a huge one is undefined.
+    if (w.isDouble())
+    {
+        const double d = static_cast<double> (w);
+        if (! std::isfinite (d))
+            return vorgabe;
+        constexpr double grenze = 9.2e18;
+        return static_cast<std::uint32_t> (static_cast<juce::uint64> (static_cast<juce::int64> (std::clamp (d, -grenze, grenze))));
+    }
     return static_cast<std::uint32_t> (static_cast<juce::uint64> (w.toString().getLargeIntValue()));
 }
 
