@@ -26,10 +26,11 @@ struct Umfeld
     Zeitlog log { juce::String() };
 };
 
+// Never torn down: at exit JUCE's own statics may already be gone.
 Umfeld& umfeld()
 {
-    static Umfeld u;
-    return u;
+    static auto* u = new Umfeld();
+    return *u;
 }
 
 juce::AudioBuffer<float> ton (double hz, int n)
