@@ -23,14 +23,6 @@ const juce::Identifier idAktuell ("aktuell"), idRichtung ("richtung"), idBeste (
 
 juce::String saatText (std::uint32_t saat) { return juce::String (static_cast<juce::uint64> (saat)); }
 
-/** The tempo the history stores for a level. */
-double tempoVon (const Tauchgang::Level& l)
-{
-    if (l.gedruckt != nullptr && l.klangBpm > 0.0)
-        return l.klangBpm;
-    return l.nr < 1 ? 0.0 : l.bpm;
-}
-
 int ganz (const juce::ValueTree& v, const juce::Identifier& id, int vorgabe, int min, int max)
 {
     const auto& w = v.getProperty (id);
@@ -66,6 +58,15 @@ std::uint32_t saatVon (const juce::ValueTree& v, std::uint32_t vorgabe)
     const auto& w = v.getProperty (idSaat);
     if (w.isVoid() || w.isArray() || w.isObject() || w.isBinaryData() || w.isMethod())
         return vorgabe;
+    // A tree built in code may hold a double: JUCE's text of a NaN or a huge one is undefined.
+    if (w.isDouble())
+    {
+        const double d = static_cast<double> (w);
+        if (! std::isfinite (d))
+            return vorgabe;
+        constexpr double grenze = 9.2e18;
+        return static_cast<std::uint32_t> (static_cast<juce::uint64> (static_cast<juce::int64> (std::clamp (d, -grenze, grenze))));
+    }
     return static_cast<std::uint32_t> (static_cast<juce::uint64> (w.toString().getLargeIntValue()));
 }
 
@@ -92,7 +93,7 @@ juce::ValueTree Tauchgang::speichereVerlauf() const
     if (eiGeholt)
         v.setProperty (idEiGeholt, true, nullptr);
     v.setProperty (idGedruckt, c.gedruckt != nullptr, nullptr);
-    v.setProperty (idKlangBpm, tempoVon (c), nullptr);
+    v.setProperty (idKlangBpm, c.aktuellesBpm(), nullptr);
     v.setProperty (idNachrechenbar, nachrechenbar, nullptr);
 
     for (std::size_t i = 1; i < levelListe.size(); ++i)
@@ -118,7 +119,7 @@ juce::ValueTree Tauchgang::speichereVerlauf() const
         e.setProperty (idModus, f.modus, nullptr);
         e.setProperty (idStrange, f.strange, nullptr);
         e.setProperty (idRichtung, f.richtung, nullptr);
-        e.setProperty (idBpm, tempoVon (f), nullptr);
+        e.setProperty (idBpm, f.aktuellesBpm(), nullptr);
         e.setProperty (idPin, f.pin, nullptr);
         if (f.anzeige > 0)
             e.setProperty (idAnzeige, f.anzeige, nullptr);

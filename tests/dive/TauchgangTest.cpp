@@ -245,7 +245,7 @@ TEST (Tauchgang, AttrappenFuerProzessor)
     umwelt.werte.saat = 99;
     umwelt.werte.stummMaske = 0b10001;
     t.umgebung = umwelt.anbieter();
-    KlangMelder melder { t, 0, nullptr };
+    KlangMelder melder { t };
     t.meldeKlang = melder.handler();
 
     EXPECT_EQ (t.umgebung().saat, 99);

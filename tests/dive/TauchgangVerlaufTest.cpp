@@ -361,4 +361,43 @@ TEST (TauchgangVerlauf, BeschaedigteBaeumeWerdenGeklemmtOderUebergangen)
     }
     EXPECT_TRUE (static_cast<bool> (s.t->speichereVerlauf().isValid()));
 }
+
+TEST (TauchgangVerlauf, SaatAusJederArtVonWert)
+{
+    // A tree built in code may hold the seed as a number; only finite ones give their low 32 bits.
+    struct Fall
+    {
+        const char* name;
+        juce::var saat;
+        std::uint32_t erwartet;
+    };
+    const Fall faelle[] = {
+        { "NaN", std::numeric_limits<double>::quiet_NaN(), 0u },
+        { "minus unendlich", -std::numeric_limits<double>::infinity(), 0u },
+        { "Double ganz oben", 4294967295.0, 0xffffffffu },
+        { "Double negativ", -1.0, 0xffffffffu },
+        { "Double mit Bruch", 7.9, 7u },
+        { "Text", "12", 12u },
+        { "64 Bit", static_cast<juce::int64> ((1ll << 33) + 5), 5u },
+    };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.name);
+        juce::ValueTree v ("Verlauf");
+        juce::ValueTree fav ("Favorit");
+        fav.setProperty ("nr", 1, nullptr);
+        fav.setProperty ("saat", f.saat, nullptr);
+        juce::ValueTree p ("P");
+        p.setProperty ("nr", 1, nullptr);
+        p.setProperty ("saat", f.saat, nullptr);
+        fav.appendChild (p, nullptr);
+        v.appendChild (fav, nullptr);
+        Stand s;
+        s.t->ladeVerlauf (v, nullptr, 0.0, 0, 0, 0, {});
+        ASSERT_EQ (s.t->favoriten.size(), 1u);
+        EXPECT_EQ (s.t->favoriten[0].saat, f.erwartet);
+        ASSERT_EQ (s.t->favoriten[0].pfad.size(), 1u);
+        EXPECT_EQ (static_cast<std::uint32_t> (s.t->favoriten[0].pfad[0].saat), f.erwartet);
+    }
+}
 } // namespace

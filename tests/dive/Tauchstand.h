@@ -36,12 +36,16 @@ struct Umwelt
     }
 };
 
-/** A new-sound handler that, like the processor's, reads the dive's current sound each time. */
+/** A new-sound handler that, like the processor's, reads the dive's current sound and builds the
+    play plan each time. */
 struct KlangMelder
 {
+    explicit KlangMelder (tvn::Tauchgang& t) : tauchgang (t) {}
+
     tvn::Tauchgang& tauchgang;
     int aufrufe = 0;
     tvn::Klang gelesen;     // the sound read by the last call (empty when none or unusable)
+    std::vector<tvn::Tauchgang::SpielplanEintrag> plan;     // the plan the last call built
 
     std::function<void()> handler()
     {
@@ -49,6 +53,7 @@ struct KlangMelder
             ++aufrufe;
             auto& l = tauchgang.levelListe[static_cast<std::size_t> (tauchgang.aktuellerIndex)];
             gelesen = l.klangGesund() && (l.gedruckt != nullptr || l.nr > 0) ? l.aktuellerKlang() : nullptr;
+            plan = tauchgang.baueSpielplan();
         };
     }
 };
