@@ -198,6 +198,63 @@ std::unique_ptr<juce::XmlElement> xmlSicherLesen (const juce::File& datei, juce:
     return juce::XmlDocument::parse (text);
 }
 
+namespace
+{
+// Well-formed UTF-8 only (no overlong forms, surrogates or values past U+10FFFF): JUCE's own check
+// lets overlong forms through, and its decoder then reads them differently on every round trip.
+bool strengesUtf8 (const unsigned char* p, size_t n)
+{
+    size_t i = 0;
+    while (i < n)
+    {
+        const auto b = p[i];
+        if (b < 0x80) { ++i; continue; }
+        size_t folge = 0;
+        unsigned char min = 0x80, max = 0xbf;
+        if (b >= 0xc2 && b <= 0xdf) folge = 1;
+        else if (b == 0xe0) { folge = 2; min = 0xa0; }
+        else if (b == 0xed) { folge = 2; max = 0x9f; }
+        else if (b >= 0xe1 && b <= 0xef) folge = 2;
+        else if (b == 0xf0) { folge = 3; min = 0x90; }
+        else if (b >= 0xf1 && b <= 0xf3) folge = 3;
+        else if (b == 0xf4) { folge = 3; max = 0x8f; }
+        else return false;
+        if (n - i <= folge)
+            return false;
+        if (p[i + 1] < min || p[i + 1] > max)
+            return false;
+        for (size_t k = 2; k <= folge; ++k)
+            if ((p[i + k] & 0xc0) != 0x80)
+                return false;
+        i += folge + 1;
+    }
+    return true;
+}
+}
+
+std::unique_ptr<juce::XmlElement> xmlAusBinaerSicher (const void* daten, int groesse, int hoechsteTiefe)
+{
+    constexpr juce::uint32 magie = 0x21324356;
+    if (daten == nullptr || groesse < 9)
+        return {};
+    const auto* bytes = static_cast<const char*> (daten);
+    if (juce::ByteOrder::littleEndianInt (bytes) != magie)
+        return {};
+    const auto laenge = (juce::int64) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (laenge <= 0 || laenge > (juce::int64) groesse - 8)
+        return {};
+    // The writer stores the terminating zero; the text ends at the first zero inside the length.
+    const auto* text = bytes + 8;
+    const auto ende = std::find (text, text + laenge, '\0');
+    const auto n = (size_t) (ende - text);
+    if (! strengesUtf8 (reinterpret_cast<const unsigned char*> (text), n))
+        return {};
+    const auto xmlText = juce::String::fromUTF8 (text, (int) n);
+    if (! aufbauSicher (xmlText, hoechsteTiefe))
+        return {};
+    return juce::XmlDocument::parse (xmlText);
+}
+
 
 const std::vector<Kategorie>& kategorien()
 {

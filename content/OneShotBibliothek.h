@@ -89,6 +89,10 @@ bool aufbauSicher (const juce::String& text, int hoechsteTiefe);
 // The file's XML when it is no larger than `hoechsteGroesse`, passes aufbauSicher and parses;
 // else null.
 std::unique_ptr<juce::XmlElement> xmlSicherLesen (const juce::File& datei, juce::int64 hoechsteGroesse, int hoechsteTiefe);
+// The XML in a block written by juce::AudioProcessor::copyXmlToBinary (magic, length, UTF-8 text)
+// when the length fits the block, the text is valid UTF-8 and passes aufbauSicher; else null.
+// JUCE's own reader takes the text unchecked.
+std::unique_ptr<juce::XmlElement> xmlAusBinaerSicher (const void* daten, int groesse, int hoechsteTiefe);
 
 // Every file below the folder, recursively, in listing order; linked folders are entered only
 // when that makes no cycle. Stops when `besuche` returns false.

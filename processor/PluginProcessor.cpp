@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/PluginProcessor.h"
+#include "content/OneShotBibliothek.h"
 
 #include "fallback/TesselAudioProcessorEditor.h"
 #include "Kern/Rezept/PlanerVokabeln.h"
@@ -181,7 +182,7 @@ void TesselAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void TesselAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Foreign or damaged state is ignored whole; the running state stays.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = kvo::bib::xmlAusBinaerSicher (data, sizeInBytes, 64);
     if (xml == nullptr || ! xml->hasTagName (parameter.state.getType()))
         return;
     const auto baum = juce::ValueTree::fromXml (*xml);
