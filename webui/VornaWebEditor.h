@@ -4,6 +4,7 @@
 #pragma once
 
 #include "webui/EditorRueckrufe.h"
+#include "webui/EditorTakt.h"
 #include "webui/LoopbackKanal.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -58,6 +59,10 @@ public:
     int gewuenschteBreiteJetzt() const { return gewuenschteBreite; }
     const kvo::web::SeitenKanal& seitenKanal() const { return kanal; }
     Netz* netzAnsicht() const { return netz.get(); }
+    bool notfallZeigt() const { return notfallAktiv; }
+
+    /** Stores a width the page asked for once it stood still for a second. */
+    std::function<void (int breite)> breiteSpeichern;
 
 private:
     class ZiehTakt : public juce::Timer
@@ -83,6 +88,9 @@ private:
     std::unique_ptr<Netz> netz;
     std::unique_ptr<juce::FileChooser> dateiWahl;
     std::function<void()> offeneWahlAbbrechen; // gives the open chooser's caller its empty answer
+
+    int notfallTakte = 0;
+    kvo::web::SichtStand sicht;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornaWebEditor)
 };
