@@ -6,6 +6,7 @@
 #include "processor/PluginProcessor.h"
 #include "webui/Runden.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvo::web
@@ -22,7 +23,12 @@ LiveAnzeigen::Quelle LiveAnzeigen::ausProzessor (TesselAudioProcessor& p)
 {
     Quelle q;
     q.oszilloskop = [&p] (float* aus) { return p.anzeigen.leseOszilloskop (aus); };
-    q.spielPositionen = [&p] (float* pos, int* spur) { return p.anzeigen.spielPositionen (pos, spur); };
+    // The position record keeps each voice's age, not its track: no track heads until it does.
+    q.spielPositionen = [&p] (float* pos, int* spur) {
+        const int n = p.anzeigen.spielPositionen (pos, nullptr);
+        std::fill (spur, spur + Anzeigen::spielMax, 0);
+        return n;
+    };
     q.spektrumRing = [&p] (float* aus) { p.anzeigen.spektrumLesen (aus); };
     q.rate = [&p] { return p.rateFuerNachricht.load (std::memory_order_relaxed); };
     q.hauptKlang = [&p] { return p.stimmen.klangIn (0); };

@@ -270,18 +270,20 @@ VornaWebEditor::~VornaWebEditor()
 void VornaWebEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff15181d));
-    if (! notfallAktiv)
-        return;
+    if (notfallAktiv)
+        notfallZeichnen (g, getWidth(), getHeight());
+}
 
-    const int breite = getWidth();
+void VornaWebEditor::notfallZeichnen (juce::Graphics& g, int breite, int hoehe)
+{
     const int rand = breite / 10 < 17 ? 16 : breite / 10;
     const int textBreite = std::max (0, breite - 2 * rand);
-    int rest = std::max (0, getHeight() - 2 * rand);
+    int rest = std::max (0, hoehe - 2 * rand);
     const float titel = (float) juce::jlimit (15, 24, breite / 26);
     const float text = (float) juce::jlimit (11, 16, breite / 40);
     int y = rand;
-    auto block = [&] (const juce::String& inhalt, juce::Font schrift, juce::uint32 farbe, int hoehe, int zeilen) {
-        const int h = std::min (hoehe, rest);
+    auto block = [&] (const juce::String& inhalt, juce::Font schrift, juce::uint32 farbe, int boxHoehe, int zeilen) {
+        const int h = std::min (boxHoehe, rest);
         g.setColour (juce::Colour (farbe));
         g.setFont (schrift);
         g.drawFittedText (inhalt, rand, y, textBreite, h, juce::Justification::centredTop, zeilen);

@@ -34,6 +34,8 @@ public:
     ~VornaWebEditor() override;
 
     void paint (juce::Graphics& g) override;
+    /** The help screen shown when the page never reports ready, for an editor of w x h. */
+    static void notfallZeichnen (juce::Graphics& g, int w, int h);
     void resized() override;
 
     /** To the page: only while the web view shows it (there is no view: always). */

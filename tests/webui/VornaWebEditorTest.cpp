@@ -64,3 +64,31 @@ TEST (WebEditor, GroesseKanalUndBereit)
     EXPECT_EQ (rahmen["e"].toString(), "vornaSichtbar");
     EXPECT_TRUE ((bool) rahmen["p"]);
 }
+
+// The help screen keeps inside its margins at any size; its title is drawn in the title colour.
+TEST (WebEditor, HilfeBildschirmInSeinenRaendern)
+{
+    for (auto [w, h] : { std::pair { 647, 879 }, { 478, 650 }, { 120, 90 } })
+    {
+        juce::Image bild (juce::Image::ARGB, w, h, true);
+        {
+            juce::Graphics g (bild);
+            g.fillAll (juce::Colour (0xff15181d));
+            VornaWebEditor::notfallZeichnen (g, w, h);
+        }
+        const int rand = w / 10 < 17 ? 16 : w / 10;
+        int titelPunkte = 0, ausserhalb = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const auto c = bild.getPixelAt (x, y);
+                const bool leer = c == juce::Colour (0xff15181d);
+                if (! leer && (y < rand || y >= h - rand || x < rand || x >= w - rand))
+                    ++ausserhalb;
+                titelPunkte += c == juce::Colour (0xffe3e8ed) && y < rand + 60;
+            }
+        EXPECT_EQ (ausserhalb, 0) << w << "x" << h;
+        if (h > 2 * rand + 20)
+            EXPECT_GT (titelPunkte, 0) << w << "x" << h;
+    }
+}
