@@ -104,11 +104,11 @@ double welleSeitenwert (juce::AudioProcessorValueTreeState& baum, bool istStart)
     return rundeAuf (w, 4);
 }
 
-juce::var platzWerte (juce::AudioProcessorValueTreeState& baum, const char* const (&liste)[5], double multiplikator)
+juce::var platzWerte (juce::AudioProcessorValueTreeState& baum, const char* const* liste, double multiplikator)
 {
     juce::Array<juce::var> werte;
-    for (const char* id : liste)
-        werte.add (rundeGanzGerade (echterWert (baum, id).value_or (0.0) * multiplikator));
+    for (int i = 0; i < 5; ++i)
+        werte.add (rundeGanzGerade (echterWert (baum, liste[i]).value_or (0.0) * multiplikator));
     return werte;
 }
 
@@ -120,8 +120,9 @@ juce::String schalterNameVonParameter (const juce::String& parameterId)
     return {};
 }
 
-ParameterAbbildung::ParameterAbbildung (TesselAudioProcessor& p, Seite s, Uhr u)
-    : prozessor (p), seite (std::move (s)), uhr (u ? std::move (u) : Uhr (&juce::Time::getMillisecondCounterHiRes))
+ParameterAbbildung::ParameterAbbildung (TesselAudioProcessor& p, std::map<juce::String, double>& werte, Seite s,
+                                        Uhr u)
+    : prozessor (p), seitenWerte (werte), seite (std::move (s)), uhr (u ? std::move (u) : Uhr (&juce::Time::getMillisecondCounterHiRes))
 {
     const auto& alle = prozessor.getParameters();
     for (int i = 0; i < alle.size(); ++i)
@@ -231,7 +232,7 @@ void ParameterAbbildung::schalter (const juce::String& parameterId, bool an)
     }
 }
 
-void ParameterAbbildung::platzParameter (const char* const (&liste)[5], const juce::var& ereignis,
+void ParameterAbbildung::platzParameter (const char* const* liste, const juce::var& ereignis,
                                          const juce::String& feldname, double skala)
 {
     const int platz = ereignis.getProperty ("platz", 0);

@@ -39,7 +39,7 @@ double pageWert (const ParameterZeile& zeile, juce::AudioProcessorValueTreeState
 // welleStart (istStart) or welleEnde, mirrored with reverse on, 4 decimals.
 double welleSeitenwert (juce::AudioProcessorValueTreeState& baum, bool istStart);
 // The five values of a slot family times multiplikator, rounded to integers (ties to even).
-juce::var platzWerte (juce::AudioProcessorValueTreeState& baum, const char* const (&liste)[5], double multiplikator);
+juce::var platzWerte (juce::AudioProcessorValueTreeState& baum, const char* const* liste, double multiplikator);
 
 // The page type of a switch parameter ("reverse" for smp_reverse ...); empty for any other id.
 juce::String schalterNameVonParameter (const juce::String& parameterId);
@@ -63,7 +63,8 @@ public:
         std::function<void()> umgebungGeaendert;
     };
 
-    ParameterAbbildung (TesselAudioProcessor& p, Seite seite, Uhr uhr = {});
+    // `seitenWerte`: the bridge's last page value of each grouped row (fx, mix), by page id.
+    ParameterAbbildung (TesselAudioProcessor& p, std::map<juce::String, double>& seitenWerte, Seite seite, Uhr uhr = {});
     // Ends every gesture still open.
     ~ParameterAbbildung();
 
@@ -74,7 +75,7 @@ public:
     // The six switches.
     void schalter (const juce::String& parameterId, bool an);
     // "blend", "offset", "slotWuerfel": the payload's `platz` (1..5) and its value field.
-    void platzParameter (const char* const (&liste)[5], const juce::var& ereignis, const juce::String& feldname,
+    void platzParameter (const char* const* liste, const juce::var& ereignis, const juce::String& feldname,
                          double skala);
     // "lautstaerke" {db}: -60..0 dB into the processor's overall level.
     void lautstaerke (double db);
@@ -95,9 +96,6 @@ public:
     Schnappschuss schnappschuss() const;
     bool gleich (const Schnappschuss& a, const Schnappschuss& b) const;
 
-    // Last page value of each grouped row (fx, mix), by page id; the publisher reads and writes it.
-    std::map<juce::String, double> seitenWerte;
-
     static constexpr double gestenAblaufMs = 300.0;
     static constexpr double ruheMs = 400.0;
     static constexpr std::size_t verlaufTiefe = 50;
@@ -109,6 +107,7 @@ private:
     double jetzt() const { return uhr(); }
 
     TesselAudioProcessor& prozessor;
+    std::map<juce::String, double>& seitenWerte;
     Seite seite;
     Uhr uhr;
     std::map<juce::String, double> gesten;

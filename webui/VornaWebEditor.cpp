@@ -4,6 +4,7 @@
 #include "dive/Zeitlog.h"
 #include "processor/PluginProcessor.h"
 #include "webui/FensterRegeln.h"
+#include "webui/Oberflaeche.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -194,8 +195,8 @@ VornaWebEditor::VornaWebEditor (TesselAudioProcessor& p, NetzFabrik fabrik)
     auto& log = Zeitlog::instanz();
     log.vermerk ("FENSTER auf");
 
-    // The processor's stored width and the settings file come with their own parts.
-    const int breite = startBreite (0, 0);
+    // The processor keeps no width of its own yet; the settings file's comes next.
+    const int breite = startBreite (0, fensterBreiteLesen());
 
     kanal.onEvent ([this] (const juce::String& id, const juce::var& nutzlast) {
         if (id == "vorna")
@@ -234,6 +235,12 @@ VornaWebEditor::VornaWebEditor (TesselAudioProcessor& p, NetzFabrik fabrik)
     dienste.fokusHolen = [this] { fokusHolen(); };
     dienste.fensterZiehen = [this] { fensterZiehen(); };
 
+    seitenBruecke = std::make_unique<Bruecke> (
+        p, [this] (const juce::String& event, const juce::var& nutzlast) { sendeAnSeite (event, nutzlast); });
+    seitenBruecke->rueckrufe = dienste;
+    seitenBruecke->bereitVerlangt = true;
+    hinweis = [this] (const juce::String& text) { seitenBruecke->hinweis (text); };
+
     if (fabrik && kanalLaeuft)
         netz = fabrik (kanal.url());
     if (netz != nullptr)
@@ -261,6 +268,8 @@ VornaWebEditor::~VornaWebEditor()
     stopTimer();
     ziehTakt.stopTimer();
     ziehen().fenster = nullptr;
+    hinweis = nullptr;
+    seitenBruecke.reset();
     netz.reset();
     dateiWahl.reset();
     // The channel's thread ends with the channel; nothing it posts outlives it.
@@ -282,6 +291,9 @@ void VornaWebEditor::notfallZeichnen (juce::Graphics& g, int breite, int hoehe)
     const float titel = (float) juce::jlimit (15, 24, breite / 26);
     const float text = (float) juce::jlimit (11, 16, breite / 40);
     int y = rand;
+    // Fitted text may spill a line at small sizes; the margins stay clear.
+    const juce::Graphics::ScopedSaveState zustand (g);
+    g.reduceClipRegion (rand, rand, textBreite, rest);
     auto block = [&] (const juce::String& inhalt, juce::Font schrift, juce::uint32 farbe, int boxHoehe, int zeilen) {
         const int h = std::min (boxHoehe, rest);
         g.setColour (juce::Colour (farbe));
@@ -318,8 +330,8 @@ void VornaWebEditor::resized()
 void VornaWebEditor::timerCallback()
 {
     const double jetzt = juce::Time::getMillisecondCounterHiRes();
-    if (const auto breite = breiteFaellig (gewuenschteBreite, breiteZeit, jetzt); breite && breiteSpeichern)
-        breiteSpeichern (*breite);
+    if (const auto breite = breiteFaellig (gewuenschteBreite, breiteZeit, jetzt))
+        fensterBreiteSchreiben (*breite);
 
     NotfallStand notfall { notfallAktiv, notfallTakte };
     const auto n = notfallSchritt (notfall, seiteBereit, isShowing(), netz != nullptr,
@@ -343,8 +355,8 @@ void VornaWebEditor::timerCallback()
         if (isVisible())
             zeigt = getParentComponent() != nullptr ? getParentComponent()->isShowing()
                                                     : peer != nullptr && ! peer->isMinimised();
-        const auto s = sichtSchritt (sicht, zeigt, peer != nullptr, netz->isVisible(), notfallAktiv, false,
-                                     [this] { return verdeckt(); });
+        const auto s = sichtSchritt (sicht, zeigt, peer != nullptr, netz->isVisible(), notfallAktiv,
+                                     seitenBruecke != nullptr, [this] { return verdeckt(); });
         sichtbar = s.sichtbar;
         for (bool m : s.meldungen)
             if (! m)
@@ -354,8 +366,11 @@ void VornaWebEditor::timerCallback()
         for (bool m : s.meldungen)
             if (m)
                 sendeAnSeite ("vornaSichtbar", true);
+        if (s.bereitReset)
+            seitenBruecke->bereit();
     }
-    juce::ignoreUnused (sichtbar);
+    if (seitenBruecke != nullptr)
+        seitenBruecke->takt (sichtbar);
 }
 
 void VornaWebEditor::sendeAnSeite (const juce::String& event, const juce::var& nutzlast)
@@ -366,6 +381,7 @@ void VornaWebEditor::sendeAnSeite (const juce::String& event, const juce::var& n
 
 void VornaWebEditor::seitenEreignis (const juce::var& nutzlast)
 {
+    seitenBruecke->ereignis (nutzlast);
     const auto typ = nutzlast.getProperty ("typ", {}).toString();
     auto& log = Zeitlog::instanz();
     if ((typ == "bereit" || typ == "aufgedeckt") && log.istAn())

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "webui/Bruecke.h"
 #include "webui/EditorRueckrufe.h"
 #include "webui/EditorTakt.h"
 #include "webui/LoopbackKanal.h"
@@ -62,9 +63,7 @@ public:
     const kvo::web::SeitenKanal& seitenKanal() const { return kanal; }
     Netz* netzAnsicht() const { return netz.get(); }
     bool notfallZeigt() const { return notfallAktiv; }
-
-    /** Stores a width the page asked for once it stood still for a second. */
-    std::function<void (int breite)> breiteSpeichern;
+    kvo::web::Bruecke& bruecke() { return *seitenBruecke; }
 
 private:
     class ZiehTakt : public juce::Timer
@@ -88,6 +87,8 @@ private:
     kvo::web::LoopbackKanal kanal;
     kvo::web::EditorRueckrufe dienste;
     std::unique_ptr<Netz> netz;
+    // After the channel it sends on; it goes first.
+    std::unique_ptr<kvo::web::Bruecke> seitenBruecke;
     std::unique_ptr<juce::FileChooser> dateiWahl;
     std::function<void()> offeneWahlAbbrechen; // gives the open chooser's caller its empty answer
 

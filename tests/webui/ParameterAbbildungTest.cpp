@@ -48,7 +48,8 @@ struct Aufbau
     TesselAudioProcessor p;
     Bruecke b;
     double uhr = 1000.0;
-    ParameterAbbildung abb { p, b.seite(), [this] { return uhr; } };
+    std::map<juce::String, double> seitenWerte;
+    ParameterAbbildung abb { p, seitenWerte, b.seite(), [this] { return uhr; } };
 
     double echt (const char* id) { return *echterWert (p.parameter, id); }
     int index (const char* id) { return p.parameter.getParameter (id)->getParameterIndex(); }
@@ -104,16 +105,16 @@ TEST (ParameterAbbildung, SeiteBehaeltIhrenWertOhneEcho)
     Aufbau a;
     // A grouped row keeps the page's own number where the parameter cannot show it.
     a.abb.param ("fx.dlt", 60);
-    EXPECT_EQ (a.abb.seitenWerte.at ("fx.dlt"), 60.0);
+    EXPECT_EQ (a.seitenWerte.at ("fx.dlt"), 60.0);
     a.abb.param ("fx.sat", 40);
-    EXPECT_EQ (a.abb.seitenWerte.at ("fx.sat"), 40.0);
+    EXPECT_EQ (a.seitenWerte.at ("fx.sat"), 40.0);
     // An ungrouped row goes into the bridge's cache under its key.
     a.abb.param ("glide", 25);
     EXPECT_EQ ((double) a.b.gemerkt.at ("glide"), 25.0);
     EXPECT_NEAR (a.echt (pid::tvnGlide), 0.25, 1e-6);
     // Unknown ids do nothing.
     a.abb.param ("fx.gibtsnicht", 3);
-    EXPECT_EQ (a.abb.seitenWerte.size(), 2u);
+    EXPECT_EQ (a.seitenWerte.size(), 2u);
 }
 
 TEST (ParameterAbbildung, StrangeWaehrendDerHoerSitzungAbgelehnt)
@@ -292,10 +293,11 @@ TEST (ParameterAbbildung, DestruktorSchliesstOffeneGesten)
     TesselAudioProcessor p;
     Bruecke b;
     Aufzeichner rec;
+    std::map<juce::String, double> werte;
     auto* q = p.parameter.getParameter (pid::fxHall);
     q->addListener (&rec);
     {
-        ParameterAbbildung abb (p, b.seite());
+        ParameterAbbildung abb (p, werte, b.seite());
         abb.param ("fx.rev", 30);
         abb.param ("fx.rev", 40);
         EXPECT_TRUE (abb.gesteOffen());

@@ -4,7 +4,10 @@
 #include "webui/WebView2Verfuegbar.h"
 
 #include "KanalKlient.h"
+#include "content/DatenOrdner.h"
 #include "processor/PluginProcessor.h"
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,19 @@ TEST (WebEditor, VerfuegbarkeitNurEigenstaendigMitAnzeigeUndWebView)
 
 TEST (WebEditor, GroesseKanalUndBereit)
 {
+    // The handshake writes the introduction marker: into a folder of the test's own.
+    const auto wurzel = juce::File::createTempFile ("_webeditor");
+    ASSERT_TRUE (wurzel.createDirectory());
+    ::setenv (kvo::preset::ersatzWurzelVariable, wurzel.getFullPathName().toRawUTF8(), 1);
+    struct Aufraeumen
+    {
+        juce::File w;
+        ~Aufraeumen()
+        {
+            ::unsetenv (kvo::preset::ersatzWurzelVariable);
+            w.deleteRecursively();
+        }
+    } aufraeumen { wurzel };
     TesselAudioProcessor p;
     VornaWebEditor editor (p, nullptr);
     // No display here: the opening size has no cap.
@@ -55,14 +71,25 @@ TEST (WebEditor, GroesseKanalUndBereit)
     klient.sendeText (R"({"e":"vorna","p":{"typ":"bereit"}})");
     EXPECT_TRUE (warteBis ([&] { return editor.istSeiteBereit(); }));
 
-    // Without a view the editor always sends.
+    // The bridge answers with the full state and the live displays (the introduction once per
+    // machine); without a view the editor always sends.
     ASSERT_TRUE (warteBis ([&] { return editor.seitenKanal().connected(); }));
     editor.sendeAnSeite ("vornaSichtbar", true);
     beast::error_code f;
-    const auto rahmen = juce::JSON::parse (juce::String (klient.lies (f)));
-    ASSERT_FALSE (f) << f.message();
-    EXPECT_EQ (rahmen["e"].toString(), "vornaSichtbar");
-    EXPECT_TRUE ((bool) rahmen["p"]);
+    std::vector<juce::var> rahmen;
+    juce::StringArray namen;
+    while (rahmen.empty() || rahmen.back()["e"].toString() != "vornaSichtbar")
+    {
+        rahmen.push_back (juce::JSON::parse (juce::String (klient.lies (f))));
+        ASSERT_FALSE (f) << f.message();
+        ASSERT_LE (rahmen.size(), 7u);
+        if (const auto e = rahmen.back()["e"].toString(); e != "vornaEinfuehrung")
+            namen.add (e);
+    }
+    EXPECT_EQ (namen.joinIntoString (" "),
+               "vornaZustand vornaHimmel vornaSpurKoepfe vornaPlayheads vornaWelle vornaSichtbar");
+    EXPECT_TRUE ((bool) rahmen.front()["p"]["voll"]);
+    EXPECT_TRUE ((bool) rahmen.back()["p"]);
 }
 
 // The help screen keeps inside its margins at any size; its title is drawn in the title colour.
@@ -89,6 +116,8 @@ TEST (WebEditor, HilfeBildschirmInSeinenRaendern)
             }
         EXPECT_EQ (ausserhalb, 0) << w << "x" << h;
         if (h > 2 * rand + 20)
+        {
             EXPECT_GT (titelPunkte, 0) << w << "x" << h;
+        }
     }
 }

@@ -7,6 +7,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/DatenOrdner.h"
 #include "processor/PluginProcessor.h"
+#include "webui/Bruecke.h"
 #include "webui/LoopbackKanal.h"
 
 #include <juce_events/juce_events.h>
@@ -124,10 +125,15 @@ int main (int argc, char** argv)
         proz.prepareToPlay (rate, block);
 
         kvo::web::LoopbackKanal kanal;
-        // The bridge takes the page's events here.
+        kvo::web::Bruecke bruecke (proz, [&kanal] (const juce::String& event, const juce::var& nutzlast) {
+            kanal.send (event, nutzlast);
+        });
+        bruecke.bereitVerlangt = true;
         const bool echo = juce::SystemStats::getEnvironmentVariable ("VORNA_SEITENHOST_ECHO", {}) == "1";
-        kanal.onEvent ([&kanal, echo] (const juce::String& id, const juce::var& nutzlast) {
+        kanal.onEvent ([&kanal, &bruecke, echo] (const juce::String& id, const juce::var& nutzlast) {
             jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+            if (id == "vorna")
+                bruecke.ereignis (nutzlast);
             if (! echo)
                 return;
             auto* o = new juce::DynamicObject();

@@ -1,0 +1,22 @@
+// The values the publisher sends for keys whose builders come with their own changes: each is the
+// value the page reads as "nothing there yet". A builder that lands takes its body out of here.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "webui/Bruecke.h"
+
+namespace kvo::web
+{
+namespace
+{
+juce::var leeresObjekt() { return juce::var (new juce::DynamicObject()); }
+} // namespace
+
+juce::var Bruecke::hoerWert() { return leeresObjekt(); }
+
+// No current preset file: the key is sent empty.
+juce::var Bruecke::presetWert() const { return {}; }
+bool Bruecke::kannUpdate() const { return false; }
+juce::var Bruecke::presetsWert() { return leeresObjekt(); }
+juce::var Bruecke::bibliothekWert() { return leeresObjekt(); }
+juce::var Bruecke::sammlungWert() { return {}; }
+std::int64_t Bruecke::sammlungDateiZeit() const { return 0; }
+} // namespace kvo::web

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "webui/Oberflaeche.h"
+
+#include "content/DatenOrdner.h"
+
+#include <limits>
+#include <memory>
+#include <mutex>
+
+namespace kvo::web
+{
+namespace
+{
+juce::File einstellungsOrdner() { return kvo::preset::datenOrdner().einstellungen; }
+
+juce::String attributLesen (const char* name)
+{
+    const auto xml = juce::parseXML (oberflaechenDatei());
+    return xml != nullptr ? xml->getStringAttribute (name) : juce::String();
+}
+
+// Only an absolute path counts: a relative one would land wherever the host was started.
+juce::File ordnerAus (const juce::String& pfad)
+{
+    if (! juce::File::isAbsolutePath (pfad))
+        return {};
+    const juce::File ordner (pfad);
+    return ordner.isDirectory() ? ordner : juce::File();
+}
+
+int ganzzahlVomAnfang (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    bool negativ = false;
+    if (*p == '-' || *p == '+')
+        negativ = p.getAndAdvance() == '-';
+    std::int64_t wert = 0;
+    constexpr std::int64_t grenze = (std::int64_t) std::numeric_limits<int>::max() + 1;
+    while (*p >= '0' && *p <= '9')
+        wert = std::min (grenze, wert * 10 + (std::int64_t) (p.getAndAdvance() - '0'));
+    if (negativ)
+        wert = -wert;
+    return (int) juce::jlimit<std::int64_t> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), wert);
+}
+
+// The framework's stream drops a short write without a word (a full disk truncates the file and
+// reports success), so the written length is checked against the text.
+bool textGanzSchreiben (const juce::File& ziel, const juce::String& text)
+{
+    const auto bytes = text.getNumBytesAsUTF8();
+    {
+        juce::FileOutputStream aus (ziel);
+        if (! aus.openedOk() || ! aus.setPosition (0) || ! aus.truncate().wasOk())
+            return false;
+        if (! aus.write (text.toRawUTF8(), bytes))
+            return false;
+        aus.flush();
+        if (aus.getStatus().failed())
+            return false;
+    }
+    return ziel.getSize() == (juce::int64) bytes;
+}
+} // namespace
+
+juce::File oberflaechenDatei() { return einstellungsOrdner().getChildFile ("VornaOberflaeche.xml"); }
+juce::File einfuehrungsMarke() { return einstellungsOrdner().getChildFile ("Einfuehrung-gezeigt.txt"); }
+
+int fensterBreiteLesen() { return ganzzahlVomAnfang (attributLesen ("fensterBreite")); }
+
+juce::File exportOrdnerLesen() { return ordnerAus (attributLesen ("exportOrdner")); }
+
+juce::File importDialogOrdnerLesen()
+{
+    if (auto ordner = ordnerAus (attributLesen ("importDialogOrdner")); ordner != juce::File())
+        return ordner;
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+}
+
+bool oberflaechenAttributSetzen (const juce::String& name, const juce::String& wert)
+{
+    const auto datei = oberflaechenDatei();
+    auto element = juce::parseXML (datei);
+    if (element == nullptr)
+        element = std::make_unique<juce::XmlElement> ("VornaOberflaeche");
+    element->setAttribute (name, wert);
+    kvo::preset::ordnerAnlegen (datei.getParentDirectory());
+    // Through a temporary file in the same folder: the old file stays whole when writing fails.
+    juce::TemporaryFile zwischen (datei);
+    return textGanzSchreiben (zwischen.getFile(), element->toString())
+           && zwischen.overwriteTargetFileWithTemporary();
+}
+
+void fensterBreiteSchreiben (int breite) { oberflaechenAttributSetzen ("fensterBreite", juce::String (breite)); }
+
+void exportOrdnerSchreiben (const juce::File& ordner)
+{
+    oberflaechenAttributSetzen ("exportOrdner", ordner.getFullPathName());
+}
+
+void importDialogOrdnerSchreiben (const juce::File& ordner)
+{
+    oberflaechenAttributSetzen ("importDialogOrdner", ordner.getFullPathName());
+}
+
+juce::String einfuehrungsText (juce::Time zeit)
+{
+    return "VORNA! - Einfuehrung gezeigt " + zeit.toISO8601 (true) + "\r\n";
+}
+
+bool einfuehrungsMarkeSchreiben()
+{
+    const auto marke = einfuehrungsMarke();
+    kvo::preset::ordnerAnlegen (marke.getParentDirectory());
+    const auto zwischen = marke.getSiblingFile ("." + marke.getFileName() + "."
+                                                + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp");
+    if (textGanzSchreiben (zwischen, einfuehrungsText (juce::Time::getCurrentTime())) && zwischen.moveFileTo (marke))
+        return true;
+    zwischen.deleteFile();
+    return false;
+}
+
+bool einfuehrungErstmals()
+{
+    // The system lock is per process; instances in this one meet here first.
+    static std::mutex imProzess;
+    const std::lock_guard<std::mutex> lk (imProzess);
+    juce::InterProcessLock sperre ("VORNA-Einfuehrung");
+    if (! sperre.enter (3000))
+        return false;
+    const bool neu = ! einfuehrungsMarke().existsAsFile() && einfuehrungsMarkeSchreiben();
+    sperre.exit();
+    return neu;
+}
+} // namespace kvo::web
