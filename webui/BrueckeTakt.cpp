@@ -9,7 +9,10 @@
 
 namespace kvo::web
 {
-juce::var Bruecke::favoritenWert() { return favoritenZustand (prozessor->tauchgang, angezeigteEbene(), aktuellerModus()); }
+juce::var Bruecke::favoritenWert()
+{
+    return favoritenZustand (prozessor->tauchgang, angezeigteEbene(), aktuellerModus(), aktuelleSaat());
+}
 
 juce::var Bruecke::schichtenWert()
 {

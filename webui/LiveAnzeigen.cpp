@@ -4,7 +4,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
-#include "webui/Runden.h"
+#include "webui/Seitenwert.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
-#include "webui/Runden.h"
+#include "webui/Seitenwert.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
-#include "webui/Runden.h"
+#include "webui/Seitenwert.h"
 
 #include <cmath>
 
@@ -12,16 +12,6 @@ namespace kvo::web
 {
 namespace
 {
-juce::var objekt (std::initializer_list<std::pair<const char*, juce::var>> felder)
-{
-    auto* o = new juce::DynamicObject();
-    for (const auto& [name, wert] : felder)
-        o->setProperty (name, wert);
-    return juce::var (o);
-}
-
-int saatKurz (std::uint32_t saat) { return (int) (saat % 100000u); }
-
 bool istStill (const juce::AudioBuffer<float>& puffer, double rate)
 {
     if (puffer.getNumChannels() == 0 || puffer.getNumSamples() == 0)
@@ -35,15 +25,12 @@ juce::var schloesserZustand (const std::array<bool, 5>& s)
     return objekt ({ { "level", s[0] }, { "mode", s[1] }, { "fx", s[2] }, { "mix", s[3] }, { "shots", s[4] } });
 }
 
-juce::var favoritenZustand (tvn::Tauchgang& dive, int ebene, int modusIndex)
+juce::var favoritenZustand (tvn::Tauchgang& dive, int ebene, int modusIndex, int aktuelleSaat)
 {
     const int spur = dive.spurenModus ? dive.neuesteSpur() : -1;
     auto& bezug = spur >= 0 ? dive.spuren[(std::size_t) spur].level
                             : dive.levelListe[(std::size_t) juce::jlimit (0, (int) dive.levelListe.size() - 1,
                                                                           (int) dive.aktuellerIndex)];
-    const auto& aktuell = dive.levelListe[(std::size_t) juce::jlimit (0, (int) dive.levelListe.size() - 1,
-                                                                       (int) dive.aktuellerIndex)];
-    const int aktuelleSaat = aktuell.nr > 0 ? saatKurz (aktuell.saat) : saatKurz ((std::uint32_t) dive.saat());
     // The dive's lookup may compute check values: at most once per call.
     int bezugGefunden = -2;
 

@@ -25,9 +25,9 @@ namespace kvo::web
 // The five lock groups in their order: level, mode, fx, mix, shots.
 juce::var schloesserZustand (const std::array<bool, 5>& sperren);
 
-// One entry per level favourite; `ebene` is the level number the page shows, `modusIndex` the
-// live mode choice.
-juce::var favoritenZustand (tvn::Tauchgang& dive, int ebene, int modusIndex);
+// One entry per level favourite; the current one shows the level number, live mode choice and
+// seed the page shows for the current level.
+juce::var favoritenZustand (tvn::Tauchgang& dive, int ebene, int modusIndex, int saat);
 
 // Exactly five entries: null for an empty slot, else {name, welle}.
 juce::var slotsZustand (const kvo::Anzeige& anzeige);

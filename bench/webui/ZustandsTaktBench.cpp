@@ -104,9 +104,7 @@ void messe (benchmark::State& state, int art)
             tick();
         ms.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - t0).count());
     }
-    std::sort (ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min (ms.size() - 1, ms.size() * 99 / 100)];
+    benchhilfe::verteilungMelden (state, std::move (ms));
 }
 } // namespace
 

@@ -224,8 +224,8 @@ TEST (ZustandsBauer, FavoritZeigtDenLebendenModus)
     anderer.pin = true;
     d.favoriten = { eins, anderer };
 
-    const auto v = favoritenZustand (d, 9, 0);
+    const auto v = favoritenZustand (d, 9, 0, 4321);
     ASSERT_EQ (v.size(), 2);
-    EXPECT_EQ (json (v[0]), R"({"level": 9, "modus": 0, "seed": 34567, "variante": 2, "pin": false, "rechnet": false})");
+    EXPECT_EQ (json (v[0]), R"({"level": 9, "modus": 0, "seed": 4321, "variante": 2, "pin": false, "rechnet": false})");
     EXPECT_EQ (json (v[1]), R"({"level": 5, "modus": 4, "seed": 34567, "variante": 2, "pin": true, "rechnet": true})");
 }

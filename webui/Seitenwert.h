@@ -1,9 +1,14 @@
-// Rounding of numbers for the page: fixed decimals half away from zero, or ties to even where a
-// display asks for it.
+// Small helpers for page values: objects from fields, rounding to fixed decimals (half away from
+// zero, or ties to even where a display asks for it) and the short seed the page shows.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 namespace kvo::web
 {
@@ -34,4 +39,15 @@ inline double rundeGerade (double x, int nachkomma) noexcept
 }
 
 inline int rundeGanzGerade (double x) noexcept { return std::isfinite (x) ? (int) std::nearbyint (x) : 0; }
+
+inline juce::var objekt (std::initializer_list<std::pair<const char*, juce::var>> felder)
+{
+    auto* o = new juce::DynamicObject();
+    for (const auto& [name, wert] : felder)
+        o->setProperty (name, wert);
+    return juce::var (o);
+}
+
+// A seed as the page shows it.
+inline int saatKurz (std::uint32_t saat) noexcept { return (int) (saat % 100000u); }
 } // namespace kvo::web
