@@ -121,3 +121,34 @@ TEST (WebEditor, HilfeBildschirmInSeinenRaendern)
         }
     }
 }
+
+// With a view but no window, the running tick tells the page once that it is hidden, hides the
+// view, and nothing live follows.
+TEST (WebEditor, OhneFensterEinmalVerborgen)
+{
+    struct TestNetz final : VornaWebEditor::Netz
+    {
+        void geheZu (const juce::String&) override {}
+    };
+    TesselAudioProcessor p;
+    VornaWebEditor editor (p, [] (const juce::String&) { return std::make_unique<TestNetz>(); });
+    ASSERT_NE (editor.netzAnsicht(), nullptr);
+    Klient klient;
+    ASSERT_FALSE (klient.verbinde (dynamic_cast<const LoopbackKanal&> (editor.seitenKanal())));
+    // Connected before the first tick runs (the tick runs only on the message loop).
+    for (int i = 0; i < 500 && ! editor.seitenKanal().connected(); ++i)
+        juce::Thread::sleep (2);
+    ASSERT_TRUE (editor.seitenKanal().connected());
+    auto wartet = [&] { return klient.strom.next_layer().available(); };
+    warteBis ([&] { return wartet() > 0; }, 2000);
+    ASSERT_GT (wartet(), 0u);
+    EXPECT_FALSE (editor.netzAnsicht()->isVisible());
+
+    beast::error_code f;
+    const auto rahmen = juce::JSON::parse (juce::String (klient.lies (f)));
+    ASSERT_FALSE (f) << f.message();
+    EXPECT_EQ (rahmen["e"].toString(), "vornaSichtbar");
+    EXPECT_FALSE ((bool) rahmen["p"]);
+    warteBis ([] { return false; }, 300); // about nine more ticks
+    EXPECT_EQ (wartet(), 0u);
+}
