@@ -35,10 +35,37 @@ int aufIntBegrenzt (double d)
 }
 } // namespace
 
-bool jsonGleich (const juce::var& a, const juce::var& b)
+juce::String jsonEinzeilig (const juce::var& v)
 {
-    return juce::JSON::toString (a, true, 15) == juce::JSON::toString (b, true, 15);
+    if (v.isDouble())
+    {
+        // The framework's writer ignores its decimal limit for doubles; this applies it.
+        const auto d = (double) v;
+        if (! std::isfinite (d))
+            return "null";
+        auto text = juce::String (d, 15);
+        if (text.containsChar ('.'))
+            text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+        return text == "-0" ? "0" : text;
+    }
+    if (const auto* liste = v.getArray())
+    {
+        juce::StringArray teile;
+        for (const auto& e : *liste)
+            teile.add (jsonEinzeilig (e));
+        return "[" + teile.joinIntoString (", ") + "]";
+    }
+    if (auto* o = v.getDynamicObject())
+    {
+        juce::StringArray teile;
+        for (const auto& e : o->getProperties())
+            teile.add (juce::JSON::toString (e.name.toString()) + ": " + jsonEinzeilig (e.value));
+        return "{" + teile.joinIntoString (", ") + "}";
+    }
+    return juce::JSON::toString (v, true);
 }
+
+bool jsonGleich (const juce::var& a, const juce::var& b) { return jsonEinzeilig (a) == jsonEinzeilig (b); }
 
 int feldInt (const juce::var& event, const char* name, int vorgabe)
 {

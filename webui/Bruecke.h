@@ -23,7 +23,9 @@ struct Anzeige;
 
 namespace kvo::web
 {
-/** True when both values give the same one-line JSON text (at most 15 decimals). */
+/** The value as JSON text on one line, numbers with at most 15 decimals. */
+juce::String jsonEinzeilig (const juce::var& v);
+/** True when both values give the same one-line JSON text. */
 bool jsonGleich (const juce::var& a, const juce::var& b);
 
 /** Payload fields as the page value converts them; a missing field or an event that is no

@@ -140,7 +140,7 @@ void Bruecke::sendeZustand (bool voll)
     }
 
     const auto hoer = hoerWert();
-    if (auto text = juce::JSON::toString (hoer, true, 15); voll || text != hoerText)
+    if (auto text = jsonEinzeilig (hoer); voll || text != hoerText)
     {
         hoerText = std::move (text);
         o->setProperty ("hoer", hoer);

@@ -4,6 +4,7 @@
 #include "webui/Bruecke.h"
 
 #include "content/DatenOrdner.h"
+#include "support/ErsatzWurzel.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "webui/Oberflaeche.h"
@@ -27,10 +28,7 @@ class BrueckeTest : public testing::Test
 protected:
     void SetUp() override
     {
-        wurzel = juce::File::createTempFile ("_bruecke");
-        ASSERT_TRUE (wurzel.createDirectory());
-        ::setenv (kvo::preset::ersatzWurzelVariable, wurzel.getFullPathName().toRawUTF8(), 1);
-        ::setenv (kvo::preset::registryDateiVariable, wurzel.getChildFile ("fehlt.reg").getFullPathName().toRawUTF8(), 1);
+        wurzel = std::make_unique<ErsatzWurzel> ("_bruecke");
         prozessor = std::make_unique<TesselAudioProcessor>();
         bruecke = std::make_unique<Bruecke> (
             *prozessor, [this] (const juce::String& e, const juce::var& p) { kanal.send (e, p); }, [this] { return uhr; });
@@ -44,9 +42,7 @@ protected:
     {
         bruecke.reset();
         prozessor.reset();
-        ::unsetenv (kvo::preset::ersatzWurzelVariable);
-        ::unsetenv (kvo::preset::registryDateiVariable);
-        wurzel.deleteRecursively();
+        wurzel.reset();
     }
 
     void seite (const char* text) { kanal.vonSeite ("vorna", json (text)); }
@@ -70,7 +66,7 @@ protected:
         return n;
     }
 
-    juce::File wurzel;
+    std::unique_ptr<ErsatzWurzel> wurzel;
     double uhr = 1000.0;
     SpeicherKanal kanal;
     std::unique_ptr<TesselAudioProcessor> prozessor;
@@ -323,13 +319,32 @@ TEST_F (BrueckeTest, TexteReisenUnveraendertDurchDenRahmen)
     EXPECT_EQ (nutzlast["hinweis"].toString(), text);
 }
 
-TEST (BrueckeJson, GleichNachEinzeiligemText)
+TEST (BrueckeJson, GleichNachEinzeiligemTextMitFuenfzehnStellen)
 {
-    EXPECT_TRUE (kvo::web::jsonGleich (json (R"({"a":[1,2.5],"b":null})"), json (R"({"a":[1,2.5],"b":null})")));
-    EXPECT_FALSE (kvo::web::jsonGleich (json (R"({"a":1,"b":2})"), json (R"({"b":2,"a":1})")));
-    EXPECT_FALSE (kvo::web::jsonGleich (juce::var (0.1), juce::var (0.1000000001)));
-    EXPECT_TRUE (kvo::web::jsonGleich (juce::var (0.1), juce::var (0.1 + 1e-17)));
-    EXPECT_FALSE (kvo::web::jsonGleich (juce::var(), juce::var (juce::Array<juce::var>())));
+    struct Fall
+    {
+        juce::var a, b;
+        bool gleich;
+    };
+    const Fall faelle[] {
+        { json (R"({"a":[1,2.5],"b":null})"), json (R"({"a":[1,2.5],"b":null})"), true },
+        { json (R"({"a":1,"b":2})"), json (R"({"b":2,"a":1})"), false },
+        { 0.1, 0.1000000000000001, true },
+        { 0.1, 0.100000000000001, false },
+        { json ("[0.30000000000000004]"), json ("[0.3]"), true },
+        { 2, 2.0, true },
+        { 1e300, 1e300, true },
+        { 1e300, 2e300, false },
+        { 0.0, -0.0, true },
+        { juce::var(), juce::var (juce::Array<juce::var>()), false },
+        { "1", 1, false },
+        { true, 1, false },
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ (kvo::web::jsonGleich (f.a, f.b), f.gleich)
+            << kvo::web::jsonEinzeilig (f.a) << " / " << kvo::web::jsonEinzeilig (f.b);
+    EXPECT_EQ (kvo::web::jsonEinzeilig (json (R"({"t":"a\"b","n":[1.25,-3,null,true]})")),
+               R"({"t": "a\"b", "n": [1.25, -3, null, true]})");
 }
 
 // Run only as the child of the test below: the timing log is opened once per process.
@@ -349,19 +364,16 @@ TEST (BrueckeKind, ZeitlogOhneTyp)
 
 TEST (BrueckeZeitlog, JedesEreignisSchliesstSeinenBereich)
 {
-    const auto ordner = juce::File::createTempFile ("_zeitlog");
-    ASSERT_TRUE (ordner.createDirectory());
-    const auto log = ordner.getChildFile ("zeit.csv");
+    const ErsatzWurzel ordner ("_zeitlog");
+    const auto log = ordner.wurzel.getChildFile ("zeit.csv");
     ::setenv ("VORNA_ZEITLOG", log.getFullPathName().toRawUTF8(), 1);
     ::setenv ("VORNA_BRUECKE_KIND", "1", 1);
-    ::setenv (kvo::preset::ersatzWurzelVariable, ordner.getFullPathName().toRawUTF8(), 1);
     juce::ChildProcess kind;
     const bool gestartet =
         kind.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
                                         "--gtest_filter=BrueckeKind.ZeitlogOhneTyp" });
     ::unsetenv ("VORNA_ZEITLOG");
     ::unsetenv ("VORNA_BRUECKE_KIND");
-    ::unsetenv (kvo::preset::ersatzWurzelVariable);
     ASSERT_TRUE (gestartet);
     const auto ausgabe = kind.readAllProcessOutput();
     ASSERT_TRUE (kind.waitForProcessToFinish (30000));
@@ -374,7 +386,6 @@ TEST (BrueckeZeitlog, JedesEreignisSchliesstSeinenBereich)
             summen.add (z);
     ASSERT_EQ (summen.size(), 1) << log.loadFileAsString();
     EXPECT_TRUE (summen[0].contains (", 3x,")) << summen[0];
-    ordner.deleteRecursively();
 }
 } // namespace
 

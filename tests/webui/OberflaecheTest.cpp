@@ -3,6 +3,7 @@
 #include "webui/Oberflaeche.h"
 
 #include "content/DatenOrdner.h"
+#include "support/ErsatzWurzel.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,6 @@ namespace
 class OberflaecheTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        wurzel = juce::File::createTempFile ("_oberflaeche");
-        ASSERT_TRUE (wurzel.createDirectory());
-        ::setenv (kvo::preset::ersatzWurzelVariable, wurzel.getFullPathName().toRawUTF8(), 1);
-    }
-    void TearDown() override
-    {
-        ::unsetenv (kvo::preset::ersatzWurzelVariable);
-        wurzel.deleteRecursively();
-    }
 
     static void schreibe (const char* text)
     {
@@ -39,7 +29,8 @@ protected:
         ASSERT_TRUE (oberflaechenDatei().replaceWithText (text));
     }
 
-    juce::File wurzel;
+    const ErsatzWurzel ersatz { "_oberflaeche" };
+    const juce::File& wurzel = ersatz.wurzel;
 };
 
 TEST_F (OberflaecheTest, OhneDateiDieVorgaben)

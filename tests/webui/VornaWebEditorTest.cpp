@@ -4,10 +4,8 @@
 #include "webui/WebView2Verfuegbar.h"
 
 #include "KanalKlient.h"
-#include "content/DatenOrdner.h"
 #include "processor/PluginProcessor.h"
-
-#include <cstdlib>
+#include "support/ErsatzWurzel.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +23,7 @@ TEST (WebEditor, VerfuegbarkeitNurEigenstaendigMitAnzeigeUndWebView)
 TEST (WebEditor, GroesseKanalUndBereit)
 {
     // The handshake writes the introduction marker: into a folder of the test's own.
-    const auto wurzel = juce::File::createTempFile ("_webeditor");
-    ASSERT_TRUE (wurzel.createDirectory());
-    ::setenv (kvo::preset::ersatzWurzelVariable, wurzel.getFullPathName().toRawUTF8(), 1);
-    struct Aufraeumen
-    {
-        juce::File w;
-        ~Aufraeumen()
-        {
-            ::unsetenv (kvo::preset::ersatzWurzelVariable);
-            w.deleteRecursively();
-        }
-    } aufraeumen { wurzel };
+    const ErsatzWurzel wurzel ("_webeditor");
     TesselAudioProcessor p;
     VornaWebEditor editor (p, nullptr);
     // No display here: the opening size has no cap.

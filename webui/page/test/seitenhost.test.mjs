@@ -117,8 +117,8 @@ test('Against vorna_seitenhost: emits before the socket opened arrive, 1,000 emi
   });
 });
 
-// The bridge answers "bereit" with the full state; until it is wired into the host this stays open.
-test('Against vorna_seitenhost: a full state arrives', { skip: grund, todo: 'the page bridge is not in the host yet' }, async () => {
+// The bridge answers "bereit" with the full state.
+test('Against vorna_seitenhost: a full state arrives', { skip: grund }, async () => {
   await mitHost({}, async (page, url) => {
     await page.addInitScript(mitschnitt);
     await page.goto(url);
