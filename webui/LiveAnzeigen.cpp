@@ -4,6 +4,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
+#include "webui/Bruecke.h"
 #include "webui/Seitenwert.h"
 
 #include <algorithm>
@@ -15,8 +16,6 @@ namespace
 {
 constexpr int fftOrdnung = 12;
 constexpr int fftPunkte = 1 << fftOrdnung;
-
-juce::String einzeilig (const juce::var& v) { return juce::JSON::toString (v, true, 15); }
 } // namespace
 
 LiveAnzeigen::Quelle LiveAnzeigen::ausProzessor (TesselAudioProcessor& p)
@@ -102,12 +101,12 @@ void LiveAnzeigen::sendePlayheads (bool voll)
         spurListe.add (s);
     const juce::var spurWert (spurListe), kopfWert (koepfe);
 
-    if (voll || ! koepfeGesendet || einzeilig (spurWert) != einzeilig (letzteSpurKoepfe))
+    if (voll || ! koepfeGesendet || ! jsonGleich (spurWert, letzteSpurKoepfe))
     {
         letzteSpurKoepfe = spurWert;
         sende ("vornaSpurKoepfe", spurWert);
     }
-    if (voll || ! koepfeGesendet || einzeilig (kopfWert) != einzeilig (letztePlayheads))
+    if (voll || ! koepfeGesendet || ! jsonGleich (kopfWert, letztePlayheads))
     {
         letztePlayheads = kopfWert;
         sende ("vornaPlayheads", kopfWert);

@@ -502,7 +502,7 @@ TEST_F (BrueckeTest, WartendesPresetNachDemVorladenOderVierSekunden)
     };
     bruecke->vorladenLaeuft = [&] { return laedt; };
     bruecke->presetWartet = true;
-    bruecke->presetPfad = wurzel.getChildFile ("A.vorna");
+    bruecke->presetPfad = wurzel->wurzel.getChildFile ("A.vorna");
     bruecke->presetSeit = uhr;
     uhr += 33;
     bruecke->takt (true);
