@@ -4,11 +4,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace benchhilfe
 {
+// Reports the median and the 99th percentile of per-iteration times (ms) as counters.
+inline void verteilungMelden (benchmark::State& state, std::vector<double> ms)
+{
+    if (ms.empty())
+        return;
+    std::sort (ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min (ms.size() - 1, ms.size() * 99 / 100)];
+}
+
 // Reports "cpu_pro_audio_s": CPU seconds spent per second of audio processed, i.e. the share of
 // one core the work needs in real time. Call once after the timing loop.
 inline void echtzeitAnteil (benchmark::State& state, double framesProIteration, double rate)

@@ -94,7 +94,20 @@ juce::String feldText (const juce::var& event, const char* name, const juce::Str
 }
 
 Bruecke::Bruecke (TesselAudioProcessor& p, Sender s, Uhr u)
-    : prozessor (&p), sender (std::move (s)), uhr (u ? std::move (u) : Uhr (&Zeitlog::standardUhr))
+    : prozessor (&p), sender (std::move (s)),
+      abbildung (p, seitenWerte,
+                 { [this] (const juce::String& k, const juce::var& v) { merke (k, v); },
+                   [this] (const juce::String& k) { vergiss (k); }, [this] (const juce::String& t) { hinweis (t); },
+                   [this] { bereit(); }, [this] { return prozessor->tauchgang.hoerModus; },
+                   [this] { prozessor->tauchgang.umgebungGeaendert(); } },
+                 [this] { return jetzt(); }),
+      anzeigen (LiveAnzeigen::ausProzessor (p),
+                [this] (const juce::String& e, const juce::var& v) {
+                    if (sender)
+                        sender (e, v);
+                },
+                [this] { return jetzt(); }),
+      uhr (u ? std::move (u) : Uhr (&Zeitlog::standardUhr))
 {
     stand = zustandsGeneration();
     rechnetStand = stand;
@@ -162,9 +175,9 @@ const std::vector<Bruecke::Zeile>& Bruecke::tabelle()
         { "wuerfelZurueck", true, &Bruecke::offen },
         { "schluepfen", true, &Bruecke::offen },
         { "kobbelSaat", false, &Bruecke::offen },
-        { "blend", false, &Bruecke::offen },
-        { "slotWuerfel", false, &Bruecke::offen },
-        { "offset", false, &Bruecke::offen },
+        { "blend", false, &Bruecke::beiBlend },
+        { "slotWuerfel", false, &Bruecke::beiSlotWuerfel },
+        { "offset", false, &Bruecke::beiOffset },
         { "modus", false, &Bruecke::offen },
         { "presetLaden", true, &Bruecke::offen },
         { "presetSpeichern", false, &Bruecke::offen },
@@ -174,10 +187,10 @@ const std::vector<Bruecke::Zeile>& Bruecke::tabelle()
         { "presetKategorie", false, &Bruecke::offen },
         { "presetLoeschen", false, &Bruecke::offen },
         { "presetInit", false, &Bruecke::beiPresetInit },
-        { "einstellungUndo", false, &Bruecke::offen },
-        { "einstellungRedo", false, &Bruecke::offen },
-        { "lautstaerke", false, &Bruecke::offen },
-        { "gain", false, &Bruecke::offen },
+        { "einstellungUndo", false, &Bruecke::beiEinstellungUndo },
+        { "einstellungRedo", false, &Bruecke::beiEinstellungRedo },
+        { "lautstaerke", false, &Bruecke::beiLautstaerke },
+        { "gain", false, &Bruecke::beiGain },
         { "print", true, &Bruecke::offen },
         { "zurueck", true, &Bruecke::offen },
         { "export", false, &Bruecke::offen },
@@ -189,12 +202,12 @@ const std::vector<Bruecke::Zeile>& Bruecke::tabelle()
         { "spurOktave", false, &Bruecke::offen },
         { "spurLaut", false, &Bruecke::offen },
         { "schichtExport", false, &Bruecke::offen },
-        { "reverse", false, &Bruecke::offen },
-        { "loop", false, &Bruecke::offen },
-        { "multiPoint", false, &Bruecke::offen },
-        { "multilevel", false, &Bruecke::offen },
-        { "layer", false, &Bruecke::offen },
-        { "sync", false, &Bruecke::offen },
+        { "reverse", false, &Bruecke::beiReverse },
+        { "loop", false, &Bruecke::beiLoop },
+        { "multiPoint", false, &Bruecke::beiMultiPoint },
+        { "multilevel", false, &Bruecke::beiMultilevel },
+        { "layer", false, &Bruecke::beiLayer },
+        { "sync", false, &Bruecke::beiSync },
         { "oneShotLaden", false, &Bruecke::offen },
         { "oneShotVorhoeren", false, &Bruecke::offen },
         { "oneShotEntfernen", false, &Bruecke::offen },
@@ -206,7 +219,7 @@ const std::vector<Bruecke::Zeile>& Bruecke::tabelle()
         { "fuettern", false, &Bruecke::offen },
         { "taste", false, &Bruecke::offen },
         { "ansicht", false, &Bruecke::beiAnsicht },
-        { "param", false, &Bruecke::offen },
+        { "param", false, &Bruecke::beiParam },
         { "entwicklerAnsicht", false, &Bruecke::beiEntwicklerAnsicht },
         { "fenster", false, &Bruecke::beiFenster },
         { "fensterZiehen", false, &Bruecke::beiFensterZiehen },
@@ -263,7 +276,11 @@ void Bruecke::bereit()
     stand = zustandsGeneration();
     gesendet.clear();
     letzteAnzeige.reset();
+    anzeigen.vergiss();
     sendeZustand (true);
+    anzeigen.sendeHimmel();
+    anzeigen.sendePlayheads (true);
+    anzeigen.sendeWelle (true);
 }
 
 void Bruecke::beiBereit (const juce::var&)

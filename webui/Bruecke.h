@@ -4,6 +4,9 @@
 #pragma once
 
 #include "webui/EditorRueckrufe.h"
+#include "webui/LiveAnzeigen.h"
+#include "webui/ParameterAbbildung.h"
+#include "webui/ZustandsBauer.h"
 
 #include <juce_core/juce_core.h>
 
@@ -62,6 +65,9 @@ public:
     void beruehrt();
     /** The ready reset: the page is given everything anew. */
     void bereit();
+    /** The editor's periodic work: the waiting preset, gestures, the settings history, the
+        navigation refresh and, while the page is live, the state and the live displays. */
+    void takt (bool sichtbar);
 
     /** Builds the state object; sends only changed keys unless voll. */
     void sendeZustand (bool voll);
@@ -99,6 +105,14 @@ public:
     /** Whether a print runs, until the processor reports it itself; empty: none runs. */
     std::function<bool()> druckLaeuftAbfrage;
 
+    // The waiting preset load (set by the preset command) and what loads it until the processor
+    // does: the loader answers whether it loaded and how many one-shots are missing.
+    bool presetWartet = false;
+    juce::File presetPfad;
+    double presetSeit = 0.0;
+    std::function<std::pair<bool, int> (const juce::File&)> presetLader;
+    std::function<bool()> vorladenLaeuft;
+
     // Caches of the publisher.
     juce::String hoerText;
     int meldungsZaehler = 0;
@@ -124,6 +138,10 @@ public:
     bool rechnet();
     juce::var hinweisWert() const;
     bool schalter (const char* id) const;
+    ZustandsBauer bauer;
+    ParameterAbbildung abbildung;
+    LiveAnzeigen anzeigen;
+
     /** The processor's state generation (0 while the processor keeps none). */
     int zustandsGeneration() const;
     bool druckLaeuft() const;
@@ -140,6 +158,21 @@ private:
     void beiEntwicklerAnsicht (const juce::var&);
     void beiFenster (const juce::var&);
     void beiFensterZiehen (const juce::var&);
+    void beiParam (const juce::var&);
+    void beiBlend (const juce::var&);
+    void beiSlotWuerfel (const juce::var&);
+    void beiOffset (const juce::var&);
+    void beiEinstellungUndo (const juce::var&);
+    void beiEinstellungRedo (const juce::var&);
+    void beiLautstaerke (const juce::var&);
+    void beiGain (const juce::var&);
+    void beiReverse (const juce::var&);
+    void beiLoop (const juce::var&);
+    void beiMultiPoint (const juce::var&);
+    void beiMultilevel (const juce::var&);
+    void beiLayer (const juce::var&);
+    void beiSync (const juce::var&);
+    void presetSchritt();
     /** A row whose command comes with its own change; routed, no effect yet. */
     void offen (const juce::var&) {}
 

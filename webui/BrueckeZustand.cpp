@@ -4,32 +4,13 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
+#include "webui/Seitenwert.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace kvo::web
 {
-namespace
-{
-juce::var objekt (std::initializer_list<std::pair<const char*, juce::var>> felder)
-{
-    auto* o = new juce::DynamicObject();
-    for (const auto& [k, v] : felder)
-        o->setProperty (k, v);
-    return juce::var (o);
-}
-
-// Half away from zero, as the page's numbers with decimals are given.
-double aufStellen (double wert, int stellen)
-{
-    const double f = std::pow (10.0, stellen);
-    return std::round (wert * f) / f;
-}
-
-int modulo100000 (std::uint32_t saat) { return (int) (saat % 100000u); }
-} // namespace
-
 void Bruecke::schluesselSetzen (juce::DynamicObject& o, const juce::String& key, const juce::var& wert, bool voll)
 {
     if (! voll)
@@ -75,8 +56,8 @@ int Bruecke::aktuelleSaat() const
     const auto& t = prozessor->tauchgang;
     const auto& aktuell = t.levelListe[(std::size_t) t.aktuellerIndex];
     if (aktuell.nr > 0)
-        return modulo100000 (aktuell.saat);
-    return modulo100000 ((std::uint32_t) t.saat());
+        return saatKurz (aktuell.saat);
+    return saatKurz ((std::uint32_t) t.saat());
 }
 
 bool Bruecke::rechnet()
@@ -174,7 +155,7 @@ void Bruecke::sendeZustand (bool voll)
     setze ("kannUndo", kannUndo());
     setze ("kannWuerfelZurueck", false);
     setze ("kannRedo", kannRedo());
-    setze ("lautstaerke", aufStellen (p.lautstaerkeDb.load(), 1));
+    setze ("lautstaerke", rundeAuf (p.lautstaerkeDb.load(), 1));
     setze ("gain", (int) std::lround (p.ausgabeGainDb.load()));
     setze ("schloesser", schloesserWert());
     setze ("rechnet", rechnet());
@@ -200,12 +181,12 @@ void Bruecke::sendeZustand (bool voll)
     setze ("sync", schalter (pid::tvnSync));
     setze ("layer", schalter (pid::smpLayer));
 
-    setze ("tempoJetzt", aufStellen (p.aktuellesTempo.load(), 1));
+    setze ("tempoJetzt", rundeAuf (p.aktuellesTempo.load(), 1));
     setze ("tempoVomWirt", p.hostTempoDa.load());
-    setze ("tempoEbene", aktuell.nr >= 1 ? aufStellen (t.aktuellesBpm(), 1) : 0.0);
+    setze ("tempoEbene", aktuell.nr >= 1 ? rundeAuf (t.aktuellesBpm(), 1) : 0.0);
     setze ("syncGedehnt", false); // the processor does not report its stretch yet
-    setze ("welleStart", aufStellen (welleStart(), 4));
-    setze ("welleEnde", aufStellen (welleEnde(), 4));
+    setze ("welleStart", rundeAuf (welleStart(), 4));
+    setze ("welleEnde", rundeAuf (welleEnde(), 4));
 
     auto* fx = new juce::DynamicObject();
     auto* mix = new juce::DynamicObject();

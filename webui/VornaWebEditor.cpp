@@ -276,16 +276,102 @@ VornaWebEditor::~VornaWebEditor()
     kanal.beende();
 }
 
-void VornaWebEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff15181d)); }
+void VornaWebEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff15181d));
+    if (notfallAktiv)
+        notfallZeichnen (g, getWidth(), getHeight());
+}
+
+void VornaWebEditor::notfallZeichnen (juce::Graphics& g, int breite, int hoehe)
+{
+    const int rand = breite / 10 < 17 ? 16 : breite / 10;
+    const int textBreite = std::max (0, breite - 2 * rand);
+    int rest = std::max (0, hoehe - 2 * rand);
+    const float titel = (float) juce::jlimit (15, 24, breite / 26);
+    const float text = (float) juce::jlimit (11, 16, breite / 40);
+    int y = rand;
+    // Fitted text may spill a line at small sizes; the margins stay clear.
+    const juce::Graphics::ScopedSaveState zustand (g);
+    g.reduceClipRegion (rand, rand, textBreite, rest);
+    auto block = [&] (const juce::String& inhalt, juce::Font schrift, juce::uint32 farbe, int boxHoehe, int zeilen) {
+        const int h = std::min (boxHoehe, rest);
+        g.setColour (juce::Colour (farbe));
+        g.setFont (schrift);
+        g.drawFittedText (inhalt, rand, y, textBreite, h, juce::Justification::centredTop, zeilen);
+        y += h;
+        rest -= h;
+    };
+    // The web view here is WebKitGTK; its Debian package is what the availability test looks for.
+    block ("VORNA! could not load its interface.", juce::Font (titel, juce::Font::bold), 0xffe3e8ed,
+           juce::roundToInt (titel * 2.4f), 2);
+    block ("The web view (WebKitGTK, Debian package libwebkit2gtk-4.0-dev) may be missing, blocked, or in the "
+           "middle of an update on this computer.",
+           juce::Font (text), 0xff98a2ae, juce::roundToInt (text * 4.5f), 4);
+    const int luecke = std::min (juce::roundToInt (text * 1.2f), rest);
+    y += luecke;
+    rest -= luecke;
+    const juce::StringArray schritte { "1.   Close this window and open it again.", "2.   Restart the program.",
+                                       "3.   Restart the computer. A library update",
+                                       "      only finishes after a restart.",
+                                       "4.   Install \"libwebkit2gtk-4.0-dev\" and \"libgtk-3-dev\"",
+                                       "      with apt-get, then restart." };
+    block (schritte.joinIntoString ("\n"), juce::Font (text), 0xffe3e8ed,
+           juce::roundToInt (text * 1.5f * (float) schritte.size()), schritte.size() + 2);
+    block ("plover-audio.example/vorna", juce::Font (text), 0xff98a2ae, juce::roundToInt (text * 2.2f), 1);
+}
 
 void VornaWebEditor::resized()
 {
     if (netz != nullptr)
-        netz->setBounds (getLocalBounds());
+        netz->setBounds (0, 0, getWidth(), getHeight());
 }
 
-// The editor's 33 ms tick belongs to the bridge's publishing.
-void VornaWebEditor::timerCallback() {}
+void VornaWebEditor::timerCallback()
+{
+    const double jetzt = juce::Time::getMillisecondCounterHiRes();
+    if (const auto breite = breiteFaellig (gewuenschteBreite, breiteZeit, jetzt))
+        fensterBreiteSchreiben (*breite);
+
+    NotfallStand notfall { notfallAktiv, notfallTakte };
+    const auto n = notfallSchritt (notfall, seiteBereit, isShowing(), netz != nullptr,
+                                   notfallTextGesetzt (juce::SystemStats::getEnvironmentVariable ("VORNA_NOTFALLTEXT", {})),
+                                   jetzt - startZeit);
+    notfallAktiv = notfall.aktiv;
+    notfallTakte = notfall.takte;
+    if (n.gestartet)
+    {
+        netz->setVisible (false);
+        repaint();
+    }
+    if (n.netzSichtbar && netz != nullptr)
+        netz->setVisible (*n.netzSichtbar);
+
+    bool sichtbar = true;
+    if (netz != nullptr)
+    {
+        bool zeigt = false;
+        auto* peer = getPeer();
+        if (isVisible())
+            zeigt = getParentComponent() != nullptr ? getParentComponent()->isShowing()
+                                                    : peer != nullptr && ! peer->isMinimised();
+        const auto s = sichtSchritt (sicht, zeigt, peer != nullptr, netz->isVisible(), notfallAktiv,
+                                     seitenBruecke != nullptr, [this] { return verdeckt(); });
+        sichtbar = s.sichtbar;
+        for (bool m : s.meldungen)
+            if (! m)
+                sendeAnSeite ("vornaSichtbar", false); // while the view still shows
+        if (s.netzSichtbar)
+            netz->setVisible (*s.netzSichtbar);
+        for (bool m : s.meldungen)
+            if (m)
+                sendeAnSeite ("vornaSichtbar", true);
+        if (s.bereitReset)
+            seitenBruecke->bereit();
+    }
+    if (seitenBruecke != nullptr)
+        seitenBruecke->takt (sichtbar);
+}
 
 void VornaWebEditor::sendeAnSeite (const juce::String& event, const juce::var& nutzlast)
 {
@@ -308,6 +394,7 @@ void VornaWebEditor::seitenEreignis (const juce::var& nutzlast)
     if (typ == "bereit")
     {
         seiteBereit = true;
+        sichtBeiBereit (sicht, netz == nullptr || netz->isVisible());
         if (notfallAktiv)
         {
             notfallAktiv = false;

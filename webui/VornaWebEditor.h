@@ -5,6 +5,7 @@
 
 #include "webui/Bruecke.h"
 #include "webui/EditorRueckrufe.h"
+#include "webui/EditorTakt.h"
 #include "webui/LoopbackKanal.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -34,6 +35,8 @@ public:
     ~VornaWebEditor() override;
 
     void paint (juce::Graphics& g) override;
+    /** The help screen shown when the page never reports ready, for an editor of w x h. */
+    static void notfallZeichnen (juce::Graphics& g, int w, int h);
     void resized() override;
 
     /** To the page: only while the web view shows it (there is no view: always). */
@@ -59,6 +62,7 @@ public:
     int gewuenschteBreiteJetzt() const { return gewuenschteBreite; }
     const kvo::web::SeitenKanal& seitenKanal() const { return kanal; }
     Netz* netzAnsicht() const { return netz.get(); }
+    bool notfallZeigt() const { return notfallAktiv; }
     kvo::web::Bruecke& bruecke() { return *seitenBruecke; }
 
 private:
@@ -87,6 +91,9 @@ private:
     std::unique_ptr<kvo::web::Bruecke> seitenBruecke;
     std::unique_ptr<juce::FileChooser> dateiWahl;
     std::function<void()> offeneWahlAbbrechen; // gives the open chooser's caller its empty answer
+
+    int notfallTakte = 0;
+    kvo::web::SichtStand sicht;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornaWebEditor)
 };

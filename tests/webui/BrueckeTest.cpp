@@ -388,3 +388,150 @@ TEST (BrueckeZeitlog, JedesEreignisSchliesstSeinenBereich)
     EXPECT_TRUE (summen[0].contains (", 3x,")) << summen[0];
 }
 } // namespace
+
+// ---- the tick, the parameter commands and the waiting preset ---------------------------------
+
+TEST_F (BrueckeTest, SchalterMitIhrenVorgaben)
+{
+    auto echt = [this] (const char* id) { return prozessor->parameter.getRawParameterValue (id)->load(); };
+    seite (R"({"typ":"sync","an":false})");
+    EXPECT_EQ (echt (pid::tvnSync), 0.0f);
+    seite (R"({"typ":"sync"})");
+    EXPECT_EQ (echt (pid::tvnSync), 1.0f);
+    seite (R"({"typ":"reverse","an":true})");
+    EXPECT_EQ (echt (pid::smpReverse), 1.0f);
+    seite (R"({"typ":"reverse"})");
+    EXPECT_EQ (echt (pid::smpReverse), 0.0f);
+    seite (R"({"typ":"lautstaerke","db":-80})");
+    EXPECT_EQ (prozessor->lautstaerkeDb.load(), -60.0f);
+    seite (R"({"typ":"blend","platz":2,"wert":150})");
+    EXPECT_EQ (echt (pid::smpBlend[1]), 1.0f);
+}
+
+TEST_F (BrueckeTest, TaktSendetErstNachBereitUndNurGeaenderteMitglieder)
+{
+    bruecke->bereitVerlangt = true;
+    bruecke->takt (true);
+    EXPECT_TRUE (kanal.gesendet.empty());
+    seite (R"({"typ":"bereit"})");
+    kanal.gesendet.clear();
+
+    // The page's own change is not echoed; a change from elsewhere sends its one member.
+    seite (R"({"typ":"param","id":"mix.a","wert":120})");
+    uhr += 33;
+    bruecke->takt (true);
+    EXPECT_TRUE (zustaende().empty());
+    auto* decay = prozessor->parameter.getParameter (pid::mixDecay);
+    decay->setValueNotifyingHost (decay->convertTo0to1 (250.0f));
+    uhr += 33;
+    bruecke->takt (true);
+    auto z = zustaende();
+    ASSERT_EQ (z.size(), 1u);
+    EXPECT_EQ (juce::JSON::toString (z[0], true), R"({"mix": {"d": 250.0}})");
+
+    // A choice snaps: the page is told the value it stands on.
+    seite (R"({"typ":"param","id":"fx.dlt","wert":60})");
+    uhr += 33;
+    bruecke->takt (true);
+    z = zustaende();
+    ASSERT_EQ (z.size(), 1u);
+    EXPECT_EQ ((double) z[0]["fx"]["dlt"], 50.0);
+
+    // Hidden: nothing live is sent.
+    decay->setValueNotifyingHost (decay->convertTo0to1 (300.0f));
+    uhr += 33;
+    bruecke->takt (false);
+    EXPECT_TRUE (kanal.gesendet.empty());
+}
+
+TEST_F (BrueckeTest, UndoEndetImVollenStand)
+{
+    seite (R"({"typ":"bereit"})");
+    bruecke->takt (true); // the history's starting point
+    kanal.gesendet.clear();
+    seite (R"({"typ":"param","id":"mix.r","wert":900})");
+    for (int i = 0; i < 30; ++i)
+    {
+        uhr += 33;
+        bruecke->takt (true);
+    }
+    ASSERT_TRUE (bruecke->abbildung.kannUndo());
+    zustaende();
+    seite (R"({"typ":"einstellungUndo"})");
+    EXPECT_EQ (anzahl ("vornaWelle"), 1); // the ready reset's forced waveform
+    const auto z = zustaende();
+    ASSERT_EQ (z.size(), 1u);
+    EXPECT_TRUE ((bool) z[0]["voll"]);
+    EXPECT_FALSE ((bool) z[0]["kannUndo"]);
+    EXPECT_TRUE ((bool) z[0]["kannRedo"]);
+}
+
+TEST_F (BrueckeTest, NavigationNachSechshundertMillisekundenNichtWaehrendDesTauchens)
+{
+    seite (R"({"typ":"bereit"})");
+    zustaende();
+    auto& t = prozessor->tauchgang;
+    bruecke->beruehrt();
+    t.offeneDruecke = 1; // the dive is busy
+    for (int i = 0; i < 30; ++i)
+    {
+        uhr += 33;
+        bruecke->takt (true);
+    }
+    for (const auto& z : zustaende())
+        EXPECT_FALSE (z.hasProperty ("level"));
+    t.offeneDruecke = 0;
+    uhr += 33;
+    bruecke->takt (true);
+    const auto z = zustaende();
+    ASSERT_EQ (z.size(), 1u);
+    for (const char* k : { "level", "bestLevel", "variante", "favoriten", "modus", "seed", "strange" })
+        EXPECT_TRUE (z[0].hasProperty (k)) << k;
+    EXPECT_FALSE (bruecke->nachfassen);
+}
+
+TEST_F (BrueckeTest, WartendesPresetNachDemVorladenOderVierSekunden)
+{
+    seite (R"({"typ":"bereit"})");
+    zustaende();
+    int geladen = 0;
+    bool laedt = true;
+    bruecke->presetLader = [&] (const juce::File&) {
+        ++geladen;
+        return std::pair { true, 2 };
+    };
+    bruecke->vorladenLaeuft = [&] { return laedt; };
+    bruecke->presetWartet = true;
+    bruecke->presetPfad = wurzel->wurzel.getChildFile ("A.vorna");
+    bruecke->presetSeit = uhr;
+    uhr += 33;
+    bruecke->takt (true);
+    auto z = zustaende();
+    ASSERT_EQ (z.size(), 1u);
+    EXPECT_FALSE ((bool) z[0]["klangBereit"]);
+    while (uhr - bruecke->presetSeit <= 4000.0)
+    {
+        bruecke->takt (true);
+        uhr += 33;
+    }
+    EXPECT_EQ (geladen, 0);
+    bruecke->takt (true);
+    EXPECT_EQ (geladen, 1);
+    z = zustaende();
+    ASSERT_FALSE (z.empty());
+    EXPECT_TRUE ((bool) z.back()["voll"]);
+    EXPECT_EQ (z.back()["hinweis"].toString(), "2 one-shot(s) missing.");
+    EXPECT_TRUE ((bool) z.back()["klangBereit"]);
+
+    // Once the preload is done, at once; a failed load says so.
+    bruecke->presetLader = [&] (const juce::File&) {
+        ++geladen;
+        return std::pair { false, 0 };
+    };
+    laedt = false;
+    bruecke->presetWartet = true;
+    bruecke->presetSeit = uhr;
+    bruecke->takt (true);
+    EXPECT_EQ (geladen, 2);
+    EXPECT_EQ (bruecke->hinweisText, "Preset could not be loaded.");
+}

@@ -58,18 +58,84 @@ TEST (WebEditor, GroesseKanalUndBereit)
     klient.sendeText (R"({"e":"vorna","p":{"typ":"bereit"}})");
     EXPECT_TRUE (warteBis ([&] { return editor.istSeiteBereit(); }));
 
-    // The bridge answers with the full state; without a view the editor always sends.
+    // The bridge answers with the full state and the live displays (the introduction once per
+    // machine); without a view the editor always sends.
     ASSERT_TRUE (warteBis ([&] { return editor.seitenKanal().connected(); }));
     editor.sendeAnSeite ("vornaSichtbar", true);
     beast::error_code f;
     std::vector<juce::var> rahmen;
+    juce::StringArray namen;
     while (rahmen.empty() || rahmen.back()["e"].toString() != "vornaSichtbar")
     {
         rahmen.push_back (juce::JSON::parse (juce::String (klient.lies (f))));
         ASSERT_FALSE (f) << f.message();
-        ASSERT_LE (rahmen.size(), 3u);
+        ASSERT_LE (rahmen.size(), 7u);
+        if (const auto e = rahmen.back()["e"].toString(); e != "vornaEinfuehrung")
+            namen.add (e);
     }
-    EXPECT_EQ (rahmen.front()["e"].toString(), "vornaZustand");
+    EXPECT_EQ (namen.joinIntoString (" "),
+               "vornaZustand vornaHimmel vornaSpurKoepfe vornaPlayheads vornaWelle vornaSichtbar");
     EXPECT_TRUE ((bool) rahmen.front()["p"]["voll"]);
     EXPECT_TRUE ((bool) rahmen.back()["p"]);
+}
+
+// The help screen keeps inside its margins at any size; its title is drawn in the title colour.
+TEST (WebEditor, HilfeBildschirmInSeinenRaendern)
+{
+    for (auto [w, h] : { std::pair { 647, 879 }, { 478, 650 }, { 120, 90 } })
+    {
+        juce::Image bild (juce::Image::ARGB, w, h, true);
+        {
+            juce::Graphics g (bild);
+            g.fillAll (juce::Colour (0xff15181d));
+            VornaWebEditor::notfallZeichnen (g, w, h);
+        }
+        const int rand = w / 10 < 17 ? 16 : w / 10;
+        int titelPunkte = 0, ausserhalb = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const auto c = bild.getPixelAt (x, y);
+                const bool leer = c == juce::Colour (0xff15181d);
+                if (! leer && (y < rand || y >= h - rand || x < rand || x >= w - rand))
+                    ++ausserhalb;
+                titelPunkte += c == juce::Colour (0xffe3e8ed) && y < rand + 60;
+            }
+        EXPECT_EQ (ausserhalb, 0) << w << "x" << h;
+        if (h > 2 * rand + 20)
+        {
+            EXPECT_GT (titelPunkte, 0) << w << "x" << h;
+        }
+    }
+}
+
+// With a view but no window, the running tick tells the page once that it is hidden, hides the
+// view, and nothing live follows.
+TEST (WebEditor, OhneFensterEinmalVerborgen)
+{
+    struct TestNetz final : VornaWebEditor::Netz
+    {
+        void geheZu (const juce::String&) override {}
+    };
+    TesselAudioProcessor p;
+    VornaWebEditor editor (p, [] (const juce::String&) { return std::make_unique<TestNetz>(); });
+    ASSERT_NE (editor.netzAnsicht(), nullptr);
+    Klient klient;
+    ASSERT_FALSE (klient.verbinde (dynamic_cast<const LoopbackKanal&> (editor.seitenKanal())));
+    // Connected before the first tick runs (the tick runs only on the message loop).
+    for (int i = 0; i < 500 && ! editor.seitenKanal().connected(); ++i)
+        juce::Thread::sleep (2);
+    ASSERT_TRUE (editor.seitenKanal().connected());
+    auto wartet = [&] { return klient.strom.next_layer().available(); };
+    warteBis ([&] { return wartet() > 0; }, 2000);
+    ASSERT_GT (wartet(), 0u);
+    EXPECT_FALSE (editor.netzAnsicht()->isVisible());
+
+    beast::error_code f;
+    const auto rahmen = juce::JSON::parse (juce::String (klient.lies (f)));
+    ASSERT_FALSE (f) << f.message();
+    EXPECT_EQ (rahmen["e"].toString(), "vornaSichtbar");
+    EXPECT_FALSE ((bool) rahmen["p"]);
+    warteBis ([] { return false; }, 300); // about nine more ticks
+    EXPECT_EQ (wartet(), 0u);
 }

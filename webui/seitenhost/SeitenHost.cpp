@@ -149,7 +149,8 @@ int main (int argc, char** argv)
         else
         {
             TaktFaden audio (proz, rate, block);
-            Takt takt ([] {});
+            // The page host has no window: its page always counts as visible.
+            Takt takt ([&bruecke] { bruecke.takt (true); });
             EndeWaechter waechter;
             // After the framework and the processor are up, so no handler of theirs replaces ours.
             struct sigaction aktion {};

@@ -1,0 +1,75 @@
+// The bridge's tick and the state keys its builders make: favourites, layers, zones, locks and
+// slots, and the waiting preset load.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "webui/Bruecke.h"
+
+#include "dive/Zeitlog.h"
+#include "webui/EditorTakt.h"
+#include "processor/PluginProcessor.h"
+
+namespace kvo::web
+{
+juce::var Bruecke::favoritenWert()
+{
+    return favoritenZustand (prozessor->tauchgang, angezeigteEbene(), aktuellerModus(), aktuelleSaat());
+}
+
+juce::var Bruecke::schichtenWert()
+{
+    // The dive describes no layers yet: an empty text and no layers.
+    auto wert = bauer.schichtenZustand ({}, [] { return std::vector<SchichtBeschreibung> {}; });
+    herkunftAnteil = bauer.herkunftAnteil;
+    return wert;
+}
+
+juce::var Bruecke::zonenWert() { return bauer.zonenZustand (zonenEingabenLesen (*prozessor, angezeigteEbene())); }
+
+// The processor keeps no randomizer locks yet: every group is free.
+juce::var Bruecke::schloesserWert() { return schloesserZustand ({}); }
+
+juce::var Bruecke::slotsWert (const kvo::Anzeige& anzeige) { return slotsZustand (anzeige); }
+
+bool Bruecke::klangBereit() const { return ! presetWartet; }
+
+void Bruecke::presetSchritt()
+{
+    if (! presetWartet || ! presetFaellig (true, presetSeit, jetzt(), vorladenLaeuft && vorladenLaeuft()))
+        return;
+    presetWartet = false;
+    const auto [geladen, fehlend] = presetLader ? presetLader (presetPfad) : std::pair { false, 0 };
+    if (const auto text = presetHinweis (geladen, fehlend); text.isNotEmpty())
+        hinweis (text);
+    bereit();
+    // Preloading the preset after it waits for the preset lists and the processor's preload.
+}
+
+void Bruecke::takt (bool sichtbar)
+{
+    const bool live = sichtbar && (! bereitVerlangt || bereitErhalten);
+    const Zeitlog::Messung messung ("Bruecke.takt");
+    auto& t = prozessor->tauchgang;
+    t.spurAbgleichFaellig();
+    presetSchritt();
+
+    const double jetztMs = jetzt();
+    if (live && zustandsGeneration() != stand)
+        bereit();
+    abbildung.gestenAltern();
+    abbildung.einstellungenMerken (zustandsGeneration());
+    if (nachfassenFaellig (nachfassen, nachfassenUm, jetztMs, t.beschaeftigt()))
+    {
+        for (const char* k : { "level", "bestLevel", "variante", "favoriten", "modus", "seed", "strange" })
+            vergiss (k);
+        nachfassen = false;
+    }
+    if (live)
+    {
+        sendeZustand (false);
+        anzeigen.sendeHimmel();
+        anzeigen.sendePlayheads (false);
+        anzeigen.sendeWelle (false);
+        if (mixAnsicht && sender)
+            anzeigen.sendeSpektrum();
+    }
+}
+} // namespace kvo::web
