@@ -410,7 +410,12 @@ function slotKachel(s, i) {
       slotZeilenNeu();
     });
     wuerfel.setAttribute('aria-pressed', an ? 'true' : 'false');
-    kopf.append(element('span', 'slot-nr', 'SLOT ' + (i + 1)), wuerfel);
+    const weg = knopf('slot-weg', '×', 'Remove ' + s.name, () => {
+      melde('oneShotEntfernen', { platz: i + 1 });
+      SLOTS[i] = { name: '', voll: false, welle: null };
+      slotZeilenNeu();
+    });
+    kopf.append(element('span', 'slot-nr', 'SLOT ' + (i + 1)), wuerfel, weg);
     const cv = element('canvas', 'slot-welle');
     cv.dataset.platz = String(i);
     const blend = clamp(Math.round(alsZahl(WERTE.blend[i]) ?? 0), 0, 100);
@@ -433,12 +438,7 @@ function slotKachel(s, i) {
     });
     balken.addEventListener('click', e => e.stopPropagation());
     balken.addEventListener('pointerenter', () => SLOT.erklaere('blend'));
-    const weg = knopf('slot-weg', '×', 'Remove ' + s.name, () => {
-      melde('oneShotEntfernen', { platz: i + 1 });
-      SLOTS[i] = { name: '', voll: false, welle: null };
-      slotZeilenNeu();
-    });
-    el.append(kopf, element('span', 'slot-name', s.name), cv, zeile, balken, weg);
+    el.append(kopf, element('span', 'slot-name', s.name), cv, zeile, balken);
   } else {
     el.append(element('span', 'slot-leer1', '+ DROP'), element('span', 'slot-leer2', 'ONE-SHOT'));
   }
