@@ -116,36 +116,15 @@ function flaggenGriff(cv) {
 
 // ---- buttons that repeat while held, and the export grip
 
-// Pressing clicks at once; after 380 ms it repeats every 110 ms six times, then every 55 ms.
-// The browser's own click after the release is swallowed.
-function halten(el, fn) {
-  let uhr = 0, los = -Infinity;
-  const stopp = () => { clearTimeout(uhr); uhr = 0; };
-  const schritt = n => {
-    if (!el.isConnected || el.disabled) { stopp(); return; }
-    fn();
-    uhr = setTimeout(() => schritt(n + 1), n < 5 ? 110 : 55);
-  };
-  el.addEventListener('pointerdown', e => {
-    if (el.disabled || e.button !== 0) return;
-    e.preventDefault();
-    try { el.setPointerCapture(e.pointerId); } catch (x) { /* synthetic pointer */ }
-    fn();
-    uhr = setTimeout(() => schritt(0), 380);
-  });
-  for (const art of ['pointerup', 'pointercancel', 'pointerleave', 'lostpointercapture']) el.addEventListener(art, () => { if (uhr) los = jetzt(); stopp(); });
-  el.addEventListener('click', e => { if (jetzt() - los < 60 || e.detail > 0) { e.preventDefault(); e.stopImmediatePropagation(); } });
-}
-
-// Held tempo arrows: at once, then every 320 ms for the first four steps, then every 70 ms.
-function tempoHalten(el, richtung) {
-  let uhr = 0, n = 0;
+// A held button acts at once and then after each pause(n) (n actions so far) until released,
+// left, cancelled, disabled or gone. The browser's own click after the release is swallowed.
+function wiederholen(el, fn, pause) {
+  let uhr = 0, n = 0, los = -Infinity;
   const stopp = () => { clearTimeout(uhr); uhr = 0; };
   const schritt = () => {
     if (!el.isConnected || el.disabled) { stopp(); return; }
-    n++;
-    tempoSchritt(richtung * (n >= 14 ? 5 : 1));
-    uhr = setTimeout(schritt, n < 4 ? 320 : 70);
+    fn(n++);
+    uhr = setTimeout(schritt, pause(n));
   };
   el.addEventListener('pointerdown', e => {
     if (el.disabled || e.button !== 0) return;
@@ -154,8 +133,15 @@ function tempoHalten(el, richtung) {
     n = 0;
     schritt();
   });
-  for (const art of ['pointerup', 'pointercancel', 'pointerleave', 'lostpointercapture']) el.addEventListener(art, stopp);
+  for (const art of ['pointerup', 'pointercancel', 'pointerleave', 'lostpointercapture']) el.addEventListener(art, () => { if (uhr) los = jetzt(); stopp(); });
+  el.addEventListener('click', e => { if (jetzt() - los < 60 || e.detail > 0) { e.preventDefault(); e.stopImmediatePropagation(); } });
 }
+
+// Small arrows: first repeat at 380 ms, six repeats 110 ms apart (to 930 ms), then every 55 ms.
+const halten = (el, fn) => wiederholen(el, fn, n => (n === 1 ? 380 : n <= 6 ? 110 : 55));
+
+// Tempo arrows: 320 ms apart for the first four steps, then every 70 ms; 5 BPM from the 14th step.
+const tempoHalten = (el, richtung) => wiederholen(el, i => tempoSchritt(richtung * (i + 1 >= 14 ? 5 : 1)), n => (n < 4 ? 320 : 70));
 
 // Click, or a drag of more than 6 px that hands the file to the host.
 function exportGriff(el, klick, ziehen) {
@@ -319,8 +305,9 @@ function schichtKachel(l, i) {
   const hin = ziehen => melde('schichtExport', { nr, ziehen });
   exportGriff(ausfuhr, () => hin(false), () => hin(true));
   exportGriff(cv, null, () => hin(true));
-  knoepfe.append(schalter('mute', 'M', 'Mute', 'schichtMute'), schalter('solo', 'S', 'Solo', 'schichtSolo'),
-    schalter('pin', '★', 'Keep', 'schichtPin'), ausfuhr);
+  const stern = schalter('pin', '★', 'Keep', 'schichtPin');
+  stern.addEventListener('pointerenter', () => SLOT.erklaere('pin'));
+  knoepfe.append(schalter('mute', 'M', 'Mute', 'schichtMute'), schalter('solo', 'S', 'Solo', 'schichtSolo'), stern, ausfuhr);
   el.append(element('span', 'schicht-name', l.name), cv, knoepfe);
   return el;
 }
