@@ -85,6 +85,11 @@ test('Flags: START stops 0.03 before END, END stays inside, a tie grabs END; a s
   await anwenden({ welleStart: 0.4, welleEnde: 0.6 });
   const mit2 = await mitschreiben(page);
   await page.mouse.click(bei(0.5), y);
+  assert.deepEqual(await mit2(), [], 'a press alone moves no flag');
+  await page.mouse.move(bei(0.5), y);
+  await page.mouse.down();
+  await page.mouse.move(bei(0.52), y);
+  await page.mouse.up();
   await laufe(page, 1000);
   assert.deepEqual((await mit2()).filter(p => p.typ === 'param').map(p => p.id), ['welle.ende'], 'a tie grabs END');
 

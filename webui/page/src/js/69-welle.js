@@ -91,7 +91,8 @@ function welleBild(t) {
   WV.gezeichnet = { W, sx, ex, b0, b1 };
 }
 
-// START and END: the nearer flag (END on a tie), END right of the end, START left of the start.
+// START and END: the press grabs the nearer flag (END on a tie), END right of the end, START left
+// of the start; moving sets it.
 function flaggenGriff(cv) {
   let welche = null;
   const x = e => { const q = cv.getBoundingClientRect(); return clamp((e.clientX - q.left) / Math.max(1, q.width)); };
@@ -107,7 +108,6 @@ function flaggenGriff(cv) {
       const f = x(e);
       welche = f > WV.ende ? 'ende' : f < WV.start ? 'start' : Math.abs(f - WV.start) < Math.abs(f - WV.ende) ? 'start' : 'ende';
       gesteAn('welle');
-      setze(f);
     },
     zieh: e => setze(x(e)),
     aus: () => gesteAus('welle'),
