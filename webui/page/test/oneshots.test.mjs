@@ -201,3 +201,19 @@ test('Names from disk are text: one-shots, folders and slots', { skip: ohneChrom
   const gross = FEINDLICHE_NAMEN.map(n => n.toUpperCase());
   assert.deepEqual(r, { factory: FEINDLICHE_NAMEN, ordner: FEINDLICHE_NAMEN, user: [FEINDLICHE_NAMEN[0]], slots: gross, boese: false });
 });
+
+test('User drop area: a click asks for files, FOLDER… for a folder; dropped files go to the library and head the list', { skip: ohneChromium }, async () => {
+  await bibliothek('user');
+  const mit = await mitschreiben(page);
+  await page.click('#bib-ablage .bib-ablage-text');
+  await page.click('#bib-ablage .bib-ordnerknopf');
+  await v(() => {
+    const dt = new DataTransfer();
+    for (const n of ['Deep Sub Kick Long.wav', 'clap.flac']) dt.items.add(new File([new Uint8Array([1])], n));
+    document.getElementById('bib-ablage').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  });
+  assert.deepEqual(await mit(), [{ typ: 'oneShotDateiDialog' }, { typ: 'oneShotOrdnerDialog' },
+    { typ: 'bibliothekHinzufuegen', datei: 'Deep Sub Kick Long.wav' }, { typ: 'bibliothekHinzufuegen', datei: 'clap.flac' }]);
+  await anwenden({ bibliothek: { userOrdner: null } });
+  assert.deepEqual((await eintraege()).map(e => e.name), ['CLAP', 'DEEP SUB KICK ', 'HAT'], 'SINGLES, newest first, 14 characters');
+});

@@ -343,8 +343,24 @@ test('Dragging onto the creature: five full slots refuse with a head shake and o
   await ziehe('dragover');
   assert.equal((await blasen()).length, 2, 'a new drag may remark again');
 
+  await laufe(page, 1000);
+  const vorNein = await v(() => window.__vorna.S.nein);
+  await v(() => window.vorna.ziehen(0.5, 0.55));
+  assert.ok(await v(() => window.__vorna.S.nein) > vorNein, 'the editor\'s drag over the window is refused the same way');
+  await v(() => window.vorna.ziehen(null));
+
   await anwenden({ slots: [null, null, null, null, null] });
   await ruhe();
+  const mitFressen = await mitschreiben(page);
+  await v(() => window.vorna.ziehen(0.5, 0.55));
+  const gierig = await v(() => [window.__vorna.S.gierig, window.__vorna.S.zieht === performance.now()]);
+  await v(() => window.vorna.fressen());
+  await laufe(page, 500);
+  assert.ok(gierig[0] >= 0.45 && gierig[0] <= 1 && gierig[1], 'the mouth opens towards the file');
+  assert.deepEqual([await mitFressen(), await v(() => window.__vorna.S.kau !== null)], [[{ typ: 'fuettern', datei: null }], true], 'fed and chewing');
+  await v(() => window.vorna.ziehen(null));
+  await laufe(page, 1500);
+  const mitOrdner = await mitschreiben(page);
   const blasen2 = await blasenMitschreiben();
   await v(m => {
     const e = new Event('drop', { bubbles: true, cancelable: true });
@@ -356,7 +372,7 @@ test('Dragging onto the creature: five full slots refuse with a head shake and o
   }, m);
   await laufe(page, 100);
   assert.deepEqual((await blasen2()).map(b => b.txt), ['Whole folders go in the library.']);
-  assert.deepEqual((await mit()).filter(p => p.typ === 'fuettern'), []);
+  assert.deepEqual((await mitOrdner()).filter(p => p.typ === 'fuettern'), []);
 });
 
 test('Mute menu: one item that silences taps and lines but not hints, and reads back; a preset unmutes', { skip: ohneChromium }, async () => {
