@@ -123,8 +123,10 @@ function sprich(txt, hinweisArt = false) {
   blase.hidden = false;
   blase.style.visibility = 'hidden';
   blase.classList.remove('auf');
+  // measured at its final size, away from any edge, and kept at that size while it types
+  Object.assign(blase.style, { left: '0px', top: '0px', width: '', height: '' });
   const q = blase.getBoundingClientRect();
-  const bw = q.width, bh = q.height;
+  const bw = Math.ceil(q.width), bh = Math.ceil(q.height);
   let folge;
   if (BLASE_ORT.fest) folge = [BLASE_ORT.fest];
   else if (istEi()) folge = ['seite', ...gemischt(BLASE_ORT_ANDERE('seite'))];
@@ -140,6 +142,8 @@ function sprich(txt, hinweisArt = false) {
   SP.ende = 0;
   SP.an = true;
   text(inhalt, '');
+  blase.style.width = bw + 'px';
+  blase.style.height = bh + 'px';
   blase.dataset.ort = ort;
   blase.style.visibility = '';
   void blase.offsetWidth;
