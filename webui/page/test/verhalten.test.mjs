@@ -87,6 +87,22 @@ test('Speech: a character every 38 ms, the text exactly, closed 3,400 ms after i
   assert.ok(await hoehe('AB\nCD') > 1.3 * await hoehe('AB CD'), 'the line break breaks the line');
 });
 
+test('Speech: a frame stamped just before the text started runs whole (the EVOLVE spin in it goes on)', { skip: ohneChromium }, async () => {
+  await ruhe();
+  const r = await v(() => {
+    const vv = window.__vorna, t = performance.now();
+    vv.sagen('HUH?!');
+    vv.S.evoDreh = null;
+    vv.evoDrehung(() => { window.__halb = true; });
+    window.__halb = false;
+    vv.S.evoDreh.t0 = t - 300;
+    vv.frame(t - 4);
+    return [window.__halb, vv.S.t];
+  });
+  assert.deepEqual(r, [true, await jetzt() - 4]);
+  await laufe(page, 1000);
+});
+
 test('Speech: nothing during the growth spin, a dice wait or when controls cover every place', { skip: ohneChromium }, async () => {
   for (const [name, vorher] of [
     ['growth spin', () => { window.__vorna.S.wachsenT = performance.now(); }],

@@ -191,7 +191,8 @@ function mundBeschaeftigt(t = jetzt()) {
 function blaseTick(t) {
   if (!SP.an) return;
   if (S.ansicht !== 'wesen' || dialogOffen()) { blaseZu(); return; }
-  const n = Math.min(SP.txt.length, Math.floor((t - SP.t0) / ZEICHEN_MS));
+  // a frame's time may lie just before the moment the text was started
+  const n = clamp(Math.floor((t - SP.t0) / ZEICHEN_MS), 0, SP.txt.length);
   if (n !== SP.n) { SP.n = n; text($('blase-text'), SP.txt.slice(0, n)); }
   if (n < SP.txt.length) {
     if (!mundBeschaeftigt(t)) {
