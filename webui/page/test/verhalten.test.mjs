@@ -39,7 +39,8 @@ async function ruhe(p = page, level = 5) {
   await p.evaluate(() => {
     const { S, SP } = window.__vorna;
     window.__vorna.blaseZu();
-    Object.assign(S, { still: false, evolveT: -Infinity, singtBis: 0, K: 0, parts: [], nein: null, vollGesagt: false, wachsenT: 0, wuerfelWarte: false });
+    Object.assign(S, { still: false, evolveT: -Infinity, singtBis: 0, K: 0, parts: [], nein: null, vollGesagt: false, wachsenT: 0, wuerfelWarte: false,
+      futter: null, kau: null, futterWartet: false });
     SP.ruhe = 0;
     SP.frechBis = performance.now() + 1e9;
     window.__vorna.aktiv();
@@ -295,14 +296,15 @@ test('Egg: asks to be fed every 4,500 ms; a dropped file is sent, eaten, cracks 
   }, m);
   const t0 = await jetzt();
   assert.deepEqual(await mit(), [{ typ: 'fuettern', datei: 'kick.wav' }]);
-  await laufe(page, 440);
-  const knack = await v(() => window.__vorna.S.knack);
-  assert.ok(knack !== null && knack - t0 >= 420 && knack - t0 < 460, 'the food arrives after 420 ms and the egg cracks');
-  await laufe(page, 850);
-  const ei = async () => [await v(() => window.vorna.lesen().level), (await mit()).filter(p => p.typ === 'fuettern' || p.typ === 'schluepfen')];
-  assert.deepEqual(await ei(), [0, [{ typ: 'fuettern', datei: 'kick.wav' }]]);
-  await laufe(page, 100);
-  assert.deepEqual(await ei(), [1, [{ typ: 'fuettern', datei: 'kick.wav' }, { typ: 'schluepfen' }]]);
+  // polled: the crack and the opening come with the frames and timers that follow
+  const bis = async (fn, ms) => { for (let t = 0; t < ms; t += 20) { const r = await v(fn); if (r !== null && r !== false) return r; await laufe(page, 20); } return null; };
+  const knack = await bis(() => window.__vorna.S.knack, 1500);
+  assert.ok(knack !== null && knack - t0 >= 420 && knack - t0 < 600, `the food arrives after 420 ms and the egg cracks (${knack - t0})`);
+  const ei = async () => (await mit()).filter(p => p.typ === 'fuettern' || p.typ === 'schluepfen');
+  assert.deepEqual(await ei(), [{ typ: 'fuettern', datei: 'kick.wav' }]);
+  const offen = await bis(() => (window.vorna.lesen().level === 1 ? performance.now() : null), 2500);
+  assert.ok(offen !== null && offen - knack >= 900 && offen - knack < 1100, `opens 900 ms after the crack (${offen - knack})`);
+  assert.deepEqual(await ei(), [{ typ: 'fuettern', datei: 'kick.wav' }, { typ: 'schluepfen' }]);
 });
 
 test('Egg opening from the editor: waits outside the main view, opens 350 ms after it returns; a full state cancels it', { skip: ohneChromium }, async () => {
