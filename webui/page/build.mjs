@@ -8,10 +8,12 @@ const hier = dirname(fileURLToPath(import.meta.url));
 export const SKRIPTE = [
   '10-werkzeug.js', '20-zustand.js', '30-melden.js', '40-aufnahme.js',
   '50-tor.js', '60-schale.js', '62-geste.js', '63-stufen.js', '64-hauptschirm.js', '65-statusreihe.js',
-  '66-fx.js', '67-mix.js', '70-tastatur.js', '81-kreatur.js', '83-welt.js', '84-kapsel.js', '85-presets.js',
-  '86-sammlung.js', '87-zufall.js', '88-bibliothek.js', '89-hoeren.js', '89-rezept.js', '90-start.js', '95-schleife.js',
+  '66-fx.js', '67-mix.js', '68-oneshots.js', '69-welle.js', '70-tastatur.js', '71-spuren.js', '81-kreatur.js',
+  '82-verhalten.js', '83-welt.js', '84-kapsel.js', '85-presets.js', '86-sammlung.js', '87-zufall.js', '88-bibliothek.js',
+  '89-hoeren.js', '89-rezept.js', '90-start.js', '95-schleife.js',
 ];
-export const STILE = ['stil.css', 'stil-hauptschirm.css', 'stil-regler.css', 'stil-presets.css', 'stil-extras.css'];
+export const STILE = ['stil.css', 'stil-hauptschirm.css', 'stil-regler.css', 'stil-oneshots.css', 'stil-presets.css',
+  'stil-extras.css'];
 
 const lies = p => readFileSync(join(hier, 'src', p), 'utf8').replace(/\r\n?/g, '\n');
 const ohneEnde = s => s.replace(/\s+$/, '');

@@ -14,10 +14,10 @@ const g = gemeinsameSeite({}, async page => {
     const bereich = Object.assign(document.createElement('div'), { id: 'spuren' });
     Object.assign(bereich.style, { display: 'flex', flexDirection: 'column', height: '100%' });
     for (let t = 0; t < 5; t++) {
-      const z = Object.assign(document.createElement('div'), { className: 'spur-zeile' });
-      z.dataset.spur = String(t);
+      const z = Object.assign(document.createElement('div'), { className: 'zone' });
+      z.dataset.nr = String(t);
       z.style.height = '12%';
-      const b = Object.assign(document.createElement('button'), { className: 'buch', textContent: 'B' + t });
+      const b = Object.assign(document.createElement('button'), { className: 'zone-buch', textContent: 'B' + t });
       b.addEventListener('click', () => window.__vorna.SLOT.bibOeffnen(t));
       z.append(b);
       bereich.append(z);
@@ -42,7 +42,7 @@ const frisch = async () => {
   await anwenden({ zonen });
   await liste(structuredClone(EBENEN));
 };
-const zeile = i => `#bib .bib-zeile[data-index="${i}"]`;
+const zeile = i => `#lbib .lbib-zeile[data-index="${i}"]`;
 const ohneFokus = async mit => (await mit()).filter(p => p.typ !== 'fokusZurueck');
 
 test('Library: open and close, A then B then outside, A then EVOLVE, ORIGINAL, RANDOM, a second click takes', { skip: ohneChromium }, async () => {
@@ -53,59 +53,59 @@ test('Library: open and close, A then B then outside, A then EVOLVE, ORIGINAL, R
     ['A, B, outside', [zeile(0), zeile(1)], [hoer(0), hoer(1), nehm(1)]],
     ['A, EVOLVE', [zeile(0), '#hw-vorna'], [hoer(0), hoer(-1)]],
     ['A, A', [zeile(0), zeile(0)], [hoer(0), nehm(0)]],
-    ['ORIGINAL, outside', ['#bib .bib-original'], [{ typ: 'bibliothekOriginalVorhoer', spur: 1 }, { typ: 'bibliothekOriginalNehmen', spur: 1 }]],
+    ['ORIGINAL, outside', ['#lbib .lbib-original'], [{ typ: 'bibliothekOriginalVorhoer', spur: 1 }, { typ: 'bibliothekOriginalNehmen', spur: 1 }]],
   ]) {
     await frisch();
     const mit = await mitschreiben(g.page);
-    await g.page.click('.spur-zeile[data-spur="1"] .buch');
+    await g.page.click('.zone[data-nr="1"] .zone-buch');
     for (const s of schritte) {
       if (s === '#hw-vorna') await v(() => document.getElementById('hw-vorna').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true })));
       else await g.page.click(s);
     }
-    if (await v(() => !!document.getElementById('bib'))) await g.page.mouse.click(3, 3);
+    if (await v(() => !!document.getElementById('lbib'))) await g.page.mouse.click(3, 3);
     const gesendet = (await ohneFokus(mit)).filter(p => p.typ.startsWith('bibliothek'));
     assert.deepEqual(gesendet, [{ typ: 'bibliothekHolen' }, ...soll], fall);
-    assert.equal(await v(() => !!document.getElementById('bib')), false, fall + ': closed');
+    assert.equal(await v(() => !!document.getElementById('lbib')), false, fall + ': closed');
   }
   await frisch();
-  await g.page.click('.spur-zeile[data-spur="1"] .buch');
-  await g.page.click('#bib .bib-gruppe[data-gruppe="DARK"]');
+  await g.page.click('.zone[data-nr="1"] .zone-buch');
+  await g.page.click('#lbib .lbib-gruppe[data-gruppe="DARK"]');
   const mit = await mitschreiben(g.page);
-  await g.page.click('#bib .bib-zufall');
+  await g.page.click('#lbib .lbib-zufall');
   assert.deepEqual(await ohneFokus(mit), [nehm(-1)]);
   assert.equal(await v(() => !document.getElementById('evobar').hidden), true, 'RANDOM starts the bar');
   await anwenden({ bibliothekGezogen: { spur: 1, index: 1 } });
-  assert.deepEqual(await v(() => [window.__vorna.BIB.gruppe, document.querySelector('#bib .bib-zeile.genommen').dataset.index]), ['BRIGHT', '1'],
+  assert.deepEqual(await v(() => [window.__vorna.BIB.gruppe, document.querySelector('#lbib .lbib-zeile.genommen').dataset.index]), ['BRIGHT', '1'],
     'the drawn entry switches to its group and is marked taken');
   await g.page.mouse.click(3, 3);
 });
 
 test('Library: groups and their order, OTHER for entries without a group, shape names, hostile names as text, the book of track 4 first', { skip: ohneChromium }, async () => {
   await frisch();
-  await g.page.click('.spur-zeile[data-spur="3"] .buch');
+  await g.page.click('.zone[data-nr="3"] .zone-buch');
   const bild = () => v(() => ({
-    gruppen: [...document.querySelectorAll('#bib .bib-gruppe')].map(b => b.textContent),
-    titel: document.querySelector('#bib .bib-titel').textContent,
-    zeilen: [...document.querySelectorAll('#bib .bib-zeile')].map(z => [...z.children].slice(0, 3).map(c => c.textContent).join(' ')),
+    gruppen: [...document.querySelectorAll('#lbib .lbib-gruppe')].map(b => b.textContent),
+    titel: document.querySelector('#lbib .lbib-titel').textContent,
+    zeilen: [...document.querySelectorAll('#lbib .lbib-zeile')].map(z => [...z.children].slice(0, 3).map(c => c.textContent).join(' ')),
   }));
   let b = await bild();
   assert.deepEqual(b.gruppen, ['ALL', '★FAVORITES', 'DARK2', 'BRIGHT2', 'PLUCKY0', 'SMOOTH0', 'MOVING0', 'STEADY0', 'EVEN0']);
   assert.deepEqual([b.titel, b.zeilen], ['BRIGHT · 2 LEVELS', ['ORIGINAL FROM YOUR PRESET BACK TO THIS', 'LV4 ALPHA BRIGHT PLUCKY', 'LV9 BETA BASS+BELL']]);
-  await g.page.click('#bib .bib-gruppe[data-gruppe="ALL"]');
+  await g.page.click('#lbib .lbib-gruppe[data-gruppe="ALL"]');
   b = await bild();
   assert.equal(b.titel, 'ALL · 4 LEVELS · A–Z');
   assert.deepEqual(b.zeilen.slice(1), ['LV4 ALPHA BRIGHT PLUCKY', 'LV7 ALPHA SOLO+CHOIR', 'LV9 BETA BASS+BELL', 'LV2 GAMMA SOLO+CHOIR']);
-  assert.deepEqual(await v(() => [...document.querySelectorAll('.spur-zeile')].map(z => z.style.order)), ['3', '1', '2', '0', '4'], 'track 4 shows first');
+  assert.deepEqual(await v(() => [...document.querySelectorAll('#spuren .zone')].map(z => z.style.order)), ['3', '1', '2', '0', '4'], 'track 4 shows first');
   await g.page.click(zeile(3));
   await g.page.mouse.click(3, 3);
-  assert.deepEqual(await v(() => [...document.querySelectorAll('.spur-zeile')].map(z => z.style.order)), ['3', '1', '2', '0', '4'], 'and stays first after taking');
+  assert.deepEqual(await v(() => [...document.querySelectorAll('#spuren .zone')].map(z => z.style.order)), ['3', '1', '2', '0', '4'], 'and stays first after taking');
 
   await liste(EBENEN.map(e => Object.assign({}, e, { gruppe: undefined })).concat(FEINDLICHE_NAMEN.map((n, k) => ({ i: 10 + k, nr: 1, preset: n }))));
-  await g.page.click('.spur-zeile[data-spur="2"] .buch');
+  await g.page.click('.zone[data-nr="2"] .zone-buch');
   b = await bild();
   assert.deepEqual(b.gruppen.slice(2), ['DARK0', 'BRIGHT0', 'PLUCKY0', 'SMOOTH0', 'MOVING0', 'STEADY0', 'EVEN0', 'OTHER' + (4 + FEINDLICHE_NAMEN.length)]);
-  await g.page.click('#bib .bib-gruppe[data-gruppe="OTHER"]');
-  for (let k = 0; k < FEINDLICHE_NAMEN.length; k++) assert.equal(await pruefeNurText(g.page, `${zeile(10 + k)} .bib-name`, FEINDLICHE_NAMEN[k].toUpperCase()), null);
+  await g.page.click('#lbib .lbib-gruppe[data-gruppe="OTHER"]');
+  for (let k = 0; k < FEINDLICHE_NAMEN.length; k++) assert.equal(await pruefeNurText(g.page, `${zeile(10 + k)} .lbib-name`, FEINDLICHE_NAMEN[k].toUpperCase()), null);
   await g.page.mouse.click(3, 3);
   assert.deepEqual(await v(() => {
     const f = window.__vorna.formName;

@@ -129,3 +129,41 @@ test('Against vorna_seitenhost: a full state arrives', { skip: grund }, async ()
     for (const k of ['level', 'modus', 'seed', 'fx', 'mix']) assert.ok(k in voll[1].p, k);
   });
 });
+
+// A synthesised WAV dropped on a slot travels as its bytes, lands in Imports/ and names the slot.
+function wavBytes(n = 2205) {
+  const b = Buffer.alloc(44 + n * 2);
+  b.write('RIFF', 0); b.writeUInt32LE(36 + n * 2, 4); b.write('WAVE', 8); b.write('fmt ', 12);
+  b.writeUInt32LE(16, 16); b.writeUInt16LE(1, 20); b.writeUInt16LE(1, 22); b.writeUInt32LE(44100, 24);
+  b.writeUInt32LE(88200, 28); b.writeUInt16LE(2, 32); b.writeUInt16LE(16, 34); b.write('data', 36); b.writeUInt32LE(n * 2, 40);
+  for (let i = 0; i < n; i++) b.writeInt16LE(Math.round(12000 * Math.sin(i / 8) * Math.exp(-i / 600)), 44 + i * 2);
+  return b;
+}
+
+test('Against vorna_seitenhost: a WAV dropped on a slot lands in Imports/ and names the slot', { skip: grund, todo: 'the one-shot intake is not in the host yet' }, async () => {
+  const wurzel = mkdtempSync(join(tmpdir(), 'vorna-seite-'));
+  const { kind, url } = await starteHost(wurzel);
+  const browser = await starteBrowser();
+  try {
+    const { page } = await neueSeite(browser);
+    await page.goto(url);
+    await page.waitForFunction(() => !document.documentElement.classList.contains('laedt'), null, { timeout: 8000 });
+    await page.evaluate(() => { window.__vorna.zeigeAnsicht('welle'); document.getElementById('q-lib').click(); });
+    const daten = wavBytes().toString('base64');
+    for (const [platz, name] of [[2, 'Tom Low.wav'], [3, 'a:b?.wav']]) {
+      await page.evaluate(([platz, name, daten]) => {
+        const bytes = Uint8Array.from(atob(daten), c => c.charCodeAt(0));
+        const dt = new DataTransfer();
+        dt.items.add(new File([bytes], name, { type: 'audio/wav' }));
+        document.querySelector(`.slot[data-platz="${platz}"]`).dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+      }, [platz, name, daten]);
+    }
+    await page.waitForFunction(() => ['TOM LOW', 'AB'].every((n, i) => document.querySelector(`.slot[data-platz="${i + 2}"] .slot-name`)?.textContent === n
+      && window.__vorna.WERTE.slots?.[i + 1]?.name), null, { timeout: 10000 });
+    assert.ok(existsSync(join(wurzel, 'Imports', 'Tom Low.wav')), 'the bytes are stored under Imports');
+  } finally {
+    await browser.close();
+    assert.equal(await beende(kind), 0);
+    rmSync(wurzel, { recursive: true, force: true });
+  }
+});

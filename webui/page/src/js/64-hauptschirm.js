@@ -101,7 +101,7 @@ function evolveDruck(e) {
     return;
   }
   SLOT.blaseZu();
-  if (WERTE.kannEvolve === false) { SLOT.sprich('Drop in a one-shot first!'); return; }
+  if (WERTE.kannEvolve === false) { SLOT.sprich('Drop in a one-shot first!', true); return; }
   melde('evolveDruck');
   melde('evolveLoslassen', { gehalten: false });
   if (state.level === 0) { S.hop = 1; SLOT.sprich('FEED ME FIRST!'); return; }

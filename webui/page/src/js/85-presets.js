@@ -135,7 +135,7 @@ function pixelEi(cv) {
   return cv;
 }
 
-function knopf(klasse, inhalt, name) {
+function pmKnopf(klasse, inhalt, name) {
   const b = element('button', klasse, inhalt);
   b.type = 'button';
   if (name) b.setAttribute('aria-label', name);
@@ -168,14 +168,14 @@ function presetZeile(ref, index) {
   cv.width = KAPSEL_W; cv.height = KAPSEL_H;
   const name = element('span', 'pm-name', eintragName(e).toUpperCase());
   const sortierbar = bank === 'user' || PM.werkSortieren;
-  const katEl = sortierbar ? knopf('pm-kat', KAT_NAMEN[kat] + ' ▾', 'Category') : element('span', 'pm-kat', KAT_NAMEN[kat]);
+  const katEl = sortierbar ? pmKnopf('pm-kat', KAT_NAMEN[kat] + ' ▾', 'Category') : element('span', 'pm-kat', KAT_NAMEN[kat]);
   if (sortierbar) katEl.addEventListener('click', ev => { ev.stopPropagation(); katMenue(ref, katEl, index); });
-  const stern = knopf('pm-stern', e[4] === true ? '★' : '☆', 'Favorite');
+  const stern = pmKnopf('pm-stern', e[4] === true ? '★' : '☆', 'Favorite');
   stern.setAttribute('aria-pressed', e[4] === true ? 'true' : 'false');
   stern.addEventListener('click', ev => { ev.stopPropagation(); sternKlick(ref, stern); });
   z.append(cv, name, katEl, element('span', 'pm-lv', 'LV' + eintragLevel(e)), stern);
   if (bank === 'user') {
-    const stift = knopf('pm-stift', '✎', 'Rename');
+    const stift = pmKnopf('pm-stift', '✎', 'Rename');
     stift.addEventListener('pointerdown', ev => {
       if (ev.button !== 0) return;
       ev.preventDefault();
@@ -183,7 +183,7 @@ function presetZeile(ref, index) {
       umbenennenStart(ref, name);
     });
     stift.addEventListener('click', ev => ev.stopPropagation());
-    const eimer = knopf('pm-eimer', '🗑', 'Delete');
+    const eimer = pmKnopf('pm-eimer', '🗑', 'Delete');
     eimer.addEventListener('click', ev => { ev.stopPropagation(); loeschFrage(ref); });
     z.append(stift, eimer);
   }
@@ -359,7 +359,7 @@ function loeschFrage(ref) {
   frageZu();
   const veil = element('div', 'pm-frage');
   const box = element('div', 'pm-frage-box');
-  const ja = knopf('pm-ja', 'YES'), nein = knopf('pm-nein', 'NO');
+  const ja = pmKnopf('pm-ja', 'YES'), nein = pmKnopf('pm-nein', 'NO');
   box.append(element('div', 'pm-frage-text', 'DELETE THIS KOBBEL?'), element('div', 'pm-frage-name', eintragName(ref.e).toUpperCase()), ja, nein);
   veil.append(box);
   veil.addEventListener('click', ev => { if (ev.target === veil) frageZu(); });
@@ -382,7 +382,7 @@ function katMenue(ref, knopfEl, index) {
   const m = element('div', 'pm-katmenue');
   m.setAttribute('role', 'menu');
   for (const kat of KATS) {
-    const b = knopf('pm-katwahl' + (kat === ref.kat ? ' an' : ''), KAT_NAMEN[kat]);
+    const b = pmKnopf('pm-katwahl' + (kat === ref.kat ? ' an' : ''), KAT_NAMEN[kat]);
     b.setAttribute('role', 'menuitemradio');
     b.setAttribute('aria-checked', kat === ref.kat ? 'true' : 'false');
     b.addEventListener('click', ev => { ev.stopPropagation(); menueZu(); if (kat !== ref.kat) katWechsel(ref, kat, index); });
@@ -644,9 +644,9 @@ function presetsBauen() {
   pm.setAttribute('aria-label', 'Presets');
 
   const kopf = element('div', 'pm-kopf');
-  const reiterP = knopf('pm-reiter an', 'PRESETS');
+  const reiterP = pmKnopf('pm-reiter an', 'PRESETS');
   reiterP.id = 'pm-reiter-presets';
-  const reiterK = knopf('pm-reiter', 'COLLECTION');
+  const reiterK = pmKnopf('pm-reiter', 'COLLECTION');
   reiterK.id = 'pm-reiter-koll';
   reiterK.prepend(element('span', 'pm-nest'));
   reiterP.addEventListener('click', () => SLOT.pmReiter('presets'));
@@ -654,12 +654,12 @@ function presetsBauen() {
   const banken = element('div', 'pm-banken');
   banken.id = 'pm-banken';
   for (const [b, name] of [['factory', 'FACTORY'], ['user', 'USER']]) {
-    const k = knopf('pm-bank', name);
+    const k = pmKnopf('pm-bank', name);
     k.id = 'pm-bank-' + b;
     k.addEventListener('click', () => { PM.bank = b; PM.sel = 0; pmZeigeKat(); pmSel(0, true); });
     banken.append(k);
   }
-  const zufall = knopf('pm-zufall', null, 'Random preset');
+  const zufall = pmKnopf('pm-zufall', null, 'Random preset');
   zufall.id = 'pm-zufall';
   zufall.append(seitenBild('wuerfel'));
   zufall.addEventListener('click', zufallsWahl);
@@ -669,7 +669,7 @@ function presetsBauen() {
   tabs.id = 'pm-tabs';
   tabs.setAttribute('role', 'tablist');
   for (const [t, name] of [['all', 'ALL'], ['pluckskeys', 'PLUCKS/KEYS'], ['pads', 'PADS'], ['texture', 'TEXTURE'], ['fav', 'FAVORITES'], ['such', 'SEARCH']]) {
-    const k = knopf('pm-tab', name);
+    const k = pmKnopf('pm-tab', name);
     k.id = 'pm-tab-' + t;
     k.setAttribute('role', 'tab');
     k.style.setProperty('--pm-farbe', PM_FARBE[t]);
@@ -689,7 +689,7 @@ function presetsBauen() {
   feld.placeholder = 'NAME ...';
   feld.setAttribute('aria-label', 'Search');
   feld.addEventListener('input', () => { PM.such = feld.value; PM.sel = 0; pmZeigeKat(); });
-  const loesch = knopf('pm-suche-weg', '×', 'Clear search');
+  const loesch = pmKnopf('pm-suche-weg', '×', 'Clear search');
   loesch.addEventListener('pointerdown', ev => ev.preventDefault());
   loesch.addEventListener('click', () => { feld.value = ''; PM.such = ''; PM.sel = 0; pmZeigeKat(); feld.focus(); });
   suche.append(feld, loesch);
@@ -712,13 +712,13 @@ function presetsBauen() {
   const wahl = element('div', 'ov pm-wahl');
   wahl.id = 'pm-wahl';
   wahl.hidden = true;
-  const upd = knopf('pm-wahl-update', 'UPDATE CAPSULE');
+  const upd = pmKnopf('pm-wahl-update', 'UPDATE CAPSULE');
   upd.id = 'pm-wahl-update';
   const updName = element('span', 'pm-wahl-name');
   updName.id = 'pm-wahl-name';
   upd.append(updName);
   upd.addEventListener('click', kapselAktualisieren);
-  const neu = knopf('pm-wahl-neu', 'CATCH AS NEW');
+  const neu = pmKnopf('pm-wahl-neu', 'CATCH AS NEW');
   neu.id = 'pm-wahl-neu';
   neu.addEventListener('click', fangNeu);
   wahl.append(upd, neu);
@@ -726,10 +726,10 @@ function presetsBauen() {
 
   const leiste = element('div', 'ov pleiste');
   leiste.id = 'pleiste';
-  const zur = knopf('pl-pfeil', '◀', 'Previous preset');
+  const zur = pmKnopf('pl-pfeil', '◀', 'Previous preset');
   zur.id = 'pl-zurueck';
   zur.addEventListener('click', () => plBlaettern(-1));
-  const mitte = knopf('pl-mitte', null, 'Presets');
+  const mitte = pmKnopf('pl-mitte', null, 'Presets');
   mitte.id = 'pl-mitte';
   const cv = element('canvas', 'pl-kapsel');
   cv.id = 'pl-kapsel';
@@ -740,7 +740,7 @@ function presetsBauen() {
   st.id = 'pl-stern';
   mitte.append(cv, nm, st);
   mitte.addEventListener('click', () => pmAuf(!PM.offen));
-  const vor = knopf('pl-pfeil', '▶', 'Next preset');
+  const vor = pmKnopf('pl-pfeil', '▶', 'Next preset');
   vor.id = 'pl-vor';
   vor.addEventListener('click', () => plBlaettern(1));
   leiste.append(zur, mitte, vor);

@@ -17,7 +17,7 @@ const FAV = { liste: [], max: 50, pinMax: 5, offen: false };
 const schlossKnoepfe = gruppe => [...document.querySelectorAll(`.schloss[data-gruppe="${gruppe}"]`)];
 const allesZu = () => LOCK_SICHTBAR.every(g => LOCK[g]);
 
-function wackeln(el) {
+function zufallWackeln(el) {
   if (!el || !el.classList) return;
   el.classList.remove('wackeln');
   void el.offsetWidth;
@@ -49,7 +49,7 @@ function schlossKnopf(gruppe) {
     LOCK[gruppe] = !LOCK[gruppe];
     melde('schloss', { gruppe, an: LOCK[gruppe] });
     schlossZeigen(gruppe);
-    wackeln(b);
+    zufallWackeln(b);
     wuerfelZeigen();
   });
   return b;
@@ -142,7 +142,7 @@ function sternKlickLevel() {
     FAV.liste.splice(i, 1);
     melde('favorit', Object.assign({ an: false }, daten));
   } else if (FAV.liste.length >= FAV.max) {
-    wackeln($('lv-stern'));
+    zufallWackeln($('lv-stern'));
     SLOT.sprich(FAV.max + ' FAVORITES AT MOST -\nREMOVE ONE FIRST.');
     return;
   } else {
@@ -151,7 +151,7 @@ function sternKlickLevel() {
   }
   sternZeigen();
   if (FAV.offen) favListeZeichnen();
-  wackeln($('lv-stern'));
+  zufallWackeln($('lv-stern'));
 }
 
 function favListeZeichnen() {
@@ -180,7 +180,7 @@ function favListeZeichnen() {
     pin.setAttribute('aria-pressed', f.pin ? 'true' : 'false');
     pin.addEventListener('click', () => {
       if (!f.pin && gepinnt() >= FAV.pinMax) {
-        wackeln(pin);
+        zufallWackeln(pin);
         SLOT.sprich('FIVE PINNED AT MOST -\nUNPIN ONE FIRST.');
         return;
       }

@@ -43,20 +43,20 @@ function bibliothekSetzen(v) {
 
 // ---- rows of the tracks: found through the hooks of the track rows
 
-const spurZeilen = () => [...document.querySelectorAll('.spur-zeile[data-spur]')];
-const spurZeile = t => document.querySelector(`.spur-zeile[data-spur="${t}"]`);
+const bibSpurZeilen = () => [...document.querySelectorAll('.zone[data-nr]')];
+const spurZeile = t => document.querySelector(`.zone[data-nr="${t}"]`);
 
 function reihenfolge(t) {
-  for (const z of spurZeilen()) {
-    const i = Number(z.dataset.spur);
+  for (const z of bibSpurZeilen()) {
+    const i = Number(z.dataset.nr);
     z.style.order = t < 0 ? '' : String(i === t ? 0 : i === 0 ? t : i);
   }
 }
 
 function bibSchliessen() {
-  const alt = document.getElementById('bib');
+  const alt = document.getElementById('lbib');
   if (alt) alt.remove();
-  for (const b of document.querySelectorAll('.buch.offen')) b.classList.remove('offen');
+  for (const b of document.querySelectorAll('.zone-buch.offen')) b.classList.remove('offen');
   BIB.spur = -1;
   BIB.vorhoer = -1;
   BIB.original = false;
@@ -103,20 +103,20 @@ function bibOeffnen(t) {
 }
 
 function bibMarken() {
-  const panel = document.getElementById('bib');
+  const panel = document.getElementById('lbib');
   if (!panel) return;
-  for (const z of panel.querySelectorAll('.bib-zeile[data-index]')) {
+  for (const z of panel.querySelectorAll('.lbib-zeile[data-index]')) {
     const i = Number(z.dataset.index);
     z.classList.toggle('hoert', i === BIB.vorhoer);
   }
-  const o = panel.querySelector('.bib-original');
+  const o = panel.querySelector('.lbib-original');
   if (o) o.classList.toggle('hoert', BIB.vorhoer < 0);
 }
 
 function bibZeichnen() {
   const t = BIB.spur;
-  const alt = document.getElementById('bib');
-  if (alt) { const l = alt.querySelector('.bib-liste'); if (l) BIB.scroll = l.scrollTop; alt.remove(); }
+  const alt = document.getElementById('lbib');
+  if (alt) { const l = alt.querySelector('.lbib-liste'); if (l) BIB.scroll = l.scrollTop; alt.remove(); }
   const zeile = spurZeile(t);
   const zonen = Array.isArray(WERTE.zonen) ? WERTE.zonen : [];
   const spur = zonen[t];
@@ -126,7 +126,7 @@ function bibZeichnen() {
     bibSchliessen();
     return;
   }
-  const buch = zeile.querySelector('.buch');
+  const buch = zeile.querySelector('.zone-buch');
   if (buch) buch.classList.add('offen');
   reihenfolge(t);
 
@@ -138,40 +138,40 @@ function bibZeichnen() {
     BIB.gruppe = g ? bibGruppeVon(g) : 'BRIGHT';
   }
 
-  const panel = element('div', 'ov bib');
-  panel.id = 'bib';
-  const links = element('div', 'bib-links');
-  const zufall = knopf('bib-zufall', 'RANDOM', 'Random level from the library for track ' + (t + 1));
+  const panel = element('div', 'ov lbib');
+  panel.id = 'lbib';
+  const links = element('div', 'lbib-links');
+  const zufall = knopf('lbib-zufall', 'RANDOM', 'Random level from the library for track ' + (t + 1));
   zufall.prepend(seitenBild('wuerfel'));
   zufall.addEventListener('click', () => {
     delete BIB.genommen[t];
     balkenStart();
     melde('bibliothekNehmen', { spur: t, index: -1 });
   });
-  links.append(zufall, element('div', 'bib-trenner'));
+  links.append(zufall, element('div', 'lbib-trenner'));
   const gruppeKnopf = (name, farbe, zahl) => {
-    const b = knopf('bib-gruppe' + (BIB.gruppe === name ? ' an' : ''), null);
+    const b = knopf('lbib-gruppe' + (BIB.gruppe === name ? ' an' : ''), null);
     b.dataset.gruppe = name;
-    if (farbe) { const k = element('span', 'bib-farbe'); k.style.background = farbe; b.append(k); }
-    if (name === 'FAVORITES') b.append(element('span', 'bib-stern', '★'));
-    b.append(element('span', 'bib-gname', name));
-    if (zahl != null) b.append(element('span', 'bib-zahl', String(zahl)));
+    if (farbe) { const k = element('span', 'lbib-farbe'); k.style.background = farbe; b.append(k); }
+    if (name === 'FAVORITES') b.append(element('span', 'lbib-stern', '★'));
+    b.append(element('span', 'lbib-gname', name));
+    if (zahl != null) b.append(element('span', 'lbib-zahl', String(zahl)));
     b.addEventListener('click', () => { BIB.gruppe = name; BIB.scroll = 0; bibZeichnen(); });
     return b;
   };
   links.append(gruppeKnopf('ALL'), gruppeKnopf('FAVORITES'));
   for (const [name, farbe] of gruppen) links.append(gruppeKnopf(name, farbe, bibEintraege(name).length));
 
-  const rechts = element('div', 'bib-rechts');
+  const rechts = element('div', 'lbib-rechts');
   const eintraege = bibEintraege(BIB.gruppe);
-  const kopf = element('div', 'bib-kopf');
-  kopf.append(element('span', 'bib-titel', `${BIB.gruppe} · ${eintraege.length} LEVELS` + (BIB.gruppe === 'ALL' ? ' · A–Z' : '')),
-    element('span', 'bib-herkunft', 'FROM YOUR PRESETS'));
-  const box = element('div', 'bib-liste');
+  const kopf = element('div', 'lbib-kopf');
+  kopf.append(element('span', 'lbib-titel', `${BIB.gruppe} · ${eintraege.length} LEVELS` + (BIB.gruppe === 'ALL' ? ' · A–Z' : '')),
+    element('span', 'lbib-herkunft', 'FROM YOUR PRESETS'));
+  const box = element('div', 'lbib-liste');
   box.addEventListener('scroll', () => { BIB.scroll = box.scrollTop; });
-  const original = element('div', 'bib-zeile bib-original');
-  original.append(element('span', 'bib-lv', 'ORIGINAL'), element('span', 'bib-name', BIB.originalNr > 0 ? 'LV' + BIB.originalNr : 'FROM YOUR PRESET'),
-    element('span', 'bib-merkmal', 'BACK TO THIS'));
+  const original = element('div', 'lbib-zeile lbib-original');
+  original.append(element('span', 'lbib-lv', 'ORIGINAL'), element('span', 'lbib-name', BIB.originalNr > 0 ? 'LV' + BIB.originalNr : 'FROM YOUR PRESET'),
+    element('span', 'lbib-merkmal', 'BACK TO THIS'));
   original.addEventListener('click', () => {
     delete BIB.genommen[t];
     BIB.vorhoer = -1;
@@ -180,28 +180,28 @@ function bibZeichnen() {
     bibMarken();
   });
   box.append(original);
-  if (BIB.liste === null) box.append(element('div', 'bib-leer', 'LOADING...'));
+  if (BIB.liste === null) box.append(element('div', 'lbib-leer', 'LOADING...'));
   else if (!eintraege.length) {
-    const leer = element('div', 'bib-leer');
+    const leer = element('div', 'lbib-leer');
     if (BIB.gruppe === 'FAVORITES') leer.append(element('b', null, 'NO FAVORITES YET'), element('div', null, 'CLICK THE STAR'), element('div', null, 'NEXT TO A LEVEL'));
     else text(leer, 'NO LEVELS HERE YET');
     box.append(leer);
   }
   const farbeVon = e => (gruppen.find(([n]) => n === bibGruppeVon(e)) || BIB_ANDERE)[1];
   for (const e of eintraege) {
-    const z = element('div', 'bib-zeile');
+    const z = element('div', 'lbib-zeile');
     z.dataset.index = String(e.i);
     if (BIB.genommen[t] === e.i) { z.classList.add('genommen'); z.style.background = farbeVon(e); }
     const merkmal = typeof e.merkmal === 'string' && e.merkmal ? e.merkmal.toUpperCase() : formName(e);
-    const stern = knopf('bib-stern' + (e.favorit === true ? ' an' : ''), e.favorit === true ? '★' : '☆', 'Favorite');
+    const stern = knopf('lbib-stern' + (e.favorit === true ? ' an' : ''), e.favorit === true ? '★' : '☆', 'Favorite');
     stern.addEventListener('click', ev => {
       ev.stopPropagation();
       e.favorit = e.favorit !== true;
       melde('bibliothekFavorit', { index: e.i, an: e.favorit });
       bibZeichnen();
     });
-    z.append(element('span', 'bib-lv', 'LV' + e.nr), element('span', 'bib-name', String(e.preset == null ? '' : e.preset).toUpperCase()),
-      element('span', 'bib-merkmal', merkmal), element('span', 'bib-laut', '♪'), stern);
+    z.append(element('span', 'lbib-lv', 'LV' + e.nr), element('span', 'lbib-name', String(e.preset == null ? '' : e.preset).toUpperCase()),
+      element('span', 'lbib-merkmal', merkmal), element('span', 'lbib-laut', '♪'), stern);
     z.addEventListener('click', () => {
       if (BIB.vorhoer === e.i) { bibVerlassen(true); return; }
       BIB.vorhoer = e.i;
@@ -212,7 +212,7 @@ function bibZeichnen() {
     box.append(z);
   }
   rechts.append(kopf, box);
-  panel.append(links, rechts, element('div', 'bib-zeiger'));
+  panel.append(links, rechts, element('div', 'lbib-zeiger'));
   $('main').append(panel);
 
   // across the row, below it (or above when there is more room there)
@@ -227,7 +227,7 @@ function bibZeichnen() {
   panel.classList.toggle('oben', platzOben > platzUnten);
   box.scrollTop = BIB.scroll;
   bibMarken();
-  const genommen = box.querySelector('.bib-zeile.genommen');
+  const genommen = box.querySelector('.lbib-zeile.genommen');
   if (genommen && BIB.zeigeGenommen) { BIB.zeigeGenommen = false; genommen.scrollIntoView({ block: 'nearest' }); }
 }
 
@@ -251,12 +251,12 @@ function bibVergessen() {
   if (BIB.spur < 0) reihenfolge(-1);
 }
 
-function bibliothekBauen() {
+function bibPanelBauen() {
   document.addEventListener('pointerdown', ev => {
     if (BIB.spur < 0) return;
-    const panel = document.getElementById('bib');
+    const panel = document.getElementById('lbib');
     const t = ev.target;
-    if ((panel && panel.contains(t)) || (t.closest && t.closest('.buch'))) return;
+    if ((panel && panel.contains(t)) || (t.closest && t.closest('.zone-buch'))) return;
     const abbrechen = $('hw-vorna').contains(t) || $('pm').contains(t);
     bibVerlassen(!abbrechen);
   }, true);
@@ -274,5 +274,8 @@ SLOT.presetName = () => {
 // the track rows call this after they were rebuilt
 Object.assign(SLOT, { bibliothek: bibliothekSetzen, bibVergessen, bibOeffnen, bibZeichnen, bibReihenfolge: () => reihenfolge(BIB.spur >= 0 ? BIB.spur : BIB.erste) });
 if (!SLOT.bibliothekQuelle) SLOT.bibliothekQuelle = () => false;
-BAUEN.push(bibliothekBauen);
+// The track rows' book buttons and rebuilds reach the panel through these.
+SLOT.spurBuch = bibOeffnen;
+SLOT.spurBibliothekNeu = SLOT.bibReihenfolge;
+BAUEN.push(bibPanelBauen);
 Object.assign(PRUEFEN, { BIB, formName, bibOeffnen, bibVerlassen, bibZeichnen, bibVergessen, bibEintraege });
