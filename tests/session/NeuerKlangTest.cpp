@@ -3,6 +3,7 @@
 #include "processor/KlangAufbau.h"
 
 #include "Kern/Stimmen/SampleBau.h"
+#include "support/Allokationswaechter.h"
 #include "support/Messung.h"
 
 namespace
@@ -161,16 +162,18 @@ TEST (NeuerKlang, OhneAllesLeererPlatz0UndZonenAusNichts)
 namespace
 {
 // EVOLVE end to end through the parameter, as automation drives it: the dive orders, renders
-// and applies level 1, voice slot 0 takes it, and a note plays it through the output chain.
+// and applies level 1, voice slot 0 takes it, and a note plays it through the output chain;
+// the audio callback stays real-time safe throughout.
 TEST (NeuerKlang, EvolveUeberDenParameterBisZurNote)
 {
     KlangAufbau a;
     a.laden (0, a.datei ("a.wav", 0.5f, 220.0, 48000));
     juce::AudioBuffer<float> puffer (2, 512);
     juce::MidiBuffer midi;
+    // Every block under the allocation guard, while levels arrive and are installed.
     const auto block = [&] {
         puffer.clear();
-        a.p->processBlock (puffer, midi);
+        VORNA_ERWARTE_ECHTZEITSICHER (a.p->processBlock (puffer, midi));
         midi.clear();
     };
     for (const float evolve : { 1.0f, 0.0f })
