@@ -286,6 +286,43 @@ public:
     /** Per slot its file path or "-", each followed by "|". */
     juce::String slotDateienText() const;
 
+    // ---- New-sound handler and track settings (session/) -----------------------------------
+    /** The dive's new-sound callback: voice slot 0, slices, granular source and zones follow
+        the sound being heard. */
+    void beiNeuemKlang();
+
+    /** One track's play settings as the "Spuren" tree keeps them. */
+    struct SpurEinstellung
+    {
+        int rueck = -1; // -1 follow the global switch, 0 off, 1 on
+        int loop = -1;
+        int multi = -1;
+        float von = -1.0f; // fraction of the sound, -1 unset
+        float bis = -1.0f;
+        float pan = 0.0f;
+        float laut = 0.0f; // dB
+        int okt = 0;
+    };
+    /** Output gain of all tracks, whole dB within -24..24, into the tree and the audio thread. */
+    void gainSetzen (float db);
+    /** Track 0..4 as stored, clamped on read; defaults for what is missing. */
+    SpurEinstellung spurEinstellungen (int spur) const;
+    /** Stores track 0..4 (others ignored) and applies all tracks. */
+    void spurEinstellen (int spur, const SpurEinstellung& e);
+    /** The five tracks and the gain into the engine. */
+    void spurGainAnwenden();
+    /** Mute and solo from the tree into the zones. */
+    void stummSoloLaden();
+    /** Zone 0..4's mute and solo flags into the tree. */
+    void zoneStummSolo (int zone);
+    /** The page reports a track that sounds broken; nothing is kept, the answer is false. */
+    bool spurKaputtMerken (int spur, const juce::String& grund);
+    /** Remembers the five track settings for favourite level levelNr. */
+    void favoritSetzen (int levelNr);
+    void favoritEntfernen (int levelNr);
+    /** The remembered settings of levelNr onto the five tracks; false when there are none. */
+    bool favoritSpurenHerstellen (int levelNr);
+
     // ---- Zones (session/Zonen.cpp) ------------------------------------------------------------
     /** The zones into voice slots 1..7; with nurWennGeaendert only when their buffers changed. */
     void zonenBauen (bool nurWennGeaendert);
@@ -466,6 +503,25 @@ public:
     double syncKlangTempo = 0.0;
     /** Set while the dive's new-sound announcements must not reach the voices. */
     bool neuerKlangGesperrt = false;
+    /** The dive level's id the preset level belongs to (-1: none); whether it is the current
+        preset's saved audio. */
+    int presetEbeneNummer = -1;
+    bool presetEbeneGespeichert = false;
+    struct FavoritSpuren
+    {
+        int ebene = 0;
+        std::array<SpurEinstellung, 5> spuren {};
+    };
+    std::vector<FavoritSpuren> favoritenSpuren;
+    /** Track settings for voice slots 1..5, written on the message thread, copied into the voice
+        engine by the audio callback before each block. */
+    struct SpurWerte
+    {
+        std::atomic<int> rueck { -1 }, loop { -1 }, multi { -1 };
+        std::atomic<float> von { -1.0f }, bis { -1.0f }, pegel { 1.0f };
+        std::atomic<int> okt { 0 };
+    };
+    std::array<SpurWerte, 5> spurWerte;
     /** Only a print instance keeps the blend tracks it was given. */
     bool festeBlende = false;
 
@@ -502,8 +558,6 @@ public:
     } quellSignatur;
 
 private:
-    // The new-sound handler's body comes with the EVOLVE work.
-    void beiNeuemKlang() {}
     void vorigesAngebotMerken();
     void grundLoggen (int angebot, int variante);
     void tiefeNeuPruefen();
@@ -538,6 +592,10 @@ private:
     /** Message-thread part of the preparation: one-shot analysis and the level reload. */
     void bereitenNachholen();
 
+    /** Voice slot 0 from the slots' combined sound, named "Ebene 0 (k von 5)" (empty without). */
+    void platz0AusOneShots();
+    /** The "Spuren" child of the parameter state, made when missing. */
+    juce::ValueTree spurenBaum();
     /** Voice slots 1..5 from the one-shot slots: seeded order, matched loudness; returns their count. */
     int oneShotsInStimmen();
     void soloMaskeSetzen (int zonenZahl);

@@ -89,6 +89,21 @@ void TesselAudioProcessor::parameterUebergeben() noexcept
     s.tempo = tempo > 20.0 && tempo < 400.0 ? tempo : 0.0;
     gleitWert = wert (r.tvnGlide, 0.0f);
 
+    // Track settings of voice slots 1..5 (the message thread keeps them in atomics).
+    for (std::size_t t = 0; t < 5; ++t)
+    {
+        const auto& w = spurWerte[t];
+        auto& slot = s.slots[t + 1];
+        slot.rueckwaerts = w.rueck.load (std::memory_order_relaxed);
+        slot.schleife = w.loop.load (std::memory_order_relaxed);
+        slot.zufallsStart = w.multi.load (std::memory_order_relaxed);
+        slot.startAnteil = w.von.load (std::memory_order_relaxed);
+        slot.endeAnteil = w.bis.load (std::memory_order_relaxed);
+        slot.pan = 0.0f;
+        slot.pegel = w.pegel.load (std::memory_order_relaxed);
+        slot.oktave = w.okt.load (std::memory_order_acquire);
+    }
+
     // Requests to the message thread.
     bool offsetNeu = false;
     for (size_t k = 0; k < 5; ++k)

@@ -22,14 +22,16 @@ int diveSaat (const juce::AudioParameterInt* p)
 // Seeded Fisher-Yates over the listed slots; the same seed always gives the same order.
 void mischePlaetze (std::vector<int>& liste, std::uint64_t s)
 {
+    constexpr std::uint64_t gold = 0x9E3779B97F4A7C15u, m1 = 0xBF58476D1CE4E5B9u, m2 = 0x94D049BB133111EBu,
+                            salz = 0xC354C1C5B55F80DEu;
     for (int i = static_cast<int> (liste.size()) - 1; i >= 1; --i)
     {
-        std::uint64_t x = (s * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::uint64_t> (i) + 0xBF58476D1CE4E5B9ull)
-                          ^ 0xC354C1C5B55F80DEull;
+        const auto ii = static_cast<std::uint64_t> (i);
+        std::uint64_t x = (s * gold) ^ (ii + m1) ^ salz;
         x ^= x >> 30;
-        x *= 0xBF58476D1CE4E5B9ull;
+        x *= m1;
         x ^= x >> 27;
-        x *= 0x94D049BB133111EBull;
+        x *= m2;
         x ^= x >> 31;
         const float u = static_cast<float> (static_cast<double> (x >> 11) * 0x1.0p-53);
         const int j = std::clamp (static_cast<int> (u * static_cast<float> (i + 1)), 0, i);
@@ -95,6 +97,17 @@ int TesselAudioProcessor::oneShotsInStimmen()
     return k;
 }
 
+void TesselAudioProcessor::platz0AusOneShots()
+{
+    const auto& erster = oneShots.ersterKlang();
+    int belegt = 0;
+    for (int i = 0; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
+        belegt += hatAudio (oneShots.platz (i)) ? 1 : 0;
+    const juce::String name = erster.audio.getNumSamples() > 0 ? "Ebene 0 (" + juce::String (belegt) + " von 5)"
+                                                                : juce::String();
+    kvo::baueSampleDaten (stimmen, 0, erster.audio, oneShots.zielRate, name, {}, 1.0f);
+}
+
 void TesselAudioProcessor::ladeEbenenInStimmen()
 {
     if (regler.tvnSaat != nullptr)
@@ -104,16 +117,7 @@ void TesselAudioProcessor::ladeEbenenInStimmen()
     }
 
     if (! ebenenNamenBauen())
-    {
-        const auto& erster = oneShots.ersterKlang();
-        int belegt = 0;
-        for (int i = 0; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
-            belegt += hatAudio (oneShots.platz (i)) ? 1 : 0;
-        const juce::String name = erster.audio.getNumSamples() > 0
-                                      ? "Ebene 0 (" + juce::String (belegt) + " von 5)"
-                                      : juce::String();
-        kvo::baueSampleDaten (stimmen, 0, erster.audio, oneShots.zielRate, name, {}, 1.0f);
-    }
+        platz0AusOneShots();
 
     const int k = oneShotsInStimmen();
     zonenStatistik[27] = static_cast<float> (k);

@@ -99,6 +99,35 @@ TEST (KlangUebergabe, GranularQuelleLaengen)
     }
 }
 
+// The update takes each request flag once; the granular source follows only in Granular mode
+// and only when it is stale.
+TEST (KlangUebergabe, UpdateNimmtAnfragenUndLaedtGranularNurWennVeraltet)
+{
+    const struct
+    {
+        bool granularModus, veraltet;
+        bool laedt;
+    } faelle[] { { true, true, true }, { false, true, false }, { true, false, false } };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (juce::String ((int) f.granularModus) + (f.veraltet ? " veraltet" : " frisch"));
+        KlangAufbau a;
+        a.laden (0, a.datei ("a.wav"));
+        a.setze (pid::tvnModus, f.granularModus ? 1.0f : 0.0f);
+        a.p->granular.quelleLaenge = 0;
+        a.p->granularKlang = nullptr;
+        a.p->granularVeraltet = f.veraltet;
+        a.p->granularWechsel = true;
+        a.p->blendAnfrage = true;
+        a.p->handleAsyncUpdate();
+        EXPECT_FALSE (a.p->granularWechsel.load());
+        EXPECT_FALSE (a.p->blendAnfrage.load());
+        EXPECT_EQ (a.p->granular.quelleLaenge > 0, f.laedt);
+        EXPECT_EQ (a.p->granularVeraltet.load(), f.veraltet && ! f.laedt);
+        EXPECT_EQ (a.p->granularKlang != nullptr, f.laedt);
+    }
+}
+
 TEST (KlangUebergabe, SliceStartsKurzerKlang)
 {
     KlangAufbau a;

@@ -1,0 +1,203 @@
+// The dive's new-sound callback: voice slot 0, stale preset audio, granular source, hold.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "processor/KlangAufbau.h"
+
+#include "Kern/Stimmen/SampleBau.h"
+#include "support/Allokationswaechter.h"
+#include "support/Messung.h"
+
+namespace
+{
+using testhilfe::KlangAufbau;
+
+tvn::Klang ton (double hz, int frames = 24000)
+{
+    return std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (hz, 48000.0, frames, 0.3f));
+}
+
+// Appends a level with this sound and makes it current; returns its index.
+int neuerLevel (TesselAudioProcessor& p, int nr, tvn::Klang klang)
+{
+    tvn::Tauchgang::Level l;
+    l.id = 700 + static_cast<int> (p.tauchgang.levelListe.size());
+    l.nr = nr;
+    l.bpm = 0.0;
+    l.klang = std::move (klang);
+    p.tauchgang.levelListe.push_back (l);
+    p.tauchgang.aktuellerIndex = static_cast<int> (p.tauchgang.levelListe.size()) - 1;
+    return p.tauchgang.aktuellerIndex;
+}
+
+TEST (NeuerKlang, GesperrtAendertNichts)
+{
+    KlangAufbau a;
+    auto preset = std::make_shared<kvo::preset::EbeneAudio>();
+    preset->audio = testhilfe::sinus (220.0, 48000.0, 4800);
+    a.p->presetEbene = preset;
+    neuerLevel (*a.p, 1, ton (330.0));
+    const auto vorher = a.p->stimmen.klangIn (0);
+    a.p->neuerKlangGesperrt = true;
+    a.p->beiNeuemKlang();
+    EXPECT_EQ (a.p->presetEbene, preset);
+    EXPECT_EQ (a.p->stimmen.klangIn (0), vorher);
+}
+
+// The preset's level stays while the dive stays on its level; a move, a print or another
+// variant drops it.
+TEST (NeuerKlang, PresetEbeneNurAufIhremLevel)
+{
+    enum class Schritt { bleiben, andererLevel, gedruckt, andereVariante };
+    for (const auto s : { Schritt::bleiben, Schritt::andererLevel, Schritt::gedruckt, Schritt::andereVariante })
+    {
+        SCOPED_TRACE ((int) s);
+        KlangAufbau a;
+        auto preset = std::make_shared<kvo::preset::EbeneAudio>();
+        preset->level = 3;
+        preset->audio = testhilfe::sinus (220.0, 48000.0, 4800);
+        const int index = neuerLevel (*a.p, 3, tvn::Klang (preset, &preset->audio));
+        auto& liste = a.p->tauchgang.levelListe;
+        a.p->presetEbene = preset;
+        a.p->presetEbeneNummer = liste[(size_t) index].id;
+        a.p->presetEbeneGespeichert = true;
+        switch (s)
+        {
+            case Schritt::bleiben: break;
+            case Schritt::andererLevel: neuerLevel (*a.p, 4, ton (330.0)); break;
+            case Schritt::gedruckt: liste[(size_t) index].gedruckt = ton (440.0); break;
+            case Schritt::andereVariante: liste[(size_t) index].klang = ton (550.0); break;
+        }
+        a.p->beiNeuemKlang();
+        const bool bleibt = s == Schritt::bleiben;
+        EXPECT_EQ (a.p->presetEbene != nullptr, bleibt);
+        EXPECT_EQ (a.p->presetEbeneNummer >= 0, bleibt);
+        EXPECT_EQ (a.p->presetEbeneGespeichert, bleibt);
+        EXPECT_TRUE (a.name (0).startsWith ("Level ")) << a.name (0);
+    }
+}
+
+TEST (NeuerKlang, GleicherKlangLaedtPlatz0UndSlicesEinmal)
+{
+    KlangAufbau a;
+    neuerLevel (*a.p, 2, ton (330.0));
+    a.p->beiNeuemKlang();
+    const auto klang = a.p->stimmen.klangIn (0);
+    const auto slices = a.p->stimmen.sliceSatz();
+    ASSERT_NE (klang, nullptr);
+    EXPECT_EQ (a.name (0), "Level 2");
+    ASSERT_NE (slices, nullptr);
+    a.p->beiNeuemKlang();
+    EXPECT_EQ (a.p->stimmen.klangIn (0), klang);
+    EXPECT_EQ (a.p->stimmen.sliceSatz(), slices);
+}
+
+// Sampler mode only marks the granular source stale, and the switch to Granular reloads it;
+// in Granular mode it is reloaded at once.
+TEST (NeuerKlang, GranularQuelleJeNachModus)
+{
+    for (const bool granularModus : { false, true })
+    {
+        SCOPED_TRACE (granularModus);
+        KlangAufbau a;
+        a.setze (pid::tvnModus, granularModus ? 1.0f : 0.0f);
+        juce::AudioBuffer<float> puffer (2, 512);
+        juce::MidiBuffer midi;
+        a.p->processBlock (puffer, midi);
+        testhilfe::laufeNachrichten (30);
+        a.p->granular.quelleLaenge = 0;
+
+        neuerLevel (*a.p, 1, ton (330.0));
+        a.p->beiNeuemKlang();
+        EXPECT_EQ (a.p->granularVeraltet.load(), ! granularModus);
+        EXPECT_EQ (a.p->granular.quelleLaenge > 0, granularModus);
+        EXPECT_EQ (a.p->granularKlang == a.p->platz0Klang, granularModus);
+        if (granularModus)
+            continue;
+
+        a.setze (pid::tvnModus, 1.0f);
+        a.p->processBlock (puffer, midi);
+        testhilfe::laufeNachrichten (50);
+        EXPECT_FALSE (a.p->granularVeraltet.load()) << "the switch found the source stale";
+        EXPECT_GT (a.p->granular.quelleLaenge, 0);
+    }
+}
+
+// During an active hold only voice slot 0 follows; the first call after the hold catches up.
+TEST (NeuerKlang, WaehrendDesHaltensNurPlatz0)
+{
+    KlangAufbau a;
+    neuerLevel (*a.p, 1, ton (330.0));
+    a.p->beiNeuemKlang();
+    const auto zone = a.p->stimmen.klangIn (1);
+    const auto granular = a.p->granularKlang;
+
+    a.p->tauchgang.haltenAktiv = true;
+    neuerLevel (*a.p, 2, ton (440.0));
+    a.p->beiNeuemKlang();
+    EXPECT_EQ (a.name (0), "Level 2");
+    EXPECT_EQ (a.p->stimmen.klangIn (1), zone) << "zones wait";
+    EXPECT_EQ (a.p->granularKlang, granular) << "granular source waits";
+    neuerLevel (*a.p, 3, ton (550.0));
+    a.p->beiNeuemKlang();
+    EXPECT_EQ (a.name (0), "Level 3");
+
+    a.p->tauchgang.haltenAktiv = false;
+    a.p->beiNeuemKlang();
+    EXPECT_NE (a.p->stimmen.klangIn (1), zone);
+    EXPECT_TRUE (a.p->granularVeraltet.load());
+}
+
+TEST (NeuerKlang, OhneAllesLeererPlatz0UndZonenAusNichts)
+{
+    KlangAufbau a;
+    kvo::baueSampleDaten (a.p->stimmen, 0, testhilfe::sinus (220.0, 48000.0, 480), 48000.0, "alt", {}, 1.0f);
+    a.p->platz0Klang = nullptr;
+    a.p->beiNeuemKlang();
+    EXPECT_EQ (a.p->stimmen.klangIn (0), nullptr) << "an empty sound with an empty name";
+    EXPECT_EQ (a.p->stimmen.sliceSatz(), nullptr);
+    for (int s = 1; s <= 7; ++s)
+        EXPECT_EQ (a.p->stimmen.klangIn (s), nullptr) << s;
+}
+} // namespace
+
+namespace
+{
+// EVOLVE end to end through the parameter, as automation drives it: the dive orders, renders
+// and applies level 1, voice slot 0 takes it, and a note plays it through the output chain;
+// the audio callback stays real-time safe throughout.
+TEST (NeuerKlang, EvolveUeberDenParameterBisZurNote)
+{
+    KlangAufbau a;
+    a.laden (0, a.datei ("a.wav", 0.5f, 220.0, 48000));
+    juce::AudioBuffer<float> puffer (2, 512);
+    juce::MidiBuffer midi;
+    // Every block under the allocation guard, while levels arrive and are installed.
+    const auto block = [&] {
+        puffer.clear();
+        VORNA_ERWARTE_ECHTZEITSICHER (a.p->processBlock (puffer, midi));
+        midi.clear();
+    };
+    for (const float evolve : { 1.0f, 0.0f })
+    {
+        a.setze (pid::tvnEvolve, evolve);
+        block();
+        testhilfe::laufeNachrichten (40);
+    }
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (a.name (0) != "Level 1" && juce::Time::getMillisecondCounterHiRes() - start < 120000.0)
+    {
+        block();
+        testhilfe::laufeNachrichten (20);
+    }
+    ASSERT_EQ (a.name (0), "Level 1");
+    EXPECT_EQ (a.p->platz0Klang, a.p->tauchgang.aktuellerKlang());
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    float lautestes = 0.0f;
+    for (int b = 0; b < 40; ++b)
+    {
+        block();
+        lautestes = std::max (lautestes, testhilfe::spitze (puffer));
+    }
+    EXPECT_GT (lautestes, 0.01f);
+}
+} // namespace
