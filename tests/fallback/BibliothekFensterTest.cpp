@@ -26,6 +26,15 @@ juce::TextButton* knopfMitText (juce::Component& k, const juce::String& text)
     return nullptr;
 }
 
+// Clicks "Add folder..." and returns JUCE's own dialog with its browser, or nulls.
+std::pair<juce::FileChooserDialogBox*, juce::FileBrowserComponent*> waehlerOeffnen (BibliothekAnsicht& a)
+{
+    a.ordnerKnopf.triggerClick();
+    laufe (200);
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+    return { dialog, dialog != nullptr ? suche<juce::FileBrowserComponent> (*dialog) : nullptr };
+}
+
 juce::AlertWindow* offeneFrage() { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()); }
 } // namespace
 
@@ -114,14 +123,11 @@ TEST (BibliothekFenster, OrdnerWaehlerReihtDenGewaehltenOrdnerEin)
     auto& a = s.bauen();
     zeigen (a);
 
-    a.ordnerKnopf.triggerClick();
-    laufe (200);
+    auto [dialog, browser] = waehlerOeffnen (a);
     EXPECT_TRUE (a.waehlerOffen);
     EXPECT_FALSE (a.ordnerKnopf.isEnabled());
-    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "Choose a folder with one-shots");
-    auto* browser = suche<juce::FileBrowserComponent> (*dialog);
     ASSERT_NE (browser, nullptr);
     EXPECT_EQ (browser->getRoot(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
 
@@ -132,11 +138,7 @@ TEST (BibliothekFenster, OrdnerWaehlerReihtDenGewaehltenOrdnerEin)
     EXPECT_TRUE (a.ordnerKnopf.isEnabled());
     EXPECT_FALSE (a.scanLaeuft);
 
-    a.ordnerKnopf.triggerClick();
-    laufe (200);
-    dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
-    ASSERT_NE (dialog, nullptr);
-    browser = suche<juce::FileBrowserComponent> (*dialog);
+    std::tie (dialog, browser) = waehlerOeffnen (a);
     ASSERT_NE (browser, nullptr);
     browser->setRoot (s.temp.ordner);
     browser->setFileName ("Quelle");
@@ -147,11 +149,7 @@ TEST (BibliothekFenster, OrdnerWaehlerReihtDenGewaehltenOrdnerEin)
     EXPECT_EQ (a.meldungText, "Quelle: 1 new  |  sorted by folder: 1, by name: 0, in Other: 0");
 
     // The next chooser starts in the last folder.
-    a.ordnerKnopf.triggerClick();
-    laufe (200);
-    dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
-    ASSERT_NE (dialog, nullptr);
-    browser = suche<juce::FileBrowserComponent> (*dialog);
+    std::tie (dialog, browser) = waehlerOeffnen (a);
     ASSERT_NE (browser, nullptr);
     EXPECT_EQ (browser->getRoot(), s.temp.datei ("Quelle"));
     // Closing the view with the chooser open takes the chooser with it.
