@@ -5,68 +5,19 @@
 #include "fallback/TesselAudioProcessorEditor.h"
 
 #include "FallbackTesthilfe.h"
+#include "FensterTesthilfe.h"
 #include "processor/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include <dlfcn.h>
-
 #ifndef VORNA_VST3_BUNDLE
 #error "VORNA_VST3_BUNDLE must name the built bundle"
 #endif
 
 using namespace fallbacktest;
-
-namespace
-{
-// JUCE installs an X error handler only in a stand-alone program; a host brings its own. Without
-// one Xlib ends the program at the first refused request (a window manager's atom that Xvfb lacks).
-int xFehlerUebergehen (void*, void*) { return 0; }
-
-void xFehlerDulden()
-{
-    static const bool einmal = [] {
-        if (void* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
-            if (auto* setzen = reinterpret_cast<void* (*) (int (*) (void*, void*))> (::dlsym (x11, "XSetErrorHandler")))
-                setzen (xFehlerUebergehen);
-        return true;
-    }();
-    (void) einmal;
-}
-
-bool anzeigeDa()
-{
-    const char* d = std::getenv ("DISPLAY");
-    if (d == nullptr || d[0] == '\0' || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        return false;
-    xFehlerDulden();
-    return true;
-}
-
-#define NUR_MIT_ANZEIGE()                                                   \
-    if (! anzeigeDa())                                                      \
-    GTEST_SKIP() << "needs a display (runs under Xvfb)"
-
-void laufe (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-// Without a window manager, X knows no skip-taskbar state: a window that asks for it fails.
-constexpr int fensterArt = juce::ComponentPeer::windowAppearsOnTaskbar;
-
-template <typename T>
-T* suche (juce::Component& k)
-{
-    if (auto* t = dynamic_cast<T*> (&k))
-        return t;
-    for (auto* kind : k.getChildren())
-        if (auto* t = suche<T> (*kind))
-            return t;
-    return nullptr;
-}
-} // namespace
+using namespace fenstertest;
 
 TEST (FallbackFenster, LadenKnopfOeffnetDenDialogUndLaedtPlatzEins)
 {
