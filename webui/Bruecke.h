@@ -136,6 +136,8 @@ public:
     std::vector<Anfrage> anfragen;
     std::map<juce::String, Ankunft> angekommen;
     std::vector<GehalteneNote> gehalteneNoten;
+    /** The drop worker; none until the first drop. */
+    std::shared_ptr<DateiAblage> ablage;
 
     static juce::String bibliothekSchluessel (const juce::String& quelle, const juce::String& kategorie,
                                               const juce::String& name);
@@ -231,7 +233,6 @@ private:
     void zonenNeu();
     /** The drop worker, started with the first drop. */
     DateiAblage& ablageFaden();
-    std::shared_ptr<DateiAblage> ablage;
 
     // Keys whose builders come with their own changes (BrueckeVorgaben.cpp holds the defaults).
     juce::var platzWerte (const char* const* ids, double faktor) const;

@@ -3,6 +3,9 @@
 
 #include "content/DatenOrdner.h"
 
+#include <array>
+#include <cstdint>
+
 namespace kvo::web
 {
 juce::String legalerName (const juce::String& name) { return juce::File::createLegalFileName (name); }
@@ -20,10 +23,61 @@ bool istAudioName (const juce::String& name)
 bool ablageDatenLesen (const juce::String& base64, juce::MemoryOutputStream& aus)
 {
     // Four characters carry three bytes: a text this long cannot fit, so it is not decoded at all.
-    if (base64.isEmpty() || (std::size_t) base64.length() > (ablageGrenze / 3 + 1) * 4)
+    const auto laenge = base64.getNumBytesAsUTF8();
+    if (laenge == 0 || laenge > (ablageGrenze / 3 + 1) * 4)
         return false;
-    if (! juce::Base64::convertFromBase64 (aus, base64))
+    const auto* text = reinterpret_cast<const unsigned char*> (base64.toRawUTF8());
+    std::size_t ende = laenge;
+    for (int i = 0; i < 2 && ende > 0 && text[ende - 1] == '='; ++i)
+        --ende;
+    if (ende % 4 == 1)
         return false;
+
+    // A table over the bytes: the framework's decoder walks the text character by character and
+    // takes over a second for a 64 MiB drop.
+    static const auto tabelle = [] {
+        std::array<std::int8_t, 256> t {};
+        t.fill (-1);
+        const char* zeichen = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            t[(std::size_t) (unsigned char) zeichen[i]] = (std::int8_t) i;
+        return t;
+    }();
+
+    const std::size_t groesse = ende / 4 * 3 + (ende % 4 == 0 ? 0 : ende % 4 - 1);
+    if (groesse < 1 || groesse > ablageGrenze)
+        return false;
+    juce::HeapBlock<std::uint8_t> daten (groesse);
+    std::size_t z = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= ende; i += 4)
+    {
+        const int a = tabelle[text[i]], b = tabelle[text[i + 1]], c = tabelle[text[i + 2]], d = tabelle[text[i + 3]];
+        if ((a | b | c | d) < 0)
+            return false;
+        const auto w = ((std::uint32_t) a << 18) | ((std::uint32_t) b << 12) | ((std::uint32_t) c << 6) | (std::uint32_t) d;
+        daten[z++] = (std::uint8_t) (w >> 16);
+        daten[z++] = (std::uint8_t) (w >> 8);
+        daten[z++] = (std::uint8_t) w;
+    }
+    // The rest: two or three characters give one or two bytes.
+    std::uint32_t w = 0;
+    const std::size_t rest = ende - i;
+    for (std::size_t k = 0; k < rest; ++k)
+    {
+        const int v = tabelle[text[i + k]];
+        if (v < 0)
+            return false;
+        w = (w << 6) | (std::uint32_t) v;
+    }
+    if (rest == 2)
+        daten[z++] = (std::uint8_t) (w >> 4);
+    else if (rest == 3)
+    {
+        daten[z++] = (std::uint8_t) (w >> 10);
+        daten[z++] = (std::uint8_t) (w >> 2);
+    }
+    aus.write (daten.get(), z);
     return aus.getDataSize() >= 1 && aus.getDataSize() <= ablageGrenze;
 }
 

@@ -93,6 +93,26 @@ TEST (DateiAblage, Base64MitGrenzen)
         juce::MemoryOutputStream m;
         EXPECT_FALSE (ablageDatenLesen (schlecht, m)) << schlecht;
     }
+    // Every length and padding decodes to exactly what was encoded.
+    juce::Random r (7);
+    for (int n = 1; n <= 40; ++n)
+    {
+        juce::MemoryBlock roh ((std::size_t) n);
+        for (int i = 0; i < n; ++i)
+            static_cast<std::uint8_t*> (roh.getData())[i] = (std::uint8_t) r.nextInt (256);
+        const auto text = juce::Base64::toBase64 (roh.getData(), roh.getSize());
+        for (const auto& form : { text, text.trimCharactersAtEnd ("=") })
+        {
+            juce::MemoryOutputStream m;
+            ASSERT_TRUE (ablageDatenLesen (form, m)) << form;
+            EXPECT_EQ (m.getMemoryBlock(), roh) << form;
+        }
+    }
+    for (const char* schlecht : { "A", "AAAAA", "AA=A", "AAA==A", "AAE C" })
+    {
+        juce::MemoryOutputStream m;
+        EXPECT_FALSE (ablageDatenLesen (schlecht, m)) << schlecht;
+    }
     // A text too long for 64 MiB is refused before it is decoded.
     juce::MemoryOutputStream gross;
     EXPECT_FALSE (ablageDatenLesen (juce::String::repeatedString ("AAAA", (int) (ablageGrenze / 3) + 2), gross));
