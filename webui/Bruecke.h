@@ -229,6 +229,7 @@ private:
     void beiSpurEntwickeln (const juce::var&);
     void beiSpurenModus (const juce::var&);
     void zoneStummOderSolo (const juce::var& event, bool solo);
+    void schichtSetzen (const juce::var& event, int art);
     /** The processor's zone overview rebuilt. */
     void zonenNeu();
     /** The drop worker, started with the first drop. */

@@ -9,10 +9,10 @@ namespace kvo::web
 {
 void Bruecke::zonenNeu() { prozessor->zonenNeuBauen(); }
 
-void Bruecke::beiSchicht (const juce::var& event)
+void Bruecke::schichtSetzen (const juce::var& event, int art)
 {
     // The dive checks the layer number before it uses it: 0, negative or too large change nothing.
-    if (prozessor->tauchgang.setzeSchicht (feldInt (event, "nr", 0), 0, feldBool (event, "an", false),
+    if (prozessor->tauchgang.setzeSchicht (feldInt (event, "nr", 0), art, feldBool (event, "an", false),
                                            feldInt (event, "spur", -1)))
     {
         zonenNeu();
@@ -20,15 +20,8 @@ void Bruecke::beiSchicht (const juce::var& event)
     }
 }
 
-void Bruecke::beiSchichtSolo (const juce::var& event)
-{
-    if (prozessor->tauchgang.setzeSchicht (feldInt (event, "nr", 0), 1, feldBool (event, "an", false),
-                                           feldInt (event, "spur", -1)))
-    {
-        zonenNeu();
-        vergiss ("zonen");
-    }
-}
+void Bruecke::beiSchicht (const juce::var& event) { schichtSetzen (event, 0); }
+void Bruecke::beiSchichtSolo (const juce::var& event) { schichtSetzen (event, 1); }
 
 // The dive refuses a pin too many itself.
 void Bruecke::beiSchichtPin (const juce::var& event)
