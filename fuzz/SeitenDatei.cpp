@@ -28,7 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t gr
     for (std::size_t i = 0; i <= groesse && felder.size() < 4; ++i)
         if (i == groesse || daten[i] == 0)
         {
-            felder.add (juce::String::fromUTF8 ((const char*) daten + anfang, (int) (i - anfang)));
+            // The channel's JSON reader gives only valid text; the framework asserts on any other.
+            const auto* p = (const char*) daten + anfang;
+            if (! juce::CharPointer_UTF8::isValidString (p, (int) (i - anfang)))
+                return 0;
+            felder.add (juce::String::fromUTF8 (p, (int) (i - anfang)));
             anfang = i + 1;
         }
     while (felder.size() < 4)

@@ -61,7 +61,7 @@ void Bruecke::vornaDatei (const juce::var& payload)
             fehler = "Could not read " + name + ".";
         else if (! istAudioName (name))
             fehler = name + " is not an audio file.";
-        else if (gespeichert = legeDateiAb (bytes, preset::ordnerAnlegen (imports).getChildFile (name));
+        else if (gespeichert = legeDateiAb (bytes, kindIn (preset::ordnerAnlegen (imports), name));
                  gespeichert == juce::File())
             fehler = "Could not store " + name + ".";
         return [this, weg, name, fehler, gespeichert] {

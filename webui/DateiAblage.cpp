@@ -83,6 +83,12 @@ bool ablageDatenLesen (const juce::String& base64, juce::MemoryOutputStream& aus
 
 juce::File importOrdner() { return preset::wurzelOrdner().getChildFile ("Imports"); }
 
+juce::File kindIn (const juce::File& ordner, const juce::String& name)
+{
+    // getChildFile takes a name that starts with "~" for a home folder: "./" keeps it a child.
+    return ordner.getChildFile ("./" + name);
+}
+
 namespace
 {
 // A name that stays one entry of its folder: no separator, not empty, not "." or "..".
@@ -96,7 +102,7 @@ juce::String sichererTeil (const juce::String& roh)
 juce::File importPfadIn (const juce::File& imports, const juce::String& name)
 {
     const auto teil = sichererTeil (name);
-    return teil.isEmpty() ? juce::File() : imports.getChildFile (teil);
+    return teil.isEmpty() ? juce::File() : kindIn (imports, teil);
 }
 
 juce::File importPfad (const juce::String& name) { return importPfadIn (importOrdner(), name); }
@@ -113,7 +119,7 @@ juce::File ordnerDateiZiel (const juce::File& basis, const juce::String& pfad)
         const auto teil = sichererTeil (t);
         if (teil.isEmpty())
             return {};
-        ziel = ziel.getChildFile (teil);
+        ziel = kindIn (ziel, teil);
     }
     return ziel;
 }

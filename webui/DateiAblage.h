@@ -24,6 +24,8 @@ bool istAudioName (const juce::String& name);
 /** Base64 into aus; false when the text is not Base64 or the result is not 1 .. ablageGrenze bytes. */
 bool ablageDatenLesen (const juce::String& base64, juce::MemoryOutputStream& aus);
 
+/** The entry name inside ordner, also for a name the framework would read as a home folder ("~x"). */
+juce::File kindIn (const juce::File& ordner, const juce::String& name);
 /** The folder "Imports" of the root data folder. */
 juce::File importOrdner();
 /** The legal, trimmed form of name inside imports; none for "", "." and "..". */

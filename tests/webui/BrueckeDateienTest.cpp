@@ -65,6 +65,7 @@ TEST_F (BrueckeDateien, AblehnungenMitIhremHinweisUndNieAusserhalbVonImports)
         { "\"zitat\".wav", b64, "", "zitat.wav" },
         { "../x.wav", b64, "", "..x.wav" },
         { "a:b?.wav", b64, "", "ab.wav" },
+        { "~.wav", b64, "", "~.wav" },
     };
     for (const auto& f : faelle)
     {
@@ -73,14 +74,14 @@ TEST_F (BrueckeDateien, AblehnungenMitIhremHinweisUndNieAusserhalbVonImports)
         EXPECT_EQ (hinweis(), f.hinweis) << f.name;
         if (f.gespeichert.isNotEmpty())
         {
-            EXPECT_TRUE (imports().getChildFile (f.gespeichert).existsAsFile()) << f.name;
+            EXPECT_TRUE (juce::File (imports().getFullPathName() + "/" + f.gespeichert).existsAsFile()) << f.name;
         }
     }
     fallenLassenText (juce::String::repeatedString ("n", 200) + ".wav", b64);
     const auto einstellungen = kvo::preset::datenOrdner().einstellungen;
     EXPECT_TRUE (fremdeDateien (wurzel->wurzel, { imports(), einstellungen }).isEmpty())
         << fremdeDateien (wurzel->wurzel, { imports(), einstellungen }).joinIntoString ("\n");
-    EXPECT_EQ (imports().getNumberOfChildFiles (juce::File::findFiles), 5);
+    EXPECT_EQ (imports().getNumberOfChildFiles (juce::File::findFiles), 6);
 }
 
 TEST_F (BrueckeDateien, ImportsNichtSchreibbar)

@@ -46,6 +46,8 @@ TEST (DateiAblage, OrdnerPfadeBleibenInnenOderWerdenVerworfen)
         { "Kicks\\k1.wav", "Kicks/k1.wav" },
         { " Kicks / k1.wav ", "Kicks/k1.wav" },
         { "a:b/c?.wav", "ab/c.wav" },
+        { "~/x.wav", "~/x.wav" },
+        { "~root/x.wav", "~root/x.wav" },
         { "../x.wav", nullptr },
         { "Kicks/../../x.wav", nullptr },
         { "./x.wav", nullptr },
@@ -60,7 +62,7 @@ TEST (DateiAblage, OrdnerPfadeBleibenInnenOderWerdenVerworfen)
         if (f.erwartet == nullptr)
             EXPECT_EQ (ziel, juce::File()) << f.pfad;
         else
-            EXPECT_EQ (ziel, o.basis.getChildFile (f.erwartet)) << f.pfad;
+            EXPECT_EQ (ziel, juce::File (o.basis.getFullPathName() + "/" + f.erwartet)) << f.pfad;
     }
     EXPECT_EQ (ordnerDateiZiel (juce::File(), "a.wav"), juce::File());
 }
@@ -72,6 +74,9 @@ TEST (DateiAblage, ImportNamenUndAudioEndungen)
         EXPECT_EQ (importPfadIn (o.basis, schlecht), juce::File()) << schlecht;
     EXPECT_EQ (importPfadIn (o.basis, " Drums "), o.basis.getChildFile ("Drums"));
     EXPECT_EQ (importPfadIn (o.basis, "../Drums"), o.basis.getChildFile ("..Drums"));
+    // A leading "~" is a name here, never the home folder.
+    for (const char* tilde : { "~", "~.wav", "~root" })
+        EXPECT_EQ (importPfadIn (o.basis, tilde).getParentDirectory(), o.basis) << tilde;
     const auto lang = importPfadIn (o.basis, juce::String::repeatedString ("x", 200) + ".wav");
     EXPECT_EQ (lang.getParentDirectory(), o.basis);
     EXPECT_LE (lang.getFileName().length(), 128);
