@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class TesselAudioProcessor;
 namespace kvo
@@ -23,6 +24,8 @@ struct Anzeige;
 
 namespace kvo::web
 {
+class DateiAblage;
+
 /** The value as JSON text on one line, numbers with at most 15 decimals. */
 juce::String jsonEinzeilig (const juce::var& v);
 /** True when both values give the same one-line JSON text. */
@@ -121,6 +124,63 @@ public:
     std::int64_t sammlungZeit = 0;
     double sammlungPruefung = 0.0;
 
+    // ---- one-shot slots, file requests and intake from the page --------------------------------
+    struct Anfrage
+    {
+        juce::String art; // "platz", "fuettern" or "bibliothek"
+        int platz = 0;
+        juce::String datei; // legal file name, as arrivals are keyed
+        double zeit = 0.0;
+    };
+    struct Ankunft
+    {
+        juce::File datei;
+        double ankunft = 0.0;
+    };
+    struct GehalteneNote
+    {
+        int note = 0;
+        double aus = 0.0;
+    };
+    static constexpr double anfrageFensterMs = 2000.0;
+    static constexpr double wartezeitMs = 60000.0;
+
+    /** Library key to file; filled while the library list is built. */
+    std::map<juce::String, juce::File> bibliothekIndex;
+    std::vector<Anfrage> anfragen;
+    std::map<juce::String, Ankunft> angekommen;
+    std::vector<GehalteneNote> gehalteneNoten;
+    /** The drop worker; none until the first drop. */
+    std::shared_ptr<DateiAblage> ablage;
+
+    static juce::String bibliothekSchluessel (const juce::String& quelle, const juce::String& kategorie,
+                                              const juce::String& name);
+    /** Loads a file into slot index 0..4 (stops the preview; adds it to the library on success). */
+    void platzLaden (const juce::File& datei, int index);
+    /** The number of the dive's current level; 0 before the first dive. */
+    int aktuelleEbenenNummer() const;
+    /** A new seed while nothing has been dived yet. */
+    void saatErneuern();
+    void dateiZufuehren (const juce::String& art, int platz, const juce::String& datei);
+    /** Pairs waiting requests with arrived files. */
+    void dateiUebernehmen();
+    /** Tick part: note-offs that are due, requests and arrivals older than a minute, finished drops. */
+    void dateiPflege();
+    /** Note-off for every note still held. */
+    void alleNotenLoslassen();
+
+    /** Event "vornaDatei" {name, daten}: stored under Imports on the drop worker. */
+    void vornaDatei (const juce::var& payload);
+    /** The page's group label of a one-shot file for the library list. */
+    juce::String importListe (const juce::File& datei);
+    /** Runs the finished drops' results (message thread); the worker posts it itself. */
+    void ablageAbholen();
+    /** Tests: waits for the drop worker to be idle (ms at most), then takes its results. */
+    bool ablageAbwarten (int ms);
+
+    /** Track replacements asked for so far; each one gets the next number. */
+    int spurErsetzZaehler = 0;
+
     /** One row of the page's message table. */
     struct Zeile
     {
@@ -177,6 +237,36 @@ private:
     void offen (const juce::var&) {}
 
     void druckVerweigern();
+
+    // Slot, file and track commands (BrueckePlaetze.cpp, BrueckeDateien.cpp, BrueckeSpuren.cpp).
+    void oneShotLaden (const juce::var&);
+    void oneShotVorhoeren (const juce::var&);
+    void platzGewaehlt (const juce::var&);
+    void oneShotEntfernen (const juce::var&);
+    void beiFuettern (const juce::var&);
+    void beiBibliothekHinzufuegen (const juce::var&);
+    void taste (const juce::var&);
+    void bibliothekOrdnerDatei (const juce::var&);
+    void bibliothekOrdnerFertig (const juce::var&);
+    void beiOneShotDateiDialog (const juce::var&) { oneShotDialog (false); }
+    void beiOneShotOrdnerDialog (const juce::var&) { oneShotDialog (true); }
+    void oneShotDialog (bool ordner);
+    void beiSchicht (const juce::var&);
+    void beiSchichtSolo (const juce::var&);
+    void beiSchichtPin (const juce::var&);
+    void beiZoneSchloss (const juce::var&);
+    void beiZoneMute (const juce::var&);
+    void beiZoneSolo (const juce::var&);
+    void beiZonenAlle (const juce::var&);
+    void beiSpurErsetzen (const juce::var&);
+    void beiSpurEntwickeln (const juce::var&);
+    void beiSpurenModus (const juce::var&);
+    void zoneStummOderSolo (const juce::var& event, bool solo);
+    void schichtSetzen (const juce::var& event, int art);
+    /** The processor's zone overview rebuilt. */
+    void zonenNeu();
+    /** The drop worker, started with the first drop. */
+    DateiAblage& ablageFaden();
 
     // Keys whose builders come with their own changes (BrueckeVorgaben.cpp holds the defaults).
     juce::var platzWerte (const char* const* ids, double faktor) const;

@@ -56,6 +56,8 @@ void Bruecke::takt (bool sichtbar)
         bereit();
     abbildung.gestenAltern();
     abbildung.einstellungenMerken (zustandsGeneration());
+    // Timed notes end, stale file requests go and finished drops are taken over, visible or not.
+    dateiPflege();
     if (nachfassenFaellig (nachfassen, nachfassenUm, jetztMs, t.beschaeftigt()))
     {
         for (const char* k : { "level", "bestLevel", "variante", "favoriten", "modus", "seed", "strange" })

@@ -30,6 +30,8 @@ struct Buendel
 const Buendel& seitenBuendel();
 // The shim that stands in for the framework's page bridge; empty when the build lacks it.
 std::string backendSkript();
+/** The drop script: files dropped anywhere on the page go to the editor as "vornaDatei". */
+std::string ablageSkript();
 
 // MIME type by the text after the last "." (lower-cased; the whole name when there is none).
 std::string mimeTypFuer (std::string_view name);

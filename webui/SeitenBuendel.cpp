@@ -15,10 +15,17 @@ const Buendel& seitenBuendel()
     return buendel;
 }
 
-std::string backendSkript()
+namespace
+{
+std::string skript (const char* name)
 {
     int groesse = 0;
-    const char* daten = SkriptDaten::getNamedResource (SkriptDaten::namedResourceList[0], groesse);
+    const char* daten = SkriptDaten::getNamedResource (name, groesse);
     return daten == nullptr ? std::string() : std::string (daten, (std::size_t) groesse);
 }
+} // namespace
+
+std::string backendSkript() { return skript ("jucebackend_js"); }
+
+std::string ablageSkript() { return skript ("dateiablage_js"); }
 } // namespace kvo::web

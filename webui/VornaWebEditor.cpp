@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "webui/FensterRegeln.h"
 #include "webui/Oberflaeche.h"
+#include "webui/RessourceLiefern.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -189,7 +190,8 @@ VornaWebEditor::NetzFabrik VornaWebEditor::juceNetz()
 }
 
 VornaWebEditor::VornaWebEditor (TesselAudioProcessor& p, NetzFabrik fabrik)
-    : juce::AudioProcessorEditor (p), prozessor (p)
+    : juce::AudioProcessorEditor (p), prozessor (p),
+      kanal (kvo::web::LoopbackKanal::Einstellungen { { kvo::web::ablageSkript() } })
 {
     startZeit = juce::Time::getMillisecondCounterHiRes();
     auto& log = Zeitlog::instanz();
@@ -405,7 +407,7 @@ void VornaWebEditor::seitenEreignis (const juce::var& nutzlast)
     }
 }
 
-void VornaWebEditor::seitenDatei (const juce::var&) {}
+void VornaWebEditor::seitenDatei (const juce::var& nutzlast) { seitenBruecke->vornaDatei (nutzlast); }
 
 void VornaWebEditor::breiteSetzen (int w)
 {

@@ -9,6 +9,7 @@
 #include "processor/PluginProcessor.h"
 #include "webui/Bruecke.h"
 #include "webui/LoopbackKanal.h"
+#include "webui/RessourceLiefern.h"
 
 #include <juce_events/juce_events.h>
 
@@ -124,7 +125,7 @@ int main (int argc, char** argv)
         proz.setPlayConfigDetails (0, 2, rate, block);
         proz.prepareToPlay (rate, block);
 
-        kvo::web::LoopbackKanal kanal;
+        kvo::web::LoopbackKanal kanal (kvo::web::LoopbackKanal::Einstellungen { { kvo::web::ablageSkript() } });
         kvo::web::Bruecke bruecke (proz, [&kanal] (const juce::String& event, const juce::var& nutzlast) {
             kanal.send (event, nutzlast);
         });
@@ -134,6 +135,8 @@ int main (int argc, char** argv)
             jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
             if (id == "vorna")
                 bruecke.ereignis (nutzlast);
+            else if (id == "vornaDatei")
+                bruecke.vornaDatei (nutzlast);
             if (! echo)
                 return;
             auto* o = new juce::DynamicObject();

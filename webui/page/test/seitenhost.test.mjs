@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, rmSync, existsSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromiumDa, starteBrowser, neueSeite } from './hilfe/browser.mjs';
@@ -140,7 +140,7 @@ function wavBytes(n = 2205) {
   return b;
 }
 
-test('Against vorna_seitenhost: a WAV dropped on a slot lands in Imports/ and names the slot', { skip: grund, todo: 'the one-shot intake is not in the host yet' }, async () => {
+test('Against vorna_seitenhost: a WAV dropped on a slot lands in Imports/ and names the slot', { skip: grund }, async () => {
   const wurzel = mkdtempSync(join(tmpdir(), 'vorna-seite-'));
   const { kind, url } = await starteHost(wurzel);
   const browser = await starteBrowser();
@@ -164,6 +164,49 @@ test('Against vorna_seitenhost: a WAV dropped on a slot lands in Imports/ and na
   } finally {
     await browser.close();
     assert.equal(await beende(kind), 0);
+    rmSync(wurzel, { recursive: true, force: true });
+  }
+});
+
+// The drop script beside the shim: a file of exactly 64 MiB travels and is stored under Imports;
+// one byte more is never sent.
+test('Against vorna_seitenhost: a dropped file of 64 MiB is stored in Imports, one byte more is never sent', { skip: grund }, async () => {
+  const wurzel = mkdtempSync(join(tmpdir(), 'vorna-seite-'));
+  const { kind, url } = await starteHost(wurzel);
+  const browser = await starteBrowser();
+  try {
+    const { page } = await neueSeite(browser);
+    await page.addInitScript(() => {
+      window.__gesendet = [];
+      const Basis = window.WebSocket;
+      window.WebSocket = class extends Basis {
+        send(d) {
+          const t = String(d);
+          window.__gesendet.push({ laenge: t.length, zuviel: t.includes('zuviel.wav'), gross: t.includes('gross.wav') });
+          super.send(d);
+        }
+      };
+    });
+    await page.goto(url);
+    await page.waitForFunction(() => !document.documentElement.classList.contains('laedt'), null, { timeout: 8000 });
+    await page.evaluate(() => {
+      const grenze = 64 * 1024 * 1024;
+      const dt = new DataTransfer();
+      dt.items.add(new File([new Uint8Array(grenze + 1)], 'zuviel.wav'));
+      dt.items.add(new File([new Uint8Array(grenze).fill(7)], 'gross.wav'));
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    });
+    await page.waitForFunction(() => window.__gesendet.some(f => f.gross), null, { timeout: 30000 });
+    const ziel = join(wurzel, 'Imports', 'gross.wav');
+    const start = Date.now();
+    while (!(existsSync(ziel) && statSync(ziel).size === 64 * 1024 * 1024) && Date.now() - start < 30000)
+      await new Promise(r => setTimeout(r, 100));
+    assert.equal(statSync(ziel).size, 64 * 1024 * 1024);
+    assert.equal(existsSync(join(wurzel, 'Imports', 'zuviel.wav')), false);
+    assert.equal((await page.evaluate(() => window.__gesendet)).some(f => f.zuviel), false);
+  } finally {
+    await browser.close();
+    assert.equal(await beende(kind), 0, 'SIGTERM ends the host cleanly');
     rmSync(wurzel, { recursive: true, force: true });
   }
 });
