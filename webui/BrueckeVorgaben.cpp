@@ -16,7 +16,6 @@ juce::var Bruecke::platzWerte (const char* const*, double) const
     return juce::var (juce::Array<juce::var> { 0, 0, 0, 0, 0 });
 }
 
-juce::var Bruecke::hoerWert() { return leeresObjekt(); }
 juce::var Bruecke::favoritenWert() { return leereListe(); }
 juce::var Bruecke::schichtenWert() { return leereListe(); }
 juce::var Bruecke::zonenWert() { return {}; }
@@ -41,6 +40,4 @@ void Bruecke::seitenParameter (juce::DynamicObject&, juce::DynamicObject&, juce:
 juce::var Bruecke::slotsWert (const kvo::Anzeige&) { return leereListe(); }
 juce::var Bruecke::presetsWert() { return leeresObjekt(); }
 juce::var Bruecke::bibliothekWert() { return leeresObjekt(); }
-juce::var Bruecke::sammlungWert() { return {}; }
-std::int64_t Bruecke::sammlungDateiZeit() const { return 0; }
 } // namespace kvo::web
