@@ -4,6 +4,7 @@
 #include "webui/Bruecke.h"
 
 #include "processor/PluginProcessor.h"
+#include "processor/ReglerLesen.h"
 
 #include <algorithm>
 
@@ -11,16 +12,6 @@ namespace kvo::web
 {
 namespace
 {
-// One begin/set/end gesture, so a host records one change.
-void inGeste (juce::RangedAudioParameter* p, float wert)
-{
-    if (p == nullptr)
-        return;
-    p->beginChangeGesture();
-    p->setValueNotifyingHost (p->convertTo0to1 (wert));
-    p->endChangeGesture();
-}
-
 const tvn::Tauchgang::Level& aktuellerLevel (const tvn::Tauchgang& t)
 {
     return t.levelListe[(std::size_t) t.aktuellerIndex];
@@ -64,8 +55,8 @@ void Bruecke::levelWerteUebernehmen()
     const auto& l = aktuellerLevel (prozessor->tauchgang);
     if (l.nr <= 0)
         return;
-    inGeste (prozessor->regler.tvnVornaModus, (float) l.modus);
-    inGeste (prozessor->regler.tvnStrange, (float) l.strange);
+    regler::inGeste (prozessor->regler.tvnVornaModus, (float) l.modus);
+    regler::inGeste (prozessor->regler.tvnStrange, (float) l.strange);
 }
 
 void Bruecke::beiEvolveDruck (const juce::var& event)
@@ -167,7 +158,7 @@ void Bruecke::beiModus (const juce::var& event)
         return;
     }
     vergiss ("favoriten");
-    inGeste (prozessor->regler.tvnVornaModus, (float) juce::jlimit (0, 5, feldInt (event, "nr", 1)));
+    regler::inGeste (prozessor->regler.tvnVornaModus, (float) juce::jlimit (0, 5, feldInt (event, "nr", 1)));
     t.umgebungGeaendert();
     sendeSchluessel ("modus", aktuellerModus());
 }
