@@ -421,3 +421,27 @@ TEST_F (BrueckeTauchen, EinfuehrungZuSchreibtDieMarkeEinmal)
     EXPECT_EQ (marke.getLastModificationTime(), juce::Time (2020, 1, 1, 0, 0));
 }
 } // namespace
+
+namespace
+{
+// Right after the handshake (as after a preset load) the dive's own re-computation does not show
+// as computing for 10000 ms; a pending EVOLVE press does at once.
+TEST_F (BrueckeTauchen, RechnetMitGnadenfrist)
+{
+    auto& t = tauchgang();
+    // Busy from the start: the first look at an idle dive ends the grace.
+    t.nachrechenLevelId = 1;
+    bruecke->ereignis (juce::JSON::parse (R"({"typ": "bereit"})"));
+    EXPECT_FALSE (bruecke->rechnet());
+    uhr += Bruecke::rechnetGnadeMs - 1.0;
+    EXPECT_FALSE (bruecke->rechnet());
+    t.offeneDruecke = 1;
+    EXPECT_TRUE (bruecke->rechnet());
+    t.offeneDruecke = 0;
+    EXPECT_FALSE (bruecke->rechnet());
+    uhr += 1.0;
+    EXPECT_TRUE (bruecke->rechnet());
+    t.nachrechenLevelId = -1;
+    EXPECT_FALSE (bruecke->rechnet());
+}
+} // namespace
