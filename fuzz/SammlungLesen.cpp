@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t n)
     const auto ordner = datei.getParentDirectory();
     ordner.deleteRecursively();
     ordner.createDirectory();
-    if (! datei.replaceWithData (daten, n))
+    // The framework deletes the file for an empty write; an empty file is made instead.
+    if (n == 0 ? ! datei.create().wasOk() : ! datei.replaceWithData (daten, n))
         return 0;
 
     int zustand = -1;

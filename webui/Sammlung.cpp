@@ -2,6 +2,7 @@
 #include "webui/Sammlung.h"
 
 #include "content/DatenOrdner.h"
+#include "content/OneShotBibliothek.h"
 #include "webui/Oberflaeche.h"
 
 #include <chrono>
@@ -17,6 +18,8 @@ constexpr int seitenGrenzeMs = 200;
 // A collection holds at most a few thousand short lines; anything far larger is no collection
 // and would stall the message thread.
 constexpr juce::int64 groessteDatei = 8 * 1024 * 1024;
+// The root and its entries; anything deeper is no collection either.
+constexpr int groessteTiefe = 8;
 
 // The system lock is per process, and closing any handle of its file drops it: every user of the
 // file in this process meets here first.
@@ -46,13 +49,11 @@ void frueherNehmen (juce::String& ziel, const juce::String& neu)
         ziel = neu;
 }
 
-// Without an input source the parser never reaches other files through entities.
+// The framework's parser loops or recurses without end on some hostile text; the shared careful
+// reader refuses those first.
 std::unique_ptr<juce::XmlElement> wurzelLesen (const juce::File& datei)
 {
-    if (datei.getSize() > groessteDatei)
-        return nullptr;
-    juce::XmlDocument dokument (datei.loadFileAsString());
-    auto wurzel = dokument.getDocumentElement();
+    auto wurzel = kvo::bib::xmlSicherLesen (datei, groessteDatei, groessteTiefe);
     if (wurzel == nullptr || ! wurzel->getTagName().equalsIgnoreCase ("VornaCollection"))
         return nullptr;
     return wurzel;

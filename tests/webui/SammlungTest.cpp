@@ -137,7 +137,9 @@ TEST_F (SammlungTest, DieSeiteBekommtNurVollstaendigeEintraege)
 
 TEST_F (SammlungTest, EineKaputteDateiGehtBeiseite)
 {
-    for (const char* kaputt : { "kein XML", "<Fremd version=\"1\"/>", "" })
+    // The last one made the framework's parser loop for ever.
+    for (const char* kaputt : { "kein XML", "<Fremd version=\"1\"/>", "",
+                                "<VornaCollection version=\"1\">\r\n <o Kbbel k=\"3|1|<?xml a=\"1\" b=\"2\"?>\r\n-\r\n<11-" })
     {
         SCOPED_TRACE (kaputt);
         for (auto& f : kaputte())
