@@ -420,10 +420,7 @@ TEST_F (BrueckeTauchen, EinfuehrungZuSchreibtDieMarkeEinmal)
     EXPECT_EQ (marke.loadFileAsString(), text);
     EXPECT_EQ (marke.getLastModificationTime(), juce::Time (2020, 1, 1, 0, 0));
 }
-} // namespace
 
-namespace
-{
 // Right after the handshake (as after a preset load) the dive's own re-computation does not show
 // as computing for 10000 ms; a pending EVOLVE press does at once.
 TEST_F (BrueckeTauchen, RechnetMitGnadenfrist)
@@ -443,5 +440,21 @@ TEST_F (BrueckeTauchen, RechnetMitGnadenfrist)
     EXPECT_TRUE (bruecke->rechnet());
     t.nachrechenLevelId = -1;
     EXPECT_FALSE (bruecke->rechnet());
+}
+
+// "hoerWeiter" with a variant chooses that liked variant; the level keeps its layer.
+TEST_F (BrueckeTauchen, HoerWeiterWaehltDieGenannteVariante)
+{
+    auto& t = tauchgang();
+    auto& l = aufLevel (2);
+    rundeOeffnen (l);
+    auto zweite = std::make_shared<kvo::rek::FertigeEbene>();
+    zweite->klang = testhilfe::sinus (440.0, 48000.0, 4800);
+    l.varianten[1] = zweite;
+    t.hoer.urteile = { 1, 1 };
+    seite (R"({"typ": "hoerWeiter", "variante": 2})");
+    EXPECT_FALSE (t.hoerLaeuft());
+    EXPECT_EQ (t.levelListe[1].ebene, zweite);
+    EXPECT_TRUE (bruecke->nachfassen);
 }
 } // namespace
