@@ -2,6 +2,7 @@
 // rounds, the two kinds of repetition, and every step written to the session log.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/PluginProcessor.h"
+#include "processor/ReglerLesen.h"
 
 #include "Kern/Ebenen/ModusZiele.h"
 #include "Kern/Rezept/PlanerVokabeln.h"
@@ -31,15 +32,6 @@ juce::DynamicObject& objekt (const juce::var& v) { return *v.getDynamicObject();
 juce::String hex (std::uint32_t wert) { return juce::String::toHexString (static_cast<juce::int64> (wert)); }
 
 juce::String saatText (std::uint32_t saat) { return juce::String (static_cast<juce::int64> (saat)); }
-
-void parameterSetzen (juce::RangedAudioParameter* p, float wert)
-{
-    if (p == nullptr)
-        return;
-    p->beginChangeGesture();
-    p->setValueNotifyingHost (p->convertTo0to1 (wert));
-    p->endChangeGesture();
-}
 
 juce::Array<juce::var> zahlen (const std::vector<int>& liste)
 {
@@ -132,8 +124,8 @@ void TesselAudioProcessor::naechsterDurchlauf()
 
     for (int i = 0; i < 6; ++i)
         if (tvn::Tauchgang::modusAusIndex (i) == e.modus && regler.tvnVornaModus != nullptr)
-            parameterSetzen (regler.tvnVornaModus, static_cast<float> (i));
-    parameterSetzen (regler.tvnStrange, static_cast<float> (e.strange));
+            regler::inGeste (regler.tvnVornaModus, static_cast<float> (i));
+    regler::inGeste (regler.tvnStrange, static_cast<float> (e.strange));
 
     tauchgang.setzeVerlaufZurueck();
     e.wartetAufShot = true;
@@ -650,7 +642,7 @@ void TesselAudioProcessor::tiefeNeuPruefen()
     const std::uint32_t gemischt = 977u - static_cast<std::uint32_t> (alt) * 1640531535u;
     // The parameter holds 0..9999: the new seed is brought into that range, not clamped onto 9999.
     const int neu = static_cast<int> ((gemischt % 99991u + 1u) % 10000u);
-    parameterSetzen (regler.tvnSaat, static_cast<float> (neu));
+    regler::inGeste (regler.tvnSaat, static_cast<float> (neu));
     tauchgang.beginneNeu (e.startEbene);
 
     auto eintrag = neuerEintrag ("tiefeNeu");

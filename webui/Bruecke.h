@@ -3,10 +3,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "dive/Tauchgang.h"
 #include "webui/EditorRueckrufe.h"
 #include "webui/LiveAnzeigen.h"
 #include "webui/ParameterAbbildung.h"
 #include "webui/ZustandsBauer.h"
+#include "webui/Sammlung.h"
 
 #include <juce_core/juce_core.h>
 
@@ -206,6 +208,20 @@ public:
     int zustandsGeneration() const;
     bool druckLaeuft() const;
 
+    /** After a level change: the new level's mode and strange into the parameters. */
+    void levelWerteUebernehmen();
+    /** The print's completion; holds the bridge through lebt and does nothing once it is gone. */
+    std::function<void (bool erfolg, const juce::String& text)> druckAbschluss();
+    void druckFertig (bool erfolg, const juce::String& text);
+    /** The value of the key hoer. */
+    juce::var hoerZustand();
+    /** smp_layer above 0.5. */
+    bool schichtExportAn() const;
+
+    /** The creature the page reported last; the default record (invalid) after a report of
+        another sound. */
+    KobbelEintrag gezeigtesKobbel;
+
 private:
     // Commands of this file.
     void beiBereit (const juce::var&);
@@ -233,6 +249,39 @@ private:
     void beiLayer (const juce::var&);
     void beiSync (const juce::var&);
     void presetSchritt();
+    // Dive navigation and EVOLVE (BrueckeTauchen.cpp).
+    void beiEvolveDruck (const juce::var&);
+    void beiEvolveLoslassen (const juce::var&);
+    void beiSchluepfen (const juce::var&);
+    void beiLevelZurueck (const juce::var&) { levelSchritt (-1); }
+    void beiLevelVor (const juce::var&) { levelSchritt (1); }
+    void beiVariante (const juce::var&);
+    void beiLevelSpringen (const juce::var&);
+    void beiModus (const juce::var&);
+    void beiZurueck (const juce::var&);
+    void beiFavorit (const juce::var&);
+    void beiFavoritPin (const juce::var&);
+    /** One level back (schritt < 0) or forward. */
+    void levelSchritt (int schritt);
+    /** Whether a step of that direction is possible; in tracks mode through the track history. */
+    bool levelVorSchritt();
+    bool levelZurueckSchritt();
+    /** The level that now plays: the current one, in tracks mode the newest active track's. */
+    const tvn::Tauchgang::Level& gespielterLevel() const;
+
+    // Listening session (BrueckeHoeren.cpp).
+    void beiHoerSession (const juce::var&);
+    void beiHoerAnhoeren (const juce::var&);
+    void beiHoerUrteil (const juce::var&);
+    void beiHoerVorige (const juce::var&);
+    void beiHoerAnspielen (const juce::var&);
+    void beiHoerGruende (const juce::var&);
+    void beiHoerWeiter (const juce::var&);
+
+    // Creature and introduction (BrueckeKobbel.cpp).
+    void beiKobbel (const juce::var&);
+    void beiEinfuehrungZu (const juce::var&);
+
     /** A row whose command comes with its own change; routed, no effect yet. */
     void offen (const juce::var&) {}
 

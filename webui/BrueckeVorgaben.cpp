@@ -10,13 +10,9 @@ namespace
 juce::var leeresObjekt() { return juce::var (new juce::DynamicObject()); }
 } // namespace
 
-juce::var Bruecke::hoerWert() { return leeresObjekt(); }
-
 // No current preset file: the key is sent empty.
 juce::var Bruecke::presetWert() const { return {}; }
 bool Bruecke::kannUpdate() const { return false; }
 juce::var Bruecke::presetsWert() { return leeresObjekt(); }
 juce::var Bruecke::bibliothekWert() { return leeresObjekt(); }
-juce::var Bruecke::sammlungWert() { return {}; }
-std::int64_t Bruecke::sammlungDateiZeit() const { return 0; }
 } // namespace kvo::web

@@ -27,6 +27,7 @@ juce::File ordnerAus (const juce::String& pfad)
     const juce::File ordner (pfad);
     return ordner.isDirectory() ? ordner : juce::File();
 }
+} // namespace
 
 int ganzzahlVomAnfang (const juce::String& text)
 {
@@ -60,7 +61,6 @@ bool textGanzSchreiben (const juce::File& ziel, const juce::String& text)
     }
     return ziel.getSize() == (juce::int64) bytes;
 }
-} // namespace
 
 juce::File oberflaechenDatei() { return einstellungsOrdner().getChildFile ("VornaOberflaeche.xml"); }
 juce::File einfuehrungsMarke() { return einstellungsOrdner().getChildFile ("Einfuehrung-gezeigt.txt"); }

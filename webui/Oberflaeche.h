@@ -7,6 +7,12 @@
 
 namespace kvo::web
 {
+/** The decimal integer at the text's start ("700px" is 700, "px700" 0), clamped to int. */
+int ganzzahlVomAnfang (const juce::String& text);
+/** Writes the whole text to ziel; false when it could not, also for a short write that the
+    framework's stream would report as success. */
+bool textGanzSchreiben (const juce::File& ziel, const juce::String& text);
+
 juce::File oberflaechenDatei();
 juce::File einfuehrungsMarke();
 

@@ -153,7 +153,10 @@ TEST (ProzessorBlock, EvolveKantenWerdenSchritte)
     {
         a.setze (pid::tvnEvolve, s.wert);
         a.block();
-        laufeNachrichten (40);
+        // The wake-up passes a timer thread and the message loop: on a loaded machine that takes a while.
+        for (int i = 0; i < 100 && wecker.n < s.wecker; ++i)
+            laufeNachrichten (20);
+        laufeNachrichten (20);
         EXPECT_EQ (a.p.schrittWort.load(), s.wort);
         EXPECT_EQ (wecker.n, s.wecker);
     }

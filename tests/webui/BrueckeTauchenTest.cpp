@@ -1,0 +1,460 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The bridge's dive, favourite, listening-session and creature commands against a real processor
+// and its dive, levels put in place directly.
+#include "webui/Bruecke.h"
+
+#include "processor/PluginProcessor.h"
+#include "support/ErsatzWurzel.h"
+#include "support/Testsignale.h"
+#include "webui/Oberflaeche.h"
+#include "webui/Sammlung.h"
+#include "webui/SeitenKanal.h"
+
+#include <gtest/gtest.h>
+
+using kvo::web::Bruecke;
+
+namespace
+{
+tvn::Klang sinusKlang() { return std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (330.0, 48000.0, 4800)); }
+
+class BrueckeTauchen : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wurzel = std::make_unique<ErsatzWurzel> ("_tauchen");
+        prozessor = std::make_unique<TesselAudioProcessor>();
+        bruecke = std::make_unique<Bruecke> (
+            *prozessor, [this] (const juce::String& e, const juce::var& p) { kanal.send (e, p); }, [this] { return uhr; });
+        // The processor starts in tracks mode; the tests that want it switch it on.
+        prozessor->tauchgang.spurenModus = false;
+    }
+
+    void TearDown() override
+    {
+        bruecke.reset();
+        prozessor.reset();
+        wurzel.reset();
+    }
+
+    void seite (const char* text) { bruecke->ereignis (juce::JSON::parse (juce::String::fromUTF8 (text))); }
+
+    tvn::Tauchgang& tauchgang() { return prozessor->tauchgang; }
+
+    /** A level with that number (and a sound when asked) becomes the current one. */
+    tvn::Tauchgang::Level& aufLevel (int nr, bool mitKlang = true)
+    {
+        auto& t = tauchgang();
+        auto l = t.neuerLevel (nr);
+        if (mitKlang)
+            l.klang = sinusKlang();
+        t.levelListe.push_back (l);
+        t.aktuellerIndex = (int) t.levelListe.size() - 1;
+        return t.levelListe.back();
+    }
+
+    /** The dive can order: a rate and a source of one one-shot. */
+    void quelleGeben()
+    {
+        auto& t = tauchgang();
+        auto q = std::make_shared<tvn::Quelle>();
+        q->oneShots.push_back (testhilfe::sinus (220.0, 48000.0, 4800, 0.5f, 1));
+        q->klang = q->oneShots.front();
+        t.standardQuelle = q;
+        t.rateGesetzt = true;
+    }
+
+    void rundeOeffnen (tvn::Tauchgang::Level& l)
+    {
+        auto v = std::make_shared<kvo::rek::FertigeEbene>();
+        v->klang = testhilfe::sinus (330.0, 48000.0, 4800);
+        l.varianten = { v, v };
+        auto& t = tauchgang();
+        t.hoer.levelId = l.id;
+        t.hoer.urteile = { 0, 0 };
+        t.hoer.spielZaehler = { 0, 0 };
+    }
+
+    /** Every vornaZustand frame's key since the last call, the last value of each. */
+    juce::NamedValueSet gesendeteSchluessel()
+    {
+        juce::NamedValueSet werte;
+        for (const auto& r : kanal.gesendet)
+            if (r.id == "vornaZustand")
+                if (auto* o = r.nutzlast.getDynamicObject())
+                    for (const auto& e : o->getProperties())
+                        werte.set (e.name, e.value);
+        kanal.gesendet.clear();
+        return werte;
+    }
+
+    std::unique_ptr<ErsatzWurzel> wurzel;
+    double uhr = 1000.0;
+    kvo::web::SpeicherKanal kanal;
+    std::unique_ptr<TesselAudioProcessor> prozessor;
+    std::unique_ptr<Bruecke> bruecke;
+};
+
+// Whether a press taps at once or starts a hold: the egg taps, a level above it holds unless the
+// page still shows the egg, and a press the page releases itself always holds.
+TEST_F (BrueckeTauchen, EvolveTipptAufDemEiUndHaeltDarueber)
+{
+    struct Fall
+    {
+        int level;
+        int seiteZeigt; // -1: no level sent yet
+        bool loslassen;
+        bool tippt;
+    };
+    const Fall faelle[] { { 0, -1, false, true }, { 3, -1, false, false }, { 3, 3, false, false },
+                          { 3, 0, false, true }, { 0, -1, true, false } };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (testing::Message() << f.level << " " << f.seiteZeigt << " " << f.loslassen);
+        TearDown();
+        SetUp();
+        quelleGeben();
+        if (f.level > 0)
+            aufLevel (f.level);
+        if (f.seiteZeigt >= 0)
+            bruecke->merke ("level", f.seiteZeigt);
+        seite (f.loslassen ? R"({"typ": "evolveDruck", "loslassen": true})" : R"({"typ": "evolveDruck"})");
+        auto& t = tauchgang();
+        EXPECT_EQ (t.offeneDruecke, f.tippt ? 1 : 0);
+        EXPECT_EQ (t.tasteGedrueckt, ! f.tippt);
+        EXPECT_TRUE (bruecke->nachfassen);
+        EXPECT_EQ (bruecke->nachfassenUm, uhr + Bruecke::nachfassenMs);
+        // The release after a tap is the tap's own; after a hold it taps.
+        seite (R"({"typ": "evolveLoslassen", "gehalten": true})");
+        EXPECT_FALSE (t.tasteGedrueckt);
+        EXPECT_EQ (t.offeneDruecke, 1);
+    }
+}
+
+TEST_F (BrueckeTauchen, EvolveImSpurenmodusUndMitOffenerRunde)
+{
+    quelleGeben();
+    auto& l = aufLevel (2);
+    rundeOeffnen (l);
+    auto& t = tauchgang();
+    ASSERT_TRUE (t.hoerLaeuft());
+    t.spurenModus = true;
+    bruecke->merke ("zonen", juce::var());
+    seite (R"({"typ": "evolveDruck"})");
+    EXPECT_FALSE (t.hoerLaeuft());
+    EXPECT_EQ (bruecke->gesendet.count ("zonen"), 0u);
+    EXPECT_EQ (t.offeneDruecke, 0);
+    EXPECT_FALSE (t.tasteGedrueckt);
+}
+
+TEST_F (BrueckeTauchen, SchluepfenNurVomEi)
+{
+    quelleGeben();
+    aufLevel (1);
+    seite (R"({"typ": "schluepfen"})");
+    EXPECT_EQ (tauchgang().offeneDruecke, 0);
+    EXPECT_FALSE (bruecke->nachfassen);
+
+    tauchgang().aktuellerIndex = 0;
+    seite (R"({"typ": "schluepfen"})");
+    EXPECT_EQ (tauchgang().offeneDruecke, 1);
+    EXPECT_TRUE (bruecke->nachfassen);
+    // The page's release that follows is handled already.
+    seite (R"({"typ": "evolveLoslassen"})");
+    EXPECT_EQ (tauchgang().offeneDruecke, 1);
+}
+
+TEST_F (BrueckeTauchen, LevelSchritteOhneSpuren)
+{
+    auto& t = tauchgang();
+    auto& eins = aufLevel (1);
+    eins.modus = 4;
+    eins.strange = 77;
+    aufLevel (2);
+    seite (R"({"typ": "levelVor", "level": 9})");
+    EXPECT_EQ (t.aktuellerIndex, 2);
+    EXPECT_TRUE (bruecke->nachfassen);
+    EXPECT_EQ (bruecke->nachfassenUm, uhr + Bruecke::nachfassenMs);
+
+    seite (R"({"typ": "levelZurueck"})");
+    EXPECT_EQ (t.aktuellerIndex, 1);
+    EXPECT_EQ (prozessor->regler.tvnVornaModus->getIndex(), 4);
+    EXPECT_EQ (prozessor->regler.tvnStrange->get(), 77);
+    seite (R"({"typ": "levelZurueck"})");
+    seite (R"({"typ": "levelZurueck"})");
+    EXPECT_EQ (t.aktuellerIndex, 0);
+}
+
+TEST_F (BrueckeTauchen, ZehnSchritteZurueckHaltenAchtVorwaerts)
+{
+    auto& t = tauchgang();
+    t.spurenModus = true;
+    tvn::Tauchgang::SpurStand stand;
+    stand.aktiv[0] = true;
+    stand.level[0] = t.neuerLevel (1);
+    t.setzeSpurStand (stand);
+    for (int i = 0; i < 10; ++i)
+        t.spurVerlauf.push_back (stand);
+    for (int i = 0; i < 10; ++i)
+        seite (R"({"typ": "levelZurueck"})");
+    EXPECT_TRUE (t.spurVerlauf.empty());
+    EXPECT_EQ (t.spurVorwaerts.size(), tvn::Tauchgang::maxSpurStaende);
+    seite (R"({"typ": "levelVor"})");
+    EXPECT_EQ (t.spurVerlauf.size(), 1u);
+    EXPECT_EQ (t.spurVorwaerts.size(), tvn::Tauchgang::maxSpurStaende - 1);
+}
+
+TEST_F (BrueckeTauchen, ModusBegrenztUndDieSitzungHaeltIhn)
+{
+    seite (R"({"typ": "modus", "nr": 9})");
+    EXPECT_EQ (prozessor->regler.tvnVornaModus->getIndex(), 5);
+    auto werte = gesendeteSchluessel();
+    EXPECT_EQ ((int) werte["modus"], 5);
+
+    tauchgang().hoerModus = true;
+    seite (R"({"typ": "modus", "nr": 2})");
+    EXPECT_EQ (prozessor->regler.tvnVornaModus->getIndex(), 5);
+    EXPECT_EQ (bruecke->hinweisText, "The mode is set by the listening session.");
+    werte = gesendeteSchluessel();
+    EXPECT_EQ ((int) werte["modus"], 5);
+}
+
+TEST_F (BrueckeTauchen, DruckRuecknahmeUndAbschluss)
+{
+    auto& t = tauchgang();
+    aufLevel (1);
+    seite (R"({"typ": "zurueck"})");
+    EXPECT_TRUE (bruecke->hinweisText.isEmpty());
+
+    tvn::Tauchgang::DruckSicherung fremd;
+    fremd.id = 999;
+    t.druckSicherungen.push_back (fremd);
+    seite (R"({"typ": "zurueck"})");
+    EXPECT_EQ (bruecke->hinweisText, "Undo print only works on the printed level.");
+    EXPECT_EQ (t.druckSicherungen.size(), 1u);
+
+    t.druckSicherungen.back().id = t.levelListe.back().id;
+    seite (R"({"typ": "zurueck"})");
+    EXPECT_EQ (bruecke->hinweisText, "Print undone.");
+    EXPECT_TRUE (t.druckSicherungen.empty());
+
+    bruecke->hinweisText = {};
+    bruecke->seitenWerte["fx.sat"] = 0.5;
+    bruecke->merke ("prints", 0);
+    auto fertig = bruecke->druckAbschluss();
+    fertig (true, "ignored");
+    EXPECT_TRUE (bruecke->hinweisText.isEmpty());
+    EXPECT_TRUE (bruecke->seitenWerte.empty());
+    EXPECT_EQ (bruecke->gesendet.count ("prints"), 0u);
+    fertig (false, "Nothing to print yet - feed the egg first.");
+    EXPECT_EQ (bruecke->hinweisText, "Nothing to print yet - feed the egg first.");
+
+    // The editor closed while the print ran: the completion finds nothing to touch.
+    bruecke.reset();
+    fertig (false, "late");
+}
+
+TEST_F (BrueckeTauchen, FavoritVerweigerungen)
+{
+    struct Fall
+    {
+        int level;
+        bool klang;
+        bool voll;
+        const char* text;
+    };
+    const Fall faelle[] { { 0, false, false, "Level 0 cannot be a favorite." },
+                          { 2, true, true, "50 favorites at most - remove one first." },
+                          { 2, false, false, "Still computing this level - try again in a moment." },
+                          { 2, true, false, "" } };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.text);
+        TearDown();
+        SetUp();
+        auto& t = tauchgang();
+        if (f.level > 0)
+            aufLevel (f.level, f.klang);
+        if (f.voll)
+            for (int i = 0; i < tvn::Tauchgang::maxFavoriten; ++i)
+            {
+                auto l = t.neuerLevel (7);
+                l.klang = sinusKlang();
+                t.favoriten.push_back (l);
+            }
+        const auto vorher = t.favoriten.size();
+        bruecke->merke ("level", 4);
+        bruecke->merke ("favoriten", juce::var());
+        seite (R"({"typ": "favorit", "an": true})");
+        EXPECT_EQ (bruecke->hinweisText, f.text);
+        EXPECT_EQ (bruecke->gesendet.count ("favoriten"), 0u);
+        if (juce::String (f.text).isEmpty())
+        {
+            ASSERT_EQ (t.favoriten.size(), vorher + 1);
+            EXPECT_EQ (t.favoriten.back().anzeige, 4); // the number the page shows
+            seite (R"({"typ": "favorit", "an": false})");
+            EXPECT_EQ (t.favoriten.size(), vorher);
+        }
+        else
+            EXPECT_EQ (t.favoriten.size(), vorher);
+    }
+}
+
+TEST_F (BrueckeTauchen, HoechstensFuenfGepinnt)
+{
+    auto& t = tauchgang();
+    for (int i = 0; i < 7; ++i)
+    {
+        auto l = t.neuerLevel (i < 2 ? 3 : 5);
+        l.vorschlag = i;
+        l.saat = (std::uint32_t) (100000 + i);
+        l.klang = sinusKlang();
+        t.favoriten.push_back (l);
+    }
+    // Level 3 without variant and seed: its first favourite.
+    seite (R"({"typ": "favoritPin", "level": 3, "an": true})");
+    EXPECT_TRUE (t.favoriten[0].pin);
+    EXPECT_FALSE (t.favoriten[1].pin);
+    for (int i = 2; i < 6; ++i)
+        seite (("{\"typ\": \"favoritPin\", \"level\": 5, \"an\": true, \"variante\": " + juce::String (i + 1)
+                + ", \"seed\": " + juce::String (i) + "}")
+                   .toRawUTF8());
+    EXPECT_EQ (t.gepinnteFavoriten(), 5);
+    EXPECT_TRUE (bruecke->hinweisText.isEmpty());
+    seite (R"({"typ": "favoritPin", "level": 5, "an": true, "variante": 7})");
+    EXPECT_FALSE (t.favoriten[6].pin);
+    EXPECT_EQ (bruecke->hinweisText, "Five pinned at most - unpin one first.");
+    // A seed that does not match finds nothing; unpinning always works.
+    seite (R"({"typ": "favoritPin", "level": 3, "an": false, "seed": 99})");
+    EXPECT_TRUE (t.favoriten[0].pin);
+    seite (R"({"typ": "favoritPin", "level": 3, "an": false, "seed": 0})");
+    EXPECT_FALSE (t.favoriten[0].pin);
+    EXPECT_EQ (t.gepinnteFavoriten(), 4);
+}
+
+TEST_F (BrueckeTauchen, HoerWertOhneSitzung)
+{
+    const auto hoer = bruecke->hoerZustand();
+    EXPECT_FALSE ((bool) hoer["moeglich"]);
+    EXPECT_FALSE ((bool) hoer["an"]);
+    EXPECT_FALSE ((bool) hoer["offen"]);
+    EXPECT_EQ ((int) hoer["angebote"], 0);
+    EXPECT_EQ (hoer["gruendeListe"].size(), 12);
+    EXPECT_TRUE (hoer["gruendeListe"][0].hasProperty ("kuerzel"));
+    EXPECT_TRUE (hoer.hasProperty ("datei"));
+    EXPECT_TRUE (hoer.hasProperty ("fehler"));
+    for (const char* fehlt : { "varianten", "phase", "jetzt", "urteile", "gruendeFuer", "letztes", "durchlauf" })
+        EXPECT_FALSE (hoer.hasProperty (fehlt)) << fehlt;
+    // The publisher sends it once, then only when it changes.
+    bruecke->sendeZustand (false);
+    EXPECT_TRUE (gesendeteSchluessel().contains ("hoer"));
+    bruecke->sendeZustand (false);
+    EXPECT_FALSE (gesendeteSchluessel().contains ("hoer"));
+    seite (R"({"typ": "hoerSession", "an": true})");
+    bruecke->sendeZustand (false);
+    EXPECT_TRUE (gesendeteSchluessel().contains ("hoer"));
+}
+
+TEST_F (BrueckeTauchen, HoerUrteilUndWeiterInEinerOffenenRunde)
+{
+    auto& t = tauchgang();
+    rundeOeffnen (aufLevel (2));
+    const std::pair<const char*, int> faelle[] { { "ja", 1 }, { "zu_aehnlich", -1 }, { "zu_weit", -2 }, { "vielleicht", 0 } };
+    for (const auto& [wort, zahl] : faelle)
+    {
+        seite (("{\"typ\": \"hoerUrteil\", \"variante\": 2, \"urteil\": \"" + juce::String (wort) + "\"}").toRawUTF8());
+        ASSERT_EQ (prozessor->hoerBewertungen.size(), 2u);
+        EXPECT_EQ (prozessor->hoerBewertungen[1], zahl) << wort;
+    }
+    const auto hoer = bruecke->hoerZustand();
+    EXPECT_TRUE ((bool) hoer["offen"]);
+    EXPECT_EQ ((int) hoer["varianten"], 2);
+    EXPECT_EQ (hoer["urteile"].size(), 2);
+    EXPECT_TRUE (hoer.hasProperty ("gruendeFuer"));
+
+    seite (R"({"typ": "hoerWeiter"})");
+    EXPECT_FALSE (t.hoerLaeuft());
+    EXPECT_TRUE (bruecke->nachfassen);
+}
+
+TEST_F (BrueckeTauchen, KobbelNurVomEigenenKlang)
+{
+    const auto saat = bruecke->aktuelleSaat();
+    const auto melde = [this] (int stufe, std::int64_t seed) {
+        seite (("{\"typ\": \"kobbel\", \"seed\": " + juce::String (seed) + ", \"modus\": 1, \"art\": 2, \"variante\": 3, "
+                "\"stufe\": " + juce::String (stufe) + ", \"selten\": false}")
+                   .toRawUTF8());
+    };
+    melde (0, saat);
+    EXPECT_EQ (bruecke->gezeigtesKobbel.stufe, 0);
+    EXPECT_EQ (bruecke->gezeigtesKobbel.modus, 1);
+    EXPECT_FALSE (kvo::web::sammlungsPfad().exists());
+
+    melde (2, saat + 1);
+    EXPECT_EQ (bruecke->gezeigtesKobbel.modus, -1);
+    EXPECT_EQ (bruecke->gezeigtesKobbel.seed, -1);
+    EXPECT_FALSE (kvo::web::sammlungsPfad().exists());
+
+    bruecke->merke ("collection", juce::var());
+    melde (2, saat);
+    EXPECT_EQ (bruecke->gezeigtesKobbel.stufe, 2);
+    EXPECT_EQ (bruecke->gesendet.count ("collection"), 0u);
+    EXPECT_EQ (kvo::web::sammlungLesen().count ("1|2|3|2|0"), 1u);
+    bruecke->sendeZustand (false);
+    const auto werte = gesendeteSchluessel();
+    ASSERT_TRUE (werte.contains ("collection"));
+    EXPECT_EQ (werte["collection"].size(), 1);
+}
+
+TEST_F (BrueckeTauchen, EinfuehrungZuSchreibtDieMarkeEinmal)
+{
+    seite (R"({"typ": "einfuehrungZu", "art": "x"})");
+    const auto marke = kvo::web::einfuehrungsMarke();
+    ASSERT_TRUE (marke.existsAsFile());
+    const auto text = marke.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("VORNA! - Einfuehrung gezeigt "));
+    EXPECT_TRUE (text.endsWith ("\r\n"));
+    ASSERT_TRUE (marke.setLastModificationTime (juce::Time (2020, 1, 1, 0, 0)));
+    seite (R"({"typ": "einfuehrungZu"})");
+    EXPECT_EQ (marke.loadFileAsString(), text);
+    EXPECT_EQ (marke.getLastModificationTime(), juce::Time (2020, 1, 1, 0, 0));
+}
+
+// Right after the handshake (as after a preset load) the dive's own re-computation does not show
+// as computing for 10000 ms; a pending EVOLVE press does at once.
+TEST_F (BrueckeTauchen, RechnetMitGnadenfrist)
+{
+    auto& t = tauchgang();
+    // Busy from the start: the first look at an idle dive ends the grace.
+    t.nachrechenLevelId = 1;
+    bruecke->ereignis (juce::JSON::parse (R"({"typ": "bereit"})"));
+    EXPECT_FALSE (bruecke->rechnet());
+    uhr += Bruecke::rechnetGnadeMs - 1.0;
+    EXPECT_FALSE (bruecke->rechnet());
+    t.offeneDruecke = 1;
+    EXPECT_TRUE (bruecke->rechnet());
+    t.offeneDruecke = 0;
+    EXPECT_FALSE (bruecke->rechnet());
+    uhr += 1.0;
+    EXPECT_TRUE (bruecke->rechnet());
+    t.nachrechenLevelId = -1;
+    EXPECT_FALSE (bruecke->rechnet());
+}
+
+// "hoerWeiter" with a variant chooses that liked variant; the level keeps its layer.
+TEST_F (BrueckeTauchen, HoerWeiterWaehltDieGenannteVariante)
+{
+    auto& t = tauchgang();
+    auto& l = aufLevel (2);
+    rundeOeffnen (l);
+    auto zweite = std::make_shared<kvo::rek::FertigeEbene>();
+    zweite->klang = testhilfe::sinus (440.0, 48000.0, 4800);
+    l.varianten[1] = zweite;
+    t.hoer.urteile = { 1, 1 };
+    seite (R"({"typ": "hoerWeiter", "variante": 2})");
+    EXPECT_FALSE (t.hoerLaeuft());
+    EXPECT_EQ (t.levelListe[1].ebene, zweite);
+    EXPECT_TRUE (bruecke->nachfassen);
+}
+} // namespace
