@@ -65,6 +65,14 @@ juce::File ersatzWurzel()
     return alsAbsoluterOrdner (juce::SystemStats::getEnvironmentVariable (ersatzWurzelVariable, {}));
 }
 
+juce::String sperrName (const char* name)
+{
+    const auto w = ersatzWurzel();
+    if (w == juce::File())
+        return name;
+    return juce::String (name) + "-" + juce::String::toHexString (w.getFullPathName().hashCode64());
+}
+
 juce::File gemeinsamerOrdner()
 {
     return kind (kind (sonderOrdner (juce::File::commonApplicationDataDirectory), "Plover Audio"), "VORNA");

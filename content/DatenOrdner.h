@@ -37,6 +37,10 @@ inline constexpr const char* registryDateiVariable = "VORNA_REGISTRY_DATEI";
 // is the root and einstellungen its child "Einstellungen", so tests never touch the real home.
 juce::File ersatzWurzel();
 
+// The name of a machine-wide lock: as given in the product; under an override root the root's
+// hash is added, so tests in parallel processes (each with its own root) never meet in one lock.
+juce::String sperrName (const char* name);
+
 DatenOrdner datenOrdner();
 juce::File wurzelOrdner();
 juce::File ebenenFavoritenDatei();

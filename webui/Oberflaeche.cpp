@@ -124,7 +124,7 @@ bool einfuehrungErstmals()
     // The system lock is per process; instances in this one meet here first.
     static std::mutex imProzess;
     const std::lock_guard<std::mutex> lk (imProzess);
-    juce::InterProcessLock sperre ("VORNA-Einfuehrung");
+    juce::InterProcessLock sperre (kvo::preset::sperrName ("VORNA-Einfuehrung"));
     if (! sperre.enter (3000))
         return false;
     const bool neu = ! einfuehrungsMarke().existsAsFile() && einfuehrungsMarkeSchreiben();

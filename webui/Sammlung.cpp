@@ -174,7 +174,7 @@ bool sammlungVermerken (const KobbelEintrag& eintrag, bool gefangen)
     const std::lock_guard<std::timed_mutex> lk (imProzess());
     const auto datum = heute();
     const auto key = eintrag.schluessel();
-    juce::InterProcessLock sperre (sperrName);
+    juce::InterProcessLock sperre (kvo::preset::sperrName (sperrName));
     // Another instance that hangs with the file must not freeze this one's interface.
     if (! sperre.enter (vermerkGrenzeMs))
     {
@@ -214,7 +214,7 @@ juce::var sammlungFuerSeite()
         std::unique_lock<std::timed_mutex> lk (imProzess(), std::chrono::milliseconds (seitenGrenzeMs));
         if (lk.owns_lock())
         {
-            juce::InterProcessLock sperre (sperrName);
+            juce::InterProcessLock sperre (kvo::preset::sperrName (sperrName));
             if (sperre.enter (seitenGrenzeMs))
             {
                 sammlung = sammlungLesen (&zustand);

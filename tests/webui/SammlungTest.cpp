@@ -242,7 +242,7 @@ TEST_F (SammlungTest, EinBlockierterVermerkKommtMitDemNaechsten)
     ASSERT_GE (pid, 0);
     if (pid == 0)
     {
-        juce::InterProcessLock sperre ("PloverAudio_VornaCollection");
+        juce::InterProcessLock sperre (kvo::preset::sperrName ("PloverAudio_VornaCollection"));
         const bool da = sperre.enter (5000);
         char c = da ? 'j' : 'n';
         [[maybe_unused]] const auto n = ::write (rohr[1], &c, 1);
