@@ -118,15 +118,20 @@ void TesselAudioProcessor::naechsterDurchlauf()
 {
     auto& e = hoerEinstellungen;
     tauchgang.deckeSchalter = e.decke;
+    // Slot by slot, so the voices never hold a one-shot that the slots no longer have.
     for (int platz = 0; platz < kvo::OneShotPlaetze::anzahlPlaetze; ++platz)
         if (hatKlang (oneShots.platz (platz)))
+        {
             oneShots.leeren (platz, true);
+            ladeEbenenInStimmen();
+        }
 
     for (int i = 0; i < 6; ++i)
         if (tvn::Tauchgang::modusAusIndex (i) == e.modus && regler.tvnVornaModus != nullptr)
             regler::inGeste (regler.tvnVornaModus, static_cast<float> (i));
     regler::inGeste (regler.tvnStrange, static_cast<float> (e.strange));
 
+    quelleBauen();
     tauchgang.setzeVerlaufZurueck();
     e.wartetAufShot = true;
     e.shotName = {};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HoerSitzung.h"
 
+#include "content/OneShotTesthilfe.h"
 #include "session/DateiKennung.h"
 
 namespace
@@ -14,6 +15,19 @@ void fuelle (kvo::OneShot& platz, const juce::File& datei)
     platz.pfad = datei.getFullPathName();
 }
 
+juce::File wav (const juce::File& ordner, const juce::String& name, int frames = 24000)
+{
+    const auto d = ordner.getChildFile (name);
+    EXPECT_TRUE (testhilfe::schreibeAudio (d, testhilfe::sinus (440.0, 48000.0, frames), 48000.0)) << name;
+    return d;
+}
+
+int laenge (const TesselAudioProcessor& p, int stimmPlatz)
+{
+    const auto d = p.stimmen.klangIn (stimmPlatz);
+    return d != nullptr ? d->puffer.getNumSamples() : 0;
+}
+
 // Switching off from every state: reasons held back are logged, the run ends, listening mode
 // stays off and the current sound is installed again once.
 TEST_F (HoerLauf, AusschaltenAusJedemZustand)
@@ -24,6 +38,13 @@ TEST_F (HoerLauf, AusschaltenAusJedemZustand)
         SCOPED_TRACE ((int) z);
         TearDown();
         SetUp();
+        // The real handler behind the count, so the voices show what was installed.
+        t().meldeKlang = [this] {
+            ++klangMeldungen;
+            if (! t().hoerModus)
+                ++klangMeldungenAus;
+            p->beiNeuemKlang();
+        };
         if (z == Zustand::aus)
             t().hoerModus = false;
         else
@@ -33,8 +54,8 @@ TEST_F (HoerLauf, AusschaltenAusJedemZustand)
         }
         if (z == Zustand::gestartet || z == Zustand::angebotOffen)
         {
-            fuelle (p->oneShots.plaetze[0], wurzel.getChildFile ("a.wav"));
-            p->durchlaufBeginnen (0);
+            juce::String fehler;
+            ASSERT_TRUE (p->platzLaden (wav (wurzel, "a.wav"), fehler, 0)) << fehler;
             ASSERT_FALSE (e().wartetAufShot);
         }
         if (z == Zustand::angebotOffen)
@@ -55,6 +76,18 @@ TEST_F (HoerLauf, AusschaltenAusJedemZustand)
             continue;
         }
         EXPECT_EQ (klangMeldungenAus, 1);
+        // Voice slot 0 plays the current level: the chosen variant after an offer, else the
+        // fed one-shot, and nothing while the run still waits for one.
+        const auto& aktuell = t().levelListe[static_cast<std::size_t> (t().aktuellerIndex)];
+        if (z == Zustand::angebotOffen)
+        {
+            ASSERT_NE (aktuell.klang, nullptr);
+            EXPECT_EQ (laenge (*p, 0), aktuell.klang->getNumSamples());
+        }
+        else if (z == Zustand::gestartet)
+            EXPECT_GT (laenge (*p, 0), 0);
+        else
+            EXPECT_EQ (laenge (*p, 0), 0);
         const auto gruende = eintraege ("grund");
         const auto weiter = eintraege ("weiter");
         if (z == Zustand::angebotOffen)
@@ -89,6 +122,87 @@ TEST_F (HoerLauf, VorbereitenLeertDiePlaetzeUndSetztModusUndStrange)
     EXPECT_TRUE (e().wartetAufShot);
     EXPECT_EQ (p->hoerMeldung(),
                "Round 1 (judge: SOUND). Next run: GLITCH - feed ONE PAD one-shot to the egg (any you like).");
+}
+
+// Preparing a run takes the old one-shots out of the voices and the dive's source as well.
+TEST_F (HoerLauf, VorbereitenNimmtDieAltenKlaengeAusStimmenUndQuelle)
+{
+    durchlauf();
+    t().meldeKlang = [this] { p->beiNeuemKlang(); };
+    t().hoerModus = false;
+    juce::String fehler;
+    ASSERT_TRUE (p->platzLaden (wav (wurzel, "alt1.wav"), fehler, 1)) << fehler;
+    ASSERT_TRUE (p->platzLaden (wav (wurzel, "alt2.wav", 12000), fehler, 4)) << fehler;
+    ASSERT_GT (laenge (*p, 1), 0);
+    ASSERT_EQ (t().standardQuelle->oneShots.size(), 2u);
+    const auto quelleVorher = t().standardQuelle->id;
+    t().hoerModus = true;
+
+    p->naechsterDurchlauf();
+    for (int stimmPlatz = 0; stimmPlatz <= kvo::OneShotPlaetze::anzahlPlaetze; ++stimmPlatz)
+        EXPECT_EQ (laenge (*p, stimmPlatz), 0) << "voice slot " << stimmPlatz;
+    ASSERT_NE (t().standardQuelle, nullptr);
+    EXPECT_NE (t().standardQuelle->id, quelleVorher);
+    EXPECT_TRUE (t().standardQuelle->oneShots.empty());
+    EXPECT_EQ (t().levelListe.front().quelle, t().standardQuelle);
+    EXPECT_EQ (t().levelListe.size(), 1u);
+    EXPECT_TRUE (e().wartetAufShot);
+}
+
+// Loading a one-shot is what starts the run, and only in listening mode with a run picked.
+TEST_F (HoerLauf, LadenStartetDenDurchlauf)
+{
+    struct Fall
+    {
+        const char* name;
+        bool hoerModus;
+        bool gesetzt;
+        bool kaputt;
+        bool startet;
+    };
+    const Fall faelle[] {
+        { "an", true, true, false, true },
+        { "ohne Hoermodus", false, true, false, false },
+        { "ohne Durchlauf", true, false, false, false },
+        { "Datei kein Audio", true, true, true, false },
+    };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.name);
+        TearDown();
+        SetUp();
+        durchlauf (R"({"durchlaeufe": ["BODY|KEYS"]})");
+        p->naechsterDurchlauf();
+        const auto meldungVorher = p->hoerMeldung();
+        const int eintraegeVorher = p->hoerProtokoll.eintraege();
+        t().hoerModus = f.hoerModus;
+        e().durchlaufGesetzt = f.gesetzt;
+        auto datei = wurzel.getChildFile ("klavier.wav");
+        if (f.kaputt)
+            ASSERT_TRUE (datei.replaceWithText ("kein Klang"));
+        else
+            datei = wav (wurzel, "klavier.wav");
+
+        juce::String fehler;
+        EXPECT_EQ (p->platzLaden (datei, fehler, 2), ! f.kaputt) << fehler;
+        EXPECT_EQ (e().wartetAufShot, ! f.startet);
+        if (! f.startet)
+        {
+            EXPECT_EQ (p->hoerProtokoll.eintraege(), eintraegeVorher);
+            EXPECT_EQ (p->hoerMeldung(), meldungVorher);
+            EXPECT_EQ (e().shotPfad, "");
+            continue;
+        }
+        const auto laeufe = eintraege ("durchlauf");
+        EXPECT_GT (laenge (*p, 1), 0) << "the one-shot is in the voices";
+        EXPECT_EQ (e().shotPfad, datei.getFullPathName());
+        EXPECT_EQ (e().shotName, "klavier.wav");
+        EXPECT_EQ (e().shotKennung, dateiKennung (datei));
+        ASSERT_EQ (laeufe.size(), 1u);
+        EXPECT_EQ (laeufe[0]["name"].toString(), "klavier.wav");
+        EXPECT_EQ (laeufe[0]["kennung"].toString(), juce::String::toHexString ((juce::int64) dateiKennung (datei)));
+        EXPECT_EQ (p->hoerMeldung(), "Go! Tap EVOLVE and judge each variant (YES / NO).");
+    }
 }
 
 TEST_F (HoerLauf, StartMitDemGeladenenOneShot)
