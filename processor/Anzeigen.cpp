@@ -66,6 +66,7 @@ void Anzeigen::spielPositionenMerken (const kvo::SampleStimmen& stimmen) noexcep
         const double p = v.position / static_cast<double> (frames - 1);
         spielPos[(size_t) zahl].store (static_cast<float> (std::clamp (std::isfinite (p) ? p : 0.0, 0.0, 1.0)), locker);
         spielId[(size_t) zahl].store (static_cast<int> (v.alter), locker);
+        spielSlot[(size_t) zahl].store (v.slot, locker);
         ++zahl;
     }
     spielZahl.store (zahl, std::memory_order_release);
@@ -93,7 +94,7 @@ void Anzeigen::spektrumLesen (float* aus) const noexcept
         aus[i] = spektrumRing[(size_t) ((start + i) & (ringGroesse - 1))].load (locker);
 }
 
-int Anzeigen::spielPositionen (float* pos, int* ids) const noexcept
+int Anzeigen::spielPositionen (float* pos, int* ids, int* slots) const noexcept
 {
     const double stempel = spielZeitMs.load (std::memory_order_acquire);
     if (jetztMs() - stempel > spielAblaufMs)
@@ -104,6 +105,8 @@ int Anzeigen::spielPositionen (float* pos, int* ids) const noexcept
         pos[i] = spielPos[(size_t) i].load (locker);
         if (ids != nullptr)
             ids[i] = spielId[(size_t) i].load (locker);
+        if (slots != nullptr)
+            slots[i] = spielSlot[(size_t) i].load (locker);
     }
     return zahl;
 }

@@ -30,7 +30,7 @@ public:
     void oszilloskopSchreiben (const juce::AudioBuffer<float>& puffer) noexcept;
     // Every sample of (left + right) / 2 into the spectrum ring.
     void spektrumSchreiben (const juce::AudioBuffer<float>& puffer) noexcept;
-    // Positions (0..1) and ids of up to 32 sounding voices, then the time stamp.
+    // Positions (0..1), ids and sound slots of up to 32 sounding voices, then the time stamp.
     void spielPositionenMerken (const kvo::SampleStimmen& stimmen) noexcept;
     // No play heads (a bypassed block).
     void spielPositionenLeeren() noexcept { spielZahl.store (0, std::memory_order_release); }
@@ -41,8 +41,9 @@ public:
     int leseOszilloskop (float* aus) const noexcept;
     // The 4096 ring entries, oldest first.
     void spektrumLesen (float* aus) const noexcept;
-    // Number of positions copied; 0 when the last update is older than 400 ms.
-    int spielPositionen (float* pos, int* ids) const noexcept;
+    // Number of positions copied; 0 when the last update is older than 400 ms. ids and slots
+    // may be null.
+    int spielPositionen (float* pos, int* ids, int* slots = nullptr) const noexcept;
 
 private:
     // Single writer; readers may see an entry being overwritten, which only touches the display.
@@ -54,6 +55,7 @@ private:
 
     std::array<std::atomic<float>, spielMax> spielPos {};
     std::array<std::atomic<int>, spielMax> spielId {};
+    std::array<std::atomic<int>, spielMax> spielSlot {};
     std::atomic<int> spielZahl { 0 };
     // Written last, so a reader that sees a fresh stamp sees the matching count.
     std::atomic<double> spielZeitMs { 0.0 };

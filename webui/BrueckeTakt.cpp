@@ -16,8 +16,8 @@ juce::var Bruecke::favoritenWert()
 
 juce::var Bruecke::schichtenWert()
 {
-    // The dive describes no layers yet: an empty text and no layers.
-    auto wert = bauer.schichtenZustand ({}, [] { return std::vector<SchichtBeschreibung> {}; });
+    const auto& t = prozessor->tauchgang;
+    auto wert = bauer.schichtenZustand (t.schichtText(), [&t] { return t.schichtBeschreibung(); });
     herkunftAnteil = bauer.herkunftAnteil;
     return wert;
 }

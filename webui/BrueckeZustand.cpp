@@ -37,9 +37,8 @@ int Bruecke::angezeigteEbene() const
     int nr = aktuell.nr;
     if (t.spurenModus && ! t.hoerLaeuft() && (nr > 0 || t.eiGeholt))
     {
-        for (const auto& s : t.spuren)
-            if (s.aktiv)
-                nr = std::max (nr, (int) s.level.nr);
+        for (const auto& zone : t.zonen)
+            nr = std::max (nr, (int) zone.nr);
         nr = std::max (nr, (int) t.tiefe);
     }
     return nr;
@@ -184,7 +183,7 @@ void Bruecke::sendeZustand (bool voll)
     setze ("tempoJetzt", rundeAuf (p.aktuellesTempo.load(), 1));
     setze ("tempoVomWirt", p.hostTempoDa.load());
     setze ("tempoEbene", aktuell.nr >= 1 ? rundeAuf (t.aktuellesBpm(), 1) : 0.0);
-    setze ("syncGedehnt", false); // the processor does not report its stretch yet
+    setze ("syncGedehnt", p.syncGedehnt);
     setze ("welleStart", rundeAuf (welleStart(), 4));
     setze ("welleEnde", rundeAuf (welleEnde(), 4));
 

@@ -22,10 +22,12 @@ LiveAnzeigen::Quelle LiveAnzeigen::ausProzessor (TesselAudioProcessor& p)
 {
     Quelle q;
     q.oszilloskop = [&p] (float* aus) { return p.anzeigen.leseOszilloskop (aus); };
-    // The position record keeps each voice's age, not its track: no track heads until it does.
+    // Sound slots 1..5 are the five tracks; the main sound and the rest are no track.
     q.spielPositionen = [&p] (float* pos, int* spur) {
-        const int n = p.anzeigen.spielPositionen (pos, nullptr);
-        std::fill (spur, spur + Anzeigen::spielMax, 0);
+        const int n = p.anzeigen.spielPositionen (pos, nullptr, spur);
+        for (int i = 0; i < n; ++i)
+            if (spur[i] < 1 || spur[i] > 5)
+                spur[i] = 0;
         return n;
     };
     q.spektrumRing = [&p] (float* aus) { p.anzeigen.spektrumLesen (aus); };

@@ -6,7 +6,9 @@
 #include "processor/PluginProcessor.h"
 #include "webui/Seitenwert.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace kvo::web
 {
@@ -18,7 +20,24 @@ bool istStill (const juce::AudioBuffer<float>& puffer, double rate)
         return true;
     return kvo::pruefeKlang (puffer, rate > 0.0 ? rate : 48000.0).zustand == kvo::KlangBefund::still;
 }
+
+// The settings are kept as floats: the shortest decimal that reads back as the same float, so a
+// stored 0.3 reaches the page as 0.3 and not as its nearest double.
+double wieGespeichert (float x)
+{
+    std::array<char, 32> text {};
+    const auto [ende, fehler] = std::to_chars (text.data(), text.data() + text.size() - 1, x);
+    if (fehler != std::errc())
+        return (double) x;
+    *ende = 0;
+    return std::strtod (text.data(), nullptr);
+}
 } // namespace
+
+ZoneEintrag zoneEintrag (const tvn::Tauchgang::Zone& zone)
+{
+    return { (int) zone.nr, zone.favorit >= 0 ? 1 : -1, zone.schloss, zone.luecke, zone.ersatz };
+}
 
 juce::var schloesserZustand (const std::array<bool, 5>& s)
 {
@@ -123,9 +142,11 @@ ZonenEingaben zonenEingabenLesen (TesselAudioProcessor& p, int ebene)
     if (auto* multi = p.parameter.getParameter (pid::smpMulti))
         e.multiAus = multi->convertFrom0to1 (multi->getValue()) < 0.5f;
     e.ebene = ebene;
-    // The dive keeps no zone list, zone solo, track settings or library marks yet: they stay
-    // at their defaults (no zone listed, nothing soloed, settings unset).
+    e.zonen.reserve (p.tauchgang.zonen.size());
+    for (const auto& zone : p.tauchgang.zonen)
+        e.zonen.push_back (zoneEintrag (zone));
     e.mute = p.zonenStumm;
+    e.solo = p.zonenSolo;
     e.vorwaerts = p.spurenModus;
     e.spurenModus = p.tauchgang.spurenModus;
     for (std::size_t z = 0; z < 5; ++z)
@@ -142,7 +163,11 @@ ZonenEingaben zonenEingabenLesen (TesselAudioProcessor& p, int ebene)
         ziel.solo = s.level.soloMaske;
         ziel.rate = s.level.rate;
         e.puffer[z] = p.stimmen.klangIn ((int) z + 1);
+        const auto k = p.spurEinstellungen ((int) z);
+        e.einstellungen[z] = { k.rueck, k.loop, k.multi, wieGespeichert (k.von), wieGespeichert (k.bis),
+                               wieGespeichert (k.pan), wieGespeichert (k.laut), k.okt };
     }
+    // The processor keeps no library marks per track yet: -1 (no library level) and 0 stay.
     return e;
 }
 
@@ -256,21 +281,22 @@ juce::var ZustandsBauer::schichtenZustand (const juce::String& text,
     juce::Array<juce::var> liste;
     for (const auto& s : schichten)
     {
-        const int m = juce::countNumberOfBits (s.zonenMaske & 31u);
+        const auto maske = (std::uint32_t) s.herkunft;
+        const int m = juce::countNumberOfBits (maske & 31u);
         for (int i = 0; i < 5 && m > 0; ++i)
-            if ((s.zonenMaske >> i) & 1u)
-                summe[(std::size_t) i] += s.anteil / m;
+            if ((maske >> i) & 1u)
+                summe[(std::size_t) i] += (double) s.anteil / m;
 
         juce::Array<juce::var> welle, herkunft;
-        welle.ensureStorageAllocated ((int) s.welle.size());
-        for (float w : s.welle)
+        welle.ensureStorageAllocated ((int) s.huelle.size());
+        for (float w : s.huelle)
             welle.add (rundeAuf (w, 3));
         for (int j = 0; j < 32; ++j)
-            if ((s.zonenMaske >> j) & 1u)
+            if ((maske >> j) & 1u)
                 herkunft.add (j + 1);
         liste.add (objekt ({ { "name", s.name },
                              { "welle", welle },
-                             { "mute", s.mute },
+                             { "mute", s.stumm },
                              { "solo", s.solo },
                              { "pin", s.pin },
                              { "herkunft", herkunft },

@@ -54,6 +54,9 @@ struct ZoneEintrag
     int herkunft = 1; // below 0: from the history
     bool gesperrt = false, luecke = false, ersatz = false;
 };
+// The entry the page shows for one zone record of the dive: a zone that comes from no favourite
+// comes from the history.
+ZoneEintrag zoneEintrag (const tvn::Tauchgang::Zone& zone);
 
 // Everything the zones are built from, read once per tick.
 struct ZonenEingaben
@@ -83,16 +86,8 @@ struct ZonenEingaben
 // The zones' inputs from the processor and its dive; `ebene` is the shown level number.
 ZonenEingaben zonenEingabenLesen (TesselAudioProcessor& p, int ebene);
 
-// One layer of the current sound as the dive describes it.
-struct SchichtBeschreibung
-{
-    juce::String name;
-    std::vector<float> welle;
-    bool mute = false, solo = false, pin = false;
-    std::uint32_t zonenMaske = 0; // bit i: zone i + 1
-    double pegelDb = 0.0;
-    double anteil = 0.0;
-};
+// One layer of the current sound as the dive describes it (zone mask in herkunft, bit i: zone i + 1).
+using SchichtBeschreibung = tvn::Tauchgang::SchichtInfo;
 
 class ZustandsBauer
 {

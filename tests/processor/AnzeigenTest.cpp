@@ -74,10 +74,12 @@ TEST (Anzeigen, SpielPositionenUndAblauf)
     v1.klang = klangMit (101);
     v1.position = 50.0;
     v1.alter = 77;
+    v1.slot = 3;
     auto& v2 = s.stimmen[40]; // a fading-out entry past its end
     v2.aktiv = true;
     v2.klang = klangMit (11);
     v2.position = 30.0;
+    v2.slot = 7;
     auto& v3 = s.stimmen[41];
     v3.aktiv = false;
     v3.klang = klangMit (50);
@@ -88,6 +90,10 @@ TEST (Anzeigen, SpielPositionenUndAblauf)
     EXPECT_EQ (ids[0], 77);
     EXPECT_EQ (pos[1], 1.0f);
     EXPECT_EQ (a.spielPositionen (pos, nullptr), 2);
+    int slots[32] {};
+    ASSERT_EQ (a.spielPositionen (pos, nullptr, slots), 2);
+    EXPECT_EQ (slots[0], 3);
+    EXPECT_EQ (slots[1], 7);
 
     uhrMs += 399.0;
     EXPECT_EQ (a.spielPositionen (pos, ids), 2);

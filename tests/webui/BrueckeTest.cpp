@@ -444,6 +444,63 @@ TEST_F (BrueckeTest, TaktSendetErstNachBereitUndNurGeaenderteMitglieder)
     EXPECT_TRUE (kanal.gesendet.empty());
 }
 
+// The layers of the current level come from the dive; its layer text decides when they are sent
+// again.
+TEST_F (BrueckeTest, SchichtenUndHerkunftAnteilAusDemTauchgang)
+{
+    auto& t = prozessor->tauchgang;
+    auto ebene = std::make_shared<kvo::rek::FertigeEbene>();
+    for (std::uint32_t herkunft : { 0b101u, 0u })
+    {
+        juce::AudioBuffer<float> teil (1, 480);
+        for (int i = 0; i < teil.getNumSamples(); ++i)
+            teil.setSample (0, i, i % 2 == 0 ? 0.5f : -0.5f);
+        ebene->teile.push_back (teil);
+        kvo::rek::KopieRezept kopie;
+        kopie.herkunft = herkunft;
+        ebene->plan.kopien.push_back (kopie);
+    }
+    t.levelListe[(std::size_t) t.aktuellerIndex].ebene = ebene;
+    seite (R"({"typ":"bereit"})");
+    auto z = zustaende();
+    ASSERT_FALSE (z.empty());
+    const auto& schichten = z.back()["schichten"];
+    ASSERT_EQ (schichten.size(), 2);
+    EXPECT_EQ (juce::JSON::toString (schichten[0]["herkunft"], true), "[1, 3]");
+    EXPECT_EQ ((double) schichten[0]["anteil"], 0.5);
+    EXPECT_EQ (schichten[0]["welle"].size(), 48);
+    EXPECT_EQ (juce::JSON::toString (z.back()["herkunftAnteil"], true), "[0.25, 0.0, 0.25, 0.0, 0.0]");
+
+    uhr += 33;
+    bruecke->takt (true);
+    for (const auto& f : zustaende())
+        EXPECT_FALSE (f.hasProperty ("schichten"));
+    t.levelListe[(std::size_t) t.aktuellerIndex].muteMaske = 2;
+    uhr += 33;
+    bruecke->takt (true);
+    z = zustaende();
+    ASSERT_EQ (z.size(), 1u);
+    EXPECT_TRUE ((bool) z[0]["schichten"][1]["mute"]);
+    EXPECT_FALSE (z[0].hasProperty ("herkunftAnteil")) << "the shares did not move";
+}
+
+// In tracks mode the level shown is the highest of the current level and the zones' levels.
+TEST_F (BrueckeTest, LevelInSpurenAusDenZonen)
+{
+    auto& t = prozessor->tauchgang;
+    t.spurenModus = true;
+    t.levelListe[(std::size_t) t.aktuellerIndex].nr = 2;
+    tvn::Tauchgang::Zone zone;
+    zone.nr = 6;
+    t.zonen = { tvn::Tauchgang::Zone {}, zone };
+    t.spuren[0].aktiv = true;
+    t.spuren[0].level.nr = 9; // a track no zone lists yet does not count
+    seite (R"({"typ":"bereit"})");
+    auto z = zustaende();
+    ASSERT_FALSE (z.empty());
+    EXPECT_EQ ((int) z.back()["level"], 6);
+}
+
 TEST_F (BrueckeTest, UndoEndetImVollenStand)
 {
     seite (R"({"typ":"bereit"})");

@@ -234,3 +234,41 @@ TEST (LiveAnzeigen, AusDemProzessor)
     ASSERT_EQ (g.size(), 4u);
     EXPECT_EQ (g[1].wert, juce::var (0));
 }
+
+// The processor's voices of sound slots 1..5 give the track heads; the main sound and the other
+// slots only play heads.
+TEST (LiveAnzeigen, SpurKoepfeAusDenSlotsDerStimmen)
+{
+    TesselAudioProcessor p;
+    auto klang = std::make_shared<kvo::SampleDaten>();
+    klang->puffer.setSize (1, 101);
+    klang->puffer.clear();
+    struct Stimme
+    {
+        int slot;
+        double position;
+    };
+    const Stimme stimmen[] { { 0, 10.0 }, { 2, 50.0 }, { 6, 20.0 }, { 5, 100.0 }, { 2, 25.0 } };
+    for (std::size_t i = 0; i < std::size (stimmen); ++i)
+    {
+        auto& v = p.stimmen.stimmen[i];
+        v.aktiv = true;
+        v.klang = klang;
+        v.slot = stimmen[i].slot;
+        v.position = stimmen[i].position;
+    }
+    p.anzeigen.spielPositionenMerken (p.stimmen);
+    for (std::size_t i = 0; i < std::size (stimmen); ++i)
+    {
+        p.stimmen.stimmen[i].aktiv = false;
+        p.stimmen.stimmen[i].klang.reset();
+    }
+
+    std::vector<Gesendet> g;
+    LiveAnzeigen anz (LiveAnzeigen::ausProzessor (p), [&] (const juce::String& e, const juce::var& v) { g.push_back ({ e, v }); });
+    anz.sendePlayheads (true);
+    ASSERT_EQ (g.size(), 2u);
+    EXPECT_EQ (g[0].ereignis, "vornaSpurKoepfe");
+    EXPECT_EQ (juce::JSON::toString (g[0].wert, true), "[[], [0.5, 0.25], [], [], [1.0]]");
+    EXPECT_EQ (juce::JSON::toString (g[1].wert, true), "[0.1, 0.5, 0.2, 1.0, 0.25]");
+}

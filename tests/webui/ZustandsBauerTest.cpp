@@ -177,6 +177,81 @@ TEST (ZustandsBauer, ZonenAusDemProzessor)
     EXPECT_TRUE (zonenEingabenLesen (p, 0).multiAus);
 }
 
+// The dive's zone records, the zone flags and the track settings as the processor keeps them.
+TEST (ZustandsBauer, ZonenLesenTauchgangFlaggenUndSpurEinstellungen)
+{
+    TesselAudioProcessor p;
+    using Zone = tvn::Tauchgang::Zone;
+    auto zone = [] (int nr, int favorit, bool schloss, bool luecke, bool ersatz) {
+        Zone z;
+        z.nr = nr;
+        z.favorit = favorit;
+        z.schloss = schloss;
+        z.luecke = luecke;
+        z.ersatz = ersatz;
+        return z;
+    };
+    p.tauchgang.zonen = { zone (7, 0, true, false, false), zone (4, -1, false, true, false),
+                          zone (9, -1, false, false, true) };
+    p.zonenStumm[1] = true;
+    p.zonenSolo[2] = true;
+    TesselAudioProcessor::SpurEinstellung k;
+    k.rueck = 1;
+    k.loop = 0;
+    k.von = 0.3f;
+    k.bis = 0.7f;
+    k.pan = -0.25f;
+    k.laut = -3.5f;
+    k.okt = -2;
+    p.spurEinstellen (2, k);
+
+    ZustandsBauer b;
+    const auto v = b.zonenZustand (zonenEingabenLesen (p, 3));
+    ASSERT_EQ (v.size(), 5);
+    struct Fall
+    {
+        int nr;
+        const char* herkunft;
+        bool schloss, luecke, ersatz, mute, solo, leer;
+    };
+    const Fall faelle[] {
+        { 7, "Favorit", true, false, false, false, false, false },
+        { 4, "Verlauf", false, true, false, true, false, false },
+        { 9, "Verlauf", false, false, true, false, true, false },
+        { 0, "leer", false, false, false, false, false, true },
+        { 0, "leer", false, false, false, false, false, true },
+    };
+    for (int z = 0; z < 5; ++z)
+    {
+        SCOPED_TRACE (z);
+        const auto& f = faelle[z];
+        EXPECT_EQ ((int) v[z]["nr"], f.nr);
+        EXPECT_EQ (v[z]["herkunft"].toString(), f.herkunft);
+        EXPECT_EQ ((bool) v[z]["schloss"], f.schloss);
+        EXPECT_EQ ((bool) v[z]["luecke"], f.luecke);
+        EXPECT_EQ ((bool) v[z]["ersatz"], f.ersatz);
+        EXPECT_EQ ((bool) v[z]["mute"], f.mute);
+        EXPECT_EQ ((bool) v[z]["solo"], f.solo);
+        EXPECT_EQ ((bool) v[z]["leer"], f.leer);
+    }
+    // The stored settings reach the page as they were given, not as their nearest doubles.
+    auto text = [&v] (int z) {
+        juce::String t;
+        for (const char* f : { "rueck", "loop", "multi", "von", "bis", "pan", "laut", "okt" })
+            t << f << '=' << juce::JSON::toString (v[z][f]) << ' ';
+        return t.trim();
+    };
+    EXPECT_EQ (text (2), "rueck=1 loop=0 multi=-1 von=0.3 bis=0.7 pan=-0.25 laut=-3.5 okt=-2");
+    EXPECT_EQ (text (0), "rueck=-1 loop=-1 multi=-1 von=-1.0 bis=-1.0 pan=0.0 laut=0.0 okt=0");
+
+    // A gap below level 1 shows no number; a changed flag rebuilds.
+    const auto unten = b.zonenZustand (zonenEingabenLesen (p, 0));
+    EXPECT_EQ ((int) unten[1]["nr"], 0);
+    EXPECT_FALSE ((bool) unten[1]["luecke"]);
+    p.zonenSolo[4] = true;
+    EXPECT_TRUE ((bool) b.zonenZustand (zonenEingabenLesen (p, 0))[4]["solo"]);
+}
+
 TEST (ZustandsBauer, SchichtenUndHerkunftAnteil)
 {
     ZustandsBauer b;
