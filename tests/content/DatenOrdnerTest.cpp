@@ -178,18 +178,15 @@ TEST_F (DatenOrdnerTest, RegistryWertGiltBisZumNaechstenProzess)
 
 namespace
 {
-// Every file and folder below the root, folders with a trailing "/", files with their bytes.
-std::map<juce::String, juce::MemoryBlock> bestand (const juce::File& wurzel)
+// Every file and folder below the root, folders with a trailing "/", files with their text.
+std::map<juce::String, juce::String> bestand (const juce::File& wurzel)
 {
-    std::map<juce::String, juce::MemoryBlock> bild;
+    std::map<juce::String, juce::String> bild;
     for (const auto& f : wurzel.findChildFiles (juce::File::findFilesAndDirectories, true))
-    {
-        const auto name = f.getRelativePathFrom (wurzel);
         if (f.isDirectory())
-            bild[name + "/"];
+            bild[f.getRelativePathFrom (wurzel) + "/"];
         else
-            f.loadFileAsData (bild[name]);
-    }
+            bild[f.getRelativePathFrom (wurzel)] = f.loadFileAsString();
     return bild;
 }
 
@@ -277,19 +274,18 @@ TEST_F (PresetUmbenennen, DatenOrdnerZiehtMit)
     };
     for (const auto& f : faelle)
     {
-        juce::MemoryBlock text, ton;
-        f.alt.loadFileAsData (text);
-        kvo::preset::vornaAudioOrdner (f.alt).getChildFile ("gewaehlt_E004.flac").loadFileAsData (ton);
+        const auto ton = [] (const juce::File& preset) {
+            return kvo::preset::vornaAudioOrdner (preset).getChildFile ("gewaehlt_E004.flac").loadFileAsString();
+        };
+        const auto text = f.alt.loadFileAsString(), tonAlt = ton (f.alt);
+        ASSERT_TRUE (text.isNotEmpty() && tonAlt.isNotEmpty());
 
         juce::String fehler;
         ASSERT_TRUE (ordner.umbenennen (f.alt, f.neu, fehler, f.werkErlaubt)) << fehler;
         EXPECT_FALSE (f.alt.exists());
         EXPECT_FALSE (kvo::preset::vornaAudioOrdner (f.alt).exists());
-        juce::MemoryBlock textNeu, tonNeu;
-        EXPECT_TRUE (f.neu.loadFileAsData (textNeu));
-        EXPECT_TRUE (kvo::preset::vornaAudioOrdner (f.neu).getChildFile ("gewaehlt_E004.flac").loadFileAsData (tonNeu));
-        EXPECT_EQ (text, textNeu);
-        EXPECT_EQ (ton, tonNeu);
+        EXPECT_EQ (f.neu.loadFileAsString(), text);
+        EXPECT_EQ (ton (f.neu), tonAlt);
     }
 }
 
