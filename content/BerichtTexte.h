@@ -1,4 +1,5 @@
-// One-line texts for the user from the reports of the library and the presets.
+// One-line texts for the user from the reports of the library and the presets; the preset
+// reports' own texts are members of their records (content/PresetInhalt.h).
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/DatenOrdner.h"
 
+#include "content/EbenenAudio.h"
+
 namespace kvo::preset
 {
 namespace
@@ -182,6 +184,77 @@ bool PresetOrdner::istExpansion (const juce::File& datei) const
 bool PresetOrdner::istWerk (const juce::File& datei) const
 {
     return (werk != juce::File() && datei.isAChildOf (werk)) || istExpansion (datei);
+}
+
+bool PresetOrdner::umbenennen (const juce::File& alt, const juce::File& neu, juce::String& fehler, bool werkErlaubt,
+                               const UmbenennStoerung& stoerung) const
+{
+    const auto ablehnen = [&fehler] (const juce::String& text) {
+        fehler = text;
+        return false;
+    };
+    const auto gestoert = [&stoerung] (int schritt) { return stoerung != nullptr && stoerung (schritt); };
+
+    const bool altWerk = istWerk (alt), neuWerk = istWerk (neu);
+    if (altWerk && (! werkErlaubt || ! neuWerk))
+        return ablehnen ("Factory presets cannot be renamed.");
+    if (! altWerk && neuWerk)
+        return ablehnen ("Presets cannot be moved into the factory folder.");
+    if (altWerk && istExpansion (alt) != istExpansion (neu))
+        return ablehnen ("Factory presets stay in their pack.");
+    if (alt == juce::File() || ! alt.existsAsFile())
+        return ablehnen ("Preset not found.");
+    if (neu.exists())
+        return ablehnen ("\"" + neu.getFileNameWithoutExtension() + "\" already exists.");
+    if (neu == juce::File())
+        return ablehnen ("Preset could not be renamed.");
+
+    ordnerAnlegen (neu.getParentDirectory());
+    const auto altAudio = vornaAudioOrdner (alt), neuAudio = vornaAudioOrdner (neu);
+    const bool mitAudio = altAudio.isDirectory();
+    // Whatever already lies at the new audio path stays: moving onto it would delete it, and the
+    // preset would meet audio that is not its own.
+    if (mitAudio && (neuAudio.exists() || gestoert (6) || ! altAudio.moveFileTo (neuAudio)))
+        return ablehnen ("Audio folder could not be moved.");
+
+    if (gestoert (7) || ! alt.moveFileTo (neu))
+    {
+        if (mitAudio && neuAudio.isDirectory())
+            neuAudio.moveFileTo (altAudio);
+        return ablehnen ("Preset could not be renamed.");
+    }
+    return true;
+}
+
+juce::String PresetOrdner::relativerPfad (const juce::File& datei) const
+{
+    return relativerOrdner (istWerk (datei) ? werk : nutzer, datei);
+}
+
+juce::String relativerOrdner (const juce::File& basis, const juce::File& datei)
+{
+    const auto eltern = datei.getParentDirectory();
+    if (basis == juce::File() || ! eltern.isAChildOf (basis))
+        return {};
+    return eltern.getRelativePathFrom (basis).replaceCharacter (juce::File::getSeparatorChar(), '/');
+}
+
+bool inPapierkorb (const juce::File& datei)
+{
+    if (! datei.exists())
+        return true;
+#if JUCE_LINUX
+    const auto heim = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    if (heim == juce::File())
+        return false;
+    if (! heim.getChildFile (".Trash").isDirectory())
+    {
+        const auto korb = heim.getChildFile (".local/share/Trash");
+        korb.getChildFile ("files").createDirectory();
+        korb.getChildFile ("info").createDirectory();
+    }
+#endif
+    return datei.moveToTrash() && ! datei.exists();
 }
 } // namespace kvo::preset
 

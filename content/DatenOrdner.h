@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace kvo::preset
 {
 // The four data folders, built anew from the system's folders on every construction.
@@ -17,6 +19,10 @@ struct DatenOrdner
     juce::File werk;          // factory content (see werkOrdnerAusRegistry)
 };
 
+// Called by a rename before its two moves (6: the audio folder, 7: the preset file); true makes
+// that move fail as if the file system had refused it. For tests only.
+using UmbenennStoerung = std::function<bool (int schritt)>;
+
 // The user, factory and expansion preset folders; factory and expansion presets are read-only.
 struct PresetOrdner
 {
@@ -26,7 +32,26 @@ struct PresetOrdner
 
     bool istExpansion (const juce::File& datei) const;
     bool istWerk (const juce::File& datei) const;
+
+    // Renames or moves a preset together with its layer audio folder. Factory presets move only
+    // with `werkErlaubt` and within their own pack; nothing moves into the factory folders. False
+    // with the user's text in `fehler` when refused or when a move failed; the preset and its
+    // audio folder are never left apart.
+    bool umbenennen (const juce::File& alt, const juce::File& neu, juce::String& fehler, bool werkErlaubt,
+                     const UmbenennStoerung& stoerung = {}) const;
+
+    // The preset's folder below the factory folder (factory and expansion presets) or the user
+    // folder, with "/"; empty directly in it, for expansion presets and outside both.
+    juce::String relativerPfad (const juce::File& datei) const;
 };
+
+// The folder holding `datei`, relative to `basis` with "/" between its names; empty when the
+// file lies directly in `basis` or not below it.
+juce::String relativerOrdner (const juce::File& basis, const juce::File& datei);
+
+// Moves the file or folder to the user's recycle bin; true when it is gone from its place. On
+// Linux the bin's folder in the home folder is created first: JUCE refuses when it is missing.
+bool inPapierkorb (const juce::File& datei);
 
 // Environment variable of the override root for tests; empty (unset) in the product.
 inline constexpr const char* ersatzWurzelVariable = "VORNA_ERSATZWURZEL";

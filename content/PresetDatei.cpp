@@ -9,6 +9,7 @@
  #include <juce_audio_processors/juce_audio_processors.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <locale>
 #include <map>
@@ -68,6 +69,65 @@ juce::String freierName (const juce::String& name, std::uint32_t pruefwert, std:
 std::unique_ptr<juce::XmlElement> presetXmlLesen (const juce::File& datei)
 {
     return bib::xmlSicherLesen (datei, hoechstePresetGroesse, hoechstePresetTiefe);
+}
+
+void presetDateienSuchen (const juce::File& ordner, bool werk, std::vector<PresetDatei>& liste)
+{
+    bib::ordnerDurchgehen (ordner, [&] (const juce::File& datei) {
+        if (datei.getFileName().endsWith (".vorna"))
+            liste.push_back ({ datei.getFullPathName(), datei.getFileNameWithoutExtension(),
+                               relativerOrdner (ordner, datei), werk, false });
+        return true;
+    });
+}
+
+std::vector<PresetDatei> presetDateienListen (const PresetOrdner& ordner)
+{
+    std::vector<PresetDatei> liste;
+    presetDateienSuchen (ordner.nutzer, false, liste);
+    presetDateienSuchen (ordner.werk, true, liste);
+    const auto expansionAb = liste.size();
+    presetDateienSuchen (ordner.expansion, true, liste);
+    for (auto i = expansionAb; i < liste.size(); ++i)
+        liste[i].expansion = true;
+
+    // Folders that differ only in case compare equal here and fall through to the names, so the
+    // order stays a strict weak one.
+    std::stable_sort (liste.begin(), liste.end(), [] (const PresetDatei& a, const PresetDatei& b) {
+        if (a.werk != b.werk)
+            return ! a.werk;
+        if (const int c = a.ordner.compareNatural (b.ordner, false); c != 0)
+            return c < 0;
+        return a.name.compareNatural (b.name, false) < 0;
+    });
+    return liste;
+}
+
+juce::File neuerPresetName (const juce::File& ordner, const juce::String& wunsch, const juce::File& ignorieren)
+{
+    // Control characters are no part of a file name on Windows; they go with the illegal ones.
+    static const juce::String steuerzeichen = [] {
+        juce::String s;
+        for (juce::juce_wchar c = 1; c < 32; ++c)
+            s += juce::String::charToString (c);
+        return s + juce::String::charToString (127);
+    }();
+    auto basis = juce::File::createLegalFileName (wunsch.trim().toUpperCase())
+                     .removeCharacters (steuerzeichen)
+                     .substring (0, presetNamenLaenge)
+                     .trimEnd();
+    if (basis.isEmpty())
+        basis = "KOBBEL";
+
+    // "./" keeps a name that starts with "~" from being read as a home folder.
+    const auto kandidatFuer = [&ordner] (const juce::String& stamm) { return ordner.getChildFile ("./" + stamm + ".vorna"); };
+    auto kandidat = kandidatFuer (basis);
+    for (int n = 2; kandidat.exists() && ! kandidat.getFullPathName().equalsIgnoreCase (ignorieren.getFullPathName()); ++n)
+    {
+        const auto zusatz = "(" + juce::String (n) + ")";
+        kandidat = kandidatFuer (basis.substring (0, presetNamenLaenge - zusatz.length()).trimEnd() + zusatz);
+    }
+    return kandidat;
 }
 
 bool audioOrdnerRetten (const juce::File& presetDatei)

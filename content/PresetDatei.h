@@ -1,8 +1,10 @@
-// The ".vorna" preset file: its XML, the writer that swaps the layer audio in safely and the
-// reader that checks the file and applies parameters and tracks to the parameter state.
+// The ".vorna" preset file: its XML, the writer that swaps the layer audio in safely, the reader
+// that checks the file and applies parameters and tracks to the parameter state, and the lists
+// and free names of preset files in the preset folders.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "content/DatenOrdner.h"
 #include "content/PresetInhalt.h"
 
 #include <functional>
@@ -62,4 +64,29 @@ bool audioOrdnerRetten (const juce::File& presetDatei);
 
 // The preset's XML when the file is safe to parse; null otherwise.
 std::unique_ptr<juce::XmlElement> presetXmlLesen (const juce::File& datei);
+
+// Longest preset name the editors give a new file.
+inline constexpr int presetNamenLaenge = 16;
+
+// One listed preset file.
+struct PresetDatei
+{
+    juce::String pfad;   // full path
+    juce::String name;   // file name without extension
+    juce::String ordner; // folder below the searched preset folder with "/", empty directly in it
+    bool werk = false;   // from the factory or the expansion folder
+    bool expansion = false;
+};
+
+// Appends every ".vorna" below the folder, in the walk's order; a missing folder adds nothing.
+void presetDateienSuchen (const juce::File& ordner, bool werk, std::vector<PresetDatei>& liste);
+
+// The user's presets, then factory and expansion, each by folder and then by name in natural
+// order ignoring case (Pad 2 before Pad 10).
+std::vector<PresetDatei> presetDateienListen (const PresetOrdner& ordner);
+
+// A free ".vorna" file in the folder for a name the user wished: upper case, legal, at most 16
+// characters, "KOBBEL" when nothing is left, "(2)", "(3)" ... when taken. `ignorieren` counts as
+// free (a preset renamed to its own name). Creates nothing.
+juce::File neuerPresetName (const juce::File& ordner, const juce::String& wunsch, const juce::File& ignorieren);
 } // namespace kvo::preset

@@ -62,6 +62,10 @@ struct SpeicherBericht
     juce::int64 bytes = 0;
     int fehlend = 0; // missing one-shots kept as references (the processor's save fills these)
     juce::StringArray fehlendNamen;
+
+    // "Saved: 3 one-shots, 2 level(s) as audio (1.5 KB)" with the missing and outside references,
+    // or "Not saved: " and the error.
+    juce::String text() const;
 };
 
 struct FehlenderOneShot
@@ -87,5 +91,10 @@ struct LadeBericht
     std::vector<FehlenderOneShot> fehlendeOneShots;
     bool nachPresetGeladen = false;
     double zeiten[11] {}; // milliseconds per load stage
+
+    // "4 one-shots, 81 parameters" with whatever else happened, or "Not loaded: " and the error.
+    juce::String text() const;
+    // One line per missing one-shot, then one per unusable layer file; no line feed at the end.
+    juce::String fehlendeZeilen() const;
 };
 } // namespace kvo::preset

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "content/DatenOrdner.h"
+#include "content/EbenenAudio.h"
+#include "support/Umgebungsvariable.h"
 
 #include <cstdlib>
+#include <map>
 
 namespace
 {
@@ -170,5 +173,216 @@ TEST_F (DatenOrdnerTest, RegistryWertGiltBisZumNaechstenProzess)
     EXPECT_EXIT ({ std::exit (datenOrdner().werk == b.getChildFile ("Werk") ? 0 : 1); },
                  testing::ExitedWithCode (0), "");
     GTEST_FLAG_SET (death_test_style, stil);
+}
+} // namespace
+
+namespace
+{
+// Every file and folder below the root, folders with a trailing "/", files with their text.
+std::map<juce::String, juce::String> bestand (const juce::File& wurzel)
+{
+    std::map<juce::String, juce::String> bild;
+    for (const auto& f : wurzel.findChildFiles (juce::File::findFilesAndDirectories, true))
+        if (f.isDirectory())
+            bild[f.getRelativePathFrom (wurzel) + "/"];
+        else
+            bild[f.getRelativePathFrom (wurzel)] = f.loadFileAsString();
+    return bild;
+}
+
+void textAnlegen (const juce::File& datei, const juce::String& text)
+{
+    ASSERT_TRUE (datei.getParentDirectory().createDirectory());
+    ASSERT_TRUE (datei.replaceWithText (text));
+}
+
+// User, factory and expansion folders in a temporary root, with a user preset that has layer
+// audio (Pads/A), one without (B) and a factory and an expansion preset with audio.
+class PresetUmbenennen : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (wurzel.createDirectory());
+        preset (ordner.nutzer.getChildFile ("Pads/A.vorna"), true);
+        preset (ordner.nutzer.getChildFile ("B.vorna"), false);
+        preset (ordner.nutzer.getChildFile ("Pads/Belegt.vorna"), false);
+        ASSERT_TRUE (ordner.nutzer.getChildFile ("Pads/Sub").createDirectory());
+        preset (ordner.werk.getChildFile ("Pads/W.vorna"), true);
+        preset (ordner.expansion.getChildFile ("E.vorna"), true);
+    }
+    void TearDown() override { wurzel.deleteRecursively(); }
+
+    static void preset (const juce::File& datei, bool mitAudio)
+    {
+        textAnlegen (datei, "<VornaPreset name=\"" + datei.getFileNameWithoutExtension() + "\"/>");
+        if (mitAudio)
+            textAnlegen (kvo::preset::vornaAudioOrdner (datei).getChildFile ("gewaehlt_E004.flac"), "Ton von " + datei.getFileName());
+    }
+
+    const juce::File wurzel = juce::File::createTempFile ("_umbenennen");
+    const PresetOrdner ordner { wurzel.getChildFile ("Presets"), wurzel.getChildFile ("Werk/Presets"),
+                                wurzel.getChildFile ("Werk/Expansion/Presets") };
+};
+
+TEST_F (PresetUmbenennen, AblehnungenAendernNichts)
+{
+    const auto n = [this] (const char* pfad) { return ordner.nutzer.getChildFile (pfad); };
+    const auto w = [this] (const char* pfad) { return ordner.werk.getChildFile (pfad); };
+    const auto e = [this] (const char* pfad) { return ordner.expansion.getChildFile (pfad); };
+    const struct
+    {
+        juce::File alt, neu;
+        bool werkErlaubt;
+        const char* fehler;
+    } faelle[] {
+        { w ("Pads/W.vorna"), w ("Neu/W2.vorna"), false, "Factory presets cannot be renamed." },
+        { w ("Pads/W.vorna"), n ("Neu/W.vorna"), true, "Factory presets cannot be renamed." },
+        { e ("E.vorna"), n ("Neu/E.vorna"), true, "Factory presets cannot be renamed." },
+        { n ("Pads/A.vorna"), w ("Neu/A.vorna"), true, "Presets cannot be moved into the factory folder." },
+        { n ("Pads/A.vorna"), e ("Neu/A.vorna"), false, "Presets cannot be moved into the factory folder." },
+        { w ("Pads/W.vorna"), e ("Neu/W.vorna"), true, "Factory presets stay in their pack." },
+        { e ("E.vorna"), w ("Neu/E.vorna"), true, "Factory presets stay in their pack." },
+        { n ("Fehlt.vorna"), n ("Neu/X.vorna"), false, "Preset not found." },
+        { {}, n ("Neu/X.vorna"), false, "Preset not found." },
+        { n ("Pads/Sub"), n ("Neu/X.vorna"), false, "Preset not found." },
+        { n ("Pads/A.vorna"), n ("Pads/Belegt.vorna"), false, "\"Belegt\" already exists." },
+        { n ("Pads/A.vorna"), n ("Pads/Sub"), false, "\"Sub\" already exists." },
+        { n ("Pads/A.vorna"), n ("Pads/A.vorna"), false, "\"A\" already exists." },
+        { w ("Pads/W.vorna"), w ("Pads/W.vorna"), true, "\"W\" already exists." },
+    };
+    const auto vorher = bestand (wurzel);
+    for (const auto& f : faelle)
+    {
+        juce::String fehler;
+        EXPECT_FALSE (ordner.umbenennen (f.alt, f.neu, fehler, f.werkErlaubt)) << f.fehler;
+        EXPECT_EQ (fehler, f.fehler);
+        EXPECT_TRUE (bestand (wurzel) == vorher) << f.fehler;
+    }
+}
+
+TEST_F (PresetUmbenennen, DatenOrdnerZiehtMit)
+{
+    const struct
+    {
+        juce::File alt, neu;
+        bool werkErlaubt;
+    } faelle[] {
+        { ordner.nutzer.getChildFile ("Pads/A.vorna"), ordner.nutzer.getChildFile ("Texture/Neu/A2.vorna"), false },
+        { ordner.werk.getChildFile ("Pads/W.vorna"), ordner.werk.getChildFile ("Keys/W.vorna"), true },
+        { ordner.expansion.getChildFile ("E.vorna"), ordner.expansion.getChildFile ("Sub/E1.vorna"), true },
+    };
+    for (const auto& f : faelle)
+    {
+        const auto ton = [] (const juce::File& preset) {
+            return kvo::preset::vornaAudioOrdner (preset).getChildFile ("gewaehlt_E004.flac").loadFileAsString();
+        };
+        const auto text = f.alt.loadFileAsString(), tonAlt = ton (f.alt);
+        ASSERT_TRUE (text.isNotEmpty() && tonAlt.isNotEmpty());
+
+        juce::String fehler;
+        ASSERT_TRUE (ordner.umbenennen (f.alt, f.neu, fehler, f.werkErlaubt)) << fehler;
+        EXPECT_FALSE (f.alt.exists());
+        EXPECT_FALSE (kvo::preset::vornaAudioOrdner (f.alt).exists());
+        EXPECT_EQ (f.neu.loadFileAsString(), text);
+        EXPECT_EQ (ton (f.neu), tonAlt);
+    }
+}
+
+TEST_F (PresetUmbenennen, OhneAudioOrdnerBleibenOrdnerUnberuehrt)
+{
+    auto vorher = bestand (wurzel);
+    juce::String fehler;
+    ASSERT_TRUE (ordner.umbenennen (ordner.nutzer.getChildFile ("B.vorna"), ordner.nutzer.getChildFile ("C.vorna"),
+                                    fehler, false));
+    const auto text = vorher["Presets/B.vorna"];
+    vorher.erase ("Presets/B.vorna");
+    vorher["Presets/C.vorna"] = text;
+    EXPECT_TRUE (bestand (wurzel) == vorher);
+}
+
+// The preset and its audio stay together when a move fails, and audio already lying at the new
+// name is neither replaced nor handed to the preset.
+TEST_F (PresetUmbenennen, FehlschlagTrenntPresetNichtVonSeinemAudio)
+{
+    const auto a = ordner.nutzer.getChildFile ("Pads/A.vorna");
+    const auto b = ordner.nutzer.getChildFile ("B.vorna");
+    const auto fremd = ordner.nutzer.getChildFile ("Pads/Fremd.vorna");
+    textAnlegen (kvo::preset::vornaAudioOrdner (fremd).getChildFile ("gewaehlt_E001.flac"), "fremd");
+    // A plain file by the audio folder's name, which a move onto it would delete.
+    const auto fremdDatei = ordner.nutzer.getChildFile ("Pads/Einzeln.vorna");
+    textAnlegen (kvo::preset::vornaAudioOrdner (fremdDatei), "kein Ordner");
+
+    const struct
+    {
+        juce::File alt, neu;
+        int gestoert;
+        const char* fehler;
+    } faelle[] {
+        { a, ordner.nutzer.getChildFile ("Pads/A3.vorna"), 7, "Preset could not be renamed." },
+        { a, ordner.nutzer.getChildFile ("Pads/A3.vorna"), 6, "Audio folder could not be moved." },
+        { a, fremd, 0, "Audio folder could not be moved." },
+        { a, fremdDatei, 0, "Audio folder could not be moved." },
+        { b, fremd, 7, "Preset could not be renamed." },
+    };
+    const auto vorher = bestand (wurzel);
+    for (const auto& f : faelle)
+    {
+        juce::String fehler;
+        EXPECT_FALSE (ordner.umbenennen (f.alt, f.neu, fehler, false, [&f] (int schritt) { return schritt == f.gestoert; }));
+        EXPECT_EQ (fehler, f.fehler);
+        auto jetzt = bestand (wurzel);
+        // Creating the new file's folder comes first; here that folder exists already.
+        EXPECT_TRUE (jetzt == vorher) << f.fehler << " " << f.gestoert;
+    }
+}
+
+TEST (DatenOrdner, RelativerPfadUnterSeinemPresetOrdner)
+{
+    const juce::File werk ("/daten/Werk");
+    const PresetOrdner p { juce::File ("/home/u/VORNA/Presets"), werk.getChildFile ("Presets"),
+                           werk.getChildFile ("Expansion/Presets") };
+    const struct
+    {
+        juce::File datei;
+        const char* pfad;
+    } faelle[] {
+        { p.nutzer.getChildFile ("Pads/A.vorna"), "Pads" },
+        { p.nutzer.getChildFile ("a/b c/X.vorna"), "a/b c" },
+        { p.nutzer.getChildFile ("X.vorna"), "" },
+        { p.werk.getChildFile ("Keys/X.vorna"), "Keys" },
+        { p.werk.getChildFile ("X.vorna"), "" },
+        { p.expansion.getChildFile ("Sub/X.vorna"), "" },
+        { juce::File ("/anderswo/Pads/X.vorna"), "" },
+        { juce::File ("/home/u/VORNA/PresetsAlt/X.vorna"), "" },
+        { juce::File ("/home/u/VORNA/..Pads/X.vorna"), "" },
+        { p.nutzer.getChildFile ("..Pads/X.vorna"), "..Pads" },
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ (p.relativerPfad (f.datei), f.pfad) << f.datei.getFullPathName();
+    EXPECT_EQ (PresetOrdner().relativerPfad (juce::File ("/a/b.vorna")), "");
+}
+
+TEST_F (DatenOrdnerTest, PapierkorbWirdAngelegt)
+{
+    const auto heim = wurzel.getChildFile ("heim");
+    ASSERT_TRUE (heim.createDirectory());
+    const Umgebungsvariable home ("HOME", heim.getFullPathName().toRawUTF8());
+
+    const auto preset = wurzel.getChildFile ("Presets/A.vorna");
+    const auto audio = wurzel.getChildFile ("Presets/A.vorna-audio");
+    textAnlegen (preset, "preset");
+    textAnlegen (audio.getChildFile ("gewaehlt_E001.flac"), "ton");
+
+    EXPECT_TRUE (inPapierkorb (preset));
+    EXPECT_TRUE (inPapierkorb (audio));
+    EXPECT_FALSE (preset.exists());
+    EXPECT_FALSE (audio.exists());
+    const auto korb = heim.getChildFile (".local/share/Trash/files");
+    EXPECT_EQ (korb.getChildFile ("A.vorna").loadFileAsString(), "preset");
+    EXPECT_EQ (korb.getChildFile ("A.vorna-audio/gewaehlt_E001.flac").loadFileAsString(), "ton");
+
+    // Gone already is gone.
+    EXPECT_TRUE (inPapierkorb (preset));
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "Kern/Rezept/PlanerVokabeln.h"
 #include "processor/PluginProcessor.h"
 #include "support/Testsignale.h"
+#include "support/Umgebungsvariable.h"
 #include "webui/WebView2Verfuegbar.h"
 
 #include <cstdlib>
@@ -13,29 +14,6 @@
 
 namespace
 {
-// Sets or clears one environment variable for the life of the object.
-struct Umgebungsvariable
-{
-    Umgebungsvariable (const char* n, const char* wert) : name (n)
-    {
-        if (const char* alt = std::getenv (n))
-            vorher = alt;
-        if (wert != nullptr)
-            ::setenv (n, wert, 1);
-        else
-            ::unsetenv (n);
-    }
-    ~Umgebungsvariable()
-    {
-        if (vorher)
-            ::setenv (name, vorher->c_str(), 1);
-        else
-            ::unsetenv (name);
-    }
-    const char* name;
-    std::optional<std::string> vorher;
-};
-
 // Runs the message loop for a while so posted callbacks and timers get their turn.
 void laufeNachrichten (int ms)
 {
