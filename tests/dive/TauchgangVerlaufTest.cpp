@@ -379,6 +379,9 @@ TEST (TauchgangVerlauf, SaatAusJederArtVonWert)
         { "Double mit Bruch", 7.9, 7u },
         { "Text", "12", 12u },
         { "64 Bit", static_cast<juce::int64> ((1ll << 33) + 5), 5u },
+        { "Text negativ", "-1", 0xffffffffu },
+        // Longer than any 64-bit number: read modulo 2^64 without overflow.
+        { "Text zu lang", "123456789012345678901234567890", 0x4e3f0ad2u },
     };
     for (const auto& f : faelle)
     {
@@ -399,5 +402,22 @@ TEST (TauchgangVerlauf, SaatAusJederArtVonWert)
         ASSERT_EQ (s.t->favoriten[0].pfad.size(), 1u);
         EXPECT_EQ (static_cast<std::uint32_t> (s.t->favoriten[0].pfad[0].saat), f.erwartet);
     }
+}
+} // namespace
+
+namespace
+{
+TEST (TauchgangVerlauf, ZahlenAlsTextOhneUeberlauf)
+{
+    // JUCE reads a text's exponent and whole number with an int: such texts fall back, never overflow.
+    juce::ValueTree v ("Verlauf");
+    juce::ValueTree e ("E");
+    e.setProperty ("nr", "1e1111111111", nullptr);
+    e.setProperty ("saat", "99999999999999999999999", nullptr);
+    e.setProperty ("gedruckt", "11111111111111111111", nullptr);
+    v.appendChild (e, nullptr);
+    Stand s;
+    s.t->ladeVerlauf (v, nullptr, 0.0, 0, 0, 0, {});
+    EXPECT_FALSE (s.t->levelListe.empty());
 }
 } // namespace
