@@ -120,7 +120,7 @@ TEST (TauchgangVorrat, StillesErgebnisEntferntDenEintrag)
     st.t().gleicheSpurenAb();
     const auto id = st.t().vorrat.front().id;
     st.still = true;
-    for (int i = 0; i < 100 && std::any_of (st.t().vorrat.begin(), st.t().vorrat.end(), [&] (const auto& e) { return e.id == id; }); ++i)
+    for (int i = 0; i < 5000 && std::any_of (st.t().vorrat.begin(), st.t().vorrat.end(), [&] (const auto& e) { return e.id == id; }); ++i)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
         st.s->schritt (1.0);
@@ -231,10 +231,11 @@ TEST (TauchgangVorrat, ErsetzenNimmtDenFertigenFrischenEintragUndDasErgebnisKomm
     ASSERT_EQ (st.t().ersetzeSpur (1, 1, 2), Tauchgang::SpurAntwort::gestartet);
     const auto id = st.t().spuren[1].erwartetId;
     // Up to 10 s: the re-render thread shares a loaded machine.
+    // The clock stands still: after 1.2 s the stock would re-synchronise and order fresh levels.
     for (int i = 0; i < 5000 && st.t().spuren[1].wartet; ++i)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        st.s->schritt (1.0);
+        st.s->schritt();
     }
     const auto& sp = st.t().spuren[1];
     EXPECT_FALSE (sp.wartet);

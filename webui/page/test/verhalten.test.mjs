@@ -83,7 +83,9 @@ test('Speech: a character every 38 ms, the text exactly, closed 3,400 ms after i
   const hoehe = async t => {
     await v(t => window.__vorna.sagen(t), t);
     await laufe(page, 300);
-    return v(() => document.getElementById('blase').getBoundingClientRect().height);
+    assert.equal(await gezeigt(), t);
+    // The layout height: the opening animation scales the box on the real clock, not the page's.
+    return v(() => document.getElementById('blase').offsetHeight);
   };
   assert.ok(await hoehe('AB\nCD') > 1.3 * await hoehe('AB CD'), 'the line break breaks the line');
 });
