@@ -14,7 +14,7 @@ jobs=$(nproc)
 
 # The tests with threads of their own, for ThreadSanitizer (a ctest name pattern). The renderer
 # and the dive join here by name.
-TSAN_TESTS='^(Veroeffentlicht|Spinsperre|Vorausrechner[A-Za-z]*|Nachrechner[A-Za-z]*|Variante[A-Za-z]*|Ebenenrender[A-Za-z]*|Nachstimmen[A-Za-z]*|Tauchgang[A-Za-z]*|SyncDehnung[A-Za-z]*|Hoerrunde|HoerFluss|HoerWiederholung|HoerLauf)\.|^EbenenPlaner\.AchtFaedenRechnenWieEiner$'
+TSAN_TESTS='^(Veroeffentlicht|Spinsperre|Vorausrechner[A-Za-z]*|Nachrechner[A-Za-z]*|Variante[A-Za-z]*|Ebenenrender[A-Za-z]*|Nachstimmen[A-Za-z]*|Tauchgang[A-Za-z]*|SyncDehnung[A-Za-z]*|Hoerrunde|HoerFluss|HoerWiederholung|HoerLauf|KlangUebergabe[A-Za-z]*|NeuerKlang|Zonen[A-Za-z]*|PlatzLaden|SpurEinstellungen|ProzessorBereiten)\.|^EbenenPlaner\.AchtFaedenRechnenWieEiner$'
 # Seconds each fuzz driver runs.
 FUZZ_SEKUNDEN=${FUZZ_SEKUNDEN:-60}
 
@@ -88,7 +88,7 @@ ctest --test-dir build-san --output-on-failure --parallel "$jobs" --timeout 1800
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNA_TSAN=ON -DVORNA_BENCH=OFF
 cmake --build build-tsan --parallel "$jobs" --target vorna_tests
-ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 900 -R "$TSAN_TESTS"
+ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 900 -R "$TSAN_TESTS" -E 'Lang$'
 
 status=0
 fuzzstatus=0

@@ -176,11 +176,22 @@ TEST (NeuerKlang, EvolveUeberDenParameterBisZurNote)
         VORNA_ERWARTE_ECHTZEITSICHER (a.p->processBlock (puffer, midi));
         midi.clear();
     };
+    // On a loaded machine the rate and the wake-ups take a while: the press waits until the dive
+    // is ready, and each edge until the message thread has taken it.
+    const auto warteBis = [&] (auto&& bedingung) {
+        for (int i = 0; i < 3000 && ! bedingung(); ++i)
+        {
+            block();
+            testhilfe::laufeNachrichten (10);
+        }
+        return bedingung();
+    };
+    ASSERT_TRUE (warteBis ([&] { return a.p->tauchgang.bereit(); }));
     for (const float evolve : { 1.0f, 0.0f })
     {
         a.setze (pid::tvnEvolve, evolve);
         block();
-        testhilfe::laufeNachrichten (40);
+        ASSERT_TRUE (warteBis ([&] { return a.p->schrittWort.load() == -1; }));
     }
     const auto start = juce::Time::getMillisecondCounterHiRes();
     while (a.name (0) != "Level 1" && juce::Time::getMillisecondCounterHiRes() - start < 120000.0)
