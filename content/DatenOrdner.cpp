@@ -151,7 +151,10 @@ DatenOrdner::DatenOrdner()
         einstellungen = kind (kind (sonderOrdner (juce::File::userApplicationDataDirectory), "Plover Audio"), "VORNA");
     }
     presets = kind (wurzel, "Presets");
-    werk = werkOrdnerAusRegistry (registryInhalt(), gemeinsamerOrdner());
+    // Under an override root the factory content lives there too: tests and development runs
+    // never write into the machine's shared folder.
+    const auto ersatz = ersatzWurzel();
+    werk = werkOrdnerAusRegistry (registryInhalt(), ersatz != juce::File() ? ersatz : gemeinsamerOrdner());
 }
 
 DatenOrdner datenOrdner() { return {}; }

@@ -7,15 +7,18 @@
 #include "webui/EditorRueckrufe.h"
 #include "webui/LiveAnzeigen.h"
 #include "webui/ParameterAbbildung.h"
+#include "webui/PresetListe.h"
 #include "webui/ZustandsBauer.h"
 #include "webui/Sammlung.h"
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TesselAudioProcessor;
@@ -149,6 +152,17 @@ public:
 
     /** Library key to file; filled while the library list is built. */
     std::map<juce::String, juce::File> bibliothekIndex;
+    /** The page's preset addresses: bank (0 factory, 1 user) x 3 + category; refilled by every
+        preset list the page receives. */
+    std::array<std::vector<PresetEintrag>, 6> presetTabelle;
+
+    /** The value of "presets"; refills presetTabelle and drops stale favourites. */
+    juce::var presetListe();
+    /** The preset a page event addresses (bank, kategorie, nr; with the name check also name),
+        or none; `nutzerBank` says whether the event addressed the user bank. */
+    std::optional<PresetEintrag> presetFinden (const juce::var& event, bool nameVergleichen, bool* nutzerBank = nullptr) const;
+    /** The value of "bibliothek"; refills bibliothekIndex. */
+    juce::var bibliothekListe();
     std::vector<Anfrage> anfragen;
     std::map<juce::String, Ankunft> angekommen;
     std::vector<GehalteneNote> gehalteneNoten;

@@ -5,14 +5,7 @@
 
 namespace kvo::web
 {
-namespace
-{
-juce::var leeresObjekt() { return juce::var (new juce::DynamicObject()); }
-} // namespace
-
 // No current preset file: the key is sent empty.
 juce::var Bruecke::presetWert() const { return {}; }
 bool Bruecke::kannUpdate() const { return false; }
-juce::var Bruecke::presetsWert() { return leeresObjekt(); }
-juce::var Bruecke::bibliothekWert() { return leeresObjekt(); }
 } // namespace kvo::web

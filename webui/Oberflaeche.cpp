@@ -2,6 +2,7 @@
 #include "webui/Oberflaeche.h"
 
 #include "content/DatenOrdner.h"
+#include "content/OneShotBibliothek.h"
 
 #include <limits>
 #include <memory>
@@ -15,7 +16,7 @@ juce::File einstellungsOrdner() { return kvo::preset::datenOrdner().einstellunge
 
 juce::String attributLesen (const char* name)
 {
-    const auto xml = juce::parseXML (oberflaechenDatei());
+    const auto xml = oberflaecheLesen();
     return xml != nullptr ? xml->getStringAttribute (name) : juce::String();
 }
 
@@ -76,18 +77,27 @@ juce::File importDialogOrdnerLesen()
     return juce::File::getSpecialLocation (juce::File::userMusicDirectory);
 }
 
-bool oberflaechenAttributSetzen (const juce::String& name, const juce::String& wert)
+std::unique_ptr<juce::XmlElement> oberflaecheLesen()
+{
+    return kvo::bib::xmlSicherLesen (oberflaechenDatei(), oberflaecheHoechstGroesse, oberflaecheHoechstTiefe);
+}
+
+bool oberflaecheSchreiben (const juce::XmlElement& wurzel)
 {
     const auto datei = oberflaechenDatei();
-    auto element = juce::parseXML (datei);
-    if (element == nullptr)
-        element = std::make_unique<juce::XmlElement> ("VornaOberflaeche");
-    element->setAttribute (name, wert);
     kvo::preset::ordnerAnlegen (datei.getParentDirectory());
     // Through a temporary file in the same folder: the old file stays whole when writing fails.
     juce::TemporaryFile zwischen (datei);
-    return textGanzSchreiben (zwischen.getFile(), element->toString())
-           && zwischen.overwriteTargetFileWithTemporary();
+    return textGanzSchreiben (zwischen.getFile(), wurzel.toString()) && zwischen.overwriteTargetFileWithTemporary();
+}
+
+bool oberflaechenAttributSetzen (const juce::String& name, const juce::String& wert)
+{
+    auto element = oberflaecheLesen();
+    if (element == nullptr)
+        element = std::make_unique<juce::XmlElement> ("VornaOberflaeche");
+    element->setAttribute (name, wert);
+    return oberflaecheSchreiben (*element);
 }
 
 void fensterBreiteSchreiben (int breite) { oberflaechenAttributSetzen ("fensterBreite", juce::String (breite)); }

@@ -16,6 +16,16 @@ bool textGanzSchreiben (const juce::File& ziel, const juce::String& text);
 juce::File oberflaechenDatei();
 juce::File einfuehrungsMarke();
 
+/** Largest settings file read and its deepest nesting: it is written by us, anything beyond is
+    damaged or foreign. */
+inline constexpr juce::int64 oberflaecheHoechstGroesse = 8 * 1024 * 1024;
+inline constexpr int oberflaecheHoechstTiefe = 16;
+/** The settings file's root when it is safe to parse and parses; else null. */
+std::unique_ptr<juce::XmlElement> oberflaecheLesen();
+/** Writes the document through a temporary file beside it; false when that failed (the old
+    file stays whole). */
+bool oberflaecheSchreiben (const juce::XmlElement& wurzel);
+
 /** The attribute fensterBreite as a decimal integer from its start ("700px" is 700, "px700" 0);
     0 without file, readable root or attribute. */
 int fensterBreiteLesen();

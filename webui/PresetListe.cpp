@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "webui/PresetListe.h"
+
+#include "webui/Oberflaeche.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <map>
+
+namespace kvo::web
+{
+namespace
+{
+// The leading whole number of a text, saturated: the framework's readers overflow on long digit runs.
+std::int64_t ganzzahl64 (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    bool negativ = false;
+    if (*p == '-' || *p == '+')
+        negativ = p.getAndAdvance() == '-';
+    constexpr auto grenze = std::numeric_limits<std::int64_t>::max();
+    std::int64_t wert = 0;
+    while (*p >= '0' && *p <= '9')
+    {
+        const auto ziffer = (std::int64_t) (p.getAndAdvance() - '0');
+        wert = wert > (grenze - ziffer) / 10 ? grenze : wert * 10 + ziffer;
+    }
+    return negativ ? -wert : wert;
+}
+
+// A number as text; a long exponent gives infinity here, not undefined behaviour.
+double zahl (const juce::String& text, double vorgabe)
+{
+    const auto utf8 = text.toStdString();
+    char* ende = nullptr;
+    const double d = std::strtod (utf8.c_str(), &ende);
+    return ende == utf8.c_str() || ! std::isfinite (d) ? vorgabe : d;
+}
+
+int gerundet (double d)
+{
+    return (int) std::lround (juce::jlimit (-1.0e6, 1.0e6, d));
+}
+
+struct Gemerkt
+{
+    PresetEintrag eintrag;
+    std::int64_t geaendertMs = 0;
+};
+
+// For the whole process, used from the message thread only; grows with every path seen.
+std::map<juce::String, Gemerkt>& metaSpeicher()
+{
+    static std::map<juce::String, Gemerkt> speicher;
+    return speicher;
+}
+} // namespace
+
+int presetKategorieNormalisieren (const juce::String& text)
+{
+    static const std::map<juce::String, int> schluessel {
+        { "pluckskeys", 0 }, { "pads", 1 }, { "texture", 2 }, { "keys", 0 }, { "plucks", 0 },
+        { "leads", 0 },      { "multi", 0 }, { "movement", 2 }, { "ambient", 1 },
+    };
+    const auto it = schluessel.find (text);
+    return it != schluessel.end() ? it->second : -1;
+}
+
+PresetEintrag presetMetaLesen (const kvo::preset::PresetDatei& datei)
+{
+    PresetEintrag e;
+    e.pfad = datei.pfad;
+    e.name = juce::File (datei.pfad).getFileNameWithoutExtension().toUpperCase();
+    const auto wurzel = kvo::preset::presetXmlLesen (juce::File (datei.pfad));
+    if (wurzel == nullptr)
+        return e;
+
+    if (const auto* parameter = wurzel->getChildByName ("Parameters"))
+        for (const auto* p : parameter->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto id = p->getStringAttribute ("id");
+            if (id == "tvn_vornaModus")
+                e.modus = gerundet (zahl (p->getStringAttribute ("value", "1"), 1.0));
+            else if (id == "smp_multi")
+                e.multi = zahl (p->getStringAttribute ("value", "0"), 0.0) >= 0.5;
+        }
+    if (const auto* ebenen = wurzel->getChildByName ("Ebenen"))
+        for (const auto* eb : ebenen->getChildWithTagNameIterator ("Ebene"))
+            if (eb->getStringAttribute ("role") == "gewaehlt")
+            {
+                e.level = (int) juce::jlimit<std::int64_t> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                                             ganzzahl64 (eb->getStringAttribute ("level")));
+                e.saat = ganzzahl64 (eb->getStringAttribute ("seed"));
+            }
+    if (const auto* motor = wurzel->getChildByName ("Motor"))
+        if (const auto* rekursion = motor->getChildByName ("Rekursion"))
+            e.kobbelSaat = (int) juce::jlimit<std::int64_t> (0, 99999, ganzzahl64 (rekursion->getStringAttribute ("kobbelSaat")));
+    return e;
+}
+
+PresetEintrag presetMetaGemerkt (const kvo::preset::PresetDatei& datei, std::int64_t geaendertMs)
+{
+    auto& speicher = metaSpeicher();
+    if (const auto it = speicher.find (datei.pfad); it != speicher.end() && it->second.geaendertMs == geaendertMs)
+        return it->second.eintrag;
+    auto e = presetMetaLesen (datei);
+    speicher[datei.pfad] = { e, geaendertMs };
+    return e;
+}
+
+int presetKategorie (const juce::String& ordner, int modus)
+{
+    const auto o = ordner.toLowerCase();
+    if (o.contains ("pluck") || o.contains ("key"))
+        return 0;
+    if (o.contains ("pad"))
+        return 1;
+    if (o.contains ("textur") || o.contains ("movement"))
+        return 2;
+    if (o.contains ("ambien"))
+        return 1;
+    return modus == 1 ? 2 : modus == 3 ? 1 : 0;
+}
+
+juce::StringArray presetFavoritenLesen()
+{
+    juce::StringArray liste;
+    const auto wurzel = oberflaecheLesen();
+    if (wurzel == nullptr)
+        return liste;
+    if (const auto* favoriten = wurzel->getChildByName ("PresetFavoriten"))
+        for (const auto* p : favoriten->getChildWithTagNameIterator ("Preset"))
+            liste.addIfNotAlreadyThere (p->getStringAttribute ("datei"), true);
+    return liste;
+}
+
+bool presetFavoritenSchreiben (const juce::StringArray& liste)
+{
+    auto wurzel = oberflaecheLesen();
+    if (wurzel == nullptr)
+        wurzel = std::make_unique<juce::XmlElement> ("VornaOberflaeche");
+    while (auto* alt = wurzel->getChildByName ("PresetFavoriten"))
+        wurzel->removeChildElement (alt, true);
+    auto* favoriten = wurzel->createNewChildElement ("PresetFavoriten");
+    for (const auto& pfad : liste)
+        favoriten->createNewChildElement ("Preset")->setAttribute ("datei", pfad);
+    return oberflaecheSchreiben (*wurzel);
+}
+
+void presetFavoritUmbenennen (const juce::String& alt, const juce::String& neu)
+{
+    auto liste = presetFavoritenLesen();
+    if (! liste.contains (alt, true))
+        return;
+    liste.removeString (alt, true);
+    liste.addIfNotAlreadyThere (neu, true);
+    presetFavoritenSchreiben (liste);
+}
+} // namespace kvo::web
