@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "webui/EditorTakt.h"
 
+#include <atomic>
+
 #include <utility>
 
 namespace kvo::web
@@ -99,6 +101,27 @@ juce::File naechstesPreset (const std::vector<std::vector<juce::File>>& listen, 
             if (liste[i].getFullPathName().equalsIgnoreCase (pfad.getFullPathName()))
                 return liste[i + 1];
     return {};
+}
+
+namespace
+{
+std::atomic<AudioLageQuelle> audioQuelle { nullptr };
+} // namespace
+
+void audioLageQuelleSetzen (AudioLageQuelle quelle) { audioQuelle.store (quelle); }
+
+std::optional<AudioLage> audioLageHolen()
+{
+    const auto quelle = audioQuelle.load();
+    return quelle != nullptr ? quelle() : std::nullopt;
+}
+
+bool audioZeileFaellig (int& zaehler)
+{
+    if (++zaehler <= 149)
+        return false;
+    zaehler = 0;
+    return true;
 }
 
 juce::String audioZeile (const AudioLage& a)

@@ -82,4 +82,11 @@ struct AudioLage
     double last = 0.0; // 0..1
 };
 juce::String audioZeile (const AudioLage& a);
+/** The open audio device of the stand-alone program, or none; the program registers the source,
+    the plug-in has none. */
+using AudioLageQuelle = std::optional<AudioLage> (*)();
+void audioLageQuelleSetzen (AudioLageQuelle quelle);
+std::optional<AudioLage> audioLageHolen();
+/** The process-wide tick count of the audio line: true on every 150th tick. */
+bool audioZeileFaellig (int& zaehler);
 } // namespace kvo::web

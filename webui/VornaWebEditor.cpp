@@ -373,6 +373,13 @@ void VornaWebEditor::timerCallback()
     }
     if (seitenBruecke != nullptr)
         seitenBruecke->takt (sichtbar);
+
+    // One line about the stand-alone program's audio device every 150 ticks while the log is on.
+    static int audioTakte = 0;
+    auto& log = Zeitlog::instanz();
+    if (log.istAn() && prozessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone && audioZeileFaellig (audioTakte))
+        if (const auto lage = audioLageHolen())
+            log.vermerk (audioZeile (*lage));
 }
 
 void VornaWebEditor::sendeAnSeite (const juce::String& event, const juce::var& nutzlast)

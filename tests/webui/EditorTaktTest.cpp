@@ -162,3 +162,21 @@ TEST (EditorTakt, AudioZeile)
     const AudioLage a { "ALSA", "Default", 48000.0, 256, 512, 3, 0.1234 };
     EXPECT_EQ (audioZeile (a), "AUDIO ALSA | Default | 48000 Hz | Puffer 256 | Latenz aus 512 | Aussetzer 3 | Last 12.3 %");
 }
+
+TEST (EditorTakt, AudioZeileJedenHundertfuenfzigstenTaktUndNurMitQuelle)
+{
+    int zaehler = 0, faellig = 0, erster = 0;
+    for (int t = 1; t <= 450; ++t)
+        if (audioZeileFaellig (zaehler) && ++faellig == 1)
+            erster = t;
+    EXPECT_EQ (faellig, 3);
+    EXPECT_EQ (erster, 150);
+
+    // The plug-in registers no source: no line.
+    audioLageQuelleSetzen (nullptr);
+    EXPECT_FALSE (audioLageHolen().has_value());
+    audioLageQuelleSetzen ([]() -> std::optional<AudioLage> { return AudioLage { "ALSA", "x", 44100.0, 64, 0, 0, 0.0 }; });
+    ASSERT_TRUE (audioLageHolen().has_value());
+    EXPECT_EQ (audioLageHolen()->rate, 44100.0);
+    audioLageQuelleSetzen (nullptr);
+}
