@@ -324,6 +324,17 @@ private:
     void beiSpurErsetzen (const juce::var&);
     void beiSpurEntwickeln (const juce::var&);
     void beiSpurenModus (const juce::var&);
+    // ---- track settings (BrueckeSpuren.cpp) ----
+    void beiSpurSchalter (const juce::var&);
+    void beiSpurAusschnitt (const juce::var&);
+    void beiSpurAusschnittLive (const juce::var&);
+    void beiSpurPan (const juce::var&);
+    void beiSpurOktave (const juce::var&);
+    void beiSpurLaut (const juce::var&);
+    void beiSpurKaputt (const juce::var&);
+    void spurAusschnitt (const juce::var& event, bool live);
+    /** After a track's record changed: zones sent again, or, while the page drags, kept as shown. */
+    void spurGeaendert (bool live);
     void zoneStummOderSolo (const juce::var& event, bool solo);
     void schichtSetzen (const juce::var& event, int art);
     /** The processor's zone overview rebuilt. */

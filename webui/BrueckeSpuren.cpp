@@ -5,10 +5,42 @@
 
 #include "processor/PluginProcessor.h"
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace kvo::web
 {
+namespace
+{
+using Einstellung = TesselAudioProcessor::SpurEinstellung;
+
+// A range end as the page sent it; what no float can hold becomes -1 (no range).
+float bereichsWert (double d)
+{
+    return std::isfinite (d) && std::abs (d) <= (double) std::numeric_limits<float>::max() ? (float) d : -1.0f;
+}
+
+// Page numbers limited to their knob's range; a NaN would pass any limit, it takes the neutral 0.
+float begrenzt (double d, double lo, double hi)
+{
+    return (float) (std::isnan (d) ? 0.0 : juce::jlimit (lo, hi, d));
+}
+
+// Read the track's record, change one member, write it back; false for a track outside 0..4.
+template <typename Aendern>
+bool spurAendern (TesselAudioProcessor& p, const juce::var& event, Aendern&& aendern)
+{
+    const int nr = feldInt (event, "nr", -1);
+    if (nr < 0 || nr >= tvn::Tauchgang::zonenZahl)
+        return false;
+    auto e = p.spurEinstellungen (nr);
+    aendern (e);
+    p.spurEinstellen (nr, e);
+    return true;
+}
+} // namespace
+
 void Bruecke::zonenNeu() { prozessor->zonenNeuBauen(); }
 
 void Bruecke::schichtSetzen (const juce::var& event, int art)
@@ -77,6 +109,81 @@ void Bruecke::beiSpurEntwickeln (const juce::var& event)
 {
     prozessor->tauchgang.entwickleSpur (feldInt (event, "nr", 0));
     vergiss ("zonen");
+}
+
+void Bruecke::spurGeaendert (bool live)
+{
+    // While the page drags it shows the value itself: the zones it was sent stay as they are.
+    if (live)
+        merke ("zonen", zonenWert());
+    else
+        vergiss ("zonen");
+}
+
+void Bruecke::beiSpurSchalter (const juce::var& event)
+{
+    const auto was = feldText (event, "was");
+    const int wert = juce::jlimit (-1, 1, feldInt (event, "wert", -1));
+    // An unknown switch changes nothing, but the record is still written back.
+    const bool gilt = spurAendern (*prozessor, event, [&] (Einstellung& e) {
+        if (was == "rueck")
+            e.rueck = wert;
+        else if (was == "loop")
+            e.loop = wert;
+        else if (was == "multi")
+            e.multi = wert;
+    });
+    if (gilt)
+        spurGeaendert (false);
+}
+
+void Bruecke::spurAusschnitt (const juce::var& event, bool live)
+{
+    const bool gilt = spurAendern (*prozessor, event, [&] (Einstellung& e) {
+        e.von = bereichsWert (feldZahl (event, "von", -1.0));
+        e.bis = bereichsWert (feldZahl (event, "bis", -1.0));
+    });
+    if (gilt)
+        spurGeaendert (live);
+}
+
+void Bruecke::beiSpurAusschnitt (const juce::var& event) { spurAusschnitt (event, false); }
+void Bruecke::beiSpurAusschnittLive (const juce::var& event) { spurAusschnitt (event, true); }
+
+void Bruecke::beiSpurPan (const juce::var& event)
+{
+    if (spurAendern (*prozessor, event,
+                     [&] (Einstellung& e) { e.pan = begrenzt (feldZahl (event, "pan", 0.0), -1.0, 1.0); }))
+        spurGeaendert (false);
+}
+
+void Bruecke::beiSpurOktave (const juce::var& event)
+{
+    if (spurAendern (*prozessor, event,
+                     [&] (Einstellung& e) { e.okt = juce::jlimit (-3, 3, feldInt (event, "okt", 0)); }))
+        spurGeaendert (false);
+}
+
+void Bruecke::beiSpurLaut (const juce::var& event)
+{
+    if (spurAendern (*prozessor, event,
+                     [&] (Einstellung& e) { e.laut = begrenzt (feldZahl (event, "db", 0.0), -24.0, 6.0); }))
+        spurGeaendert (feldBool (event, "live", false));
+}
+
+void Bruecke::beiSpurKaputt (const juce::var& event)
+{
+    const int nr = feldInt (event, "nr", -1);
+    juce::StringArray gruende;
+    if (const auto* liste = event["gruende"].getArray())
+        for (const auto& g : *liste)
+            gruende.add (g.toString());
+    // The processor keeps one text per mark: the reasons, then the note.
+    auto grund = gruende.joinIntoString (", ");
+    if (const auto notiz = feldText (event, "notiz"); notiz.isNotEmpty())
+        grund << (grund.isEmpty() ? "" : ": ") << notiz;
+    hinweis (prozessor->spurKaputtMerken (nr, grund) ? "Marked track " + juce::String (nr + 1) + " as broken"
+                                                     : juce::String ("Could not save the mark"));
 }
 
 void Bruecke::beiSpurenModus (const juce::var& event)

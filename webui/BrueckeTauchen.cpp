@@ -145,6 +145,9 @@ void Bruecke::beiLevelSpringen (const juce::var& event)
     t.springeZu (feldInt (event, "level", 0), feldInt (event, "variante", 0), feldInt (event, "seed", -1));
     if (aktuellerLevel (t).nr != vorher)
         levelWerteUebernehmen();
+    // A favourite brings back the track settings it was kept with.
+    if (prozessor->favoritSpurenHerstellen (gespielterLevel().nr))
+        vergiss ("zonen");
     beruehrt();
 }
 
@@ -205,6 +208,11 @@ void Bruecke::beiFavorit (const juce::var& event)
         if (an && t.favoriten.size() > vorher)
             if (const auto it = gesendet.find ("level"); it != gesendet.end() && (int) it->second > 0)
                 t.favoriten.back().anzeige = (int) it->second;
+        // The favourite keeps the five tracks as they are set now; unmarked, they are forgotten.
+        if (an)
+            prozessor->favoritSetzen (level.nr);
+        else
+            prozessor->favoritEntfernen (level.nr);
     }
     else if (level.nr == 0)
         hinweis ("Level 0 cannot be a favorite.");

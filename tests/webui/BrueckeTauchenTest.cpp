@@ -301,6 +301,40 @@ TEST_F (BrueckeTauchen, FavoritVerweigerungen)
     }
 }
 
+// A favourite keeps the five tracks as they were set when it was marked; jumping to it brings
+// them back, and unmarking it forgets them.
+TEST_F (BrueckeTauchen, FavoritBehaeltDieSpurEinstellungen)
+{
+    const auto panVon = [this] (int spur) { return prozessor->spurEinstellungen (spur).pan; };
+    aufLevel (3);
+    seite (R"({"typ": "spurPan", "nr": 1, "pan": 0.5})");
+    seite (R"({"typ": "favorit", "an": true})");
+    ASSERT_EQ (tauchgang().favoriten.size(), 1u);
+
+    seite (R"({"typ": "spurPan", "nr": 1, "pan": -0.5})");
+    aufLevel (5);
+    bruecke->merke ("zonen", "vorher");
+    seite (R"({"typ": "levelSpringen", "level": 3})");
+    ASSERT_EQ (tauchgang().levelListe[(std::size_t) tauchgang().aktuellerIndex].nr, 3);
+    EXPECT_FLOAT_EQ (panVon (1), 0.5f);
+    EXPECT_EQ (bruecke->gesendet.count ("zonen"), 0u);
+
+    // A level that is no favourite leaves the tracks alone.
+    seite (R"({"typ": "spurPan", "nr": 1, "pan": -0.5})");
+    tauchgang().favoriten.push_back (tauchgang().levelListe.back());
+    bruecke->merke ("zonen", "vorher");
+    seite (R"({"typ": "levelSpringen", "level": 5})");
+    EXPECT_FLOAT_EQ (panVon (1), -0.5f);
+    EXPECT_EQ (bruecke->gesendet.count ("zonen"), 1u);
+
+    // Unmarked, level 3's tracks are forgotten.
+    tauchgang().favoriten.pop_back();
+    seite (R"({"typ": "levelSpringen", "level": 3})");
+    seite (R"({"typ": "favorit", "an": false})");
+    EXPECT_TRUE (tauchgang().favoriten.empty());
+    EXPECT_FALSE (prozessor->favoritSpurenHerstellen (3));
+}
+
 TEST_F (BrueckeTauchen, HoechstensFuenfGepinnt)
 {
     auto& t = tauchgang();
