@@ -75,6 +75,8 @@ void Bruecke::zoneStummOderSolo (const juce::var& event, bool solo)
     const auto nr = (std::size_t) juce::jlimit (0, 4, feldInt (event, "nr", 0));
     const bool an = feldBool (event, "an", false);
     (solo ? p.zonenSolo : p.zonenStumm)[nr] = an;
+    // Into the tree as well, so that a saved state and a preset keep it.
+    p.zoneStummSolo ((int) nr);
     p.zonenMaskeAnwenden();
     zonenNeu();
     vergiss ("zonen");
