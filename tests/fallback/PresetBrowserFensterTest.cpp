@@ -25,16 +25,6 @@ juce::AlertWindow* offenerDialog()
     return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
 }
 
-juce::TextButton* knopfMitText (juce::Component& k, const juce::String& text)
-{
-    if (auto* b = dynamic_cast<juce::TextButton*> (&k); b != nullptr && b->getButtonText() == text)
-        return b;
-    for (auto* kind : k.getChildren())
-        if (auto* b = knopfMitText (*kind, text))
-            return b;
-    return nullptr;
-}
-
 void antworten (juce::AlertWindow& d, const juce::String& knopf)
 {
     auto* k = knopfMitText (d, knopf);

@@ -7,6 +7,7 @@
 #include "FallbackTesthilfe.h"
 #include "PresetBrowserTesthilfe.h"
 #include "fallback/TesselAudioProcessorEditor.h"
+#include "support/ErsatzWurzel.h"
 
 namespace
 {
@@ -296,6 +297,7 @@ TEST (PresetBrowserLeiste, DateiMarkiertZeigenOhneShell)
 
 TEST (PresetBrowserLeiste, ImEditorUeberAllemUndMitSeinerStatuszeile)
 {
+    const ErsatzWurzel wurzel ("_leiste");
     fallbacktest::Aufbau a;
     TesselAudioProcessorEditor editor (a.p);
     ASSERT_NE (editor.leiste, nullptr);
@@ -305,6 +307,11 @@ TEST (PresetBrowserLeiste, ImEditorUeberAllemUndMitSeinerStatuszeile)
     EXPECT_EQ (l.knopfZeile, juce::Rectangle<int> (218, 16, 616, 32));
     EXPECT_EQ (l.ansichtBereich, juce::Rectangle<int> (16, 114, 948, 498));
     EXPECT_EQ (l.bibliothekKnopf.getBounds(), juce::Rectangle<int> (218, 16, 82, 32));
+
+    // No presets: a step from the strip is reported in the editor's status line.
+    l.weiterKnopf.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (editor.statusText, "No presets in the list.");
 
     // What the processor cannot do yet is said, not crashed on.
     l.wavKlick();
