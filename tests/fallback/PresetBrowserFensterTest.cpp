@@ -2,9 +2,12 @@
 // happens when the browser goes while one is open. Runs under Xvfb.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fallback/BibliothekPresetsLeiste.h"
+#include "fallback/TesselAudioProcessorEditor.h"
 
+#include "FallbackTesthilfe.h"
 #include "FensterTesthilfe.h"
 #include "PresetBrowserTesthilfe.h"
+#include "support/ErsatzWurzel.h"
 #include "support/Umgebungsvariable.h"
 
 using namespace presettest;
@@ -207,4 +210,25 @@ TEST (PresetBrowserFenster, SaveDerLeisteMitWerkPresetOeffnetDenBrowser)
     EXPECT_FALSE (s.gespeichert[0].ueberschreiben);
     // Showing, the browser itself shows the report; the editor hears only what is missing.
     EXPECT_EQ (meldungen.strings.getLast(), "");
+}
+
+TEST (PresetBrowserFenster, EditorGehtMitOffenemDialog)
+{
+    NUR_MIT_ANZEIGE();
+    const ErsatzWurzel wurzel ("_editordialog");
+    fallbacktest::Aufbau a;
+    auto editor = std::make_unique<TesselAudioProcessorEditor> (a.p);
+    zeigen (*editor);
+    auto& leiste = *editor->leiste;
+    // SAVE without a current preset: the browser opens and asks for a name.
+    leiste.speichernKnopf.triggerClick();
+    auto* d = offenerDialog();
+    ASSERT_NE (d, nullptr);
+    EXPECT_EQ (d->getName(), "Save preset as");
+    juce::Component::SafePointer<juce::AlertWindow> dialog (d);
+    d->getTextEditor ("name")->setText ("Spaet");
+    editor.reset();
+    laufe (200);
+    EXPECT_EQ (dialog, nullptr);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
