@@ -506,3 +506,26 @@ TEST (PresetBrowser, LayoutDerZeilen)
     EXPECT_FALSE (br.keyPressed (juce::KeyPress ('a')));
     EXPECT_EQ (s.geschlossen, 1);
 }
+
+TEST (PresetBrowser, GrundUndFehlKastenGemalt)
+{
+    Stand s;
+    s.ladeAntwort.fehlendeOneShots.push_back (fehlt (1, "Kick.wav"));
+    s.nutzer ("Pad.vorna");
+    auto& br = s.bauen (600, 500);
+    const juce::Colour grund (PresetBrowser::grund);
+    auto bild = fallbacktest::eigenesBild (br);
+    EXPECT_EQ (bild.getPixelAt (300, 250).getARGB(), grund.getARGB());
+
+    ASSERT_TRUE (br.laden (0));
+    bild = fallbacktest::eigenesBild (br);
+    const auto mitte = br.fehlBereich.getCentre();
+    // The error colour at alpha 0x1a over the ground (the renderer rounds its own way).
+    const auto ist = bild.getPixelAt (mitte.x, mitte.y);
+    const auto soll = grund.overlaidWith (fehlerFarbe.withAlpha ((juce::uint8) 0x1a));
+    EXPECT_NE (ist.getARGB(), grund.getARGB());
+    EXPECT_NEAR (ist.getRed(), soll.getRed(), 2);
+    EXPECT_NEAR (ist.getGreen(), soll.getGreen(), 2);
+    EXPECT_NEAR (ist.getBlue(), soll.getBlue(), 2);
+    EXPECT_EQ (bild.getPixelAt (mitte.x, br.fehlBereich.getY() - 3).getARGB(), grund.getARGB());
+}
