@@ -169,6 +169,13 @@ TesselAudioProcessorEditor::TesselAudioProcessorEditor (TesselAudioProcessor& p)
     for (const auto& e : reglerListe)
         reglerAnlegen (e.kennung, juce::String::fromUTF8 (e.text), e.modus, e.reiter, e.ausblendenWenn);
 
+    leiste = std::make_unique<BibliothekPresetsLeiste> (prozessor);
+    leiste->meldung = [this] (const juce::String& text) {
+        statusText = text;
+        repaint();
+    };
+    addAndMakeVisible (*leiste);
+
     // Once every child exists, since the size lays them out.
     setSize (980, 652);
     sichtbarkeitAbgleichen (false);
@@ -178,6 +185,8 @@ TesselAudioProcessorEditor::TesselAudioProcessorEditor (TesselAudioProcessor& p)
 TesselAudioProcessorEditor::~TesselAudioProcessorEditor()
 {
     stopTimer();
+    // Its popups and dialogs go before the slots and controls they report to.
+    leiste.reset();
     // A press held while the window closes must not stay on in the host.
     if (evolveGehalten)
         evolveFreigeben();
@@ -293,6 +302,13 @@ void TesselAudioProcessorEditor::resized()
         const int y = plaetze.back()->getBottom() + 12;
         const int unten = hoehe > 32 ? hoehe - 16 : 16;
         ansichtBereich = { 16, y, c, std::max (0, std::max (0, unten - y) - 24) };
+        if (leiste != nullptr)
+        {
+            leiste->knopfZeile = knopfZeile;
+            leiste->ansichtBereich = ansichtBereich;
+            leiste->setBounds (0, 0, breite, hoehe);
+            leiste->resized();
+        }
     }
 
     wellenBereich = bereich.removeFromTop (std::min (bereich.getHeight() / 2, 160));

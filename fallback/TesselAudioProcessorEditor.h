@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "fallback/BibliothekPresetsLeiste.h"
 #include "fallback/PlatzFeld.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -88,6 +89,8 @@ public:
     std::unique_ptr<juce::FileChooser> waehler;
     std::vector<std::unique_ptr<PlatzFeld>> plaetze;
     std::array<std::unique_ptr<juce::TextButton>, 3> reiter;
+    // Library and preset strip; above every other child.
+    std::unique_ptr<BibliothekPresetsLeiste> leiste;
     int aktiverReiter = 0;
     int letzterModus = -1;
     bool letztesMulti = false;

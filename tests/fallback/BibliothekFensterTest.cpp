@@ -16,16 +16,6 @@ void zeigen (BibliothekAnsicht& a)
     laufe (100);
 }
 
-juce::TextButton* knopfMitText (juce::Component& k, const juce::String& text)
-{
-    if (auto* b = dynamic_cast<juce::TextButton*> (&k); b != nullptr && b->getButtonText() == text)
-        return b;
-    for (auto* kind : k.getChildren())
-        if (auto* b = knopfMitText (*kind, text))
-            return b;
-    return nullptr;
-}
-
 // Clicks "Add folder..." and returns JUCE's own dialog with its browser, or nulls.
 std::pair<juce::FileChooserDialogBox*, juce::FileBrowserComponent*> waehlerOeffnen (BibliothekAnsicht& a)
 {

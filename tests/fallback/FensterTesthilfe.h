@@ -49,6 +49,16 @@ T* suche (juce::Component& k)
             return t;
     return nullptr;
 }
+// The first text button below `k` (itself included) with this text; null when none.
+inline juce::TextButton* knopfMitText (juce::Component& k, const juce::String& text)
+{
+    if (auto* b = dynamic_cast<juce::TextButton*> (&k); b != nullptr && b->getButtonText() == text)
+        return b;
+    for (auto* kind : k.getChildren())
+        if (auto* b = knopfMitText (*kind, text))
+            return b;
+    return nullptr;
+}
 } // namespace fenstertest
 
 #define NUR_MIT_ANZEIGE()                                                   \
