@@ -5,7 +5,9 @@
 #include "content/BaumWerte.h"
 #include "content/EbenenAudio.h"
 
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace kvo::preset
 {
@@ -51,7 +53,10 @@ Ergebnis ebeneLesen (const juce::ValueTree& v, const juce::Identifier& pfadId, E
     const auto datei = absoluterPfad (text (v, pfadId));
     if (! datei.existsAsFile())
         return Ergebnis::keineDatei;
-    if (! datei.hasFileExtension ("flac;wav"))
+    // A pipe or device behind an audio name would block or never end: only plain files are read.
+    std::error_code fehler;
+    if (! datei.hasFileExtension ("flac;wav")
+        || ! std::filesystem::is_regular_file (datei.getFullPathName().toStdString(), fehler))
         return Ergebnis::verworfen;
 
     const auto erwartet = baum::hexText (text (v, idPruefwert).trim());

@@ -7,6 +7,8 @@
 #include "content/ProjektEbenen.h"
 #include "support/Testsignale.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 using kvo::preset::PresetSchnappschuss;
@@ -147,6 +149,15 @@ TEST (PresetZustand, EbenenDateienUndIhreMeldungen)
               const auto text = t.ordner.getChildFile ("ebene.txt");
               gewaehlt.copyFileTo (text);
               k.setProperty ("ebeneDatei", text.getFullPathName(), nullptr);
+              return k;
+          },
+          false, geaendert },
+        { "pipe",
+          [&] {
+              auto k = mitDatei (juce::ValueTree ("VORNA_PRESET"), gewaehlt, *audio, "ebeneDatei");
+              const auto pipe = t.ordner.getChildFile ("pipe.wav");
+              EXPECT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+              k.setProperty ("ebeneDatei", pipe.getFullPathName(), nullptr);
               return k;
           },
           false, geaendert },
