@@ -119,7 +119,7 @@ void Bruecke::sendeZustand (bool voll)
     setze ("kannZurueck", spuren ? ! t.spurVerlauf.empty() : t.aktuellerIndex > 0);
     setze ("modus", aktuellerModus());
     setze ("seed", aktuelleSaat());
-    setze ("kobbelSaat", juce::var()); // the processor keeps no creature seed yet
+    setze ("kobbelSaat", p.kobbelSaat.load (std::memory_order_acquire));
     setze ("preset", presetWert());
     setze ("veraendert", false);
     setze ("blend", platzWerte (pid::smpBlend, 100.0));

@@ -95,7 +95,7 @@ TEST_F (BrueckeTest, BereitGibtJedesMalDenVollenStandUndEinmalDieEinfuehrung)
         for (const char* k : alleSchluessel)
             EXPECT_TRUE (voll.hasProperty (k)) << k << " in round " << runde;
         EXPECT_TRUE ((bool) voll["voll"]);
-        EXPECT_TRUE (voll["kobbelSaat"].isVoid());
+        EXPECT_EQ (voll["kobbelSaat"], juce::var (0));
         EXPECT_EQ ((int) voll["favoritenMax"], 50);
         EXPECT_EQ ((int) voll["pinMax"], 5);
         EXPECT_EQ ((double) voll["halten"]["taktMs"], 700.0);
@@ -109,6 +109,15 @@ TEST_F (BrueckeTest, BereitGibtJedesMalDenVollenStandUndEinmalDieEinfuehrung)
     bruecke->sendeZustand (false);
     bruecke->sendeZustand (false);
     EXPECT_TRUE (zustaende().empty());
+
+    // A restored creature seed reaches the page.
+    juce::ValueTree rekursion ("Rekursion");
+    rekursion.setProperty ("kobbelSaat", 4321, nullptr);
+    prozessor->rekursionLaden (rekursion);
+    bruecke->sendeZustand (false);
+    const auto nachher = zustaende();
+    ASSERT_EQ (nachher.size(), 1u);
+    EXPECT_EQ ((int) nachher[0]["kobbelSaat"], 4321);
 
     // The marker gone, the introduction is offered again.
     ASSERT_TRUE (kvo::web::einfuehrungsMarke().deleteFile());
