@@ -310,6 +310,13 @@ private:
     void beiSpurErsetzen (const juce::var&);
     void beiSpurEntwickeln (const juce::var&);
     void beiSpurenModus (const juce::var&);
+    // ---- Level slots (BrueckeBibliothek.cpp) ----
+    void beiBibliothekNehmen (const juce::var&);
+    void beiBibliothekFavorit (const juce::var&);
+    void beiBibliothekVorhoer (const juce::var&);
+    void beiBibliothekOriginalVorhoer (const juce::var&);
+    void beiBibliothekOriginalNehmen (const juce::var&);
+    void beiSchichtVorhoer (const juce::var&);
     void zoneStummOderSolo (const juce::var& event, bool solo);
     void schichtSetzen (const juce::var& event, int art);
     /** The processor's zone overview rebuilt. */
