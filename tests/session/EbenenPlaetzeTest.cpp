@@ -288,6 +288,27 @@ TEST (EbenenPlaetze, UngueltigeEingabenOhneWirkung)
     EXPECT_FALSE (p.neuerKlangGesperrt);
 }
 
+// The new-sound handler's lock keeps the value it had before, after a swap and after a refusal.
+TEST (EbenenPlaetze, KlangSperreBehaeltIhrenWert)
+{
+    for (const bool gesperrt : { false, true })
+        for (const bool spurenModus : { false, true })
+        {
+            SCOPED_TRACE ((int) gesperrt * 10 + (int) spurenModus);
+            Plaetze f (1, false);
+            auto& p = f.p();
+            p.tauchgang.spurenModus = spurenModus;
+            p.neuerKlangGesperrt = gesperrt;
+            EXPECT_EQ (p.bibliothekNehmen (1, 0), spurenModus) << "outside tracks mode the dive refuses";
+            EXPECT_EQ (p.neuerKlangGesperrt, gesperrt);
+            p.tauchgang.spurenModus = true;
+            ASSERT_TRUE (p.bibliothekNehmen (1, 0));
+            p.tauchgang.spurenModus = spurenModus;
+            EXPECT_EQ (p.originalNehmen (1), spurenModus);
+            EXPECT_EQ (p.neuerKlangGesperrt, gesperrt);
+        }
+}
+
 TEST (EbenenPlaetze, VierterLevelVerdraengtDenErstenAusDemCache)
 {
     Plaetze f (4, false);
