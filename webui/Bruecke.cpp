@@ -161,7 +161,7 @@ const std::vector<Bruecke::Zeile>& Bruecke::tabelle()
         { "zoneMute", false, &Bruecke::beiZoneMute },
         { "zoneSolo", false, &Bruecke::beiZoneSolo },
         { "schichtVorhoer", false, &Bruecke::beiSchichtVorhoer },
-        { "bibliothekHolen", false, &Bruecke::offen },
+        { "bibliothekHolen", false, &Bruecke::beiBibliothekHolen },
         { "bibliothekNehmen", false, &Bruecke::beiBibliothekNehmen },
         { "bibliothekFavorit", false, &Bruecke::beiBibliothekFavorit },
         { "bibliothekVorhoer", false, &Bruecke::beiBibliothekVorhoer },

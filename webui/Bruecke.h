@@ -311,6 +311,9 @@ private:
     void beiSpurEntwickeln (const juce::var&);
     void beiSpurenModus (const juce::var&);
     // ---- Level slots (BrueckeBibliothek.cpp) ----
+    /** Emits "vornaBibliothek": every user level with its description and favourite mark. */
+    void bibliothekHolen();
+    void beiBibliothekHolen (const juce::var&);
     void beiBibliothekNehmen (const juce::var&);
     void beiBibliothekFavorit (const juce::var&);
     void beiBibliothekVorhoer (const juce::var&);

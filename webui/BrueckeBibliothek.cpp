@@ -3,9 +3,60 @@
 #include "webui/Bruecke.h"
 
 #include "processor/PluginProcessor.h"
+#include "webui/KlangMerkmale.h"
+
+#include <algorithm>
 
 namespace kvo::web
 {
+namespace
+{
+juce::String modusName (int modus)
+{
+    static const char* const namen[] { "MOVEMENT", "AMBIENT", "GLITCH", "BODY", "WEIRD", "RANDOM" };
+    return namen[std::min (modus, 5)];
+}
+
+juce::String bauformName (int art)
+{
+    static const char* const namen[] { "solo", "chor", "rhythmus", "bassglocke", "flaeche", "glitch", "ohneGran", "klassisch" };
+    return namen[std::min (art, 7)];
+}
+} // namespace
+
+void Bruecke::bibliothekHolen()
+{
+    prozessor->ebenenFavoritenLaden();
+    juce::Array<juce::var> liste;
+    const auto& ebenen = prozessor->nutzerEbenen;
+    for (std::size_t i = 0; i < ebenen.size(); ++i)
+    {
+        const auto& e = ebenen[i];
+        const auto b = prozessor->nutzerEbeneBeschreibung (e);
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("i", (int) i);
+        o->setProperty ("nr", e.level);
+        o->setProperty ("preset", e.preset);
+        o->setProperty ("modus", b.gespeichert && b.modus >= 0 ? modusName (b.modus) : juce::String());
+        o->setProperty ("sicher", b.gespeichert);
+        o->setProperty ("merkmal", klangMerkmale (e.mhell, e.mcrest, e.mwechsel));
+        o->setProperty ("gruppe", klangGruppe (e.mhell, e.mcrest, e.mwechsel));
+        o->setProperty ("bauform", b.text);
+        o->setProperty ("favorit", prozessor->bibliothekIstFavorit (e));
+        if (e.bfArt0 >= 0)
+            o->setProperty ("bauformId", bauformName (e.bfArt0));
+        if (e.bfArt1 >= 0)
+            o->setProperty ("bauformId2", bauformName (e.bfArt1));
+        liste.add (juce::var (o));
+    }
+    auto* wurzel = new juce::DynamicObject();
+    wurzel->setProperty ("ebenen", liste);
+    if (sender)
+        sender ("vornaBibliothek", juce::var (wurzel));
+}
+
+void Bruecke::beiBibliothekHolen (const juce::var&) { bibliothekHolen(); }
+
 void Bruecke::beiBibliothekNehmen (const juce::var& event)
 {
     const int spur = feldInt (event, "spur", -1);
@@ -24,8 +75,8 @@ void Bruecke::beiBibliothekNehmen (const juce::var& event)
 
 void Bruecke::beiBibliothekFavorit (const juce::var& event)
 {
-    // The listing goes out again with the page's next library request.
-    prozessor->bibliothekFavorit (feldInt (event, "index", -1), feldBool (event, "an", false));
+    if (prozessor->bibliothekFavorit (feldInt (event, "index", -1), feldBool (event, "an", false)))
+        bibliothekHolen();
 }
 
 void Bruecke::beiBibliothekVorhoer (const juce::var& event)

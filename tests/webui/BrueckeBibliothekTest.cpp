@@ -5,6 +5,7 @@
 
 #include "content/PoolTesthilfe.h"
 #include "support/Testsignale.h"
+#include "webui/KlangMerkmale.h"
 #include "webui/ZustandsBauer.h"
 
 namespace
@@ -76,8 +77,45 @@ TEST_F (BrueckeBibliothek, NehmenVorhoerenUndZurueck)
     EXPECT_EQ (kvo::web::zonenEingabenLesen (p, 4).bibIndex[1], -1);
 
     EXPECT_FALSE (zonenVergessen (R"({"typ":"schichtVorhoer","spur":1,"nr":3})")) << "the track's level has no layers";
+}
+
+// The listing: one entry per user level in index order; a favourite mark sends it again.
+TEST_F (BrueckeBibliothek, ListeUndFavoriten)
+{
+    const auto liste = [this] {
+        juce::var letzte;
+        for (const auto& r : kanal.gesendet)
+            if (r.id == "vornaBibliothek")
+                letzte = r.nutzlast["ebenen"];
+        kanal.gesendet.clear();
+        return letzte;
+    };
+    seite (R"({"typ":"bibliothekHolen"})");
+    auto ebenen = liste();
+    ASSERT_TRUE (ebenen.isArray());
+    ASSERT_EQ (ebenen.size(), 2);
+    auto& p = *prozessor;
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto& e = ebenen[i];
+        EXPECT_EQ ((int) e["i"], i);
+        EXPECT_EQ ((int) e["nr"], p.nutzerEbenen[(size_t) i].level);
+        EXPECT_EQ (e["preset"].toString(), p.nutzerEbenen[(size_t) i].preset);
+        EXPECT_FALSE ((bool) e["favorit"]);
+        EXPECT_FALSE ((bool) e["sicher"]) << "no stored layer mode";
+        EXPECT_EQ (e["modus"].toString(), "");
+        const auto& n = p.nutzerEbenen[(size_t) i];
+        EXPECT_EQ (e["gruppe"].toString(), kvo::web::klangGruppe (n.mhell, n.mcrest, n.mwechsel)) << "the level's measures";
+        EXPECT_FALSE (e.hasProperty ("bauformId"));
+    }
+
     seite (R"({"typ":"bibliothekFavorit","index":1,"an":true})");
     ASSERT_EQ (p.bibliothekFavoriten.size(), 1u);
-    EXPECT_TRUE (p.bibliothekIstFavorit (p.nutzerEbenen[1]));
+    ebenen = liste();
+    ASSERT_EQ (ebenen.size(), 2);
+    EXPECT_FALSE ((bool) ebenen[0]["favorit"]);
+    EXPECT_TRUE ((bool) ebenen[1]["favorit"]);
+    seite (R"({"typ":"bibliothekFavorit","index":5,"an":true})");
+    EXPECT_FALSE (liste().isArray()) << "a refused mark sends nothing";
 }
 } // namespace
