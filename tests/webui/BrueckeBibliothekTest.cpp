@@ -79,6 +79,27 @@ TEST_F (BrueckeBibliothek, NehmenVorhoerenUndZurueck)
     EXPECT_FALSE (zonenVergessen (R"({"typ":"schichtVorhoer","spur":1,"nr":3})")) << "the track's level has no layers";
 }
 
+// A library level as the first level of an empty dive: the next state says so, once.
+TEST_F (BrueckeBibliothek, SchluepfenEinmal)
+{
+    auto& t = prozessor->tauchgang;
+    t.aktuellerIndex = 0;
+    t.levelListe.resize (1);
+    t.spuren[1] = {};
+    const auto schluepft = [this] {
+        kanal.gesendet.clear();
+        bruecke->sendeZustand (false);
+        for (const auto& r : kanal.gesendet)
+            if (r.id == "vornaZustand" && r.nutzlast.hasProperty ("schluepfen"))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE (schluepft());
+    seite (R"({"typ":"bibliothekNehmen","spur":0,"index":0})");
+    EXPECT_TRUE (schluepft());
+    EXPECT_FALSE (schluepft());
+}
+
 // The listing: one entry per user level in index order; a favourite mark sends it again.
 TEST_F (BrueckeBibliothek, ListeUndFavoriten)
 {
