@@ -299,6 +299,64 @@ public:
     /** Stops the first preview player. */
     void leereAnfrageEinreihen();
 
+    // ---- Level slots, previews and level favourites (session/EbenenPlaetze.cpp, session/EbenenFavoriten.cpp)
+    // All on the message thread. Tracks are 0..4 (voice slot = track + 1).
+    struct SpurEinstellung;
+    /** Puts user level `index` of nutzerEbenen into the track; below 0 draws one. */
+    bool bibliothekNehmen (int spur, int index);
+    /** Gives the track back the level the library level replaced. */
+    bool originalNehmen (int spur);
+    /** The user level the track holds; -1 when none or when the track has moved on. */
+    int bibliothekIndexVonSpur (int spur);
+    /** The level number shown as the track's original; 0 when none. */
+    int originalNummer (int spur);
+    /** Layer `schicht` (from 1) of the track's level alone, soloed; below 1 ends the preview. */
+    bool schichtVorhoeren (int spur, int schicht);
+    /** User level `index` in the track's voice slot, soloed; below 0 ends the preview. */
+    bool bibliothekVorhoeren (int spur, int index);
+    /** The track's original in its voice slot, soloed. */
+    bool originalVorhoeren (int spur);
+    /** Ends any preview: the saved track settings back, the zones rebuilt. */
+    void vorhoerAufheben();
+    /** Ends the zone solo of a preview only. */
+    void vorhoerBeenden();
+    /** Forgets the preview state without touching the zones. */
+    void vorhoerZuruecksetzen();
+    /** Re-applies the saved settings of track sets the dive no longer holds. */
+    void spurEinstellungenZurueckrollen();
+
+    struct EbenenBeschreibung
+    {
+        int modus = -1;           // layer mode 0..4, -1 none
+        bool gespeichert = false; // stored with the level, not derived
+        juce::String text;
+    };
+    EbenenBeschreibung nutzerEbeneBeschreibung (const kvo::preset::NutzerEbene& ebene) const;
+
+    /** nutzerEbenen from a fresh index; the favourites file the first time. */
+    void ebenenFavoritenLaden();
+    void ebenenFavoritenLesen();
+    void ebenenFavoritenSchreiben();
+    /** Marks (an) or unmarks user level `index`; false for a bad index or a level without key. */
+    bool bibliothekFavorit (int index, bool an);
+    bool bibliothekIstFavorit (const kvo::preset::NutzerEbene& ebene) const;
+    /** The level's audio from the cache of three, else loaded and checked; null when it fails. */
+    tvn::Klang ebenenAudio (const kvo::preset::NutzerEbene& ebene, double& rate);
+    /** The track's settings before a preview changes them (kept once per preview). */
+    void vorhoerSichern (int spur);
+    /** Ends a preview: saved settings back, state cleared, masks, zones rebuilt after one. */
+    void vorhoerEnden();
+    /** Clears the preview state for a swap into `spur`; another track's saved settings go back. */
+    void vorhoerAufgeben (int spur);
+    /** Pushes onto spurRueckgaengig, dropping the oldest beyond 64. */
+    void spurRueckgaengigMerken (int spur, const SpurEinstellung& einstellung);
+    /** A preview sound into the track's voice slot at gain 1, tuned, soloed. */
+    void vorhoerLaden (int spur, const juce::AudioBuffer<float>& klang, double rate, const juce::String& name,
+                       const void* kennung, int schluessel);
+    /** A level slot changed the sound: the preset counts as changed (veraendert), the preset
+        snapshot is rebuilt (neuBauen). */
+    void ebenenPlatzGeaendert (bool veraendert, bool neuBauen);
+
     // ---- The level in voice slot 0 and the tempo sync ----------------------------------------
     /** The dive's level (or the preset's) into voice slot 0; false when there is none. */
     bool ebenenNamenBauen();
@@ -605,6 +663,58 @@ public:
     std::uint64_t poolZufall = static_cast<std::uint64_t> (juce::Time::getHighResolutionTicks());
     NutzerEbenenIndex nutzerIndex;
     int vorhoerZone = -1;
+    // ---- Level slots, previews and level favourites (session/EbenenPlaetze.cpp) ----
+    struct BibliothekSpur
+    {
+        int index = -1; // into nutzerEbenen
+        int levelNr = 0;
+        int saat = 0;
+        // The sound the track played right after the swap; weak, so a freed buffer never matches
+        // a new one at the same address.
+        std::weak_ptr<const juce::AudioBuffer<float>> klang;
+    };
+    std::array<BibliothekSpur, 5> bibliothekSpuren {};
+    struct OriginalSpur
+    {
+        bool vorhanden = false;
+        int spur = 0;
+        int levelNr = 0;
+        int saat = 0;
+        int vorschlag = 0;
+        double rate = 0.0;
+        tvn::Klang klang;
+        SpurEinstellung einstellung;
+        int bibliothekIndex = -1; // -1: a level of the dive
+    };
+    std::array<OriginalSpur, 5> originalSpuren {};
+    struct SpurRueckSchritt
+    {
+        int spurSaetze = 0; // earlier track sets the dive held when it was made
+        int spur = 0;
+        SpurEinstellung einstellung;
+    };
+    static constexpr std::size_t maxSpurRueckgaengig = 64;
+    std::vector<SpurRueckSchritt> spurRueckgaengig;
+    int vorhoerSpur = -1;
+    SpurEinstellung vorhoerSicherung;
+    bool vorhoerGesichert = false;
+    struct EbenenAudioEintrag
+    {
+        juce::String datei;
+        int schluessel = 0;
+        tvn::Klang audio;
+        double rate = 0.0;
+    };
+    std::array<EbenenAudioEintrag, 3> ebenenAudioCache {};
+    int ebenenAudioNaechster = 0;
+    /** A library level was the first level of an empty dive; the page is told once. */
+    bool schluepfen = false;
+    /** Replacements of tracks asked for here, for the dive's seed of the fresh level. */
+    int spurErsetzZaehler = 0;
+    std::vector<kvo::preset::NutzerEbene> nutzerEbenen;
+    std::vector<int> bibliothekFavoriten;
+    bool favoritenGeladen = false;
+    // ---- end of level slots ----
     struct StimmMerker
     {
         const void* kennung = nullptr;

@@ -335,6 +335,16 @@ private:
     void spurAusschnitt (const juce::var& event, bool live);
     /** After a track's record changed: zones sent again, or, while the page drags, kept as shown. */
     void spurGeaendert (bool live);
+    // ---- Level slots (BrueckeBibliothek.cpp) ----
+    /** Emits "vornaBibliothek": every user level with its description and favourite mark. */
+    void bibliothekHolen();
+    void beiBibliothekHolen (const juce::var&);
+    void beiBibliothekNehmen (const juce::var&);
+    void beiBibliothekFavorit (const juce::var&);
+    void beiBibliothekVorhoer (const juce::var&);
+    void beiBibliothekOriginalVorhoer (const juce::var&);
+    void beiBibliothekOriginalNehmen (const juce::var&);
+    void beiSchichtVorhoer (const juce::var&);
     void zoneStummOderSolo (const juce::var& event, bool solo);
     void schichtSetzen (const juce::var& event, int art);
     /** The processor's zone overview rebuilt. */

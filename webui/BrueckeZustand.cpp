@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kvo::web
 {
@@ -107,6 +108,9 @@ void Bruecke::sendeZustand (bool voll)
 
     if (voll)
         o->setProperty ("voll", true);
+    // A one-off signal: the page opens the egg.
+    if (std::exchange (p.schluepfen, false))
+        o->setProperty ("schluepfen", true);
 
     // The dive and navigation keys.
     const auto& aktuell = t.levelListe[(std::size_t) t.aktuellerIndex];

@@ -167,7 +167,11 @@ ZonenEingaben zonenEingabenLesen (TesselAudioProcessor& p, int ebene)
         e.einstellungen[z] = { k.rueck, k.loop, k.multi, wieGespeichert (k.von), wieGespeichert (k.bis),
                                wieGespeichert (k.pan), wieGespeichert (k.laut), k.okt };
     }
-    // The processor keeps no library marks per track yet: -1 (no library level) and 0 stay.
+    for (int z = 0; z < 5; ++z)
+    {
+        e.bibIndex[(std::size_t) z] = p.bibliothekIndexVonSpur (z);
+        e.originalNr[(std::size_t) z] = p.originalNummer (z);
+    }
     return e;
 }
 

@@ -1,0 +1,463 @@
+// Level slots: library levels taken into tracks, the originals they replaced, the undo of the
+// track settings these swaps change, and the previews of a layer, a library level or an original.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "processor/PluginProcessor.h"
+
+#include "Kern/Rezept/ModusWahl.h"
+#include "Kern/Stimmen/SampleBau.h"
+#include "dive/Teilmischung.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+bool gueltigeSpur (int spur) noexcept
+{
+    return spur >= 0 && spur < 5;
+}
+
+// Holds the new-sound handler back for one swap and gives the flag its old value on every path.
+class KlangSperre
+{
+public:
+    explicit KlangSperre (bool& f) : flag (f), alt (f) { flag = true; }
+    ~KlangSperre() { flag = alt; }
+    KlangSperre (const KlangSperre&) = delete;
+    KlangSperre& operator= (const KlangSperre&) = delete;
+
+private:
+    bool& flag;
+    const bool alt;
+};
+
+template <typename F>
+class AmEnde
+{
+public:
+    explicit AmEnde (F f) : aufgabe (std::move (f)) {}
+    ~AmEnde() { aufgabe(); }
+    AmEnde (const AmEnde&) = delete;
+    AmEnde& operator= (const AmEnde&) = delete;
+
+private:
+    F aufgabe;
+};
+
+// The track's settings with the level's own where it carries them; pan and volume stay.
+TesselAudioProcessor::SpurEinstellung mitEbenenEinstellung (TesselAudioProcessor::SpurEinstellung e,
+                                                            const kvo::preset::NutzerEbene& ebene)
+{
+    if (! ebene.hatSpur)
+        return e;
+    e.loop = ebene.loop;
+    e.okt = ebene.okt;
+    e.von = ebene.von;
+    e.bis = ebene.bis;
+    e.rueck = ebene.rueck;
+    e.multi = ebene.multi;
+    return e;
+}
+
+// Sounds of fewer samples count as none.
+bool hatKlang (const tvn::Klang& k, int mindestens = 65)
+{
+    return k != nullptr && k->getNumSamples() >= mindestens;
+}
+} // namespace
+
+tvn::Klang TesselAudioProcessor::ebenenAudio (const kvo::preset::NutzerEbene& ebene, double& rate)
+{
+    const auto name = ebene.datei.getFullPathName();
+    const int schluessel = ebene.schluessel();
+    for (const auto& e : ebenenAudioCache)
+        if (e.audio != nullptr && e.schluessel == schluessel && e.datei == name)
+        {
+            rate = e.rate;
+            return e.audio;
+        }
+    tvn::Klang audio;
+    double geladen = 0.0;
+    juce::String meldung;
+    if (! ebene.audioLaden (audio, geladen, meldung) || audio == nullptr)
+        return nullptr;
+    ebenenAudioCache[static_cast<std::size_t> (ebenenAudioNaechster)] = { name, schluessel, audio, geladen };
+    ebenenAudioNaechster = (ebenenAudioNaechster + 1) % static_cast<int> (ebenenAudioCache.size());
+    rate = geladen;
+    return audio;
+}
+
+int TesselAudioProcessor::bibliothekIndexVonSpur (int spur)
+{
+    if (! gueltigeSpur (spur))
+        return -1;
+    const auto& b = bibliothekSpuren[static_cast<std::size_t> (spur)];
+    if (b.index < 0 || b.index >= static_cast<int> (nutzerEbenen.size()))
+        return -1;
+    const auto gemerkt = b.klang.lock();
+    const auto& s = tauchgang.spuren[static_cast<std::size_t> (spur)];
+    const auto jetzt = s.level.aktuellerKlang();
+    if (gemerkt == nullptr || ! s.aktiv || ! hatKlang (jetzt) || jetzt.get() != gemerkt.get())
+        return -1;
+    const auto& e = nutzerEbenen[static_cast<std::size_t> (b.index)];
+    if (b.levelNr != e.level || b.saat != static_cast<int> (e.saat))
+        return -1;
+    return b.index;
+}
+
+int TesselAudioProcessor::originalNummer (int spur)
+{
+    if (! gueltigeSpur (spur))
+        return 0;
+    const auto& o = originalSpuren[static_cast<std::size_t> (spur)];
+    if (o.vorhanden && bibliothekIndexVonSpur (spur) >= 0)
+        return o.levelNr;
+    for (const auto& k : tauchgang.spurKlaenge())
+        if (k.spur == spur)
+            return k.nr;
+    return 0;
+}
+
+bool TesselAudioProcessor::bibliothekNehmen (int spur, int index)
+{
+    if (! gueltigeSpur (spur))
+        return false;
+    bool vorschauBeendet = false;
+    const AmEnde aufraeumen ([this, &vorschauBeendet] {
+        if (! vorschauBeendet)
+            vorhoerEnden();
+    });
+    const auto su = static_cast<std::size_t> (spur);
+
+    if (index < 0)
+    {
+        if (nutzerEbenen.empty())
+            ebenenFavoritenLaden();
+        if (nutzerEbenen.empty())
+        {
+            bibliothekSpuren[su] = {};
+            // Only a track that changed at once counts as taken.
+            return tauchgang.ersetzeSpur (spur, ++spurErsetzZaehler, -1) == tvn::Tauchgang::SpurAntwort::geaendert;
+        }
+        const int zahl = static_cast<int> (nutzerEbenen.size());
+        index = zufall.nextInt (zahl);
+        if (zahl >= 2 && index == bibliothekSpuren[su].index)
+            index = (index + 1) % zahl;
+    }
+    if (nutzerEbenen.empty())
+        ebenenFavoritenLaden();
+    if (index >= static_cast<int> (nutzerEbenen.size()))
+        return false;
+    // A copy: a rescan below must not pull the entry away.
+    const auto ebene = nutzerEbenen[static_cast<std::size_t> (index)];
+
+    const auto levelNr = [this] { return tauchgang.levelListe[static_cast<std::size_t> (tauchgang.aktuellerIndex)].nr; };
+    const bool leererTauchgang = levelNr() < 1;
+    if (leererTauchgang)
+    {
+        ebenenPlatzGeaendert (true, false);
+        tauchgang.druecke (true);
+    }
+
+    double rate = 0.0;
+    const auto audio = ebenenAudio (ebene, rate);
+    if (audio == nullptr)
+        return false;
+
+    // The original is kept apart until the swap is done, so a refusal changes nothing. A preview
+    // of this track changed its settings for the preview only: the saved ones are the track's.
+    const bool eigeneVorschau = vorhoerGesichert && vorhoerSpur == spur;
+    const auto einstellung = eigeneVorschau ? vorhoerSicherung : spurEinstellungen (spur);
+    const bool neuesOriginal = ! originalSpuren[su].vorhanden || bibliothekIndexVonSpur (spur) < 0;
+    OriginalSpur original;
+    bool diveKlangGefunden = false;
+    if (neuesOriginal && levelNr() >= 1)
+        for (const auto& k : tauchgang.spurKlaenge())
+            if (k.spur == spur)
+            {
+                original = { true, spur, k.nr, k.saat, k.vorschlag, k.rate, k.klang, einstellung, -1 };
+                diveKlangGefunden = true;
+                break;
+            }
+
+    {
+        const KlangSperre sperre (neuerKlangGesperrt);
+        if (! tauchgang.setzeSpurKlang (spur, { spur, ebene.level, static_cast<int> (ebene.saat), ebene.vorschlag, rate, audio }))
+            return false;
+    }
+    if (neuesOriginal)
+        originalSpuren[su] = original;
+
+    spurRueckgaengigMerken (spur, einstellung);
+
+    if (ebene.hatSpur || eigeneVorschau)
+        spurEinstellen (spur, mitEbenenEinstellung (einstellung, ebene));
+
+    vorschauBeendet = true;
+    vorhoerAufgeben (spur);
+    zonenNeuBauen();
+
+    auto& b = bibliothekSpuren[su];
+    b = { index, ebene.level, static_cast<int> (ebene.saat), {} };
+    const auto jetzt = tauchgang.spuren[su].level.aktuellerKlang();
+    if (hatKlang (jetzt))
+        b.klang = jetzt;
+
+    if (neuesOriginal && ! diveKlangGefunden)
+        originalSpuren[su] = { true, spur, ebene.level, static_cast<int> (ebene.saat), ebene.vorschlag, rate, audio, einstellung, index };
+
+    if (leererTauchgang)
+    {
+        if (levelNr() < 1)
+        {
+            tauchgang.holeEi();
+            ebenenPlatzGeaendert (false, true);
+        }
+        schluepfen = true;
+    }
+    return true;
+}
+
+bool TesselAudioProcessor::originalNehmen (int spur)
+{
+    if (! gueltigeSpur (spur) || ! originalSpuren[static_cast<std::size_t> (spur)].vorhanden
+        || bibliothekIndexVonSpur (spur) < 0)
+    {
+        vorhoerEnden();
+        return true;
+    }
+    const auto su = static_cast<std::size_t> (spur);
+    const auto o = originalSpuren[su];
+
+    {
+        const KlangSperre sperre (neuerKlangGesperrt);
+        // The dive builds the level from the original's sound the way it takes any outside sound:
+        // a fresh id, the environment's values, the first level's source.
+        const bool genommen = tauchgang.spurenModus && o.klang != nullptr && ! tauchgang.levelListe.empty()
+                              && tauchgang.setzeSpurKlang (spur, { spur, o.levelNr, o.saat, o.vorschlag, o.rate, o.klang });
+        if (! genommen)
+        {
+            vorhoerEnden();
+            return false;
+        }
+        tauchgang.gleicheSpurenAb();
+    }
+
+    const bool eigeneVorschau = vorhoerGesichert && vorhoerSpur == spur;
+    spurRueckgaengigMerken (spur, eigeneVorschau ? vorhoerSicherung : spurEinstellungen (spur));
+    spurEinstellen (spur, o.einstellung);
+    vorhoerAufgeben (spur);
+    // The voices follow the track's new sound (the handler was held back during the swap).
+    zonenNeuBauen();
+
+    if (o.bibliothekIndex >= 0 && o.bibliothekIndex < static_cast<int> (nutzerEbenen.size()))
+    {
+        auto& b = bibliothekSpuren[su];
+        b = { o.bibliothekIndex, o.levelNr, o.saat, {} };
+        const auto jetzt = tauchgang.spuren[su].level.aktuellerKlang();
+        if (hatKlang (jetzt))
+            b.klang = jetzt;
+    }
+    else
+    {
+        bibliothekSpuren[su] = {};
+        originalSpuren[su] = {};
+    }
+    ebenenPlatzGeaendert (true, true);
+    return true;
+}
+
+void TesselAudioProcessor::vorhoerSichern (int spur)
+{
+    // Another track's preview gives its settings back first: one saved set belongs to one track.
+    if (vorhoerGesichert && vorhoerSpur != spur)
+    {
+        if (gueltigeSpur (vorhoerSpur))
+            spurEinstellen (vorhoerSpur, vorhoerSicherung);
+        vorhoerGesichert = false;
+    }
+    if (! vorhoerGesichert)
+    {
+        vorhoerSicherung = spurEinstellungen (spur);
+        vorhoerGesichert = true;
+    }
+}
+
+void TesselAudioProcessor::vorhoerLaden (int spur, const juce::AudioBuffer<float>& klang, double rate,
+                                         const juce::String& name, const void* kennung, int schluessel)
+{
+    const int slot = spur + 1;
+    kvo::baueSampleDaten (stimmen, slot, klang, rate, name, {}, 1.0f);
+    zoneStimmen (slot, klang, rate, kennung, schluessel);
+}
+
+bool TesselAudioProcessor::schichtVorhoeren (int spur, int schicht)
+{
+    if (! gueltigeSpur (spur))
+        return false;
+    if (schicht < 1)
+    {
+        vorhoerZone = -1;
+        zonenMaskeAnwenden();
+        zonenNeuBauen();
+        return true;
+    }
+    // Only the first eight layers can be masked, so only they can be heard alone.
+    const auto& ebene = tauchgang.spuren[static_cast<std::size_t> (spur)].level.ebene;
+    if (ebene == nullptr || schicht > 8 || static_cast<int> (ebene->teile.size()) < schicht)
+        return false;
+    const auto maske = static_cast<std::uint8_t> (0xff & ~(1 << (schicht - 1)));
+    const auto teil = tvn::mischeTeile (*ebene, maske);
+    if (teil.getNumSamples() <= 63)
+        return false;
+    const double zonenRate = zonenRaten[static_cast<std::size_t> (spur)];
+    const double rate = zonenRate > 1000.0 ? zonenRate : rateFuerNachricht.load (std::memory_order_acquire);
+    vorhoerLaden (spur, teil, rate, "Layer " + juce::String (schicht) + " of track " + juce::String (spur + 1), nullptr, 0);
+    vorhoerZone = spur;
+    zonenMaskeAnwenden();
+    return true;
+}
+
+bool TesselAudioProcessor::bibliothekVorhoeren (int spur, int index)
+{
+    if (! gueltigeSpur (spur))
+        return false;
+    if (index < 0)
+    {
+        vorhoerEnden();
+        return true;
+    }
+    if (nutzerEbenen.empty())
+        ebenenFavoritenLaden();
+    if (index >= static_cast<int> (nutzerEbenen.size()))
+        return false;
+    const auto ebene = nutzerEbenen[static_cast<std::size_t> (index)];
+    double rate = 0.0;
+    const auto audio = ebenenAudio (ebene, rate);
+    if (audio == nullptr)
+        return false;
+
+    vorhoerSichern (spur);
+    spurEinstellen (spur, mitEbenenEinstellung (vorhoerSicherung, ebene));
+    const double r = rate > 0.0 ? rate : rateFuerNachricht.load (std::memory_order_acquire);
+    vorhoerLaden (spur, *audio, r, "Library LV" + juce::String (ebene.level) + " " + ebene.preset, audio.get(),
+                  ebene.schluessel());
+    vorhoerSpur = spur;
+    vorhoerZone = spur;
+    zonenMaskeAnwenden();
+    return true;
+}
+
+bool TesselAudioProcessor::originalVorhoeren (int spur)
+{
+    if (! gueltigeSpur (spur) || ! originalSpuren[static_cast<std::size_t> (spur)].vorhanden
+        || bibliothekIndexVonSpur (spur) < 0)
+    {
+        vorhoerEnden();
+        return true;
+    }
+    const auto& o = originalSpuren[static_cast<std::size_t> (spur)];
+    if (o.klang == nullptr)
+        return false;
+    const auto klang = o.klang;
+    const auto einstellung = o.einstellung;
+    vorhoerSichern (spur);
+    spurEinstellen (spur, einstellung);
+    const double r = o.rate > 0.0 ? o.rate : rateFuerNachricht.load (std::memory_order_acquire);
+    vorhoerLaden (spur, *klang, r, "Original LV" + juce::String (o.levelNr), klang.get(), 0);
+    vorhoerSpur = spur;
+    vorhoerZone = spur;
+    zonenMaskeAnwenden();
+    return true;
+}
+
+void TesselAudioProcessor::vorhoerAufheben()
+{
+    if (vorhoerSpur < 0 && vorhoerZone < 0)
+        return;
+    vorhoerEnden();
+}
+
+void TesselAudioProcessor::vorhoerEnden()
+{
+    // The saved settings go back with the state: kept, they would later land on another track.
+    const bool lief = vorhoerSpur >= 0 || vorhoerZone >= 0 || vorhoerGesichert;
+    if (vorhoerGesichert && gueltigeSpur (vorhoerSpur))
+        spurEinstellen (vorhoerSpur, vorhoerSicherung);
+    vorhoerGesichert = false;
+    vorhoerSpur = -1;
+    vorhoerZone = -1;
+    zonenMaskeAnwenden();
+    // A preview sound may still sit in a voice slot.
+    if (lief)
+        zonenNeuBauen();
+}
+
+void TesselAudioProcessor::vorhoerAufgeben (int spur)
+{
+    if (vorhoerGesichert && vorhoerSpur != spur && gueltigeSpur (vorhoerSpur))
+        spurEinstellen (vorhoerSpur, vorhoerSicherung);
+    vorhoerGesichert = false;
+    vorhoerSpur = -1;
+    vorhoerZone = -1;
+    zonenMaskeAnwenden();
+}
+
+void TesselAudioProcessor::spurRueckgaengigMerken (int spur, const SpurEinstellung& einstellung)
+{
+    spurRueckgaengig.push_back ({ static_cast<int> (tauchgang.spurVerlauf.size()), spur, einstellung });
+    if (spurRueckgaengig.size() > maxSpurRueckgaengig)
+        spurRueckgaengig.erase (spurRueckgaengig.begin());
+}
+
+void TesselAudioProcessor::vorhoerBeenden()
+{
+    if (! gueltigeSpur (vorhoerZone))
+        return;
+    vorhoerZone = -1;
+    zonenMaskeAnwenden();
+    zonenNeuBauen();
+}
+
+void TesselAudioProcessor::vorhoerZuruecksetzen()
+{
+    vorhoerGesichert = false;
+    vorhoerSpur = -1;
+    vorhoerZone = -1;
+    zonenMaskeAnwenden();
+}
+
+void TesselAudioProcessor::spurEinstellungenZurueckrollen()
+{
+    while (! spurRueckgaengig.empty()
+           && spurRueckgaengig.back().spurSaetze > static_cast<int> (tauchgang.spurVerlauf.size()))
+    {
+        const auto schritt = spurRueckgaengig.back();
+        spurRueckgaengig.pop_back();
+        spurEinstellen (schritt.spur, schritt.einstellung);
+    }
+}
+
+TesselAudioProcessor::EbenenBeschreibung TesselAudioProcessor::nutzerEbeneBeschreibung (
+    const kvo::preset::NutzerEbene& ebene) const
+{
+    EbenenBeschreibung b;
+    b.text = ebene.bauform;
+    if (ebene.rezeptModus >= 0)
+    {
+        b.modus = ebene.rezeptModus;
+        b.gespeichert = true;
+    }
+    else if (ebene.modus >= 0 && tauchgang.umgebung)
+    {
+        const auto werte = tvn::Tauchgang::motorWerteFuer (tauchgang.umgebung().motorWerte, ebene.modus, 50, true);
+        if (werte != nullptr)
+            b.modus = kvo::rek::waehleModus (*werte, ebene.saat, std::max (1, ebene.level));
+    }
+    return b;
+}
+
+void TesselAudioProcessor::ebenenPlatzGeaendert (bool, bool)
+{
+    // The preset's change mark and its snapshot hang here once the processor keeps them.
+}
