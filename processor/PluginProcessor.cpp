@@ -153,6 +153,7 @@ TesselAudioProcessor::~TesselAudioProcessor()
     tauchgang.umgebung = nullptr;
     tauchgang.meldeKlang = nullptr;
     tauchgang.angebot = nullptr;
+    vorladePoolBeenden();
     cancelPendingUpdate();
 }
 

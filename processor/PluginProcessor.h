@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Kern/Rezept/MotorWerte.h"
@@ -286,6 +287,29 @@ public:
     /** Per slot its file path or "-", each followed by "|". */
     juce::String slotDateienText() const;
 
+    // ---- One-shot preload and preview (ProzessorVorladen.cpp), message thread -------------------
+    /** What a preload job hands back: per prepared file its cache key and one-shot. */
+    using Vorgeladene = std::vector<std::pair<juce::String, kvo::OneShot>>;
+    /** Decodes and prepares the preset's one-shots that the slot cache lacks on the preload pool;
+        returns at once. Nothing to do leaves vorladeAuftrag as it was. */
+    void vorladen (const juce::File& presetDatei);
+    /** Queues one read of every file in the preset's layer-audio folder; returns at once. */
+    void ebenenDateienVorlesen (const juce::File& presetDatei);
+    /** A finished job's results into the slot cache; nothing once the processor is going. */
+    static void vorgeladeneUebernehmen (TesselAudioProcessor* prozessor, const std::shared_ptr<std::atomic<bool>>& token,
+                                        int generation, Vorgeladene& ergebnisse);
+    /** True while a queued preload has not been taken over. */
+    bool vorladenLaeuft() const noexcept { return vorladeFertig < vorladeAuftrag; }
+    /** Plays the file once, cut to 1.6 s, through preview player B; `platz` is the slot it would
+        go into (0..4, else the first free one). False with the loader's text in `fehler`. */
+    bool oneShotVorhoeren (const juce::File& datei, juce::String& fehler, int platz);
+    /** The preload pool, made on first use. */
+    juce::ThreadPool& vorladePoolHolen();
+    bool vorladePoolDa() const noexcept { return vorladePool != nullptr; }
+    /** Removes every job (running ones are told to stop, waited for up to 8000 ms) and ends the
+        pool; the destructor's step. */
+    void vorladePoolBeenden();
+
     // ---- New-sound handler and track settings (session/) -----------------------------------
     /** The dive's new-sound callback: voice slot 0, slices, granular source and zones follow
         the sound being heard. */
@@ -374,6 +398,10 @@ public:
     int wiederholtesAngebot = 0;
     int wiederholteEbene = 0;
     kvo::OneShotPlaetze vorhoerPlaetze;
+    // ---- preload (ProzessorVorladen.cpp) ----
+    /** Generation of the last preload queued and the highest one taken over; both only grow. */
+    int vorladeAuftrag = 0;
+    int vorladeFertig = 0;
     std::atomic<double> aktuellesTempo { 120.0 };
     juce::Random zufall;
     std::shared_ptr<std::atomic<bool>> lebt = std::make_shared<std::atomic<bool>> (true);
@@ -618,6 +646,10 @@ private:
         TesselAudioProcessor& prozessor;
     };
 
+    // ---- preload pool (ProzessorVorladen.cpp) ----
+    // One thread "VORNA Vorladen", made on first use. Destroyed before the slot sets and the
+    // token its jobs touch; the destructor empties it first.
+    std::unique_ptr<juce::ThreadPool> vorladePool;
     std::atomic<bool> updateAngefordert { false };
     // Only in the stand-alone program: SIGTERM closes it like its close button.
     std::unique_ptr<BeendenBeiSigterm> sigterm;
