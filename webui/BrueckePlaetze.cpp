@@ -82,6 +82,7 @@ void Bruecke::oneShotEntfernen (const juce::var& event)
     {
         prozessor->oneShots.leeren (index, true);
         prozessor->ladeEbenenInStimmen();
+        prozessor->fehlendesSampleVergessen (index);
         saatErneuern();
     }
     vergiss ("slots");
