@@ -392,6 +392,13 @@ public:
         pool; the destructor's step. */
     void vorladePoolBeenden();
 
+    // ---- Preset load and save (ProzessorPreset.cpp), message thread ------------------------------
+    /** A ".vorna" file into the running instrument. A file that fails in the reader changes
+        nothing but the last load report. */
+    kvo::preset::LadeBericht presetLaden (const juce::File& datei);
+    /** The running instrument into a ".vorna" file; factory and expansion folders are refused. */
+    kvo::preset::SpeicherBericht presetSpeichern (const juce::File& ziel, const kvo::preset::Meta& meta, bool ueberschreiben);
+
     // ---- New-sound handler and track settings (session/) -----------------------------------
     /** The dive's new-sound callback: voice slot 0, slices, granular source and zones follow
         the sound being heard. */

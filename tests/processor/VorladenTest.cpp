@@ -145,6 +145,23 @@ TEST (Vorladen, ErgebnisseLandenImCacheOhneDekodierenAmNachrichtenThread)
     EXPECT_EQ (a.p->vorladeAuftrag, 1);
 }
 
+// The preset load after a finished preload decodes nothing: it succeeds even with no decoder.
+TEST (Vorladen, PresetLadenFindetAllesImCache)
+{
+    VorladeAufbau a;
+    juce::Array<juce::File> dateien;
+    for (int i = 0; i < 3; ++i)
+        dateien.add (a.datei ("p" + juce::String (i) + ".wav", 0.4f, 150.0 * (i + 1), 48000));
+    const auto preset = presetMit (a.ordner.datei ("V.vorna"), dateien);
+    a.p->vorladen (preset);
+    ASSERT_TRUE (warteAufVorladen (*a.p));
+    a.p->formate.clearFormats();
+    const auto bericht = a.p->presetLaden (preset);
+    ASSERT_TRUE (bericht.ok) << bericht.fehler;
+    EXPECT_EQ (bericht.oneShotsGeladen, 3);
+    EXPECT_TRUE (bericht.fehlendeOneShots.empty()) << bericht.fehlendeZeilen();
+}
+
 TEST (Vorladen, NeuererAuftragVerwirftDenWartenden)
 {
     VorladeAufbau a;
