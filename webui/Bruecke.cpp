@@ -112,6 +112,12 @@ Bruecke::Bruecke (TesselAudioProcessor& p, Sender s, Uhr u)
     stand = zustandsGeneration();
     rechnetStand = stand;
     meldungsZaehler = p.hoerMeldungStand();
+    // The waiting preset load goes to the processor once its preload is done.
+    presetLader = [this] (const juce::File& datei) {
+        const auto bericht = prozessor->presetLaden (datei);
+        return std::pair { bericht.ok, static_cast<int> (bericht.fehlendeOneShots.size()) };
+    };
+    vorladenLaeuft = [this] { return prozessor->vorladenLaeuft(); };
 }
 
 Bruecke::~Bruecke()
@@ -334,9 +340,9 @@ void Bruecke::beiFensterZiehen (const juce::var&)
         rueckrufe.fensterZiehen();
 }
 
-// ---- what the processor does not keep yet --------------------------------------------------
+int Bruecke::zustandsGeneration() const { return prozessor->zustandsGeneration.load (std::memory_order_acquire); }
 
-int Bruecke::zustandsGeneration() const { return 0; }
+// ---- what the processor does not keep yet --------------------------------------------------
 
 bool Bruecke::druckLaeuft() const { return druckLaeuftAbfrage && druckLaeuftAbfrage(); }
 } // namespace kvo::web

@@ -5,6 +5,7 @@
 
 #include "Kern/Stimmen/SampleBau.h"
 #include "content/OneShotBibliothek.h"
+#include "content/PresetDatei.h"
 #include "webui/KlangMerkmale.h"
 
 using BrueckePlaetze = BrueckeStand;
@@ -222,4 +223,75 @@ TEST (KlangMerkmale, WoerterUndGruppe)
         EXPECT_EQ (kvo::web::klangMerkmale (f.hell, f.zupf, f.bewegung), f.merkmal) << f.hell << " " << f.zupf;
         EXPECT_EQ (kvo::web::klangGruppe (f.hell, f.zupf, f.bewegung), f.gruppe) << f.hell << " " << f.zupf;
     }
+}
+
+// A library sound previews through preview player B without touching the slots; no name stops it.
+TEST_F (BrueckePlaetze, OneShotVorhoerenSpieltUndStoppt)
+{
+    const auto wav = wavBytes();
+    const auto datei = wurzel->wurzel.getChildFile ("Perc/hat.wav");
+    datei.getParentDirectory().createDirectory();
+    datei.replaceWithData (wav.getData(), wav.getSize());
+    bruecke->bibliothekIndex[kvo::web::Bruecke::bibliothekSchluessel ("nutzer", "PERC", "hat.wav")] = datei;
+    const auto block = [this] {
+        juce::AudioBuffer<float> b (2, 512);
+        b.clear();
+        prozessor->ausgabe.vorhoerSchacht.verarbeite (b, 1.0f);
+        return b.getMagnitude (0, 512);
+    };
+
+    seite (R"({"typ":"oneShotVorhoeren","name":"hat.wav","quelle":"nutzer","kategorie":"Perc"})");
+    EXPECT_EQ (hinweis(), "");
+    EXPECT_GT (block(), 0.01f);
+    EXPECT_EQ (prozessor->oneShots.anzeige()->anzahl, 0);
+
+    seite (R"({"typ":"oneShotVorhoeren"})");
+    for (int i = 0; i < 3; ++i)
+        block(); // the fade-out
+    EXPECT_EQ (block(), 0.0f);
+
+    seite (R"({"typ":"oneShotVorhoeren","name":"tom.wav","quelle":"nutzer","kategorie":"Perc"})");
+    EXPECT_EQ (hinweis(), "Unknown one-shot: tom.wav");
+    const auto kaputt = wurzel->wurzel.getChildFile ("kaputt.wav");
+    kaputt.replaceWithText ("kein Klang");
+    bruecke->bibliothekIndex[kvo::web::Bruecke::bibliothekSchluessel ("nutzer", "PERC", "kaputt.wav")] = kaputt;
+    seite (R"({"typ":"oneShotVorhoeren","name":"kaputt.wav","quelle":"nutzer","kategorie":"Perc"})");
+    EXPECT_TRUE (hinweis().contains ("kaputt.wav")) << hinweis();
+    EXPECT_EQ (block(), 0.0f);
+}
+
+// A waiting preset load holds off while the processor preloads its one-shots, then loads through
+// the processor and names what is missing.
+TEST_F (BrueckePlaetze, WartendesPresetLaedtNachDemVorladen)
+{
+    const auto wav = wavBytes();
+    const auto da = wurzel->wurzel.getChildFile ("da.wav");
+    da.replaceWithData (wav.getData(), wav.getSize());
+    const auto weg = wurzel->wurzel.getChildFile ("weg.wav");
+    kvo::preset::PresetInhalt inhalt;
+    inhalt.samples = { { 1, "user:" + da.getFullPathName(), da.getFullPathName(), "da.wav" },
+                       { 2, "user:" + weg.getFullPathName(), weg.getFullPathName(), "weg.wav" } };
+    const auto preset = wurzel->wurzel.getChildFile ("WARTET.vorna");
+    kvo::preset::SpeicherBericht geschrieben;
+    kvo::preset::schreibeDatei (geschrieben, preset, inhalt, {}, {}, "1.0.1", true);
+    ASSERT_TRUE (geschrieben.ok) << geschrieben.fehler;
+
+    prozessor->vorladen (preset);
+    ASSERT_TRUE (prozessor->vorladenLaeuft());
+    bruecke->presetWartet = true;
+    bruecke->presetPfad = preset;
+    bruecke->presetSeit = uhr;
+    uhr += 100.0;
+    bruecke->takt (false);
+    EXPECT_TRUE (bruecke->presetWartet) << "waits for the preload";
+    EXPECT_TRUE (prozessor->presetDatei().isEmpty());
+
+    const auto ende = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    while (prozessor->vorladenLaeuft() && juce::Time::getMillisecondCounterHiRes() < ende)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    bruecke->takt (false);
+    EXPECT_FALSE (bruecke->presetWartet);
+    EXPECT_EQ (prozessor->presetDatei(), preset.getFullPathName());
+    EXPECT_TRUE (prozessor->oneShots.anzeige()->plaetze[0].geladen);
+    EXPECT_EQ (hinweis(), "1 one-shot(s) missing.");
 }
