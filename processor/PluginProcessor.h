@@ -29,6 +29,7 @@
 #include "session/HoerEinstellungen.h"
 #include "session/HoerProtokoll.h"
 #include "session/HoerWiederholung.h"
+#include "session/NutzerEbenenIndex.h"
 
 class BeendenBeiSigterm;
 namespace kvo::bib
@@ -323,6 +324,55 @@ public:
     /** The remembered settings of levelNr onto the five tracks; false when there are none. */
     bool favoritSpurenHerstellen (int levelNr);
 
+    // ---- Dice, init preset and exports (session/Wuerfel.cpp, content/Export.cpp) ---------------
+    /** What one roll changed, so one undo brings it back. */
+    struct WuerfelZustand
+    {
+        bool vorhanden = false;
+        bool tauchgangZurueck = false;
+        bool plaetzeZurueck = false;
+        /** Normalised values by parameter ID. */
+        juce::ValueTree werte { "Wuerfel" };
+        std::array<juce::String, 5> pfade {};
+        std::array<SpurEinstellung, 5> spuren {};
+        bool spurenZurueck = false;
+
+        void leeren() { *this = WuerfelZustand {}; }
+    };
+    /** One roll; with ebeneGesperrt the seed, the dive, mode and strangeness stay. Message thread. */
+    void wuerfeln (bool ebeneGesperrt);
+    /** Undoes the last roll; false without one, or when a saved one-shot did not load again
+        (the loader's text in zustandsMeldung). */
+    bool wuerfelZurueck();
+    /** Everything back to its defaults but the seed, which is drawn anew. */
+    void presetInit();
+    /** Sets a plain value (rounded for choice and integer parameters) with host notification;
+        unknown IDs are ignored. */
+    void setzeParameterWert (const juce::String& id, float wert);
+    /** With TESSEL_POOL_DIAG "1": one line on the user-level pool to standard output. */
+    void poolDiagnose();
+    /** Tracks mode: five random user levels into the tracks, when five load. */
+    void wuerfelSpuren (wuerfel::Generator& generator);
+
+    /** Track 0..4 has a sound, is not muted, and no other track is soloed. */
+    bool spurHoerbar (int spur) const;
+    /** The sound of track 0..4 (any other index: the level) with region, reverse and octave
+        applied; `rate` receives its rate. */
+    juce::AudioBuffer<float> exportKlang (int index, double& rate);
+    /** The level or one track, printed, as a 24-bit WAV file; an empty target writes into
+        "Exports" under a free name. Returns the path, or empty with `fehler` set. */
+    juce::String ebeneExportieren (const juce::String& ziel, juce::String& fehler, int index);
+    /** Every audible track mixed, printed and kept below full scale in one stereo file. */
+    juce::String alleSpurenExportieren (const juce::String& ziel, juce::String& fehler);
+    /** "VORNA_" + mode name + "_E" + level number with three digits + ".wav". */
+    juce::String exportDateiName();
+    /** The sound exports start from, and its rate (in: the processor's). */
+    void exportVorlage (juce::AudioBuffer<float>& klang, double& rate);
+    /** An export's print through the instrument's effects. */
+    juce::AudioBuffer<float> exportDrucken (const juce::AudioBuffer<float>& klang, double rate);
+    /** Stands in for the print of exports when set (tests). */
+    std::function<juce::AudioBuffer<float> (const juce::AudioBuffer<float>&, double)> exportDruck;
+
     // ---- Zones (session/Zonen.cpp) ------------------------------------------------------------
     /** The zones into voice slots 1..7; with nurWennGeaendert only when their buffers changed. */
     void zonenBauen (bool nurWennGeaendert);
@@ -550,6 +600,12 @@ public:
     };
     std::array<StimmMerker, kvo::SampleStimmen::slotZahl> stimmMerker {};
     std::map<int, float> stimmSchluessel;
+    // ---- Dice state (session/Wuerfel.cpp) ----
+    bool wuerfelSchlossEbene = false, wuerfelSchlossModus = false, wuerfelSchlossFx = false, wuerfelSchlossShots = false;
+    int wuerfelZaehler = 0;
+    int wuerfelSaat = 0;
+    WuerfelZustand wuerfelZustand;
+    NutzerEbenenIndex nutzerEbenenIndex;
     /** The slots when the source was last built: their combined sound's check value and count. */
     struct QuellSignatur
     {
