@@ -282,6 +282,13 @@ private:
     void beiKobbel (const juce::var&);
     void beiEinfuehrungZu (const juce::var&);
 
+    // ---- Dice and their locks (BrueckeWuerfel.cpp) ----
+    /** "level", "mode", "fx" and "shots" take the value; "mix" stays off; other names do nothing. */
+    void schlossSetzen (const juce::String& gruppe, bool wert);
+    void beiSchloss (const juce::var&);
+    void beiWuerfel (const juce::var&);
+    void beiWuerfelZurueck (const juce::var&);
+
     /** A row whose command comes with its own change; routed, no effect yet. */
     void offen (const juce::var&) {}
 

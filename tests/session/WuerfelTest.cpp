@@ -233,38 +233,30 @@ TEST (Wuerfel, LeereBibliothekLaesstPlaetzeUndIhrUndoInRuhe)
 
 TEST (Wuerfel, UndoBringtAlleVierPlaetzeZurueck)
 {
-    // Seeds are tried until a roll loads exactly two one-shots; the roll is reproducible, so the
-    // search ends at the same seed every time.
-    for (int saat = 0; saat < 200; ++saat)
+    // Seed 3 draws two one-shots on the first roll of a directly created processor.
+    ErsatzWurzel wurzel;
+    Wuerfelbank w (3);
+    auto& p = *w.a.p;
+    w.bibliothekFuellen (6);
+    std::array<juce::File, 4> eigene;
+    for (int i = 0; i < 4; ++i)
     {
-        ErsatzWurzel wurzel;
-        Wuerfelbank w (saat);
-        auto& p = *w.a.p;
-        const auto bib = w.bibliothekFuellen (6);
-        std::array<juce::File, 4> eigene;
-        for (int i = 0; i < 4; ++i)
-        {
-            eigene[(size_t) i] = w.a.datei ("satz" + juce::String (i) + ".wav", 0.3f, 300.0 + 50.0 * i, 24000);
-            w.a.laden (i, eigene[(size_t) i]);
-        }
-        p.wuerfeln (false);
-        const auto nachher = Bild::von (p);
-        const int belegt = (int) std::count_if (nachher.plaetze.begin(), nachher.plaetze.end(), [] (auto& s) { return s.isNotEmpty(); });
-        if (belegt != 2)
-            continue;
-        SCOPED_TRACE (saat);
-        for (int i = 0; i < 2; ++i)
-            EXPECT_TRUE (nachher.plaetze[(size_t) i].contains ("schuss")) << i;
-
-        EXPECT_TRUE (p.wuerfelZurueck());
-        const auto zurueck = Bild::von (p);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ (zurueck.plaetze[(size_t) i], eigene[(size_t) i].getFullPathName()) << i;
-        EXPECT_TRUE (zurueck.plaetze[4].isEmpty());
-        EXPECT_FALSE (p.wuerfelZurueck());
-        return;
+        eigene[(size_t) i] = w.a.datei ("satz" + juce::String (i) + ".wav", 0.3f, 300.0 + 50.0 * i, 24000);
+        w.a.laden (i, eigene[(size_t) i]);
     }
-    FAIL() << "no seed loaded two one-shots";
+    p.wuerfeln (false);
+    const auto nachher = Bild::von (p);
+    ASSERT_TRUE (nachher.plaetze[0].contains ("schuss") && nachher.plaetze[1].contains ("schuss"));
+    ASSERT_NE (nachher.plaetze[0], nachher.plaetze[1]);
+    for (size_t i = 2; i < 5; ++i)
+        ASSERT_TRUE (nachher.plaetze[i].isEmpty()) << "the old slots after the loaded ones are cleared";
+
+    EXPECT_TRUE (p.wuerfelZurueck());
+    const auto zurueck = Bild::von (p);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (zurueck.plaetze[(size_t) i], eigene[(size_t) i].getFullPathName()) << i;
+    EXPECT_TRUE (zurueck.plaetze[4].isEmpty());
+    EXPECT_FALSE (p.wuerfelZurueck());
 }
 
 TEST (Wuerfel, UndoMitVerschwundenerDateiMeldetFehler)
