@@ -192,7 +192,7 @@ const std::vector<Bruecke::Zeile>& Bruecke::tabelle()
         { "einstellungRedo", false, &Bruecke::beiEinstellungRedo },
         { "lautstaerke", false, &Bruecke::beiLautstaerke },
         { "gain", false, &Bruecke::beiGain },
-        { "print", true, &Bruecke::offen },
+        { "print", true, &Bruecke::beiPrint },
         { "zurueck", true, &Bruecke::beiZurueck },
         { "export", false, &Bruecke::offen },
         { "exportZiehen", false, &Bruecke::offen },
@@ -338,5 +338,10 @@ void Bruecke::beiFensterZiehen (const juce::var&)
 
 int Bruecke::zustandsGeneration() const { return 0; }
 
-bool Bruecke::druckLaeuft() const { return druckLaeuftAbfrage && druckLaeuftAbfrage(); }
+bool Bruecke::druckLaeuft() const
+{
+    if (druckLaeuftAbfrage)
+        return druckLaeuftAbfrage();
+    return prozessor->druckLaeuft.load (std::memory_order_acquire);
+}
 } // namespace kvo::web

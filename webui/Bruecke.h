@@ -107,7 +107,7 @@ public:
     double nachfassenUm = 0.0;
     bool mixAnsicht = false;
     std::shared_ptr<bool> lebt = std::make_shared<bool> (true);
-    /** Whether a print runs, until the processor reports it itself; empty: none runs. */
+    /** Whether a print runs, for tests; empty: the processor says. */
     std::function<bool()> druckLaeuftAbfrage;
 
     // The waiting preset load (set by the preset command) and what loads it until the processor
@@ -259,6 +259,8 @@ private:
     void beiLevelSpringen (const juce::var&);
     void beiModus (const juce::var&);
     void beiZurueck (const juce::var&);
+    /** Starts a print; its outcome comes back through druckAbschluss. */
+    void beiPrint (const juce::var&);
     void beiFavorit (const juce::var&);
     void beiFavoritPin (const juce::var&);
     /** One level back (schritt < 0) or forward. */
