@@ -85,7 +85,7 @@ juce::AudioBuffer<float> TesselAudioProcessor::exportKlang (int index, double& r
     else
     {
         rate = abtastRate;
-        exportVorlage (klang, rate);
+        druckVorlage (klang, rate);
     }
     const int n = klang.getNumSamples();
     if (n <= 1)
@@ -243,4 +243,9 @@ juce::String TesselAudioProcessor::exportDateiName()
         name << modi[m] << "_";
     name << "E" << juce::String (nummer).paddedLeft ('0', 3) << ".wav";
     return name;
+}
+
+juce::AudioBuffer<float> TesselAudioProcessor::exportDrucken (const juce::AudioBuffer<float>& klang, double rate)
+{
+    return exportDruck ? exportDruck (klang, rate) : klangDrucken (klang, rate);
 }

@@ -366,9 +366,7 @@ public:
     juce::String alleSpurenExportieren (const juce::String& ziel, juce::String& fehler);
     /** "VORNA_" + mode name + "_E" + level number with three digits + ".wav". */
     juce::String exportDateiName();
-    /** The sound exports start from, and its rate (in: the processor's). */
-    void exportVorlage (juce::AudioBuffer<float>& klang, double& rate);
-    /** An export's print through the instrument's effects. */
+    /** An export's print through the instrument's effects (klangDrucken unless exportDruck is set). */
     juce::AudioBuffer<float> exportDrucken (const juce::AudioBuffer<float>& klang, double rate);
     /** Stands in for the print of exports when set (tests). */
     std::function<juce::AudioBuffer<float> (const juce::AudioBuffer<float>&, double)> exportDruck;

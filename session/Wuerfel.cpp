@@ -73,11 +73,6 @@ bool behalten (const juce::String& id)
     return std::any_of (wuerfelBehalten.begin(), wuerfelBehalten.end(), [&id] (const char* b) { return id == b; });
 }
 
-bool istKlangId (const juce::String& id)
-{
-    return id.startsWith ("fx_") || id.startsWith ("mix_") || inTabelle (id);
-}
-
 float zeilenWert (const Zeile& z, float u1, float u2) noexcept
 {
     if (z.anzahl <= 0)
@@ -169,7 +164,7 @@ void TesselAudioProcessor::wuerfeln (bool ebeneGesperrt)
         const auto id = parameterId (roh);
         if (p == nullptr || id.isEmpty())
             continue;
-        if (id == pid::tvnSaat || id == pid::tvnVornaModus || id == pid::tvnStrange || wuerfel::istKlangId (id))
+        if (id == pid::tvnSaat || id == pid::tvnVornaModus || id == pid::tvnStrange || istKlangParameter (id))
             stand.werte.setProperty (id, p->getValue(), nullptr);
     }
     for (int i = 0; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)

@@ -60,8 +60,6 @@ extern const std::array<int, 15> multiTabelle;
 
 bool inTabelle (const juce::String& id);
 bool behalten (const juce::String& id);
-/** Parameters a roll or a print touches: "fx_", "mix_" and the table's rows. */
-bool istKlangId (const juce::String& id);
 /** The value of one row from two fractions. */
 float zeilenWert (const Zeile& z, float u1, float u2) noexcept;
 } // namespace wuerfel

@@ -321,3 +321,27 @@ TEST (Export, GedruckterKlangWirdGeschrieben)
     EXPECT_EQ (g.audio.getNumSamples(), 1100);
     EXPECT_NEAR (g.audio.getSample (1, 1050), 0.25f, 2e-6f);
 }
+
+TEST (Export, DurchDenEchtenDruck)
+{
+    // Without a stand-in the export goes through the instrument's print: a sound of 63 samples
+    // comes back as it went in, a longer one as the print's two channels.
+    Exportbank b;
+    b.a.p->exportDruck = nullptr;
+    b.ebene (rampe (63), 3, 48000.0);
+    juce::String fehler;
+    auto pfad = b.a.p->ebeneExportieren (b.ziel ("kurz.wav"), fehler, -1);
+    ASSERT_FALSE (pfad.isEmpty()) << fehler;
+    auto g = lies (juce::File (pfad));
+    ASSERT_EQ (g.audio.getNumSamples(), 63);
+    EXPECT_NEAR (g.audio.getSample (0, 40), 40.0f / 63.0f, 1e-6f);
+
+    b.ebene (testhilfe::sinus (440.0, 48000.0, 4800, 0.5f), 3, 48000.0);
+    pfad = b.a.p->ebeneExportieren (b.ziel ("lang.wav"), fehler, -1);
+    ASSERT_FALSE (pfad.isEmpty()) << fehler;
+    g = lies (juce::File (pfad));
+    EXPECT_EQ (g.bits, 24);
+    EXPECT_EQ (g.audio.getNumChannels(), 2);
+    EXPECT_GE (g.audio.getNumSamples(), 512);
+    EXPECT_GT (g.audio.getMagnitude (0, g.audio.getNumSamples()), 0.01f);
+}
