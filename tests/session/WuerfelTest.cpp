@@ -4,6 +4,8 @@
 #include "support/ErsatzWurzel.h"
 
 #include "content/OneShotBibliothek.h"
+#include "content/PoolTesthilfe.h"
+#include "support/Umgebungsvariable.h"
 #include "session/Wuerfel.h"
 
 #include <limits>
@@ -384,4 +386,42 @@ TEST (Wuerfel, ZufallsAuswahlVerschiedeneEintraegeEinSchrittJe)
     EXPECT_EQ (leer.zufallsAuswahl (5, g, aus), 0);
     EXPECT_TRUE (aus.empty());
     EXPECT_EQ (g.x, 1u);
+}
+
+TEST (Wuerfel, SpurenModusHoltFuenfNutzerEbenenUndMeldetDenPool)
+{
+    ErsatzWurzel wurzel;
+    const auto nutzer = kvo::preset::presetOrdner().nutzer;
+    for (int i = 0; i < 6; ++i)
+        testhilfe::legePoolPreset (nutzer, { "P" + juce::String (i), "2026-12-01", { testhilfe::ebene ("gewaehlt", 2 + i, 10u + (std::uint32_t) i) } });
+    Wuerfelbank w;
+    auto& p = *w.a.p;
+    p.spurenModus = true;
+    p.tauchgang.spurenModus = true;
+
+    Umgebungsvariable diag ("TESSEL_POOL_DIAG", "1");
+    testing::internal::CaptureStdout();
+    p.wuerfeln (false);
+    const auto ausgabe = juce::String (testing::internal::GetCapturedStdout());
+
+    EXPECT_EQ (ausgabe, "      POOL-DIAG  spurenModus an, Ordner " + nutzer.getFullPathName()
+                            + " (da), Nutzer-Ebenen 6, Index gesamt 6\n");
+    int aktiv = 0, tiefste = 0;
+    for (const auto& s : p.tauchgang.spuren)
+        if (s.aktiv)
+        {
+            ++aktiv;
+            EXPECT_GE (s.level.nr, 2);
+            tiefste = std::max (tiefste, (int) s.level.nr);
+        }
+    EXPECT_EQ (aktiv, 5);
+    EXPECT_EQ (p.tauchgang.tiefe, tiefste);
+
+    // Without the folder the line says so, and the tracks stay as they are.
+    ASSERT_TRUE (nutzer.deleteRecursively());
+    p.nutzerEbenenIndex.ungueltig();
+    testing::internal::CaptureStdout();
+    p.wuerfeln (false);
+    const auto ohne = juce::String (testing::internal::GetCapturedStdout());
+    EXPECT_TRUE (ohne.endsWith (" (FEHLT)\n")) << ohne;
 }
