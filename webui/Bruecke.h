@@ -291,6 +291,20 @@ private:
     void beiWuerfel (const juce::var&);
     void beiWuerfelZurueck (const juce::var&);
 
+    // ---- WAV export and drag-out (BrueckeExport.cpp); zone -1 is every track ----
+    void beiExport (const juce::var&);
+    void beiExportZiehen (const juce::var&);
+    void exportieren (int zone);
+    void exportZiehen (int zone);
+    /** The remembered export folder when it exists, else "Exports" in the data root. */
+    juce::File exportZielOrdner() const;
+    /** The processor's base name; for track n with "_TRACK" + (n + 1) before the extension. */
+    juce::String exportName (int zone) const;
+    /** Every exportable track into ordner; the number of files written. */
+    int exportAlles (const juce::File& ordner);
+    void exportGesamt (const juce::File& ziel);
+    juce::File exportSpur (const juce::File& ordner, int zone);
+
     /** A row whose command comes with its own change; routed, no effect yet. */
     void offen (const juce::var&) {}
 
