@@ -122,6 +122,19 @@ int aktuelleNummer (const tvn::Tauchgang& t)
 
 bool platzBelegt (const kvo::OneShot& o) { return o.roh.getNumSamples() > 0; }
 
+/** Clears every filled slot from `ab` on; true when one was. */
+bool leereAb (kvo::OneShotPlaetze& plaetze, int ab)
+{
+    bool geleert = false;
+    for (int i = ab; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
+        if (platzBelegt (plaetze.platz (i)))
+        {
+            plaetze.leeren (i, true);
+            geleert = true;
+        }
+    return geleert;
+}
+
 juce::String platzPfad (const kvo::OneShot& o) { return platzBelegt (o) ? o.pfad : juce::String(); }
 
 void normiertSetzen (juce::RangedAudioParameter& p, float normiert)
@@ -220,17 +233,9 @@ void TesselAudioProcessor::wuerfeln (bool ebeneGesperrt)
             {
                 stand.plaetzeZurueck = false;
             }
-            else
+            else if (leereAb (oneShots, naechster))
             {
-                bool geleert = false;
-                for (int i = naechster; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
-                    if (platzBelegt (oneShots.platz (i)))
-                    {
-                        oneShots.leeren (i, true);
-                        geleert = true;
-                    }
-                if (geleert)
-                    ladeEbenenInStimmen();
+                ladeEbenenInStimmen();
             }
             quelleBauen();
         }
@@ -439,14 +444,7 @@ void TesselAudioProcessor::presetInit()
     favoritenSpuren.clear();
     gainSetzen (0.0f);
 
-    bool geleert = false;
-    for (int i = 0; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
-        if (platzBelegt (oneShots.platz (i)))
-        {
-            oneShots.leeren (i, true);
-            geleert = true;
-        }
-    if (geleert)
+    if (leereAb (oneShots, 0))
     {
         ladeEbenenInStimmen();
         quelleBauen();

@@ -312,7 +312,7 @@ void Bruecke::beiEinfuehrungVideo (const juce::var&)
 }
 
 // The processor has no init sound yet; the row waits for it.
-void Bruecke::beiPresetInit (const juce::var&) {}
+void Bruecke::beiPresetInit (const juce::var&) { prozessor->presetInit(); }
 
 void Bruecke::beiAnsicht (const juce::var& event) { mixAnsicht = feldText (event, "name") == "mix"; }
 

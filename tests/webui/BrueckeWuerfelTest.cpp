@@ -71,3 +71,13 @@ TEST_F (BrueckeWuerfel, WurfMitSchloessernUndUndo)
         }
     EXPECT_TRUE (voll);
 }
+
+TEST_F (BrueckeWuerfel, PresetInitSetztDenKlangZurueck)
+{
+    auto* hall = prozessor->parameter.getParameter ("fx_hall");
+    hall->setValueNotifyingHost (0.9f);
+    prozessor->wuerfeln (true);
+    seite (R"({"typ":"presetInit"})");
+    EXPECT_EQ (hall->getValue(), hall->getDefaultValue());
+    EXPECT_FALSE (prozessor->wuerfelZustand.vorhanden);
+}
