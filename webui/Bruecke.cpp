@@ -202,7 +202,7 @@ const std::vector<Bruecke::Zeile>& Bruecke::tabelle()
         { "spurPan", false, &Bruecke::offen },
         { "spurOktave", false, &Bruecke::offen },
         { "spurLaut", false, &Bruecke::offen },
-        { "schichtExport", false, &Bruecke::offen },
+        { "schichtExport", false, &Bruecke::beiSchichtExport },
         { "reverse", false, &Bruecke::beiReverse },
         { "loop", false, &Bruecke::beiLoop },
         { "multiPoint", false, &Bruecke::beiMultiPoint },

@@ -304,6 +304,10 @@ private:
     int exportAlles (const juce::File& ordner);
     void exportGesamt (const juce::File& ziel);
     juce::File exportSpur (const juce::File& ordner, int zone);
+    void beiSchichtExport (const juce::var&);
+    /** Part buffer nr (from 1) of the current level's layer as a 24-bit WAV file; the file, or
+        none with the reason in the status line. */
+    juce::File schichtExport (int nr, bool ziehen);
 
     /** A row whose command comes with its own change; routed, no effect yet. */
     void offen (const juce::var&) {}

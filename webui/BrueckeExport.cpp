@@ -3,7 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "webui/Bruecke.h"
 
+#include "Kern/Rezept/PlanerVokabeln.h"
 #include "content/DatenOrdner.h"
+#include "content/EbenenAudio.h"
 #include "processor/PluginProcessor.h"
 #include "processor/ReglerLesen.h"
 #include "webui/Oberflaeche.h"
@@ -185,5 +187,47 @@ void Bruecke::exportZiehen (int zone)
         hinaus (juce::File (pfad));
     else
         hinweis (fehler);
+}
+void Bruecke::beiSchichtExport (const juce::var& event)
+{
+    schichtExport (feldInt (event, "nr", 0), feldBool (event, "ziehen", false));
+}
+
+juce::File Bruecke::schichtExport (int nr, bool ziehen)
+{
+    const auto& t = prozessor->tauchgang;
+    const tvn::Tauchgang::Level* level = nullptr;
+    if (! t.levelListe.empty())
+        level = &t.levelListe[(std::size_t) juce::jlimit (0, (int) t.levelListe.size() - 1, (int) t.aktuellerIndex)];
+    const auto ebene = level != nullptr ? level->ebene : nullptr;
+    if (ebene == nullptr || nr < 1 || nr > (int) ebene->teile.size())
+    {
+        hinweis ("Nothing to export - this level has no layers (yet).");
+        return {};
+    }
+
+    const auto basis = prozessor->exportDateiName();
+    auto stamm = basis.upToLastOccurrenceOf (".", false, false) + "_L" + juce::String (nr);
+    const auto& kopien = ebene->plan.kopien;
+    if ((std::size_t) nr <= kopien.size())
+        stamm << "_" << juce::String (kvo::rek::aufgabeName (kopien[(std::size_t) (nr - 1)].aufgabe)).toUpperCase();
+
+    const auto gemerkt = exportOrdnerLesen();
+    const auto ordner = ! ziehen && gemerkt.isDirectory() ? gemerkt : exportsOrdner();
+    auto datei = ordner.getChildFile (stamm + ".wav");
+    for (int i = 2; i <= 999 && datei.exists(); ++i)
+        datei = ordner.getChildFile (stamm + "_" + juce::String (i) + ".wav");
+    juce::String fehler;
+    // All 998 names taken: refuse rather than overwrite one.
+    if (datei.exists() || ! kvo::preset::schreibeWav24 (datei, ebene->teile[(std::size_t) (nr - 1)], level->rate, fehler))
+    {
+        hinweis ("Could not write " + datei.getFileName());
+        return {};
+    }
+    if (ziehen && rueckrufe.dateiHinausZiehen)
+        rueckrufe.dateiHinausZiehen (datei);
+    else
+        hinweis ("Saved " + datei.getFileName());
+    return datei;
 }
 } // namespace kvo::web

@@ -2,6 +2,7 @@
 // The page's export and drag-out: which tracks, which folder, which names, what the user reads.
 #include "BrueckeStand.h"
 
+#include "Kern/Ebenen/FertigeEbene.h"
 #include "webui/Oberflaeche.h"
 
 namespace
@@ -104,4 +105,53 @@ TEST_F (BrueckeExport, ZiehenSchreibtImmerNachExports)
     prozessor->regler.smpLayer->setValueNotifyingHost (1.0f);
     seite (R"({"typ":"exportZiehen","zone":-1})");
     EXPECT_EQ (gezogen, exports().getChildFile ("VORNA_Movement_E000.wav"));
+}
+
+TEST_F (BrueckeExport, SchichtMitAufgabeImNamenUndFreiemZaehler)
+{
+    auto ebene = std::make_shared<kvo::rek::FertigeEbene>();
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::AudioBuffer<float> teil (2, 300);
+        teil.clear();
+        teil.setSample (1, 10, 0.25f * (float) (i + 1));
+        ebene->teile.push_back (teil);
+    }
+    ebene->plan.kopien.resize (1);
+    ebene->plan.kopien[0].aufgabe = 3; // "wolke"
+    auto& t = prozessor->tauchgang;
+    tvn::Tauchgang::Level l = t.levelListe.front();
+    l.nr = 4;
+    l.rate = 44100.0;
+    l.ebene = ebene;
+    t.levelListe.push_back (l);
+    t.aktuellerIndex = (std::int32_t) t.levelListe.size() - 1;
+
+    const auto schicht = [this] (int nr) { seite ("{\"typ\":\"schichtExport\",\"nr\":" + juce::String (nr) + "}"); };
+    const auto stamm = juce::String ("VORNA_Movement_E000"); // the level has no sound of its own
+    schicht (1);
+    EXPECT_EQ (hinweis(), "Saved " + stamm + "_L1_WOLKE.wav");
+    schicht (1);
+    EXPECT_EQ (hinweis(), "Saved " + stamm + "_L1_WOLKE_2.wav");
+    // No task for the second part: the number alone.
+    schicht (2);
+    EXPECT_EQ (hinweis(), "Saved " + stamm + "_L2.wav");
+    const auto teil2 = exports().getChildFile (stamm + "_L2.wav");
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> r (wav.createReaderFor (teil2.createInputStream().release(), true));
+    ASSERT_NE (r, nullptr);
+    EXPECT_EQ (r->bitsPerSample, 24u);
+    EXPECT_EQ (r->sampleRate, 44100.0);
+    EXPECT_EQ (r->numChannels, 2u);
+    juce::AudioBuffer<float> gelesen (2, 300);
+    r->read (&gelesen, 0, 300, 0, true, true);
+    EXPECT_EQ (gelesen.getSample (1, 10), 0.5f);
+
+    for (const int nr : { 0, 3 })
+    {
+        schicht (nr);
+        EXPECT_EQ (hinweis(), "Nothing to export - this level has no layers (yet).") << nr;
+    }
+    EXPECT_EQ (namen (exports()).size(), 3);
 }
