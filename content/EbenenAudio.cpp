@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/EbenenAudio.h"
 
+#include "Kern/Stimmen/Pufferpruefung.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
@@ -30,6 +32,37 @@ bool leerOderZuLang (const juce::File& datei, juce::String& meldung)
 {
     meldung = datei.getFileName() + " is empty or too long";
     return false;
+}
+
+// Samples already on the 24-bit grid go in as integers: the float path of JUCE's writers loses
+// a step near full scale.
+bool schreibeGanzzahlig (std::unique_ptr<juce::AudioFormatWriter> schreiber, const juce::AudioBuffer<float>& audio,
+                         const juce::File& ziel, juce::String& meldung)
+{
+    const int kanaele = audio.getNumChannels();
+    juce::HeapBlock<int> ganz ((size_t) kanaele * blockGroesse);
+    std::vector<const int*> zeiger ((size_t) kanaele + 1, nullptr);
+    for (int k = 0; k < kanaele; ++k)
+        zeiger[(size_t) k] = ganz.get() + (size_t) k * blockGroesse;
+    for (int start = 0; start < audio.getNumSamples(); start += blockGroesse)
+    {
+        const int n = std::min (blockGroesse, audio.getNumSamples() - start);
+        for (int k = 0; k < kanaele; ++k)
+        {
+            const auto* quelle = audio.getReadPointer (k, start);
+            auto* z = ganz.get() + (size_t) k * blockGroesse;
+            // Left-justified in 32 bits: the 24-bit step times 256.
+            for (int i = 0; i < n; ++i)
+                z[i] = (int) (quelle[i] * 8388608.0f) * 256;
+        }
+        if (! schreiber->write (zeiger.data(), n))
+        {
+            meldung = "Writing failed: " + ziel.getFileName();
+            return false;
+        }
+    }
+    schreiber.reset();
+    return true;
 }
 } // namespace
 
@@ -98,31 +131,7 @@ bool schreibeFlac (const juce::File& ziel, const juce::AudioBuffer<float>& audio
         return false;
     }
     aus.release(); // the writer owns the stream now
-
-    const int kanaele = audio.getNumChannels();
-    juce::HeapBlock<int> ganz ((size_t) kanaele * blockGroesse);
-    std::vector<const int*> zeiger ((size_t) kanaele + 1, nullptr);
-    for (int k = 0; k < kanaele; ++k)
-        zeiger[(size_t) k] = ganz.get() + (size_t) k * blockGroesse;
-    for (int start = 0; start < audio.getNumSamples(); start += blockGroesse)
-    {
-        const int n = std::min (blockGroesse, audio.getNumSamples() - start);
-        for (int k = 0; k < kanaele; ++k)
-        {
-            const auto* quelle = audio.getReadPointer (k, start);
-            auto* z = ganz.get() + (size_t) k * blockGroesse;
-            // Left-justified in 32 bits: the 24-bit step times 256.
-            for (int i = 0; i < n; ++i)
-                z[i] = (int) (quelle[i] * 8388608.0f) * 256;
-        }
-        if (! schreiber->write (zeiger.data(), n))
-        {
-            meldung = "Writing failed: " + ziel.getFileName();
-            return false;
-        }
-    }
-    schreiber.reset();
-    return true;
+    return schreibeGanzzahlig (std::move (schreiber), audio, ziel, meldung);
 #else
     meldung = "No FLAC writer for " + ziel.getFileName();
     return false;
@@ -150,6 +159,29 @@ bool schreibeWav (const juce::File& ziel, const juce::AudioBuffer<float>& audio,
     }
     schreiber.reset();
     return true;
+}
+
+bool schreibeWav24 (const juce::File& ziel, const juce::AudioBuffer<float>& audio, double rate, juce::String& meldung)
+{
+    juce::AudioBuffer<float> gerastert (std::max (1, audio.getNumChannels()), audio.getNumSamples());
+    gerastert.clear();
+    for (int k = 0; k < audio.getNumChannels(); ++k)
+        gerastert.copyFrom (k, 0, audio, k, 0, audio.getNumSamples());
+    aufVierundzwanzigBit (gerastert);
+
+    auto aus = oeffneZiel (ziel, meldung);
+    if (aus == nullptr)
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> schreiber (
+        wav.createWriterFor (aus.get(), rate, (unsigned int) gerastert.getNumChannels(), 24, {}, 0));
+    if (schreiber == nullptr)
+    {
+        meldung = "No WAV writer for " + ziel.getFileName();
+        return false;
+    }
+    aus.release();
+    return schreibeGanzzahlig (std::move (schreiber), gerastert, ziel, meldung);
 }
 
 bool flacLesen24 (const juce::File& datei, juce::AudioBuffer<float>& audio, double& rate, juce::String& meldung)

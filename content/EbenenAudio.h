@@ -33,6 +33,9 @@ bool istExakt24Bit (const juce::AudioBuffer<float>& audio, double rate);
 bool schreibeFlac (const juce::File& ziel, const juce::AudioBuffer<float>& audio, double rate, juce::String& meldung);
 // 32-bit float WAV.
 bool schreibeWav (const juce::File& ziel, const juce::AudioBuffer<float>& audio, double rate, juce::String& meldung);
+// 24-bit integer WAV at that rate (at least one channel), every sample rounded to the 24-bit grid
+// and limited to it; the errors as schreibeWav's.
+bool schreibeWav24 (const juce::File& ziel, const juce::AudioBuffer<float>& audio, double rate, juce::String& meldung);
 
 // A ".flac" file must be 24-bit integer; any other name is read as WAV. At most two channels.
 bool flacLesen24 (const juce::File& datei, juce::AudioBuffer<float>& audio, double& rate, juce::String& meldung);

@@ -149,6 +149,8 @@ TesselAudioProcessor::~TesselAudioProcessor()
 {
     // Callbacks that workers already posted find this false and return.
     lebt->exchange (false);
+    // A print job still rendering stops between two blocks; its accept message then does nothing.
+    druckPoolBeenden();
     weckdienst.stopTimer();
     // From here on the dive cannot call back into this processor. The offer callback captures
     // the processor as well, so it goes too.

@@ -32,7 +32,7 @@ void TesselAudioProcessor::presetZustandLaden (const juce::ValueTree& zustand)
     presetDateiPfad = {};
     presetEbeneGespeichert = false;
     presetEbeneNummer = -1;
-    schloesser = {};
+    wuerfelSchlossEbene = wuerfelSchlossModus = wuerfelSchlossFx = wuerfelSchlossShots = false;
 
     auto lesung = kvo::preset::zustandsKnotenLesen (zustand, [this] (int platz)
                                                     { return oneShots.platz (platz).roh.getNumSamples() > 0; });
@@ -47,7 +47,11 @@ void TesselAudioProcessor::presetZustandLaden (const juce::ValueTree& zustand)
 
     fensterBreite.exchange (lesung.fensterBreite, std::memory_order_acq_rel);
     lautstaerkeDb.exchange (lesung.gesamtLautDb, std::memory_order_acq_rel);
-    schloesser = lesung.schloss;
+    // Level, mode, fx, mix, shots; the mix lock is never kept.
+    wuerfelSchlossEbene = lesung.schloss[0];
+    wuerfelSchlossModus = lesung.schloss[1];
+    wuerfelSchlossFx = lesung.schloss[2];
+    wuerfelSchlossShots = lesung.schloss[4];
 
     rekursionLaden (lesung.motor);
 }

@@ -5,6 +5,7 @@
 
 #include "content/DatenOrdner.h"
 #include "content/PresetPool.h"
+#include "session/Wuerfel.h"
 
 #include <vector>
 
@@ -21,6 +22,8 @@ public:
     void bauen (const kvo::preset::PresetOrdner& ordner);
     // After a save, a favourites load or a change of the pool from the page.
     void ungueltig() noexcept { indexGebaut = false; }
+    // Up to n different entries in random order (one generator step each) into `aus`; the count.
+    int zufallsAuswahl (int n, wuerfel::Generator& generator, std::vector<kvo::preset::NutzerEbene>& aus) const;
 
     std::vector<kvo::preset::NutzerEbene> eintraege;
     bool indexGebaut = false;

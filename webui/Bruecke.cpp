@@ -177,9 +177,9 @@ const std::vector<Bruecke::Zeile>& Bruecke::tabelle()
         { "hoerGruende", false, &Bruecke::beiHoerGruende },
         { "hoerWeiter", false, &Bruecke::beiHoerWeiter },
         { "levelSpringen", true, &Bruecke::beiLevelSpringen },
-        { "schloss", false, &Bruecke::offen },
-        { "wuerfel", true, &Bruecke::offen },
-        { "wuerfelZurueck", true, &Bruecke::offen },
+        { "schloss", false, &Bruecke::beiSchloss },
+        { "wuerfel", true, &Bruecke::beiWuerfel },
+        { "wuerfelZurueck", true, &Bruecke::beiWuerfelZurueck },
         { "schluepfen", true, &Bruecke::beiSchluepfen },
         { "kobbelSaat", false, &Bruecke::offen },
         { "blend", false, &Bruecke::beiBlend },
@@ -198,17 +198,17 @@ const std::vector<Bruecke::Zeile>& Bruecke::tabelle()
         { "einstellungRedo", false, &Bruecke::beiEinstellungRedo },
         { "lautstaerke", false, &Bruecke::beiLautstaerke },
         { "gain", false, &Bruecke::beiGain },
-        { "print", true, &Bruecke::offen },
+        { "print", true, &Bruecke::beiPrint },
         { "zurueck", true, &Bruecke::beiZurueck },
-        { "export", false, &Bruecke::offen },
-        { "exportZiehen", false, &Bruecke::offen },
+        { "export", false, &Bruecke::beiExport },
+        { "exportZiehen", false, &Bruecke::beiExportZiehen },
         { "spurSchalter", false, &Bruecke::beiSpurSchalter },
         { "spurAusschnitt", false, &Bruecke::beiSpurAusschnitt },
         { "spurAusschnittLive", false, &Bruecke::beiSpurAusschnittLive },
         { "spurPan", false, &Bruecke::beiSpurPan },
         { "spurOktave", false, &Bruecke::beiSpurOktave },
         { "spurLaut", false, &Bruecke::beiSpurLaut },
-        { "schichtExport", false, &Bruecke::offen },
+        { "schichtExport", false, &Bruecke::beiSchichtExport },
         { "reverse", false, &Bruecke::beiReverse },
         { "loop", false, &Bruecke::beiLoop },
         { "multiPoint", false, &Bruecke::beiMultiPoint },
@@ -318,7 +318,7 @@ void Bruecke::beiEinfuehrungVideo (const juce::var&)
 }
 
 // The processor has no init sound yet; the row waits for it.
-void Bruecke::beiPresetInit (const juce::var&) {}
+void Bruecke::beiPresetInit (const juce::var&) { prozessor->presetInit(); }
 
 void Bruecke::beiAnsicht (const juce::var& event) { mixAnsicht = feldText (event, "name") == "mix"; }
 
@@ -344,5 +344,10 @@ int Bruecke::zustandsGeneration() const { return prozessor->zustandsGeneration.l
 
 // ---- what the processor does not keep yet --------------------------------------------------
 
-bool Bruecke::druckLaeuft() const { return druckLaeuftAbfrage && druckLaeuftAbfrage(); }
+bool Bruecke::druckLaeuft() const
+{
+    if (druckLaeuftAbfrage)
+        return druckLaeuftAbfrage();
+    return prozessor->druckLaeuft.load (std::memory_order_acquire);
+}
 } // namespace kvo::web

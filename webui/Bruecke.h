@@ -110,7 +110,7 @@ public:
     double nachfassenUm = 0.0;
     bool mixAnsicht = false;
     std::shared_ptr<bool> lebt = std::make_shared<bool> (true);
-    /** Whether a print runs, until the processor reports it itself; empty: none runs. */
+    /** Whether a print runs, for tests; empty: the processor says. */
     std::function<bool()> druckLaeuftAbfrage;
 
     // The waiting preset load (set by the preset command) and what loads it until the processor
@@ -273,6 +273,8 @@ private:
     void beiLevelSpringen (const juce::var&);
     void beiModus (const juce::var&);
     void beiZurueck (const juce::var&);
+    /** Starts a print; its outcome comes back through druckAbschluss. */
+    void beiPrint (const juce::var&);
     void beiFavorit (const juce::var&);
     void beiFavoritPin (const juce::var&);
     /** One level back (schritt < 0) or forward. */
@@ -295,6 +297,31 @@ private:
     // Creature and introduction (BrueckeKobbel.cpp).
     void beiKobbel (const juce::var&);
     void beiEinfuehrungZu (const juce::var&);
+
+    // ---- Dice and their locks (BrueckeWuerfel.cpp) ----
+    /** "level", "mode", "fx" and "shots" take the value; "mix" stays off; other names do nothing. */
+    void schlossSetzen (const juce::String& gruppe, bool wert);
+    void beiSchloss (const juce::var&);
+    void beiWuerfel (const juce::var&);
+    void beiWuerfelZurueck (const juce::var&);
+
+    // ---- WAV export and drag-out (BrueckeExport.cpp); zone -1 is every track ----
+    void beiExport (const juce::var&);
+    void beiExportZiehen (const juce::var&);
+    void exportieren (int zone);
+    void exportZiehen (int zone);
+    /** The remembered export folder when it exists, else "Exports" in the data root. */
+    juce::File exportZielOrdner() const;
+    /** The processor's base name; for track n with "_TRACK" + (n + 1) before the extension. */
+    juce::String exportName (int zone) const;
+    /** Every exportable track into ordner; the number of files written. */
+    int exportAlles (const juce::File& ordner);
+    void exportGesamt (const juce::File& ziel);
+    juce::File exportSpur (const juce::File& ordner, int zone);
+    void beiSchichtExport (const juce::var&);
+    /** Part buffer nr (from 1) of the current level's layer as a 24-bit WAV file; the file, or
+        none with the reason in the status line. */
+    juce::File schichtExport (int nr, bool ziehen);
 
     /** A row whose command comes with its own change; routed, no effect yet. */
     void offen (const juce::var&) {}

@@ -24,8 +24,12 @@ juce::var Bruecke::schichtenWert()
 
 juce::var Bruecke::zonenWert() { return bauer.zonenZustand (zonenEingabenLesen (*prozessor, angezeigteEbene())); }
 
-// The processor keeps no randomizer locks yet: every group is free.
-juce::var Bruecke::schloesserWert() { return schloesserZustand ({}); }
+// The mix lock is never stored: the dice do not read it.
+juce::var Bruecke::schloesserWert()
+{
+    const auto& p = *prozessor;
+    return schloesserZustand ({ p.wuerfelSchlossEbene, p.wuerfelSchlossModus, p.wuerfelSchlossFx, false, p.wuerfelSchlossShots });
+}
 
 juce::var Bruecke::slotsWert (const kvo::Anzeige& anzeige) { return slotsZustand (anzeige); }
 

@@ -179,6 +179,8 @@ void Bruecke::beiZurueck (const juce::var&)
         hinweis ("Undo print only works on the printed level.");
 }
 
+void Bruecke::beiPrint (const juce::var&) { prozessor->druckStarten (druckAbschluss()); }
+
 std::function<void (bool, const juce::String&)> Bruecke::druckAbschluss()
 {
     std::weak_ptr<bool> schwach = lebt;

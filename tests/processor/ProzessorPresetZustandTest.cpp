@@ -62,7 +62,8 @@ TEST (ProzessorPresetZustand, GespeichertUndInNeueInstanzGeladen)
     EXPECT_TRUE (q.presetSpuren.empty());
     EXPECT_TRUE (q.tauchgang.spuren[2].aktiv);
     EXPECT_EQ (q.tauchgang.spuren[2].level.nr, 4);
-    EXPECT_EQ (q.schloesser, (std::array<bool, 5> { true, true, true, false, true }));
+    // "schloss" 31: level, mode, fx and shots; the mix lock is never kept.
+    EXPECT_TRUE (q.wuerfelSchlossEbene && q.wuerfelSchlossModus && q.wuerfelSchlossFx && q.wuerfelSchlossShots);
     EXPECT_EQ (q.fensterBreite.load(), 1100);
     EXPECT_EQ (q.lautstaerkeDb.load(), -9.0f);
     EXPECT_EQ (q.kobbelSaat.load(), 99999);
@@ -74,7 +75,7 @@ TEST (ProzessorPresetZustand, WiederherstellenBeginntImmerLeer)
 {
     TesselAudioProcessor p;
     p.presetDateiPfad = "/irgendwo/alt.vorna";
-    p.schloesser = { true, true, true, true, true };
+    p.wuerfelSchlossEbene = p.wuerfelSchlossModus = p.wuerfelSchlossFx = p.wuerfelSchlossShots = true;
     auto alt = std::make_shared<kvo::preset::EbeneAudio>();
     alt->audio = *ton (4);
     alt->level = 3;
@@ -91,7 +92,7 @@ TEST (ProzessorPresetZustand, WiederherstellenBeginntImmerLeer)
     EXPECT_EQ (p.presetEbeneNummer, -1);
     EXPECT_TRUE (p.fehlendeSamples.empty());
     EXPECT_TRUE (p.presetSpuren.empty());
-    EXPECT_EQ (p.schloesser, (std::array<bool, 5> {}));
+    EXPECT_FALSE (p.wuerfelSchlossEbene || p.wuerfelSchlossModus || p.wuerfelSchlossFx || p.wuerfelSchlossShots);
     EXPECT_EQ (p.kobbelSaat.load(), 0);
 
     // A lost level is reported after what the restore said before.

@@ -255,6 +255,33 @@ TEST_F (BrueckeTauchen, DruckRuecknahmeUndAbschluss)
     fertig (false, "late");
 }
 
+// "print" starts the processor's print; while it runs the dispatcher refuses a second one, and the
+// outcome comes back to the page.
+TEST_F (BrueckeTauchen, PrintStartetDenDruckDesProzessors)
+{
+    seite (R"({"typ": "print"})");
+    EXPECT_EQ (bruecke->hinweisText, "Nothing to print yet - feed the egg first.");
+    EXPECT_FALSE (prozessor->druckLaeuft.load());
+
+    aufLevel (2);
+    bruecke->hinweisText = {};
+    bruecke->seitenWerte["fx.sat"] = 0.5;
+    bruecke->merke ("prints", 0);
+    seite (R"({"typ": "print"})");
+    ASSERT_TRUE (prozessor->druckLaeuft.load());
+    seite (R"({"typ": "print"})");
+    EXPECT_EQ (bruecke->hinweisText, Bruecke::druckHinweis);
+
+    bruecke->hinweisText = {};
+    for (int i = 0; i < 3000 && prozessor->druckLaeuft.load(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    ASSERT_FALSE (prozessor->druckLaeuft.load());
+    EXPECT_NE (tauchgang().levelListe.back().gedruckt, nullptr);
+    EXPECT_TRUE (bruecke->hinweisText.isEmpty());
+    EXPECT_TRUE (bruecke->seitenWerte.empty());
+    EXPECT_EQ (bruecke->gesendet.count ("prints"), 0u);
+}
+
 TEST_F (BrueckeTauchen, FavoritVerweigerungen)
 {
     struct Fall
