@@ -26,12 +26,15 @@
 #include "content/DatenOrdner.h"
 #include "content/OneShotPlaetze.h"
 #include "content/PresetInhalt.h"
+#include "content/PresetPool.h"
+#include "content/PresetZustand.h"
 #include "dive/SyncDehnung.h"
 #include "dive/Tauchgang.h"
 #include "dive/Umgebung.h"
 #include "session/HoerEinstellungen.h"
 #include "session/HoerProtokoll.h"
 #include "session/HoerWiederholung.h"
+#include "session/NutzerEbenenIndex.h"
 
 class BeendenBeiSigterm;
 namespace kvo::bib
@@ -210,6 +213,39 @@ public:
 
     /** TESSEL_RR: round robin is off only for the exact text "0". */
     static bool rundumAusUmgebung();
+
+    // ---- Preset node, project level files and engine tree (ProzessorPresetZustand.cpp, ProzessorRekursion.cpp)
+    using PresetSchnappschuss = kvo::preset::PresetSchnappschuss;
+    /** Puts a fresh "VORNA_PRESET" node from `bild` (none: an empty node) into the state tree,
+        replacing an older one. Reads only its arguments, the window width and the master volume
+        (atomics) and writes project level files: safe on the thread the host saves on. */
+    void presetZustandSpeichern (juce::ValueTree& zustand, std::shared_ptr<const PresetSchnappschuss> bild) const;
+    /** Resets the preset side and restores it from the tree's "VORNA_PRESET" node, then applies
+        its engine tree; problems are appended to zustandsMeldung. Message thread. */
+    void presetZustandLaden (const juce::ValueTree& zustand);
+    /** Stores the audio as a project level file below the data root; its full path, or empty
+        when nothing was stored. `pruefwert` always receives the audio's checksum. Any thread. */
+    static juce::String projektEbeneSpeichern (const juce::AudioBuffer<float>& audio, double rate, std::uint32_t& pruefwert);
+    /** Appends a line to zustandsMeldung, after "  |  " when it holds one already. */
+    void zustandsMeldungAnhaengen (const juce::String& text);
+
+    /** The engine tree "Rekursion": where the dive stands, creature seed, pool references, the
+        dive's history and the recipes. Message thread. */
+    juce::ValueTree rekursionBauen() const;
+    /** Applies an engine tree (may be invalid); after the preset layers are set. Message thread. */
+    void rekursionLaden (const juce::ValueTree& rekursion);
+    /** The recipes of the current levels (tracks, the dive's archive), topped up to 24 from the
+        loaded preset's recipes, highest level first. */
+    juce::ValueTree rezepteBauen() const;
+    /** Merges the recipes stored in an XML file (a preset) into rezepteBaum, keys not yet held. */
+    void rezepteAusDateiMerken (const juce::File& datei);
+    /** Fills the two pool zones from the user-level index: saved references first, then levels of
+        other presets drawn at random. Message thread. */
+    void poolEbenenLaden();
+    /** One draw of the pool's 48-bit generator: an index below anzahl (at least 1). */
+    static int poolZiehen (std::uint64_t& zustand, int anzahl) noexcept;
+    /** The user-level index, built first when it is not. Message thread. */
+    const std::vector<kvo::preset::NutzerEbene>& nutzerEbenenIndex();
 
     // ---- Listening session (ProzessorSitzung.cpp), message thread ------------------------------
     /** Switches the session off from any state; the page's switch never turns it on. */
@@ -657,6 +693,32 @@ public:
         int schluessel = 0;
     };
     std::array<PoolZone, 2> poolZonen {};
+
+    // ---- Preset node and engine tree (ProzessorPresetZustand.cpp, ProzessorRekursion.cpp) ----
+    /** The current preset file, full path; empty when none. */
+    juce::String aktuellePresetDatei;
+    /** One-shots of the preset that are not loaded. */
+    std::vector<kvo::preset::SampleVerweis> fehlendeOneShots;
+    /** Favourite and track levels of a preset or host state waiting for the dive. */
+    std::vector<kvo::preset::EbeneAudio> behalteneFavoriten, behalteneSpuren;
+    /** The randomiser locks: level, mode, fx, mix, shots. */
+    std::array<bool, 5> schloesser {};
+    std::atomic<int> fensterBreite { 0 };
+    /** The creature's seed, 0..99999 (0: none). */
+    std::atomic<int> kobbelSaat { 0 };
+    /** Recipes that came with the loaded preset file. */
+    juce::ValueTree rezepteBaum { "Rezepte" };
+    struct PoolVerweis
+    {
+        juce::String text; // the preset the level comes from
+        int ebene = 0;
+        std::uint32_t schluessel = 0;
+    };
+    std::array<PoolVerweis, 2> poolVerweise {};
+    std::atomic<bool> poolNeuLaden { false };
+    /** State of the 48-bit generator that draws pool levels. */
+    std::uint64_t poolZufall = static_cast<std::uint64_t> (juce::Time::getHighResolutionTicks());
+    NutzerEbenenIndex nutzerIndex;
     int vorhoerZone = -1;
     struct StimmMerker
     {

@@ -266,6 +266,8 @@ void TesselAudioProcessor::handleAsyncUpdate()
         bereitenNachholen();
     if (stimmenNeuLaden.exchange (false, std::memory_order_acq_rel))
         ladeEbenenInStimmen();
+    if (poolNeuLaden.exchange (false, std::memory_order_acq_rel))
+        poolEbenenLaden();
     if (blendAnfrage.exchange (false, std::memory_order_acq_rel))
         blendSpurenNeuBauen();
     if (granularWechsel.exchange (false, std::memory_order_acq_rel) && istGranularModus()
