@@ -50,4 +50,5 @@ void TesselAudioProcessor::presetZustandLaden (const juce::ValueTree& zustand)
     schloesser = lesung.schloss;
 
     rekursionLaden (lesung.motor);
+    schnappschussBauen();
 }

@@ -250,7 +250,11 @@ TEST (HostZustand, SpeichernAufAnderemFadenWaehrendSichAllesAendert)
             b.p->getStateInformation (block);
             const auto xml = xmlAus (block);
             ASSERT_NE (xml, nullptr);
-            EXPECT_EQ (xml->getNumChildElements() - (xml->getChildByName ("Spuren") != nullptr ? 1 : 0), parameterZahl);
+            int params = 0;
+            for (auto* k : xml->getChildWithTagNameIterator ("PARAM"))
+                params += k != nullptr ? 1 : 0;
+            EXPECT_EQ (params, parameterZahl);
+            EXPECT_NE (xml->getChildByName ("VORNA_PRESET"), nullptr);
             (void) b.p->istPresetVeraendert();
             gespeichert.fetch_add (1);
         }
