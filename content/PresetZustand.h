@@ -45,6 +45,12 @@ struct PresetSchnappschuss
     std::vector<SchnappschussEbene> favoriten, spuren;
     juce::ValueTree motor; // "Rekursion"; invalid when none
     int schloss = 0;       // bits 0..4: level, mode, fx, mix, shots
+
+    // What the host-state writer needs of the live state, as the message thread last saw it.
+    std::vector<juce::ValueTree> nebenBaeume; // copies of the parameter state's other children ("Spuren")
+    bool keinPreset = true;
+    bool veraendertOhneParameter = false;     // flag, slot signature or level differ from the baseline
+    std::shared_ptr<const std::vector<float>> basisWerte; // normalised parameter values of the baseline
 };
 
 // Stores a level's audio somewhere lasting; the full path, or empty when it could not.

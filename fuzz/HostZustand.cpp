@@ -3,6 +3,7 @@
 // on save and restore must not change it (JUCE's lenient parser may tidy the first reading). The
 // preset node's reader takes the tree as it comes and keeps its values within their ranges.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "content/HostZustand.h"
 #include "content/OneShotBibliothek.h"
 #include "content/PresetZustand.h"
 #include "content/Rezepte.h"
@@ -42,6 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t n)
     const auto zweite = neuGeschrieben (*erste);
     if (zweite == nullptr || zweite->toString() != erste->toString())
         fuzz::fehler ("saved and restored state changes again");
+
+    // The processor's reader: what it accepts has the instrument's root and only usable values.
+    const auto baum = kvo::preset::hostZustandLesen (daten, (int) n, juce::Identifier ("TESSEL"));
+    if (baum.isValid())
+    {
+        if (! baum.hasType (juce::Identifier ("TESSEL")))
+            fuzz::fehler ("a tree of another type is accepted");
+        for (const auto& k : baum)
+        {
+            float wert = 0.0f;
+            if (k.hasType (juce::Identifier ("PARAM")) && ! kvo::preset::zustandsZahl (k.getProperty ("value"), wert))
+                fuzz::fehler ("a parameter without a usable value is kept");
+        }
+    }
 
     const auto zustand = juce::ValueTree::fromXml (*xml);
     const auto lesung = kvo::preset::zustandsKnotenLesen (zustand, [] (int platz) { return platz == 1; });

@@ -287,49 +287,8 @@ public:
     void angebotLoggen();
 
     // ---- Preset snapshot, change tracking, host state (ProzessorSchnappschuss.cpp, ProzessorZustand.cpp) ----
-    /** What a save would store at this moment. Built on the message thread, never changed once
-        published; the host-state writer reads it from whatever thread the host saves on. */
-    struct PresetSchnappschuss
-    {
-        struct Favorit
-        {
-            tvn::Klang audio;
-            double rate = 48000.0;
-            int nummer = 0;
-            std::uint32_t saat = 0;
-            int vorschlag = 0;
-        };
-        struct Spur
-        {
-            int spur = 0;
-            int nummer = 0;
-            std::uint32_t saat = 0;
-            int vorschlag = 0;
-            double rate = 48000.0;
-            tvn::Klang audio;
-        };
-
-        juce::String preset;      // current preset file, full path; empty when none
-        juce::String ebeneDatei;  // the chosen level's file in the preset's audio folder
-        std::uint32_t pruefwert = 0;
-        int nummer = 0;
-        std::uint32_t saat = 0;
-        int vorschlag = 0;
-        std::vector<kvo::preset::SampleVerweis> fehlend;
-        tvn::Klang audio;         // the chosen level's sound when no file names it; null when none
-        double rate = 48000.0;
-        std::vector<Favorit> favoriten;
-        std::vector<Spur> spuren;
-        juce::ValueTree rekursion; // the engine tree (a copy of its own); invalid when none
-        int schloss = 0;           // bits 0..4: level, mode, fx, mix, shots
-
-        // What the host-state writer needs of the live state, as the message thread last saw it.
-        std::vector<juce::ValueTree> nebenBaeume; // copies of the parameter state's other children ("Spuren")
-        bool keinPreset = true;
-        bool veraendertOhneParameter = false;     // flag, slot signature or level differ from the baseline
-        std::shared_ptr<const std::vector<float>> basisWerte;
-    };
-
+    // The snapshot (PresetSchnappschuss) is what a save would store at this moment: built on the
+    // message thread, never changed once published, read by the host-state writer on any thread.
     /** Rebuilds and publishes the snapshot; message thread. */
     void schnappschussBauen();
     /** Republishes the current snapshot with fresh tracks tree and change state (cheap); message thread. */
@@ -337,7 +296,7 @@ public:
     /** The published snapshot (null before the first build); any thread. */
     std::shared_ptr<const PresetSchnappschuss> schnappschussLesen() const { return schnappschuss.lade(); }
     void presetDateiSetzen (const juce::String& pfad);
-    juce::String presetDatei() const { return presetDateiPfad; }
+    juce::String presetDatei() const { return aktuellePresetDatei; }
     /** The current preset file's name without extension; empty without one. */
     juce::String presetName() const;
     void presetEbeneVergessen();
@@ -809,19 +768,9 @@ public:
     int presetEbeneNummer = -1;
     bool presetEbeneGespeichert = false;
     // ---- Preset snapshot, change tracking, host state (ProzessorSchnappschuss.cpp, ProzessorZustand.cpp) ----
-    /** The current preset file (full path, empty when none). */
-    juce::String presetDateiPfad;
-    /** One-shots of the preset that are not loaded; slots count from 1. */
-    std::vector<kvo::preset::SampleVerweis> fehlendeSamples;
-    /** Favourite and track levels of the preset or host state, waiting for the dive. */
-    std::vector<kvo::preset::EbeneAudio> presetFavoriten, presetSpuren;
     kvo::preset::LadeBericht letzterLadeBericht;
     /** The preset-changed flag (forced "changed"). */
     bool presetVeraendert = false;
-    /** The randomiser locks (the mix lock is never kept). */
-    bool wuerfelSchlossEbene = false, wuerfelSchlossModus = false, wuerfelSchlossFx = false, wuerfelSchlossShots = false;
-    /** Window width for the editor, 0 = unknown. */
-    std::atomic<int> fensterBreite { 0 };
     /** Rises after every restore; the editor republishes everything when it changes. */
     std::atomic<int> zustandsGeneration { 0 };
     /** The change baseline. */

@@ -54,4 +54,5 @@ void TesselAudioProcessor::presetZustandLaden (const juce::ValueTree& zustand)
     wuerfelSchlossShots = lesung.schloss[4];
 
     rekursionLaden (lesung.motor);
+    schnappschussBauen();
 }

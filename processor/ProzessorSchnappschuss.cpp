@@ -37,12 +37,12 @@ kvo::preset::EbeneAudio ebeneAus (const char* rolle, const tvn::Klang& klang, do
 
 juce::String TesselAudioProcessor::presetName() const
 {
-    return presetDateiPfad.isEmpty() ? juce::String() : juce::File (presetDateiPfad).getFileNameWithoutExtension();
+    return aktuellePresetDatei.isEmpty() ? juce::String() : juce::File (aktuellePresetDatei).getFileNameWithoutExtension();
 }
 
 void TesselAudioProcessor::presetDateiSetzen (const juce::String& pfad)
 {
-    presetDateiPfad = pfad;
+    aktuellePresetDatei = pfad;
     schnappschussBauen();
 }
 
@@ -55,8 +55,8 @@ void TesselAudioProcessor::presetEbeneVergessen()
 void TesselAudioProcessor::schnappschussBauen()
 {
     auto s = std::make_shared<PresetSchnappschuss>();
-    s->preset = presetDateiPfad;
-    s->fehlend = fehlendeSamples;
+    s->preset = aktuellePresetDatei;
+    s->fehlend = fehlendeOneShots;
 
     auto& t = tauchgang;
     const auto& gehoert = t.gehoerterLevel();
@@ -64,27 +64,29 @@ void TesselAudioProcessor::schnappschussBauen()
 
     // Still the preset's own level: nothing heard yet, or the heard level is the one the preset
     // brought, unprinted, on the very buffer the preset gave it.
-    const bool eigene = presetEbene != nullptr && presetEbeneGespeichert && presetDateiPfad.isNotEmpty()
+    const bool eigene = presetEbene != nullptr && presetEbeneGespeichert && aktuellePresetDatei.isNotEmpty()
                         && (klang == nullptr
                             || (gehoert.id == presetEbeneNummer && gehoert.gedruckt == nullptr
                                 && gehoert.klang.get() == &presetEbene->audio));
 
-    s->schloss = (wuerfelSchlossEbene ? 1 : 0) | (wuerfelSchlossModus ? 2 : 0) | (wuerfelSchlossFx ? 4 : 0)
-                 | (wuerfelSchlossShots ? 16 : 0);
+    // A copy of its own: the writer copies it on the host's thread while the live trees change.
+    s->motor = rekursionBauen().createCopy();
+    for (std::size_t i = 0; i < schloesser.size(); ++i)
+        s->schloss |= schloesser[i] ? 1 << i : 0;
 
     for (const auto& k : t.spurKlaenge())
-        s->spuren.push_back ({ k.spur, k.nr, static_cast<std::uint32_t> (k.saat), k.vorschlag, k.rate, k.klang });
+        s->spuren.push_back ({ k.klang, k.rate, k.spur, k.nr, static_cast<std::uint32_t> (k.saat), k.vorschlag });
     if (s->spuren.empty())
-        for (const auto& e : presetSpuren)
-            s->spuren.push_back ({ e.track, e.level, e.seed, e.proposal, e.rate, geteilteKopie (e.audio) });
+        for (const auto& e : behalteneSpuren)
+            s->spuren.push_back ({ geteilteKopie (e.audio), e.rate, e.track, e.level, e.seed, e.proposal });
 
     for (const auto& f : t.favoriten)
         if (auto k = f.aktuellerKlang())
-            s->favoriten.push_back ({ std::move (k), f.aktuelleRate(), f.nr, f.saat, f.vorschlag });
+            s->favoriten.push_back ({ std::move (k), f.aktuelleRate(), -1, f.nr, f.saat, f.vorschlag });
 
     if (eigene)
     {
-        const auto ordner = kvo::preset::vornaAudioOrdner (juce::File (presetDateiPfad));
+        const auto ordner = kvo::preset::vornaAudioOrdner (juce::File (aktuellePresetDatei));
         juce::File datei;
         if (presetEbene->file.isNotEmpty() && ! juce::File::isAbsolutePath (presetEbene->file)
             && ordner.getChildFile (presetEbene->file).existsAsFile())
@@ -153,7 +155,7 @@ void TesselAudioProcessor::schnappschussVeroeffentlichen (std::shared_ptr<Preset
     for (const auto& kind : parameter.state)
         if (! kind.hasType (paramTyp) && ! kind.hasType (presetKnotenTyp))
             s->nebenBaeume.push_back (kind.createCopy());
-    s->keinPreset = presetDateiPfad.isEmpty();
+    s->keinPreset = aktuellePresetDatei.isEmpty();
     s->veraendertOhneParameter = presetVeraendert || slotSignatur() != parameterBasis.signatur || ! ebeneWieBasis();
     s->basisWerte = parameterBasis.werte;
     schnappschuss.setze (std::move (s));
@@ -170,18 +172,18 @@ bool TesselAudioProcessor::ebeneWieBasis() const
 void TesselAudioProcessor::presetEbenenVerteilen (std::vector<kvo::preset::EbeneAudio>& ebenen)
 {
     presetEbene.reset();
-    presetFavoriten.clear();
-    presetSpuren.clear();
+    behalteneFavoriten.clear();
+    behalteneSpuren.clear();
     for (auto& e : ebenen)
     {
         if (e.audio.getNumSamples() < 1)
             continue;
         if (e.role == "spur")
-            presetSpuren.push_back (std::move (e));
+            behalteneSpuren.push_back (std::move (e));
         else if (e.role == "gewaehlt" && presetEbene == nullptr)
             presetEbene = std::make_shared<const kvo::preset::EbeneAudio> (std::move (e));
         else
-            presetFavoriten.push_back (std::move (e));
+            behalteneFavoriten.push_back (std::move (e));
     }
     presetEbeneGespeichert = presetEbene != nullptr;
     ebenen.clear();
@@ -224,13 +226,13 @@ std::vector<kvo::preset::EbeneAudio> TesselAudioProcessor::zustandsEbenen()
             liste.push_back (ebeneAus ("favorit", k, f.aktuelleRate(), f.nr, f.saat, f.vorschlag));
 
     if (! spurDa)
-        for (const auto& e : presetSpuren)
+        for (const auto& e : behalteneSpuren)
         {
             liste.push_back (e);
             liste.back().role = "spur";
         }
     if (t.favoriten.empty())
-        for (const auto& e : presetFavoriten)
+        for (const auto& e : behalteneFavoriten)
         {
             liste.push_back (e);
             liste.back().role = "favorit";
@@ -241,9 +243,9 @@ std::vector<kvo::preset::EbeneAudio> TesselAudioProcessor::zustandsEbenen()
 void TesselAudioProcessor::fehlendesSampleVergessen (int platz)
 {
     const auto nummer = platz + 1;
-    fehlendeSamples.erase (std::remove_if (fehlendeSamples.begin(), fehlendeSamples.end(),
+    fehlendeOneShots.erase (std::remove_if (fehlendeOneShots.begin(), fehlendeOneShots.end(),
                                            [nummer] (const auto& v) { return v.slot == nummer; }),
-                           fehlendeSamples.end());
+                           fehlendeOneShots.end());
     presetEbene.reset();
     schnappschussBauen();
 }
@@ -264,9 +266,9 @@ int TesselAudioProcessor::fehlendeOneShotsSuchen (const juce::File& ordner)
         {
             ++geladen;
             ++bericht.oneShotsGeladen;
-            fehlendeSamples.erase (std::remove_if (fehlendeSamples.begin(), fehlendeSamples.end(),
+            fehlendeOneShots.erase (std::remove_if (fehlendeOneShots.begin(), fehlendeOneShots.end(),
                                                    [&f] (const auto& v) { return v.slot == f.slot; }),
-                                   fehlendeSamples.end());
+                                   fehlendeOneShots.end());
         }
         else
         {
@@ -326,7 +328,7 @@ bool TesselAudioProcessor::istPresetVeraendert()
         const auto bild = schnappschuss.lade();
         return bild != nullptr && istPresetVeraendert (*bild);
     }
-    if (presetDateiPfad.isEmpty())
+    if (aktuellePresetDatei.isEmpty())
         return false;
     if (presetVeraendert || parameterVeraendert (*parameterBasis.werte))
         return true;
@@ -356,7 +358,7 @@ bool TesselAudioProcessor::parameterVeraendert (const std::vector<float>& basis)
 
 void TesselAudioProcessor::markierePresetVeraendert()
 {
-    if (presetDateiPfad.isEmpty())
+    if (aktuellePresetDatei.isEmpty())
         return;
     presetVeraendert = true;
     schnappschussAuffrischen();

@@ -32,11 +32,6 @@ juce::ValueTree zustandsBaumAus (const void* daten, int groesse)
 {
     return kvo::preset::hostZustandLesen (daten, groesse, zustandsTyp);
 }
-
-void meldungAnhaengen (juce::String& meldung, const juce::String& text)
-{
-    meldung = meldung.isEmpty() ? text : meldung + "  |  " + text;
-}
 } // namespace
 
 void TesselAudioProcessor::getStateInformation (juce::MemoryBlock& ziel)
@@ -68,6 +63,7 @@ void TesselAudioProcessor::getStateInformation (juce::MemoryBlock& ziel)
     for (int n = 0; n < kvo::OneShotPlaetze::anzahlPlaetze; ++n)
         kopie.setProperty (platzSchluessel (n), anzeige != nullptr ? anzeige->plaetze[static_cast<std::size_t> (n)].pfad : juce::String(),
                            nullptr);
+    presetZustandSpeichern (kopie, bild);
     kopie.setProperty ("presetVeraendert", bild != nullptr && istPresetVeraendert (*bild), nullptr);
 
     if (const auto xml = kopie.createXml())
@@ -162,9 +158,10 @@ void TesselAudioProcessor::zustandAnwenden (const juce::ValueTree& baum)
             fehler = "Keine Audiodatei mit vollem Pfad: " + pfad;
         else if (platzLaden (juce::File (pfad), fehler, n))
             continue;
-        meldungAnhaengen (zustandsMeldung, fehler);
+        zustandsMeldungAnhaengen (fehler);
     }
 
+    presetZustandLaden (baum);
     ladeEbenenInStimmen();
     parameterMerken();
     presetVeraendert = static_cast<bool> (baum.getProperty ("presetVeraendert", false));

@@ -3,7 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "Kern/Stimmen/Pufferpruefung.h"
 #include "processor/KlangAufbau.h"
+#include "support/ErsatzWurzel.h"
 
 #include <atomic>
 #include <cstring>
@@ -250,7 +252,11 @@ TEST (HostZustand, SpeichernAufAnderemFadenWaehrendSichAllesAendert)
             b.p->getStateInformation (block);
             const auto xml = xmlAus (block);
             ASSERT_NE (xml, nullptr);
-            EXPECT_EQ (xml->getNumChildElements() - (xml->getChildByName ("Spuren") != nullptr ? 1 : 0), parameterZahl);
+            int params = 0;
+            for (auto* k : xml->getChildWithTagNameIterator ("PARAM"))
+                params += k != nullptr ? 1 : 0;
+            EXPECT_EQ (params, parameterZahl);
+            EXPECT_NE (xml->getChildByName ("VORNA_PRESET"), nullptr);
             (void) b.p->istPresetVeraendert();
             gespeichert.fetch_add (1);
         }
@@ -292,4 +298,57 @@ TEST (HostZustand, SpeichernAufAnderemFadenWaehrendSichAllesAendert)
     fertig.store (true);
     speicherer.join();
     EXPECT_GT (gespeichert.load(), 0);
+}
+
+TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
+{
+    ErsatzWurzel wurzel;
+    KlangAufbau a;
+    // A chosen level that no preset file names (nothing heard yet), and a favourite of the dive.
+    std::vector<kvo::preset::EbeneAudio> ebenen (1);
+    ebenen[0].audio = testhilfe::tonMitRauschen (261.6, 24000, 7u);
+    ebenen[0].level = 3;
+    ebenen[0].seed = 4242u;
+    ebenen[0].proposal = 2;
+    a.p->presetEbenenVerteilen (ebenen);
+    tvn::Tauchgang::Level favorit;
+    favorit.nr = 2;
+    favorit.saat = 77u;
+    favorit.klang = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::tonMitRauschen (392.0, 24000, 9u));
+    a.p->tauchgang.favoriten.push_back (favorit);
+    a.p->schloesser = { true, true, true, true, true };
+    a.p->fensterBreite.store (812);
+    a.p->lautstaerkeDb.store (-7.5f);
+    a.p->schnappschussBauen();
+    const auto pruefwert = kvo::audioPruefwert (a.p->presetEbene->audio);
+    const auto block = speichern (*a.p);
+
+    // The level without a preset file travels as a project level file.
+    const auto xml = xmlAus (block);
+    ASSERT_NE (xml, nullptr);
+    const auto* knoten = xml->getChildByName ("VORNA_PRESET");
+    ASSERT_NE (knoten, nullptr);
+    EXPECT_TRUE (juce::File (knoten->getStringAttribute ("ebeneDatei")).isAChildOf (wurzel.wurzel));
+
+    KlangAufbau b;
+    laden (*b.p, block);
+    EXPECT_TRUE (b.p->zustandsMeldung.isEmpty()) << b.p->zustandsMeldung;
+    const std::array<bool, 5> schloesser { true, true, true, false, true };
+    EXPECT_EQ (b.p->schloesser, schloesser);
+    EXPECT_EQ (b.p->fensterBreite.load(), 812);
+    EXPECT_FLOAT_EQ (b.p->lautstaerkeDb.load(), -7.5f);
+    ASSERT_NE (b.p->presetEbene, nullptr);
+    EXPECT_EQ (kvo::audioPruefwert (b.p->presetEbene->audio), pruefwert);
+    EXPECT_EQ (b.name (0), "Level 3");
+    // Voice slot 0 plays that very buffer.
+    EXPECT_EQ (b.p->platz0Klang.get(), &b.p->presetEbene->audio);
+    ASSERT_EQ (b.p->tauchgang.favoriten.size(), 1u);
+    EXPECT_EQ (b.p->tauchgang.favoriten[0].nr, 2);
+    // Saved again, the same files and numbers come out.
+    const auto wieder = xmlAus (speichern (*b.p));
+    ASSERT_NE (wieder, nullptr);
+    const auto* knotenWieder = wieder->getChildByName ("VORNA_PRESET");
+    ASSERT_NE (knotenWieder, nullptr);
+    EXPECT_EQ (knotenWieder->getStringAttribute ("pruefwert"), knoten->getStringAttribute ("pruefwert"));
+    EXPECT_EQ (knotenWieder->getIntAttribute ("schloss"), 23);
 }

@@ -7,6 +7,7 @@
 #include "processor/ParameterTabelle.h"
 #include "support/Messung.h"
 #include "support/Testsignale.h"
+#include "support/Zeitgrenze.h"
 
 #include <cstdint>
 #include <cstring>
@@ -78,7 +79,8 @@ juce::MemoryBlock mitEigenemBlock (const juce::MemoryBlock& host, const juce::Me
 // (JUCE then runs one of its own): a restore arrives there a moment later.
 void warteBis (const std::function<bool()>& fertig)
 {
-    for (int i = 0; i < 500 && ! fertig(); ++i)
+    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::zeitGrenzeMs (10000.0);
+    while (! fertig() && juce::Time::getMillisecondCounterHiRes() < ende)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 } // namespace
