@@ -287,6 +287,7 @@ public:
     void angebotLoggen();
 
     // ---- Preset snapshot, change tracking, host state (ProzessorSchnappschuss.cpp, ProzessorZustand.cpp) ----
+    using PresetSchnappschuss = kvo::preset::PresetSchnappschuss;
     // The snapshot (PresetSchnappschuss) is what a save would store at this moment: built on the
     // message thread, never changed once published, read by the host-state writer on any thread.
     /** Rebuilds and publishes the snapshot; message thread. */
@@ -296,7 +297,7 @@ public:
     /** The published snapshot (null before the first build); any thread. */
     std::shared_ptr<const PresetSchnappschuss> schnappschussLesen() const { return schnappschuss.lade(); }
     void presetDateiSetzen (const juce::String& pfad);
-    juce::String presetDatei() const { return aktuellePresetDatei; }
+    juce::String presetDatei() const { return presetDateiPfad; }
     /** The current preset file's name without extension; empty without one. */
     juce::String presetName() const;
     void presetEbeneVergessen();
@@ -768,9 +769,19 @@ public:
     int presetEbeneNummer = -1;
     bool presetEbeneGespeichert = false;
     // ---- Preset snapshot, change tracking, host state (ProzessorSchnappschuss.cpp, ProzessorZustand.cpp) ----
+    /** The current preset file (full path, empty when none). */
+    juce::String presetDateiPfad;
+    /** One-shots of the preset that are not loaded; slots count from 1. */
+    std::vector<kvo::preset::SampleVerweis> fehlendeSamples;
+    /** Favourite and track levels of the preset or host state, waiting for the dive. */
+    std::vector<kvo::preset::EbeneAudio> presetFavoriten, presetSpuren;
     kvo::preset::LadeBericht letzterLadeBericht;
     /** The preset-changed flag (forced "changed"). */
     bool presetVeraendert = false;
+    /** The randomiser locks (the mix lock is never kept). */
+    bool wuerfelSchlossEbene = false, wuerfelSchlossModus = false, wuerfelSchlossFx = false, wuerfelSchlossShots = false;
+    /** Window width for the editor, 0 = unknown. */
+    std::atomic<int> fensterBreite { 0 };
     /** Rises after every restore; the editor republishes everything when it changes. */
     std::atomic<int> zustandsGeneration { 0 };
     /** The change baseline. */

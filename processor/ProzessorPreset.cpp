@@ -65,8 +65,9 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
         bericht.warnung = "levels from engine " + tag + " (now " + kvo::rek::motorKennung()
                           + ") - they play unchanged, evolving uses the current engine";
 
-    // Quiet: both preview players stop.
+    // Quiet: both preview players stop and a level preview ends.
     leereAnfrageEinreihen();
+    vorhoerAufheben();
     vorhoerPufferVerwerfen();
 
     t = jetztMs();
@@ -78,6 +79,7 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
     }
     const double verlaufMs = jetztMs() - t;
     presetEbeneNummer = -1;
+    druckVorher.clear();
 
     // A layer that is silent, DC or not finite is reported and never played.
     for (auto& e : inhalt.ebenen)
@@ -166,6 +168,8 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
     letzterLadeBericht = bericht;
     presetVeraendert = false;
     parameterMerken();
+    // No roll made before the load can be undone.
+    wuerfelZustand.leeren();
     zustandsGeneration.fetch_add (1, std::memory_order_acq_rel);
     return bericht;
 }
@@ -174,8 +178,7 @@ kvo::preset::SpeicherBericht TesselAudioProcessor::presetSpeichern (const juce::
                                                                     bool ueberschreiben)
 {
     kvo::preset::SpeicherBericht bericht;
-    leereAnfrageEinreihen();
-    vorhoerPufferVerwerfen();
+    vorhoerAufheben();
     if (presetOrdner().istWerk (ziel))
     {
         bericht.fehler = "Factory presets are read-only - use \"Save as\".";

@@ -37,12 +37,12 @@ kvo::preset::EbeneAudio ebeneAus (const char* rolle, const tvn::Klang& klang, do
 
 juce::String TesselAudioProcessor::presetName() const
 {
-    return aktuellePresetDatei.isEmpty() ? juce::String() : juce::File (aktuellePresetDatei).getFileNameWithoutExtension();
+    return presetDateiPfad.isEmpty() ? juce::String() : juce::File (presetDateiPfad).getFileNameWithoutExtension();
 }
 
 void TesselAudioProcessor::presetDateiSetzen (const juce::String& pfad)
 {
-    aktuellePresetDatei = pfad;
+    presetDateiPfad = pfad;
     schnappschussBauen();
 }
 
@@ -55,8 +55,8 @@ void TesselAudioProcessor::presetEbeneVergessen()
 void TesselAudioProcessor::schnappschussBauen()
 {
     auto s = std::make_shared<PresetSchnappschuss>();
-    s->preset = aktuellePresetDatei;
-    s->fehlend = fehlendeOneShots;
+    s->preset = presetDateiPfad;
+    s->fehlend = fehlendeSamples;
 
     auto& t = tauchgang;
     const auto& gehoert = t.gehoerterLevel();
@@ -64,20 +64,20 @@ void TesselAudioProcessor::schnappschussBauen()
 
     // Still the preset's own level: nothing heard yet, or the heard level is the one the preset
     // brought, unprinted, on the very buffer the preset gave it.
-    const bool eigene = presetEbene != nullptr && presetEbeneGespeichert && aktuellePresetDatei.isNotEmpty()
+    const bool eigene = presetEbene != nullptr && presetEbeneGespeichert && presetDateiPfad.isNotEmpty()
                         && (klang == nullptr
                             || (gehoert.id == presetEbeneNummer && gehoert.gedruckt == nullptr
                                 && gehoert.klang.get() == &presetEbene->audio));
 
     // A copy of its own: the writer copies it on the host's thread while the live trees change.
     s->motor = rekursionBauen().createCopy();
-    for (std::size_t i = 0; i < schloesser.size(); ++i)
-        s->schloss |= schloesser[i] ? 1 << i : 0;
+    s->schloss = (wuerfelSchlossEbene ? 1 : 0) | (wuerfelSchlossModus ? 2 : 0) | (wuerfelSchlossFx ? 4 : 0)
+                 | (wuerfelSchlossShots ? 16 : 0);
 
     for (const auto& k : t.spurKlaenge())
         s->spuren.push_back ({ k.klang, k.rate, k.spur, k.nr, static_cast<std::uint32_t> (k.saat), k.vorschlag });
     if (s->spuren.empty())
-        for (const auto& e : behalteneSpuren)
+        for (const auto& e : presetSpuren)
             s->spuren.push_back ({ geteilteKopie (e.audio), e.rate, e.track, e.level, e.seed, e.proposal });
 
     for (const auto& f : t.favoriten)
@@ -86,7 +86,7 @@ void TesselAudioProcessor::schnappschussBauen()
 
     if (eigene)
     {
-        const auto ordner = kvo::preset::vornaAudioOrdner (juce::File (aktuellePresetDatei));
+        const auto ordner = kvo::preset::vornaAudioOrdner (juce::File (presetDateiPfad));
         juce::File datei;
         if (presetEbene->file.isNotEmpty() && ! juce::File::isAbsolutePath (presetEbene->file)
             && ordner.getChildFile (presetEbene->file).existsAsFile())
@@ -155,7 +155,7 @@ void TesselAudioProcessor::schnappschussVeroeffentlichen (std::shared_ptr<Preset
     for (const auto& kind : parameter.state)
         if (! kind.hasType (paramTyp) && ! kind.hasType (presetKnotenTyp))
             s->nebenBaeume.push_back (kind.createCopy());
-    s->keinPreset = aktuellePresetDatei.isEmpty();
+    s->keinPreset = presetDateiPfad.isEmpty();
     s->veraendertOhneParameter = presetVeraendert || slotSignatur() != parameterBasis.signatur || ! ebeneWieBasis();
     s->basisWerte = parameterBasis.werte;
     schnappschuss.setze (std::move (s));
@@ -172,18 +172,18 @@ bool TesselAudioProcessor::ebeneWieBasis() const
 void TesselAudioProcessor::presetEbenenVerteilen (std::vector<kvo::preset::EbeneAudio>& ebenen)
 {
     presetEbene.reset();
-    behalteneFavoriten.clear();
-    behalteneSpuren.clear();
+    presetFavoriten.clear();
+    presetSpuren.clear();
     for (auto& e : ebenen)
     {
         if (e.audio.getNumSamples() < 1)
             continue;
         if (e.role == "spur")
-            behalteneSpuren.push_back (std::move (e));
+            presetSpuren.push_back (std::move (e));
         else if (e.role == "gewaehlt" && presetEbene == nullptr)
             presetEbene = std::make_shared<const kvo::preset::EbeneAudio> (std::move (e));
         else
-            behalteneFavoriten.push_back (std::move (e));
+            presetFavoriten.push_back (std::move (e));
     }
     presetEbeneGespeichert = presetEbene != nullptr;
     ebenen.clear();
@@ -226,13 +226,13 @@ std::vector<kvo::preset::EbeneAudio> TesselAudioProcessor::zustandsEbenen()
             liste.push_back (ebeneAus ("favorit", k, f.aktuelleRate(), f.nr, f.saat, f.vorschlag));
 
     if (! spurDa)
-        for (const auto& e : behalteneSpuren)
+        for (const auto& e : presetSpuren)
         {
             liste.push_back (e);
             liste.back().role = "spur";
         }
     if (t.favoriten.empty())
-        for (const auto& e : behalteneFavoriten)
+        for (const auto& e : presetFavoriten)
         {
             liste.push_back (e);
             liste.back().role = "favorit";
@@ -243,9 +243,9 @@ std::vector<kvo::preset::EbeneAudio> TesselAudioProcessor::zustandsEbenen()
 void TesselAudioProcessor::fehlendesSampleVergessen (int platz)
 {
     const auto nummer = platz + 1;
-    fehlendeOneShots.erase (std::remove_if (fehlendeOneShots.begin(), fehlendeOneShots.end(),
+    fehlendeSamples.erase (std::remove_if (fehlendeSamples.begin(), fehlendeSamples.end(),
                                            [nummer] (const auto& v) { return v.slot == nummer; }),
-                           fehlendeOneShots.end());
+                           fehlendeSamples.end());
     presetEbene.reset();
     schnappschussBauen();
 }
@@ -266,9 +266,9 @@ int TesselAudioProcessor::fehlendeOneShotsSuchen (const juce::File& ordner)
         {
             ++geladen;
             ++bericht.oneShotsGeladen;
-            fehlendeOneShots.erase (std::remove_if (fehlendeOneShots.begin(), fehlendeOneShots.end(),
+            fehlendeSamples.erase (std::remove_if (fehlendeSamples.begin(), fehlendeSamples.end(),
                                                    [&f] (const auto& v) { return v.slot == f.slot; }),
-                                   fehlendeOneShots.end());
+                                   fehlendeSamples.end());
         }
         else
         {
@@ -328,7 +328,7 @@ bool TesselAudioProcessor::istPresetVeraendert()
         const auto bild = schnappschuss.lade();
         return bild != nullptr && istPresetVeraendert (*bild);
     }
-    if (aktuellePresetDatei.isEmpty())
+    if (presetDateiPfad.isEmpty())
         return false;
     if (presetVeraendert || parameterVeraendert (*parameterBasis.werte))
         return true;
@@ -358,7 +358,7 @@ bool TesselAudioProcessor::parameterVeraendert (const std::vector<float>& basis)
 
 void TesselAudioProcessor::markierePresetVeraendert()
 {
-    if (aktuellePresetDatei.isEmpty())
+    if (presetDateiPfad.isEmpty())
         return;
     presetVeraendert = true;
     schnappschussAuffrischen();

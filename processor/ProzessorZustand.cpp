@@ -165,6 +165,8 @@ void TesselAudioProcessor::zustandAnwenden (const juce::ValueTree& baum)
     ladeEbenenInStimmen();
     parameterMerken();
     presetVeraendert = static_cast<bool> (baum.getProperty ("presetVeraendert", false));
+    // No roll made before the restore can be undone.
+    wuerfelZustand.leeren();
     zustandsGeneration.fetch_add (1, std::memory_order_acq_rel);
     schnappschussAuffrischen();
 }

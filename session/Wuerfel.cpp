@@ -439,8 +439,7 @@ void TesselAudioProcessor::presetInit()
         zoneStummSolo (t);
         spurEinstellen (t, SpurEinstellung {});
     }
-    vorhoerZone = -1;
-    zonenMaskeAnwenden();
+    vorhoerZuruecksetzen();
     favoritenSpuren.clear();
     gainSetzen (0.0f);
 
@@ -450,8 +449,11 @@ void TesselAudioProcessor::presetInit()
         quelleBauen();
     }
 
+    presetDateiSetzen ({});
     tauchgang.leereSpuren();
     zonenSignatur.clear();
     zonenBauen (false);
     wuerfelZustand.leeren();
+    rezepteBaum = juce::ValueTree ("Rezepte");
+    zustandsGeneration.fetch_add (1, std::memory_order_acq_rel);
 }

@@ -114,11 +114,11 @@ TEST (PresetSchnappschuss, VerteilenGibtEbeneFavoritenUndSpuren)
     ASSERT_NE (k.p->presetEbene, nullptr);
     EXPECT_EQ (k.p->presetEbene->level, 1);
     EXPECT_TRUE (k.p->presetEbeneGespeichert);
-    ASSERT_EQ (k.p->behalteneFavoriten.size(), 2u);
-    EXPECT_EQ (k.p->behalteneFavoriten[0].level, 4);
-    EXPECT_EQ (k.p->behalteneFavoriten[1].level, 5);
-    ASSERT_EQ (k.p->behalteneSpuren.size(), 1u);
-    EXPECT_EQ (k.p->behalteneSpuren[0].track, 3);
+    ASSERT_EQ (k.p->presetFavoriten.size(), 2u);
+    EXPECT_EQ (k.p->presetFavoriten[0].level, 4);
+    EXPECT_EQ (k.p->presetFavoriten[1].level, 5);
+    ASSERT_EQ (k.p->presetSpuren.size(), 1u);
+    EXPECT_EQ (k.p->presetSpuren[0].track, 3);
 }
 
 TEST (PresetSchnappschuss, SpurenModusOhneAktiveSpurBehaeltDieDesPresets)
@@ -139,7 +139,7 @@ TEST (PresetSchnappschuss, SpurenModusOhneAktiveSpurBehaeltDieDesPresets)
     EXPECT_EQ (s->spuren[1].saat, 1008u);
     EXPECT_EQ (s->spuren[1].rate, 44100.0);
     ASSERT_NE (s->spuren[1].audio, nullptr);
-    EXPECT_TRUE (gleicherKlang (*s->spuren[1].audio, k.p->behalteneSpuren[1].audio));
+    EXPECT_TRUE (gleicherKlang (*s->spuren[1].audio, k.p->presetSpuren[1].audio));
 
     // A preset save stores them too, and the kept favourite while the dive has none.
     int spuren = 0, favoriten = 0;
@@ -222,7 +222,7 @@ TEST (FehlendeOneShots, GefundeneWerdenGeladenUndGespeichert)
     auto& bericht = k.p->letzterLadeBericht;
     bericht.fehlendeOneShots = { { 2, "zwei.wav", "/alt/zwei.wav" }, { 4, "vier.wav", "/alt/vier.wav" },
                                  { 5, "zwei.txt", "/alt/zwei.txt" } };
-    k.p->fehlendeOneShots = { { 2, "user:/alt/zwei.wav", "/alt/zwei.wav", "zwei.wav" },
+    k.p->fehlendeSamples = { { 2, "user:/alt/zwei.wav", "/alt/zwei.wav", "zwei.wav" },
                              { 4, "user:/alt/vier.wav", "/alt/vier.wav", "vier.wav" },
                              { 5, "user:/alt/zwei.txt", "/alt/zwei.txt", "zwei.txt" } };
     k.p->zustandsMeldung = "Die Datei gibt es nicht: zwei.wav";
@@ -235,7 +235,7 @@ TEST (FehlendeOneShots, GefundeneWerdenGeladenUndGespeichert)
     ASSERT_EQ (bericht.fehlendeOneShots.size(), 2u);
     EXPECT_EQ (bericht.fehlendeOneShots[0].slot, 4);
     EXPECT_EQ (bericht.fehlendeOneShots[1].slot, 5);
-    ASSERT_EQ (k.p->fehlendeOneShots.size(), 2u);
+    ASSERT_EQ (k.p->fehlendeSamples.size(), 2u);
     ASSERT_EQ (k.p->schnappschussLesen()->fehlend.size(), 2u);
     EXPECT_EQ (k.p->schnappschussLesen()->fehlend[0].slot, 4);
     // Something is still missing: the message stays.
@@ -261,20 +261,20 @@ TEST (FehlendeOneShots, GefundeneWerdenGeladenUndGespeichert)
 TEST (FehlendeOneShots, VergessenNimmtNurDenPlatzUndDieEbeneDesPresets)
 {
     KlangAufbau k;
-    k.p->fehlendeOneShots = { { 1, "a", "", "a.wav" }, { 3, "c", "", "c.wav" }, { 4, "d", "", "d.wav" }, { 3, "c2", "", "c2.wav" } };
+    k.p->fehlendeSamples = { { 1, "a", "", "a.wav" }, { 3, "c", "", "c.wav" }, { 4, "d", "", "d.wav" }, { 3, "c2", "", "c2.wav" } };
     std::vector<kvo::preset::EbeneAudio> ebenen { ebene ("gewaehlt", 1, 110.0f) };
     k.p->presetEbenenVerteilen (ebenen);
     k.p->fehlendesSampleVergessen (2);
-    ASSERT_EQ (k.p->fehlendeOneShots.size(), 2u);
-    EXPECT_EQ (k.p->fehlendeOneShots[0].slot, 1);
-    EXPECT_EQ (k.p->fehlendeOneShots[1].slot, 4);
+    ASSERT_EQ (k.p->fehlendeSamples.size(), 2u);
+    EXPECT_EQ (k.p->fehlendeSamples[0].slot, 1);
+    EXPECT_EQ (k.p->fehlendeSamples[1].slot, 4);
     EXPECT_EQ (k.p->presetEbene, nullptr);
     EXPECT_EQ (k.p->schnappschussLesen()->fehlend.size(), 2u);
 
     // A slot load forgets its slot too, as does the load of a missing one-shot's slot.
     k.laden (3, k.datei ("d.wav"));
-    ASSERT_EQ (k.p->fehlendeOneShots.size(), 1u);
-    EXPECT_EQ (k.p->fehlendeOneShots[0].slot, 1);
+    ASSERT_EQ (k.p->fehlendeSamples.size(), 1u);
+    EXPECT_EQ (k.p->fehlendeSamples[0].slot, 1);
 }
 
 TEST (PresetSchnappschuss, LadenUndMerkenNimmtDieDateiInDieBibliothek)

@@ -302,8 +302,14 @@ TEST (Wuerfel, PresetInitAllesAufVorgabe)
     p.gainSetzen (5.0f);
     p.wuerfeln (true);
     ASSERT_TRUE (p.wuerfelZustand.vorhanden);
+    p.presetDateiSetzen (wurzel.wurzel.getChildFile ("alt.vorna").getFullPathName());
+    p.rezepteBaum.appendChild (juce::ValueTree ("R"), nullptr);
+    const int generation = p.zustandsGeneration.load();
 
     p.presetInit();
+    EXPECT_TRUE (p.presetDatei().isEmpty());
+    EXPECT_EQ (p.rezepteBaum.getNumChildren(), 0);
+    EXPECT_EQ (p.zustandsGeneration.load(), generation + 1) << "the editors republish everything";
     for (auto* roh : p.getParameters())
     {
         auto* mitId = dynamic_cast<juce::RangedAudioParameter*> (roh);
