@@ -4,6 +4,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dive/Tauchgang.h"
 
+#include "content/BaumWerte.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -23,99 +25,11 @@ const juce::Identifier idAktuell ("aktuell"), idRichtung ("richtung"), idBeste (
 
 juce::String saatText (std::uint32_t saat) { return juce::String (static_cast<juce::uint64> (saat)); }
 
-/** The leading whole number of a text (sign, digits), modulo 2^64: JUCE's own reading overflows. */
-juce::uint64 ganzzahlText (const juce::String& t)
-{
-    auto p = t.getCharPointer();
-    const bool minus = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    juce::uint64 n = 0;
-    while (*p >= '0' && *p <= '9')
-        n = n * 10u + static_cast<juce::uint64> (*p++ - '0');
-    return minus ? 0u - n : n;
-}
+using kvo::baum::ganz;
+using kvo::baum::wahr;
+using kvo::baum::zahl;
 
-/** A value as a double; JUCE's reading of a text overflows an int on a long exponent, which is
-    taken here as no number. */
-double alsZahl (const juce::var& w)
-{
-    if (w.isString())
-    {
-        const auto t = w.toString();
-        const int e = t.indexOfAnyOf ("eE");
-        if (e >= 0)
-        {
-            auto p = t.getCharPointer() + (size_t) (e + 1);
-            if (*p == '-' || *p == '+')
-                ++p;
-            int ziffern = 0;
-            while (*p >= '0' && *p <= '9' && ziffern <= 4)
-            {
-                ++p;
-                ++ziffern;
-            }
-            if (ziffern > 4)
-                return std::numeric_limits<double>::quiet_NaN();
-        }
-    }
-    return static_cast<double> (w);
-}
-
-int ganz (const juce::ValueTree& v, const juce::Identifier& id, int vorgabe, int min, int max)
-{
-    const auto& w = v.getProperty (id);
-    if (w.isVoid() || w.isArray() || w.isObject() || w.isBinaryData() || w.isMethod())
-        return vorgabe;
-    // Through a double so that huge values clamp instead of wrapping.
-    const double d = alsZahl (w);
-    if (! std::isfinite (d))
-        return vorgabe;
-    return static_cast<int> (std::clamp (d, static_cast<double> (min), static_cast<double> (max)));
-}
-
-double zahl (const juce::ValueTree& v, const juce::Identifier& id, double vorgabe, double min, double max)
-{
-    const auto& w = v.getProperty (id);
-    if (w.isVoid() || w.isArray() || w.isObject() || w.isBinaryData() || w.isMethod())
-        return vorgabe;
-    const double d = alsZahl (w);
-    return std::isfinite (d) ? std::clamp (d, min, max) : vorgabe;
-}
-
-bool wahr (const juce::ValueTree& v, const juce::Identifier& id, bool vorgabe)
-{
-    const auto& w = v.getProperty (id);
-    if (w.isVoid() || w.isArray() || w.isObject() || w.isBinaryData() || w.isMethod())
-        return vorgabe;
-    // JUCE reads a text's whole number with an int that overflows on long digit runs.
-    if (w.isString())
-    {
-        const auto t = w.toString().trim();
-        if (t.equalsIgnoreCase ("true") || t.equalsIgnoreCase ("yes"))
-            return true;
-        return ganzzahlText (t) != 0;
-    }
-    return static_cast<bool> (w);
-}
-
-/** "saat" is written unsigned; any 64-bit reading keeps its low 32 bits. */
-std::uint32_t saatVon (const juce::ValueTree& v, std::uint32_t vorgabe)
-{
-    const auto& w = v.getProperty (idSaat);
-    if (w.isVoid() || w.isArray() || w.isObject() || w.isBinaryData() || w.isMethod())
-        return vorgabe;
-    // A tree built in code may hold a double: JUCE's text of a NaN or a huge one is undefined.
-    if (w.isDouble())
-    {
-        const double d = static_cast<double> (w);
-        if (! std::isfinite (d))
-            return vorgabe;
-        constexpr double grenze = 9.2e18;
-        return static_cast<std::uint32_t> (static_cast<juce::uint64> (static_cast<juce::int64> (std::clamp (d, -grenze, grenze))));
-    }
-    return static_cast<std::uint32_t> (ganzzahlText (w.toString().trim()));
-}
+std::uint32_t saatVon (const juce::ValueTree& v, std::uint32_t vorgabe) { return kvo::baum::saatVon (v, idSaat, vorgabe); }
 
 constexpr int maxInt = std::numeric_limits<int>::max();
 } // namespace

@@ -77,6 +77,7 @@ void PlatzFeld::entfernen()
     prozessor.leereAnfrageEinreihen();
     prozessor.oneShots.leeren (platz, true);
     prozessor.ladeEbenenInStimmen();
+    prozessor.fehlendesSampleVergessen (platz);
     if (statusMeldung)
         statusMeldung ({});
 }

@@ -1,9 +1,14 @@
 // Host state with hostile bytes: the block a host hands back to setStateInformation. Whatever is
 // accepted, written again the way the processor writes its state, must be accepted, and from then
-// on save and restore must not change it (JUCE's lenient parser may tidy the first reading).
+// on save and restore must not change it (JUCE's lenient parser may tidy the first reading). The
+// preset node's reader takes the tree as it comes and keeps its values within their ranges.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/OneShotBibliothek.h"
+#include "content/PresetZustand.h"
+#include "content/Rezepte.h"
 #include "fuzz/Bytes.h"
+
+#include <set>
 
 namespace
 {
@@ -37,5 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t n)
     const auto zweite = neuGeschrieben (*erste);
     if (zweite == nullptr || zweite->toString() != erste->toString())
         fuzz::fehler ("saved and restored state changes again");
+
+    const auto zustand = juce::ValueTree::fromXml (*xml);
+    const auto lesung = kvo::preset::zustandsKnotenLesen (zustand, [] (int platz) { return platz == 1; });
+    if (! (lesung.gesamtLautDb >= -60.0f && lesung.gesamtLautDb <= 0.0f) || lesung.fensterBreite < 0 || lesung.schloss[3])
+        fuzz::fehler ("a preset node value out of its range");
+    for (const auto& f : lesung.fehlend)
+        if (f.slot < 1 || f.slot > 5 || f.slot == 2)
+            fuzz::fehler ("a missing one-shot of no slot or of a filled one");
+    for (const auto& s : lesung.spuren)
+        if (s.track < 0 || s.track > 4)
+            fuzz::fehler ("a track level of no track");
+
+    juce::ValueTree rezepte ("Rezepte");
+    kvo::preset::rezepteMerken (rezepte, lesung.motor.getChildWithName ("Rezepte"));
+    std::set<juce::String> schluessel;
+    for (const auto& r : rezepte)
+        if (! kvo::preset::rezeptGueltig (r) || ! schluessel.insert (kvo::preset::rezeptSchluessel (r)).second)
+            fuzz::fehler ("an invalid or repeated recipe was merged");
     return 0;
 }

@@ -140,6 +140,8 @@ TesselAudioProcessor::TesselAudioProcessor()
 
     if (wrapperType == wrapperType_Standalone && juce::JUCEApplicationBase::isStandaloneApp())
         sigterm = std::make_unique<BeendenBeiSigterm>();
+    // A host may save before anything happened: the writer always finds a published picture.
+    schnappschussBauen();
     weckdienst.startTimer (10);
 }
 
@@ -153,6 +155,7 @@ TesselAudioProcessor::~TesselAudioProcessor()
     tauchgang.umgebung = nullptr;
     tauchgang.meldeKlang = nullptr;
     tauchgang.angebot = nullptr;
+    vorladePoolBeenden();
     cancelPendingUpdate();
 }
 
@@ -170,25 +173,6 @@ juce::AudioProcessorEditor* TesselAudioProcessor::createEditor()
     if (webView2Verfuegbar())
         return new VornaWebEditor (*this);
     return new TesselAudioProcessorEditor (*this);
-}
-
-void TesselAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    const auto kopie = parameter.copyState();
-    if (auto xml = kopie.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void TesselAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    // Foreign or damaged state is ignored whole; the running state stays.
-    const auto xml = kvo::bib::xmlAusBinaerSicher (data, sizeInBytes, 64);
-    if (xml == nullptr || ! xml->hasTagName (parameter.state.getType()))
-        return;
-    const auto baum = juce::ValueTree::fromXml (*xml);
-    if (! baum.isValid())
-        return;
-    parameter.replaceState (baum);
 }
 
 bool TesselAudioProcessor::istSamplerModus() const

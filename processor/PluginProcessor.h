@@ -7,9 +7,13 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "Kern/Rezept/MotorWerte.h"
@@ -23,12 +27,15 @@
 #include "content/DatenOrdner.h"
 #include "content/OneShotPlaetze.h"
 #include "content/PresetInhalt.h"
+#include "content/PresetPool.h"
+#include "content/PresetZustand.h"
 #include "dive/SyncDehnung.h"
 #include "dive/Tauchgang.h"
 #include "dive/Umgebung.h"
 #include "session/HoerEinstellungen.h"
 #include "session/HoerProtokoll.h"
 #include "session/HoerWiederholung.h"
+#include "session/NutzerEbenenIndex.h"
 
 class BeendenBeiSigterm;
 namespace kvo::bib
@@ -208,6 +215,39 @@ public:
     /** TESSEL_RR: round robin is off only for the exact text "0". */
     static bool rundumAusUmgebung();
 
+    // ---- Preset node, project level files and engine tree (ProzessorPresetZustand.cpp, ProzessorRekursion.cpp)
+    using PresetSchnappschuss = kvo::preset::PresetSchnappschuss;
+    /** Puts a fresh "VORNA_PRESET" node from `bild` (none: an empty node) into the state tree,
+        replacing an older one. Reads only its arguments, the window width and the master volume
+        (atomics) and writes project level files: safe on the thread the host saves on. */
+    void presetZustandSpeichern (juce::ValueTree& zustand, std::shared_ptr<const PresetSchnappschuss> bild) const;
+    /** Resets the preset side and restores it from the tree's "VORNA_PRESET" node, then applies
+        its engine tree; problems are appended to zustandsMeldung. Message thread. */
+    void presetZustandLaden (const juce::ValueTree& zustand);
+    /** Stores the audio as a project level file below the data root; its full path, or empty
+        when nothing was stored. `pruefwert` always receives the audio's checksum. Any thread. */
+    static juce::String projektEbeneSpeichern (const juce::AudioBuffer<float>& audio, double rate, std::uint32_t& pruefwert);
+    /** Appends a line to zustandsMeldung, after "  |  " when it holds one already. */
+    void zustandsMeldungAnhaengen (const juce::String& text);
+
+    /** The engine tree "Rekursion": where the dive stands, creature seed, pool references, the
+        dive's history and the recipes. Message thread. */
+    juce::ValueTree rekursionBauen() const;
+    /** Applies an engine tree (may be invalid); after the preset layers are set. Message thread. */
+    void rekursionLaden (const juce::ValueTree& rekursion);
+    /** The recipes of the current levels (tracks, the dive's archive), topped up to 24 from the
+        loaded preset's recipes, highest level first. */
+    juce::ValueTree rezepteBauen() const;
+    /** Merges the recipes stored in an XML file (a preset) into rezepteBaum, keys not yet held. */
+    void rezepteAusDateiMerken (const juce::File& datei);
+    /** Fills the two pool zones from the user-level index: saved references first, then levels of
+        other presets drawn at random. Message thread. */
+    void poolEbenenLaden();
+    /** One draw of the pool's 48-bit generator: an index below anzahl (at least 1). */
+    static int poolZiehen (std::uint64_t& zustand, int anzahl) noexcept;
+    /** The user-level index, built first when it is not. Message thread. */
+    const std::vector<kvo::preset::NutzerEbene>& nutzerEbenenIndex();
+
     // ---- Listening session (ProzessorSitzung.cpp), message thread ------------------------------
     /** Switches the session off from any state; the page's switch never turns it on. */
     void hoerSessionBeenden();
@@ -247,6 +287,85 @@ public:
     /** The offer callback's body: logs the offer the dive presents. */
     void angebotLoggen();
 
+    // ---- Preset snapshot, change tracking, host state (ProzessorSchnappschuss.cpp, ProzessorZustand.cpp) ----
+    /** What a save would store at this moment. Built on the message thread, never changed once
+        published; the host-state writer reads it from whatever thread the host saves on. */
+    struct PresetSchnappschuss
+    {
+        struct Favorit
+        {
+            tvn::Klang audio;
+            double rate = 48000.0;
+            int nummer = 0;
+            std::uint32_t saat = 0;
+            int vorschlag = 0;
+        };
+        struct Spur
+        {
+            int spur = 0;
+            int nummer = 0;
+            std::uint32_t saat = 0;
+            int vorschlag = 0;
+            double rate = 48000.0;
+            tvn::Klang audio;
+        };
+
+        juce::String preset;      // current preset file, full path; empty when none
+        juce::String ebeneDatei;  // the chosen level's file in the preset's audio folder
+        std::uint32_t pruefwert = 0;
+        int nummer = 0;
+        std::uint32_t saat = 0;
+        int vorschlag = 0;
+        std::vector<kvo::preset::SampleVerweis> fehlend;
+        tvn::Klang audio;         // the chosen level's sound when no file names it; null when none
+        double rate = 48000.0;
+        std::vector<Favorit> favoriten;
+        std::vector<Spur> spuren;
+        juce::ValueTree rekursion; // the engine tree (a copy of its own); invalid when none
+        int schloss = 0;           // bits 0..4: level, mode, fx, mix, shots
+
+        // What the host-state writer needs of the live state, as the message thread last saw it.
+        std::vector<juce::ValueTree> nebenBaeume; // copies of the parameter state's other children ("Spuren")
+        bool keinPreset = true;
+        bool veraendertOhneParameter = false;     // flag, slot signature or level differ from the baseline
+        std::shared_ptr<const std::vector<float>> basisWerte;
+    };
+
+    /** Rebuilds and publishes the snapshot; message thread. */
+    void schnappschussBauen();
+    /** Republishes the current snapshot with fresh tracks tree and change state (cheap); message thread. */
+    void schnappschussAuffrischen();
+    /** The published snapshot (null before the first build); any thread. */
+    std::shared_ptr<const PresetSchnappschuss> schnappschussLesen() const { return schnappschuss.lade(); }
+    void presetDateiSetzen (const juce::String& pfad);
+    juce::String presetDatei() const { return presetDateiPfad; }
+    /** The current preset file's name without extension; empty without one. */
+    juce::String presetName() const;
+    void presetEbeneVergessen();
+    /** Takes the layers of a loaded preset (the vector is emptied). */
+    void presetEbenenVerteilen (std::vector<kvo::preset::EbeneAudio>& ebenen);
+    /** The layers a preset save stores: the chosen one, the tracks, the favourites. */
+    std::vector<kvo::preset::EbeneAudio> zustandsEbenen();
+    /** Loads the missing one-shots of the last load report found below `ordner`; how many loaded. */
+    int fehlendeOneShotsSuchen (const juce::File& ordner);
+    /** Forgets that slot 0..4 is missing (it got new content or was emptied). */
+    void fehlendesSampleVergessen (int platz);
+    /** Stores the change baseline. */
+    void parameterMerken();
+    /** The change test: live on the message thread, from the published snapshot elsewhere. */
+    bool istPresetVeraendert();
+    /** The change test against a published snapshot; any thread. */
+    bool istPresetVeraendert (const PresetSchnappschuss& bild) const;
+    /** Sets the preset-changed flag when a preset file is current. */
+    void markierePresetVeraendert();
+    /** The slot and track-settings part of the baseline. */
+    juce::String slotSignatur() const;
+    /** Drops the pending preview buffer, loads the slot and adds the file to the library. */
+    bool platzLadenUndMerken (const juce::File& datei, int platz, juce::String& meldung);
+    void vorhoerPufferVerwerfen();
+    /** Applies restores that other threads handed over, in order; message thread. */
+    void wartendeZustaendeAnwenden();
+
     // ---- Sound hand-over (ProzessorKlaenge.cpp), message thread -----------------------------
     /** Loads the file into one-shot slot 0..4 and has the voices follow; false with the loader's
         text in `fehler`, the slot set and the voices as they were. */
@@ -285,6 +404,36 @@ public:
     void quelleBauen();
     /** Per slot its file path or "-", each followed by "|". */
     juce::String slotDateienText() const;
+
+    // ---- One-shot preload and preview (ProzessorVorladen.cpp), message thread -------------------
+    /** What a preload job hands back: per prepared file its cache key and one-shot. */
+    using Vorgeladene = std::vector<std::pair<juce::String, kvo::OneShot>>;
+    /** Decodes and prepares the preset's one-shots that the slot cache lacks on the preload pool;
+        returns at once. Nothing to do leaves vorladeAuftrag as it was. */
+    void vorladen (const juce::File& presetDatei);
+    /** Queues one read of every file in the preset's layer-audio folder; returns at once. */
+    void ebenenDateienVorlesen (const juce::File& presetDatei);
+    /** A finished job's results into the slot cache; nothing once the processor is going. */
+    static void vorgeladeneUebernehmen (TesselAudioProcessor* prozessor, const std::shared_ptr<std::atomic<bool>>& token,
+                                        int generation, Vorgeladene& ergebnisse);
+    /** True while a queued preload has not been taken over. */
+    bool vorladenLaeuft() const noexcept { return vorladeFertig < vorladeAuftrag; }
+    /** Plays the file once, cut to 1.6 s, through preview player B; `platz` is the slot it would
+        go into (0..4, else the first free one). False with the loader's text in `fehler`. */
+    bool oneShotVorhoeren (const juce::File& datei, juce::String& fehler, int platz);
+    /** The preload pool, made on first use. */
+    juce::ThreadPool& vorladePoolHolen();
+    bool vorladePoolDa() const noexcept { return vorladePool != nullptr; }
+    /** Removes every job (running ones are told to stop, waited for up to 8000 ms) and ends the
+        pool; the destructor's step. */
+    void vorladePoolBeenden();
+
+    // ---- Preset load and save (ProzessorPreset.cpp), message thread ------------------------------
+    /** A ".vorna" file into the running instrument. A file that fails in the reader changes
+        nothing but the last load report. */
+    kvo::preset::LadeBericht presetLaden (const juce::File& datei);
+    /** The running instrument into a ".vorna" file; factory and expansion folders are refused. */
+    kvo::preset::SpeicherBericht presetSpeichern (const juce::File& ziel, const kvo::preset::Meta& meta, bool ueberschreiben);
 
     // ---- New-sound handler and track settings (session/) -----------------------------------
     /** The dive's new-sound callback: voice slot 0, slices, granular source and zones follow
@@ -374,6 +523,10 @@ public:
     int wiederholtesAngebot = 0;
     int wiederholteEbene = 0;
     kvo::OneShotPlaetze vorhoerPlaetze;
+    // ---- preload (ProzessorVorladen.cpp) ----
+    /** Generation of the last preload queued and the highest one taken over; both only grow. */
+    int vorladeAuftrag = 0;
+    int vorladeFertig = 0;
     std::atomic<double> aktuellesTempo { 120.0 };
     juce::Random zufall;
     std::shared_ptr<std::atomic<bool>> lebt = std::make_shared<std::atomic<bool>> (true);
@@ -507,6 +660,39 @@ public:
         preset's saved audio. */
     int presetEbeneNummer = -1;
     bool presetEbeneGespeichert = false;
+    // ---- Preset snapshot, change tracking, host state (ProzessorSchnappschuss.cpp, ProzessorZustand.cpp) ----
+    /** The current preset file (full path, empty when none). */
+    juce::String presetDateiPfad;
+    /** One-shots of the preset that are not loaded; slots count from 1. */
+    std::vector<kvo::preset::SampleVerweis> fehlendeSamples;
+    /** Favourite and track levels of the preset or host state, waiting for the dive. */
+    std::vector<kvo::preset::EbeneAudio> presetFavoriten, presetSpuren;
+    kvo::preset::LadeBericht letzterLadeBericht;
+    /** The preset-changed flag (forced "changed"). */
+    bool presetVeraendert = false;
+    /** The randomiser locks (the mix lock is never kept). */
+    bool wuerfelSchlossEbene = false, wuerfelSchlossModus = false, wuerfelSchlossFx = false, wuerfelSchlossShots = false;
+    /** Window width for the editor, 0 = unknown. */
+    std::atomic<int> fensterBreite { 0 };
+    /** Rises after every restore; the editor republishes everything when it changes. */
+    std::atomic<int> zustandsGeneration { 0 };
+    /** The change baseline. */
+    struct ParameterBasis
+    {
+        std::shared_ptr<const std::vector<float>> werte = std::make_shared<const std::vector<float>>();
+        int nummer = -1;
+        std::uint32_t saat = 0;
+        int vorschlag = 0;
+        int drucke = 0;
+        juce::String signatur;
+    } parameterBasis;
+    kvo::Veroeffentlicht<PresetSchnappschuss> schnappschuss;
+    /** Restores handed over by other threads, oldest first; the newest is what a save returns meanwhile. */
+    std::mutex zustandsSperre;
+    std::deque<juce::MemoryBlock> wartendeZustaende;
+    /** The chosen layer's checksum, kept while that layer stays. */
+    std::weak_ptr<const kvo::preset::EbeneAudio> pruefwertVon;
+    std::uint32_t pruefwertWert = 0;
     struct FavoritSpuren
     {
         int ebene = 0;
@@ -542,6 +728,32 @@ public:
         int schluessel = 0;
     };
     std::array<PoolZone, 2> poolZonen {};
+
+    // ---- Preset node and engine tree (ProzessorPresetZustand.cpp, ProzessorRekursion.cpp) ----
+    /** The current preset file, full path; empty when none. */
+    juce::String aktuellePresetDatei;
+    /** One-shots of the preset that are not loaded. */
+    std::vector<kvo::preset::SampleVerweis> fehlendeOneShots;
+    /** Favourite and track levels of a preset or host state waiting for the dive. */
+    std::vector<kvo::preset::EbeneAudio> behalteneFavoriten, behalteneSpuren;
+    /** The randomiser locks: level, mode, fx, mix, shots. */
+    std::array<bool, 5> schloesser {};
+    std::atomic<int> fensterBreite { 0 };
+    /** The creature's seed, 0..99999 (0: none). */
+    std::atomic<int> kobbelSaat { 0 };
+    /** Recipes that came with the loaded preset file. */
+    juce::ValueTree rezepteBaum { "Rezepte" };
+    struct PoolVerweis
+    {
+        juce::String text; // the preset the level comes from
+        int ebene = 0;
+        std::uint32_t schluessel = 0;
+    };
+    std::array<PoolVerweis, 2> poolVerweise {};
+    std::atomic<bool> poolNeuLaden { false };
+    /** State of the 48-bit generator that draws pool levels. */
+    std::uint64_t poolZufall = static_cast<std::uint64_t> (juce::Time::getHighResolutionTicks());
+    NutzerEbenenIndex nutzerIndex;
     int vorhoerZone = -1;
     struct StimmMerker
     {
@@ -558,6 +770,18 @@ public:
     } quellSignatur;
 
 private:
+    // ---- Preset snapshot and host state (ProzessorSchnappschuss.cpp, ProzessorZustand.cpp) ----
+    /** Adds the live tracks tree and change state, then publishes. */
+    void schnappschussVeroeffentlichen (std::shared_ptr<PresetSchnappschuss> s);
+    /** The current level and the print backups are as at the baseline. */
+    bool ebeneWieBasis() const;
+    /** Any parameter moved more than 1e-6 (normalised) from `basis`; any thread. */
+    bool parameterVeraendert (const std::vector<float>& basis) const;
+    /** The slot part of a slot load: analysed and published, the voices left alone. */
+    bool oneShotLaden (const juce::File& datei, juce::String& fehler, int slot);
+    /** The restore itself, on the message thread, from a checked tree. */
+    void zustandAnwenden (const juce::ValueTree& baum);
+
     void vorigesAngebotMerken();
     void grundLoggen (int angebot, int variante);
     void tiefeNeuPruefen();
@@ -618,6 +842,10 @@ private:
         TesselAudioProcessor& prozessor;
     };
 
+    // ---- preload pool (ProzessorVorladen.cpp) ----
+    // One thread "VORNA Vorladen", made on first use. Destroyed before the slot sets and the
+    // token its jobs touch; the destructor empties it first.
+    std::unique_ptr<juce::ThreadPool> vorladePool;
     std::atomic<bool> updateAngefordert { false };
     // Only in the stand-alone program: SIGTERM closes it like its close button.
     std::unique_ptr<BeendenBeiSigterm> sigterm;

@@ -45,7 +45,7 @@ bool hatAudio (const kvo::OneShot& o)
 }
 } // namespace
 
-bool TesselAudioProcessor::platzLaden (const juce::File& datei, juce::String& fehler, int slot)
+bool TesselAudioProcessor::oneShotLaden (const juce::File& datei, juce::String& fehler, int slot)
 {
     const bool entrauschen = rezept.entrauschenAn >= 0.5f;
     if (entrauschen != oneShots.rauschMinderung)
@@ -53,10 +53,16 @@ bool TesselAudioProcessor::platzLaden (const juce::File& datei, juce::String& fe
         oneShots.rauschMinderung = entrauschen;
         oneShots.allesAnalysieren();
     }
-    if (! oneShots.laden (slot, datei, formate, fehler, true))
+    return oneShots.laden (slot, datei, formate, fehler, true);
+}
+
+bool TesselAudioProcessor::platzLaden (const juce::File& datei, juce::String& fehler, int slot)
+{
+    if (! oneShotLaden (datei, fehler, slot))
         return false;
     ladeEbenenInStimmen();
     durchlaufBeginnen (slot);
+    fehlendesSampleVergessen (slot);
     return true;
 }
 
@@ -260,6 +266,8 @@ void TesselAudioProcessor::handleAsyncUpdate()
         bereitenNachholen();
     if (stimmenNeuLaden.exchange (false, std::memory_order_acq_rel))
         ladeEbenenInStimmen();
+    if (poolNeuLaden.exchange (false, std::memory_order_acq_rel))
+        poolEbenenLaden();
     if (blendAnfrage.exchange (false, std::memory_order_acq_rel))
         blendSpurenNeuBauen();
     if (granularWechsel.exchange (false, std::memory_order_acq_rel) && istGranularModus()

@@ -123,6 +123,7 @@ void TesselAudioProcessor::naechsterDurchlauf()
         if (hatKlang (oneShots.platz (platz)))
         {
             oneShots.leeren (platz, true);
+            fehlendesSampleVergessen (platz);
             ladeEbenenInStimmen();
         }
 

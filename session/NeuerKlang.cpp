@@ -67,4 +67,8 @@ void TesselAudioProcessor::beiNeuemKlang()
         const Zeitlog::Messung m ("beiNeuemKlang.zonen");
         zonenBauen (true);
     }
+    {
+        const Zeitlog::Messung m ("beiNeuemKlang.preset");
+        schnappschussBauen();
+    }
 }

@@ -334,9 +334,9 @@ void Bruecke::beiFensterZiehen (const juce::var&)
         rueckrufe.fensterZiehen();
 }
 
-// ---- what the processor does not keep yet --------------------------------------------------
+int Bruecke::zustandsGeneration() const { return prozessor->zustandsGeneration.load (std::memory_order_acquire); }
 
-int Bruecke::zustandsGeneration() const { return 0; }
+// ---- what the processor does not keep yet --------------------------------------------------
 
 bool Bruecke::druckLaeuft() const { return druckLaeuftAbfrage && druckLaeuftAbfrage(); }
 } // namespace kvo::web

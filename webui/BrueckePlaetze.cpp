@@ -43,11 +43,25 @@ void Bruecke::oneShotLaden (const juce::var& event)
         platzLaden (it->second, index);
 }
 
-// The processor has no one-shot preview yet: only stopping works from here.
+// A library sound plays once through the one-shot preview; without a name the previews stop.
 void Bruecke::oneShotVorhoeren (const juce::var& event)
 {
-    if (feldText (event, "name").isEmpty())
+    const auto name = feldText (event, "name");
+    if (name.isEmpty())
+    {
         prozessor->leereAnfrageEinreihen();
+        prozessor->ausgabe.vorhoerSchacht.wartendenPufferVerwerfen();
+        return;
+    }
+    const auto it = bibliothekIndex.find (bibliothekSchluessel (feldText (event, "quelle"), feldText (event, "kategorie"), name));
+    if (it == bibliothekIndex.end())
+    {
+        hinweis ("Unknown one-shot: " + name);
+        return;
+    }
+    juce::String fehler;
+    if (! prozessor->oneShotVorhoeren (it->second, fehler, -1))
+        hinweis (fehler);
 }
 
 void Bruecke::platzGewaehlt (const juce::var& event)
@@ -68,6 +82,7 @@ void Bruecke::oneShotEntfernen (const juce::var& event)
     {
         prozessor->oneShots.leeren (index, true);
         prozessor->ladeEbenenInStimmen();
+        prozessor->fehlendesSampleVergessen (index);
         saatErneuern();
     }
     vergiss ("slots");

@@ -13,7 +13,7 @@ namespace
 using testhilfe::KlangAufbau;
 
 // `ladungen` slot loads (every 97th empties the slot instead), with slice, blend and granular
-// rebuilds in between, while the audio thread plays notes under the allocation guard.
+// rebuilds and one-shot previews in between, while the audio thread plays notes under the allocation guard.
 void ladenWaehrendDerAudioThreadSpielt (int ladungen)
 {
     KlangAufbau a;
@@ -73,6 +73,11 @@ void ladenWaehrendDerAudioThreadSpielt (int ladungen)
         }
         if (n % 13 == 0)
             a.p->ladeGranularQuelle (n % 26 == 0);
+        // One-shot previews start, replace each other and stop while the callback plays them.
+        if (n % 17 == 0 && ! a.p->oneShotVorhoeren (dateien[(n / 17) % 3], fehler, -1))
+            ADD_FAILURE() << fehler;
+        if (n % 51 == 50)
+            a.p->ausgabe.vorhoerSchacht.wartendenPufferVerwerfen();
     }
     ende = true;
     audio.join();

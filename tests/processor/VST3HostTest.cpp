@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "content/OneShotTesthilfe.h"
 #include "processor/ParameterTabelle.h"
 #include "support/Messung.h"
+#include "support/Testsignale.h"
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
 
 #ifndef VORNA_VST3_BUNDLE
 #error "VORNA_VST3_BUNDLE must name the built bundle"
@@ -45,6 +49,38 @@ struct Bundle
         return d != nullptr ? lade (format, *d, 48000.0, 512) : nullptr;
     }
 };
+
+// The processor's own block inside the host's "VST3PluginState" wrapper, and the wrapper around
+// another block.
+juce::MemoryBlock eigenerBlock (const juce::MemoryBlock& host)
+{
+    juce::MemoryBlock block;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (host.getData(), static_cast<int> (host.getSize())))
+        if (const auto* k = xml->getChildByName ("IComponent"))
+            block.fromBase64Encoding (k->getAllSubText());
+    return block;
+}
+
+juce::MemoryBlock mitEigenemBlock (const juce::MemoryBlock& host, const juce::MemoryBlock& eigener)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (host.getData(), static_cast<int> (host.getSize()));
+    juce::MemoryBlock neu;
+    if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
+        return neu;
+    auto* k = xml->getChildByName ("IComponent");
+    k->deleteAllTextElements();
+    k->addTextElement (eigener.toBase64Encoding());
+    juce::AudioProcessor::copyXmlToBinary (*xml, neu);
+    return neu;
+}
+
+// A host that never opened an editor calls from a thread that is not the plug-in's message thread
+// (JUCE then runs one of its own): a restore arrives there a moment later.
+void warteBis (const std::function<bool()>& fertig)
+{
+    for (int i = 0; i < 500 && ! fertig(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
 } // namespace
 
 TEST (VST3Host, BeschreibungStimmt)
@@ -246,14 +282,120 @@ TEST (VST3Host, AlleEinundachtzigWerteUeberlebenDenZustand)
     ASSERT_NE (zweite, nullptr);
     zweite->setStateInformation (zustand.getData(), static_cast<int> (zustand.getSize()));
     // The plug-in holds each value snapped to its step; the host's cache of the first keeps it raw.
+    // A restore always switches multi on.
     const auto& wieder = zweite->getParameters();
+    const auto erwartet = [&] (int i) {
+        const auto& z = parametertabelle::zeilen[static_cast<std::size_t> (i)];
+        if (juce::String (z.id) == "smp_multi")
+            return 1.0f;
+        const juce::NormalisableRange<float> bereich (z.von, z.bis, z.schritt, z.schiefe);
+        return bereich.convertTo0to1 (bereich.snapToLegalValue (bereich.convertFrom0to1 (liste[i]->getValue())));
+    };
+    warteBis ([&] {
+        for (int i = 0; i < eigene; ++i)
+            if (std::abs (wieder[i]->getValue() - erwartet (i)) > 1.0e-5f)
+                return false;
+        return true;
+    });
     for (int i = 0; i < eigene; ++i)
     {
         const auto& z = parametertabelle::zeilen[static_cast<std::size_t> (i)];
-        const juce::NormalisableRange<float> bereich (z.von, z.bis, z.schritt, z.schiefe);
-        const float erwartet = bereich.convertTo0to1 (bereich.snapToLegalValue (bereich.convertFrom0to1 (liste[i]->getValue())));
-        EXPECT_NEAR (wieder[i]->getValue(), erwartet, 1.0e-5f) << z.id;
+        if (juce::String (z.id) == "smp_multi")
+        {
+            EXPECT_LT (liste[i]->getValue(), 0.5f);
+            EXPECT_EQ (wieder[i]->getValue(), 1.0f);
+            continue;
+        }
+        EXPECT_NEAR (wieder[i]->getValue(), erwartet (i), 1.0e-5f) << z.id;
         EXPECT_GT (std::abs (wieder[i]->getValue() - wieder[i]->getDefaultValue()), 1.0e-3f) << z.id;
     }
     erste->releaseResources();
+}
+
+TEST (VST3Host, PlaetzeUndSpurenUeberlebenDenZustand)
+{
+    Bundle bundle;
+    auto erste = bundle.instanz();
+    ASSERT_NE (erste, nullptr);
+    juce::MemoryBlock grund;
+    erste->getStateInformation (grund);
+    const auto eigener = eigenerBlock (grund);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (eigener.getData(), static_cast<int> (eigener.getSize()));
+    ASSERT_NE (xml, nullptr);
+    ASSERT_TRUE (xml->hasTagName ("TESSEL"));
+
+    // Five slots, the fourth one's file gone; five tracks with their settings and the gain.
+    testhilfe::TempOrdner ordner;
+    for (int n = 0; n < 5; ++n)
+    {
+        const auto datei = ordner.datei ("platz" + juce::String (n) + ".wav");
+        if (n != 3)
+        {
+            ASSERT_TRUE (testhilfe::schreibeAudio (datei, testhilfe::sinus (200.0 * (n + 1), 48000.0, 24000), 48000.0));
+        }
+        xml->setAttribute ("platz" + juce::String (n), datei.getFullPathName());
+    }
+    xml->deleteAllChildElementsWithTagName ("Spuren");
+    auto* spuren = xml->createNewChildElement ("Spuren");
+    spuren->setAttribute ("gain", 5.0);
+    for (int n = 0; n < 5; ++n)
+    {
+        auto* spur = spuren->createNewChildElement ("Spur" + juce::String (n));
+        spur->setAttribute ("rueck", n % 2);
+        spur->setAttribute ("loop", 1 - n % 2);
+        spur->setAttribute ("multi", -1);
+        spur->setAttribute ("von", 0.125 * n);
+        spur->setAttribute ("bis", 0.5 + 0.1 * n);
+        spur->setAttribute ("pan", -0.5 + 0.25 * n);
+        spur->setAttribute ("laut", -2.0 * n);
+        spur->setAttribute ("okt", n - 2);
+        spur->setAttribute ("mute", n == 1 ? 1 : 0);
+        spur->setAttribute ("solo", n == 4 ? 1 : 0);
+    }
+    juce::MemoryBlock neuerEigener;
+    juce::AudioProcessor::copyXmlToBinary (*xml, neuerEigener);
+    const auto zustand = mitEigenemBlock (grund, neuerEigener);
+
+    auto zweite = bundle.instanz();
+    ASSERT_NE (zweite, nullptr);
+    zweite->setStateInformation (zustand.getData(), static_cast<int> (zustand.getSize()));
+    std::unique_ptr<juce::XmlElement> neu;
+    const auto gespeichert = [&] {
+        juce::MemoryBlock b;
+        zweite->getStateInformation (b);
+        const auto e = eigenerBlock (b);
+        neu = juce::AudioProcessor::getXmlFromBinary (e.getData(), static_cast<int> (e.getSize()));
+        return b;
+    };
+    // Applied once the missing file's slot comes back empty.
+    warteBis ([&] {
+        gespeichert();
+        return neu != nullptr && neu->getStringAttribute ("platz3").isEmpty();
+    });
+    const auto wieder = gespeichert();
+    ASSERT_NE (neu, nullptr);
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ (neu->getStringAttribute ("platz" + juce::String (n)),
+                   n == 3 ? juce::String() : ordner.datei ("platz" + juce::String (n) + ".wav").getFullPathName())
+            << n;
+    const auto* spurenNeu = neu->getChildByName ("Spuren");
+    ASSERT_NE (spurenNeu, nullptr);
+    EXPECT_TRUE (spurenNeu->isEquivalentTo (spuren, false)) << spurenNeu->toString();
+    EXPECT_FALSE (neu->getBoolAttribute ("presetVeraendert", true));
+
+    // Garbage, a wrong magic number, a zero length and broken XML change nothing.
+    auto falscheMagie = neuerEigener;
+    static_cast<char*> (falscheMagie.getData())[0] ^= 0x01;
+    auto nullLaenge = neuerEigener;
+    std::memset (static_cast<char*> (nullLaenge.getData()) + 4, 0, 4);
+    auto kaputt = neuerEigener;
+    static_cast<char*> (kaputt.getData())[9] = '<';
+    const char muell[] = "kein Zustand";
+    for (const auto& f : { falscheMagie, nullLaenge, kaputt, juce::MemoryBlock (muell, sizeof (muell)) })
+    {
+        const auto block = mitEigenemBlock (grund, f);
+        zweite->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (gespeichert(), wieder);
 }

@@ -223,3 +223,38 @@ TEST (KlangMerkmale, WoerterUndGruppe)
         EXPECT_EQ (kvo::web::klangGruppe (f.hell, f.zupf, f.bewegung), f.gruppe) << f.hell << " " << f.zupf;
     }
 }
+
+// A library sound previews through preview player B without touching the slots; no name stops it.
+TEST_F (BrueckePlaetze, OneShotVorhoerenSpieltUndStoppt)
+{
+    const auto wav = wavBytes();
+    const auto datei = wurzel->wurzel.getChildFile ("Perc/hat.wav");
+    datei.getParentDirectory().createDirectory();
+    datei.replaceWithData (wav.getData(), wav.getSize());
+    bruecke->bibliothekIndex[kvo::web::Bruecke::bibliothekSchluessel ("nutzer", "PERC", "hat.wav")] = datei;
+    const auto block = [this] {
+        juce::AudioBuffer<float> b (2, 512);
+        b.clear();
+        prozessor->ausgabe.vorhoerSchacht.verarbeite (b, 1.0f);
+        return b.getMagnitude (0, 512);
+    };
+
+    seite (R"({"typ":"oneShotVorhoeren","name":"hat.wav","quelle":"nutzer","kategorie":"Perc"})");
+    EXPECT_EQ (hinweis(), "");
+    EXPECT_GT (block(), 0.01f);
+    EXPECT_EQ (prozessor->oneShots.anzeige()->anzahl, 0);
+
+    seite (R"({"typ":"oneShotVorhoeren"})");
+    for (int i = 0; i < 3; ++i)
+        block(); // the fade-out
+    EXPECT_EQ (block(), 0.0f);
+
+    seite (R"({"typ":"oneShotVorhoeren","name":"tom.wav","quelle":"nutzer","kategorie":"Perc"})");
+    EXPECT_EQ (hinweis(), "Unknown one-shot: tom.wav");
+    const auto kaputt = wurzel->wurzel.getChildFile ("kaputt.wav");
+    kaputt.replaceWithText ("kein Klang");
+    bruecke->bibliothekIndex[kvo::web::Bruecke::bibliothekSchluessel ("nutzer", "PERC", "kaputt.wav")] = kaputt;
+    seite (R"({"typ":"oneShotVorhoeren","name":"kaputt.wav","quelle":"nutzer","kategorie":"Perc"})");
+    EXPECT_TRUE (hinweis().contains ("kaputt.wav")) << hinweis();
+    EXPECT_EQ (block(), 0.0f);
+}

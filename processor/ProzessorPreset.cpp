@@ -1,0 +1,242 @@
+// Preset load and save on the processor: a ".vorna" file into the running instrument and back.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "processor/PluginProcessor.h"
+
+#include "Kern/Rezept/PlanerVokabeln.h"
+#include "Kern/Stimmen/Pufferpruefung.h"
+#include "content/OneShotBibliothek.h"
+#include "content/PresetDatei.h"
+#include "content/VerweisSuche.h"
+
+#include <algorithm>
+
+namespace
+{
+double jetztMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+// Clears a flag when the scope ends, on every path.
+struct FlaggeLoeschen
+{
+    std::atomic<bool>& flagge;
+    ~FlaggeLoeschen() { flagge.store (false, std::memory_order_release); }
+};
+
+const char* befundWort (int zustand)
+{
+    switch (zustand)
+    {
+        case kvo::KlangBefund::still: return "still";
+        case kvo::KlangBefund::gleichspannung: return "Gleichspannung";
+        default: return "nicht endlich";
+    }
+}
+} // namespace
+
+kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& datei)
+{
+    const double start = jetztMs();
+    kvo::preset::LadeBericht bericht;
+    // The audio callback drops note-ons until the load has ended, however it ends.
+    notenSperre.store (true, std::memory_order_release);
+    const FlaggeLoeschen sperre { notenSperre };
+
+    // The file is read and checked first: a file that fails changes nothing but the last report.
+    kvo::preset::PresetInhalt inhalt;
+    double t = jetztMs();
+    kvo::preset::lesen (bericht, datei, parameter, inhalt);
+    const double lesenMs = jetztMs() - t;
+    spurGainAnwenden();
+    stummSoloLaden();
+    if (! bericht.ok)
+    {
+        letzterLadeBericht = bericht;
+        return bericht;
+    }
+
+    t = jetztMs();
+    klangGeneration.fetch_add (1, std::memory_order_acq_rel);
+    const double zaehlerMs = jetztMs() - t;
+
+    const auto& tag = inhalt.meta.motor;
+    if (tag.isNotEmpty() && kvo::rek::leseMotorKennung (tag) != 30)
+        bericht.warnung = "levels from engine " + tag + " (now " + kvo::rek::motorKennung()
+                          + ") - they play unchanged, evolving uses the current engine";
+
+    // Quiet: both preview players stop.
+    leereAnfrageEinreihen();
+    vorhoerPufferVerwerfen();
+
+    t = jetztMs();
+    {
+        const bool vorher = neuerKlangGesperrt;
+        neuerKlangGesperrt = true;
+        tauchgang.setzeVerlaufZurueck();
+        neuerKlangGesperrt = vorher;
+    }
+    const double verlaufMs = jetztMs() - t;
+    presetEbeneNummer = -1;
+
+    // A layer that is silent, DC or not finite is reported and never played.
+    for (auto& e : inhalt.ebenen)
+    {
+        if (e.audio.getNumSamples() == 0)
+            continue;
+        const auto befund = kvo::pruefeKlang (e.audio, e.rate);
+        if (befund.zustand == kvo::KlangBefund::ok)
+            continue;
+        bericht.ebenenProbleme.add ("level " + juce::String (e.level) + " " + befundWort (befund.zustand));
+        e.audio.setSize (0, 0);
+    }
+
+    t = jetztMs();
+    presetEbenenVerteilen (inhalt.ebenen);
+    bericht.nachPresetGeladen = ebenenNamenBauen();
+    bericht.ebenenGeladen = static_cast<int> (presetFavoriten.size()) + (presetEbene != nullptr ? 1 : 0);
+    const double uebergabeMs = jetztMs() - t;
+
+    t = jetztMs();
+    auto& bib = bibliothek();
+    for (int i = 0; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
+        oneShots.leeren (i, false);
+    fehlendeSamples.clear();
+    for (const auto& verweis : inhalt.samples)
+    {
+        const auto fund = kvo::preset::verweisSuchen (verweis, bib);
+        if (! fund.gefunden)
+        {
+            bericht.fehlendeOneShots.push_back (
+                { verweis.slot, fund.name.isNotEmpty() ? fund.name : kvo::preset::nachschlageName (verweis), fund.erwartet });
+            fehlendeSamples.push_back (verweis);
+            continue;
+        }
+        const bool entrauschen = rezept.entrauschenAn >= 0.5f;
+        if (entrauschen != oneShots.rauschMinderung)
+        {
+            oneShots.rauschMinderung = entrauschen;
+            oneShots.allesAnalysieren();
+        }
+        juce::String fehler;
+        if (oneShots.laden (verweis.slot - 1, fund.datei, formate, fehler, false))
+        {
+            ++bericht.oneShotsGeladen;
+            if (fund.perAbsolutemPfad)
+                bericht.perAbsolutemPfad.add (fund.datei.getFileName());
+            if (fund.perDateiname)
+                bericht.perDateiname.add (fund.datei.getFileName());
+        }
+        else
+        {
+            bericht.fehlendeOneShots.push_back ({ verweis.slot, fund.datei.getFileName(), fehler });
+            fehlendeSamples.push_back (verweis);
+        }
+    }
+    const double oneShotMs = jetztMs() - t;
+
+    t = jetztMs();
+    oneShots.allesAnalysieren();
+    const double analyseMs = jetztMs() - t;
+
+    t = jetztMs();
+    const double motorMs = jetztMs() - t;
+
+    t = jetztMs();
+    ladeEbenenInStimmen();
+    const double stimmenMs = jetztMs() - t;
+
+    t = jetztMs();
+    presetDateiPfad = datei.getFullPathName();
+    schnappschussBauen();
+    const double schnappMs = jetztMs() - t;
+
+    const auto fehlend = bericht.fehlendeOneShots.size();
+    zustandsMeldung = fehlend == 0 ? juce::String()
+                                   : juce::String ((int) fehlend) + " one-shot(s) of preset \"" + inhalt.meta.name
+                                         + "\" missing - see PRESETS";
+
+    const double gesamt = jetztMs() - start;
+    const double zeiten[11] { gesamt,   lesenMs,   uebergabeMs, oneShotMs, std::max (0.0, gesamt - lesenMs - uebergabeMs - oneShotMs),
+                              zaehlerMs, verlaufMs, analyseMs,   motorMs,   stimmenMs,
+                              schnappMs };
+    std::copy (std::begin (zeiten), std::end (zeiten), std::begin (bericht.zeiten));
+
+    letzterLadeBericht = bericht;
+    presetVeraendert = false;
+    parameterMerken();
+    zustandsGeneration.fetch_add (1, std::memory_order_acq_rel);
+    return bericht;
+}
+
+kvo::preset::SpeicherBericht TesselAudioProcessor::presetSpeichern (const juce::File& ziel, const kvo::preset::Meta& meta,
+                                                                    bool ueberschreiben)
+{
+    kvo::preset::SpeicherBericht bericht;
+    leereAnfrageEinreihen();
+    vorhoerPufferVerwerfen();
+    if (presetOrdner().istWerk (ziel))
+    {
+        bericht.fehler = "Factory presets are read-only - use \"Save as\".";
+        return bericht;
+    }
+
+    kvo::preset::PresetInhalt inhalt;
+    inhalt.meta = meta;
+    inhalt.meta.motor = kvo::rek::motorKennung();
+
+    // A slot without a one-shot writes again what the last load missed for it.
+    auto& bib = bibliothek();
+    std::vector<kvo::preset::SampleVerweis> behalten;
+    for (int slot = 1; slot <= kvo::OneShotPlaetze::anzahlPlaetze; ++slot)
+    {
+        const auto& o = oneShots.platz (slot - 1);
+        if (o.roh.getNumSamples() > 0 && o.pfad.isNotEmpty())
+        {
+            const juce::File datei (o.pfad);
+            inhalt.samples.push_back (
+                { slot, kvo::preset::sampleVerweisFuer (datei, bib.werkOrdner, bib.ordnerListe()), o.pfad, datei.getFileName() });
+            continue;
+        }
+        for (const auto& s : fehlendeSamples)
+            if (s.slot == slot)
+            {
+                inhalt.samples.push_back (s);
+                behalten.push_back (s);
+            }
+    }
+
+    inhalt.ebenen = zustandsEbenen();
+    kvo::preset::schreiben (bericht, ziel, parameter, inhalt, "1.0.1", ueberschreiben);
+
+    // Kept references are counted as missing, not as outside the library.
+    for (const auto& s : behalten)
+    {
+        const auto name = kvo::preset::nachschlageName (s);
+        ++bericht.fehlend;
+        bericht.fehlendNamen.add (name);
+        if (s.ref.startsWith ("user:") && bericht.ausserhalb >= 1)
+        {
+            --bericht.ausserhalb;
+            bericht.ausserhalbNamen.remove (bericht.ausserhalbNamen.indexOf (s.name));
+        }
+    }
+    if (! bericht.ok)
+        return bericht;
+
+    presetDateiPfad = ziel.getFullPathName();
+    presetVeraendert = false;
+    for (const auto& e : inhalt.ebenen)
+        if (e.role == "gewaehlt" && e.audio.getNumSamples() > 0)
+        {
+            presetEbene = std::make_shared<const kvo::preset::EbeneAudio> (e);
+            break;
+        }
+    presetEbeneGespeichert = presetEbene != nullptr;
+    if (! tauchgang.levelListe.empty())
+    {
+        const auto& level = tauchgang.levelListe[static_cast<std::size_t> (tauchgang.aktuellerIndex)];
+        if (level.gedruckt != nullptr || (level.nr >= 1 && level.klang != nullptr))
+            presetEbeneNummer = level.id;
+    }
+    parameterMerken();
+    schnappschussBauen();
+    return bericht;
+}

@@ -1,0 +1,53 @@
+// The preset node of the host state on the processor, and the project level files.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "processor/PluginProcessor.h"
+
+#include "content/ProjektEbenen.h"
+
+juce::String TesselAudioProcessor::projektEbeneSpeichern (const juce::AudioBuffer<float>& audio, double rate,
+                                                          std::uint32_t& pruefwert)
+{
+    return kvo::preset::projektEbeneSpeichern (kvo::preset::projektEbenenOrdner(), audio, rate, pruefwert);
+}
+
+void TesselAudioProcessor::presetZustandSpeichern (juce::ValueTree& zustand, std::shared_ptr<const PresetSchnappschuss> bild) const
+{
+    const auto knoten = kvo::preset::zustandsKnotenBauen (bild.get(), fensterBreite.load (std::memory_order_acquire),
+                                                          (double) lautstaerkeDb.load (std::memory_order_relaxed),
+                                                          &TesselAudioProcessor::projektEbeneSpeichern);
+    kvo::preset::zustandsKnotenSetzen (zustand, knoten);
+}
+
+void TesselAudioProcessor::zustandsMeldungAnhaengen (const juce::String& text)
+{
+    zustandsMeldung = zustandsMeldung.isEmpty() ? text : zustandsMeldung + "  |  " + text;
+}
+
+void TesselAudioProcessor::presetZustandLaden (const juce::ValueTree& zustand)
+{
+    presetEbene = nullptr;
+    behalteneFavoriten.clear();
+    behalteneSpuren.clear();
+    fehlendeOneShots.clear();
+    aktuellePresetDatei = {};
+    presetEbeneGespeichert = false;
+    presetEbeneNummer = -1;
+    schloesser = {};
+
+    auto lesung = kvo::preset::zustandsKnotenLesen (zustand, [this] (int platz)
+                                                    { return oneShots.platz (platz).roh.getNumSamples() > 0; });
+    fehlendeOneShots = std::move (lesung.fehlend);
+    aktuellePresetDatei = lesung.preset;
+    presetEbene = std::move (lesung.gewaehlt);
+    presetEbeneGespeichert = presetEbene != nullptr && lesung.imPresetOrdner;
+    behalteneFavoriten = std::move (lesung.favoriten);
+    behalteneSpuren = std::move (lesung.spuren);
+    for (const auto& m : lesung.meldungen)
+        zustandsMeldungAnhaengen (m);
+
+    fensterBreite.exchange (lesung.fensterBreite, std::memory_order_acq_rel);
+    lautstaerkeDb.exchange (lesung.gesamtLautDb, std::memory_order_acq_rel);
+    schloesser = lesung.schloss;
+
+    rekursionLaden (lesung.motor);
+}

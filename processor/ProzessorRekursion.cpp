@@ -1,0 +1,280 @@
+// The engine tree "Rekursion" on the processor: where the dive stands, the creature seed, the pool
+// references, the history and the recipes; and the pool zones it brings back.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "processor/PluginProcessor.h"
+
+#include "content/BaumWerte.h"
+#include "content/PresetDatei.h"
+#include "content/Rezepte.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <set>
+
+namespace
+{
+const juce::Identifier idRekursion ("Rekursion"), idRezepte ("Rezepte"), idEbene ("ebene"), idSaat ("saat"),
+    idModus ("modus"), idVorschlag ("vorschlag"), idStrange ("strange"), idKobbelSaat ("kobbelSaat"),
+    idVerlauf ("Verlauf"), idGedruckt ("gedruckt");
+
+constexpr int hoechsteKobbelSaat = 99999;
+
+juce::Identifier chaosId (int n, const char* teil) { return juce::Identifier ("chaos" + juce::String (n) + teil); }
+
+/** Restores a flag on every way out, so the dive's announcements reach the voices again. */
+struct Sperre
+{
+    explicit Sperre (bool& f) : flagge (f), vorher (f) { flagge = true; }
+    ~Sperre() { flagge = vorher; }
+    bool& flagge;
+    const bool vorher;
+};
+} // namespace
+
+juce::ValueTree TesselAudioProcessor::rezepteBauen() const
+{
+    juce::ValueTree rezepte (idRezepte);
+    std::set<int> vonSpuren;
+    const auto markiert = [this] (int ebene)
+    {
+        const auto it = tauchgang.rezeptSpeicher.find (ebene);
+        return it != tauchgang.rezeptSpeicher.end() && it->second.markiert;
+    };
+
+    // The dive keeps no plan per track beside the track's own level: its layer's plan is it.
+    for (int t = 0; t < 5; ++t)
+    {
+        const auto& spur = tauchgang.spuren[(std::size_t) t];
+        if (! spur.aktiv || spur.level.ebene == nullptr)
+            continue;
+        const auto& plan = spur.level.ebene->plan;
+        rezepte.appendChild (kvo::preset::rezeptAusPlan (plan, t + 1, markiert (plan.ebene)), nullptr);
+        vonSpuren.insert (plan.ebene);
+    }
+
+    int besucht = 0;
+    for (auto it = tauchgang.rezeptSpeicher.rbegin(); it != tauchgang.rezeptSpeicher.rend(); ++it)
+    {
+        const bool genommen = besucht++ < 9 || it->second.markiert;
+        if (! genommen || vonSpuren.count (it->first) > 0)
+            continue;
+        rezepte.addChild (kvo::preset::rezeptAusPlan (it->second.plan, 0, it->second.markiert), 0, nullptr);
+    }
+
+    kvo::preset::rezepteAuffuellen (rezepte, rezepteBaum);
+    return rezepte;
+}
+
+void TesselAudioProcessor::rezepteAusDateiMerken (const juce::File& datei)
+{
+    if (! datei.existsAsFile())
+        return;
+    const auto xml = kvo::preset::presetXmlLesen (datei);
+    if (xml == nullptr)
+        return;
+    const juce::XmlElement* element = xml->hasTagName ("Rezepte") ? xml.get() : nullptr;
+    for (const auto* kind : xml->getChildIterator())
+        if (element == nullptr)
+            element = kvo::preset::rezepteElementFinden (*kind);
+    if (element == nullptr)
+        return;
+
+    kvo::preset::rezepteMerken (rezepteBaum, juce::ValueTree::fromXml (*element));
+}
+
+juce::ValueTree TesselAudioProcessor::rekursionBauen() const
+{
+    juce::ValueTree rekursion (idRekursion);
+    const auto& liste = tauchgang.levelListe;
+    if (! liste.empty())
+    {
+        const auto& l = liste[(std::size_t) std::clamp<int> (tauchgang.aktuellerIndex, 0, (int) liste.size() - 1)];
+        rekursion.setProperty (idSaat, juce::String ((juce::uint64) l.saat), nullptr);
+        rekursion.setProperty (idEbene, l.nr, nullptr);
+        rekursion.setProperty (idVorschlag, l.vorschlag, nullptr);
+        rekursion.setProperty (idModus, l.modus, nullptr);
+        rekursion.setProperty (idStrange, l.strange, nullptr);
+    }
+    if (const int kobbel = kobbelSaat.load (std::memory_order_acquire); kobbel > 0)
+        rekursion.setProperty (idKobbelSaat, kobbel, nullptr);
+    for (int n = 0; n < 2; ++n)
+    {
+        const auto& v = poolVerweise[(std::size_t) n];
+        if (v.schluessel == 0)
+            continue;
+        rekursion.setProperty (chaosId (n, "Von"), v.text, nullptr);
+        rekursion.setProperty (chaosId (n, "Nr"), v.ebene, nullptr);
+        rekursion.setProperty (chaosId (n, "Pruef"), juce::String ((juce::uint64) v.schluessel), nullptr);
+    }
+    rekursion.appendChild (tauchgang.speichereVerlauf(), nullptr);
+    rekursion.appendChild (rezepteBauen(), nullptr);
+    return rekursion;
+}
+
+void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
+{
+    const bool gueltig = rekursion.isValid();
+    kobbelSaat.exchange (gueltig ? kvo::baum::ganz (rekursion, idKobbelSaat, 0, 0, hoechsteKobbelSaat) : 0,
+                         std::memory_order_acq_rel);
+
+    quelleBauen();
+
+    std::vector<tvn::Tauchgang::LevelEintrag> favoriten;
+    for (const auto& f : behalteneFavoriten)
+    {
+        if (f.audio.getNumSamples() < 1)
+            continue;
+        tvn::Tauchgang::LevelEintrag e;
+        e.level.nr = f.level;
+        e.level.saat = f.seed;
+        e.level.vorschlag = f.proposal;
+        e.level.rate = f.rate;
+        e.klang = std::make_shared<const juce::AudioBuffer<float>> (f.audio);
+        favoriten.push_back (std::move (e));
+    }
+
+    const auto verlauf = rekursion.getChildWithName (idVerlauf);
+    const bool gedruckt = kvo::baum::wahr (verlauf, idGedruckt, false);
+
+    tvn::Klang klang;
+    double rate = rateFuerNachricht.load (std::memory_order_acquire);
+    int nr = 0, vorschlag = 0;
+    std::uint32_t saat = 0;
+    const bool gewaehlt = presetEbene != nullptr && presetEbene->audio.getNumSamples() > 0
+                          && (presetEbene->level >= 1 || gedruckt);
+    if (gewaehlt)
+    {
+        // The layer's own buffer, so the snapshot can tell the level is still the preset's.
+        klang = tvn::Klang (presetEbene, &presetEbene->audio);
+        rate = presetEbene->rate;
+        nr = presetEbene->level;
+        saat = presetEbene->seed;
+        vorschlag = presetEbene->proposal;
+    }
+    {
+        const Sperre sperre (neuerKlangGesperrt);
+        tauchgang.ladeVerlauf (verlauf, klang, rate, nr, saat, vorschlag, favoriten);
+    }
+    presetEbeneNummer = gewaehlt && ! tauchgang.levelListe.empty()
+                            ? tauchgang.levelListe[(std::size_t) std::clamp<int> (tauchgang.aktuellerIndex, 0,
+                                                                                  (int) tauchgang.levelListe.size() - 1)]
+                                  .id
+                            : -1;
+    if (! favoriten.empty())
+        behalteneFavoriten.clear();
+
+    if (! behalteneSpuren.empty() && tauchgang.spurenModus)
+    {
+        std::vector<tvn::Tauchgang::SpurKlang> liste;
+        for (const auto& s : behalteneSpuren)
+            liste.push_back ({ s.track, s.level, (int) s.seed, s.proposal, s.rate,
+                               std::make_shared<const juce::AudioBuffer<float>> (s.audio) });
+        {
+            const Sperre sperre (neuerKlangGesperrt);
+            tauchgang.ladeSpuren (liste);
+        }
+        behalteneSpuren.clear();
+        tauchgang.geladen = true;
+    }
+
+    poolVerweise = {};
+    for (int n = 0; n < 2; ++n)
+    {
+        if (! rekursion.hasProperty (chaosId (n, "Pruef")))
+            continue;
+        auto& v = poolVerweise[(std::size_t) n];
+        v.text = rekursion.getProperty (chaosId (n, "Von")).toString();
+        v.ebene = kvo::baum::ganz (rekursion, chaosId (n, "Nr"), 0, INT_MIN, INT_MAX);
+        v.schluessel = kvo::baum::saatVon (rekursion, chaosId (n, "Pruef"), 0);
+    }
+    poolNeuLaden.store (true, std::memory_order_release);
+    triggerAsyncUpdate();
+}
+
+const std::vector<kvo::preset::NutzerEbene>& TesselAudioProcessor::nutzerEbenenIndex()
+{
+    return nutzerIndex.holen (presetOrdner());
+}
+
+int TesselAudioProcessor::poolZiehen (std::uint64_t& zustand, int anzahl) noexcept
+{
+    zustand = (zustand * 25214903917ull + 11ull) & ((1ull << 48) - 1ull);
+    const double u = (double) (zustand >> 16) / 4294967296.0;
+    const int index = (int) std::floor ((double) anzahl * std::min (u, 0.9999999));
+    return std::clamp (index, 0, std::max (0, anzahl - 1));
+}
+
+void TesselAudioProcessor::poolEbenenLaden()
+{
+    for (auto& z : poolZonen)
+        z = PoolZone {};
+    auto kandidaten = nutzerEbenenIndex();
+
+    const auto annehmen = [this] (const kvo::preset::NutzerEbene& e)
+    {
+        tvn::Klang audio;
+        double rate = e.rate;
+        juce::String meldung;
+        if (! e.audioLaden (audio, rate, meldung))
+            return false;
+        for (auto& z : poolZonen)
+            if (z.klang == nullptr)
+            {
+                z = { std::move (audio), rate, e.level, e.preset, e.schluessel() };
+                return true;
+            }
+        return false;
+    };
+    const auto voll = [this] { return poolZonen[0].klang != nullptr && poolZonen[1].klang != nullptr; };
+
+    for (const auto& v : poolVerweise)
+    {
+        if (v.schluessel == 0)
+            continue;
+        const auto it = std::find_if (kandidaten.begin(), kandidaten.end(),
+                                      [&v] (const kvo::preset::NutzerEbene& e) { return e.checksum == v.schluessel; });
+        if (it != kandidaten.end())
+            annehmen (*it);
+    }
+
+    const auto eigenes = juce::File (aktuellePresetDatei).getFileNameWithoutExtension();
+    if (aktuellePresetDatei.isNotEmpty() && eigenes.isNotEmpty())
+    {
+        const auto fremd = std::count_if (kandidaten.begin(), kandidaten.end(),
+                                          [&eigenes] (const kvo::preset::NutzerEbene& e) { return e.preset != eigenes; });
+        if (fremd > 1)
+            kandidaten.erase (std::remove_if (kandidaten.begin(), kandidaten.end(),
+                                              [&eigenes] (const kvo::preset::NutzerEbene& e) { return e.preset == eigenes; }),
+                              kandidaten.end());
+    }
+
+    if (kandidaten.size() > 1)
+    {
+        // All draws first: the generator moves the same way however many of them are used.
+        std::vector<kvo::preset::NutzerEbene> gezogen;
+        while (gezogen.size() < 6 && ! kandidaten.empty())
+        {
+            const auto i = (std::size_t) poolZiehen (poolZufall, (int) kandidaten.size());
+            gezogen.push_back (std::move (kandidaten[i]));
+            kandidaten.erase (kandidaten.begin() + (std::ptrdiff_t) i);
+        }
+        for (const auto& e : gezogen)
+        {
+            if (voll())
+                break;
+            if (std::any_of (poolZonen.begin(), poolZonen.end(),
+                             [&e] (const PoolZone& z) { return z.klang != nullptr && z.schluessel == e.schluessel(); }))
+                continue;
+            annehmen (e);
+        }
+    }
+
+    for (std::size_t n = 0; n < 2; ++n)
+    {
+        const auto& z = poolZonen[n];
+        poolVerweise[n] = { z.text, z.ebene, (std::uint32_t) z.schluessel };
+    }
+    zonenSignatur.clear();
+    zonenBauen (false);
+}

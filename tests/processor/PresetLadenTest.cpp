@@ -1,0 +1,299 @@
+// Preset load and save on the processor: round trip, the load table and the save table.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "KlangAufbau.h"
+
+#include "../content/PresetTesthilfe.h"
+#include "Kern/Rezept/PlanerVokabeln.h"
+#include "Kern/Stimmen/Pufferpruefung.h"
+#include "content/PresetDatei.h"
+#include "support/ErsatzWurzel.h"
+
+namespace
+{
+using testhilfe::KlangAufbau;
+
+struct PresetAufbau : KlangAufbau
+{
+    ErsatzWurzel wurzel { "_preset" };
+    juce::File nutzerOrdner() const { return kvo::preset::presetOrdner().nutzer; }
+
+    // A preset written by the file writer alone: no parameters, the given one-shots and layers.
+    juce::File schreibe (const juce::String& name, const kvo::preset::PresetInhalt& inhalt)
+    {
+        nutzerOrdner().createDirectory();
+        const auto ziel = nutzerOrdner().getChildFile (name + ".vorna");
+        kvo::preset::SpeicherBericht bericht;
+        kvo::preset::schreibeDatei (bericht, ziel, inhalt, {}, {}, "1.0.1", true);
+        EXPECT_TRUE (bericht.ok) << bericht.fehler;
+        return ziel;
+    }
+
+    std::vector<float> parameterWerte() const
+    {
+        std::vector<float> w;
+        for (auto* q : p->getParameters())
+            w.push_back (q->getValue());
+        return w;
+    }
+};
+
+kvo::preset::SampleVerweis verweis (int slot, const juce::String& ref, const juce::String& abs, const juce::String& name)
+{
+    return { slot, ref, abs, name };
+}
+
+TEST (PresetLaden, RundreiseUeberDenProzessor)
+{
+    PresetAufbau a;
+    const auto kick = a.datei ("kick.wav", 0.5f, 110.0);
+    const auto snare = a.datei ("snare.wav", 0.4f, 330.0);
+    a.laden (0, kick);
+    a.laden (2, snare);
+    a.setze (pid::smpMulti, 0.0f);
+    a.setze (pid::fxHall, 0.37f);
+    a.setze (pid::tvnSaat, 4321.0f);
+    // The dive has no favourites: the kept ones are saved.
+    a.p->presetFavoriten = { testhilfe::ebene ("favorit", 5, 55), testhilfe::ebene ("favorit", 6, 66) };
+    const auto werte = a.parameterWerte();
+
+    kvo::preset::Meta meta;
+    meta.name = "RUND";
+    const auto ziel = a.nutzerOrdner().getChildFile ("RUND.vorna");
+    const auto gespeichert = a.p->presetSpeichern (ziel, meta, false);
+    ASSERT_TRUE (gespeichert.ok) << gespeichert.fehler;
+    EXPECT_EQ (gespeichert.verweise, 2);
+    EXPECT_EQ (a.p->presetDatei(), ziel.getFullPathName());
+    EXPECT_FALSE (a.p->istPresetVeraendert());
+    // What the file holds: the level heard, the track levels and the favourites.
+    kvo::preset::LadeBericht vorab;
+    kvo::preset::PresetInhalt datei;
+    ASSERT_NE (kvo::preset::leseDatei (vorab, ziel, datei), nullptr) << vorab.fehler;
+    const kvo::preset::EbeneAudio* gewaehlt = nullptr;
+    size_t spuren = 0, favoriten = 0;
+    for (const auto& e : datei.ebenen)
+    {
+        if (e.role == "gewaehlt")
+            gewaehlt = &e;
+        spuren += e.role == "spur" ? 1u : 0u;
+        favoriten += e.role == "favorit" ? 1u : 0u;
+    }
+    ASSERT_NE (gewaehlt, nullptr);
+    EXPECT_EQ (favoriten, 2u);
+
+    // Everything back to a fresh state by hand.
+    for (auto* q : a.p->getParameters())
+        q->setValueNotifyingHost (q->getDefaultValue());
+    for (int i = 0; i < 5; ++i)
+        a.p->oneShots.leeren (i, true);
+    a.p->presetEbene.reset();
+    a.p->presetFavoriten.clear();
+    a.p->presetSpuren.clear();
+    a.p->presetDateiSetzen ({});
+    a.p->tauchgang.setzeVerlaufZurueck();
+    a.p->ladeEbenenInStimmen();
+    const int generation = a.p->zustandsGeneration.load();
+    const int klang = a.p->klangGeneration.load();
+
+    const auto bericht = a.p->presetLaden (ziel);
+    ASSERT_TRUE (bericht.ok) << bericht.fehler;
+    EXPECT_EQ (a.parameterWerte(), werte) << "the 81 values";
+    EXPECT_EQ (bericht.oneShotsGeladen, 2);
+    EXPECT_TRUE (bericht.fehlendeOneShots.empty());
+    const auto anzeige = a.p->oneShots.anzeige();
+    EXPECT_EQ (anzeige->plaetze[0].pfad, kick.getFullPathName());
+    EXPECT_FALSE (anzeige->plaetze[1].geladen);
+    EXPECT_EQ (anzeige->plaetze[2].pfad, snare.getFullPathName());
+
+    EXPECT_TRUE (bericht.nachPresetGeladen);
+    ASSERT_NE (a.p->stimmen.klangIn (0), nullptr);
+    EXPECT_EQ (a.name (0), "Level " + juce::String (gewaehlt->level) + " (preset)");
+    ASSERT_NE (a.p->presetEbene, nullptr);
+    EXPECT_EQ (kvo::audioPruefwert (a.p->presetEbene->audio), gewaehlt->checksum);
+    EXPECT_EQ (a.p->presetFavoriten.size(), favoriten);
+    EXPECT_EQ (a.p->presetSpuren.size(), spuren);
+    EXPECT_EQ (bericht.ebenenGeladen, 3) << "two favourites and the chosen level";
+
+    EXPECT_EQ (a.p->presetDatei(), ziel.getFullPathName());
+    EXPECT_EQ (a.p->letzterLadeBericht.text(), bericht.text());
+    EXPECT_FALSE (a.p->istPresetVeraendert());
+    EXPECT_EQ (a.p->zustandsGeneration.load(), generation + 1);
+    EXPECT_EQ (a.p->klangGeneration.load(), klang + 1);
+    EXPECT_FALSE (a.p->notenSperre.load());
+    EXPECT_TRUE (a.p->zustandsMeldung.isEmpty());
+    for (int i = 0; i < 11; ++i)
+        EXPECT_GE (bericht.zeiten[i], 0.0) << i;
+    EXPECT_GE (bericht.zeiten[0], bericht.zeiten[1] + bericht.zeiten[2] + bericht.zeiten[3]);
+}
+
+TEST (PresetLaden, MotorKennungWarnt)
+{
+    const struct
+    {
+        const char* tag;
+        bool warnung;
+    } faelle[] { { "f30", false }, { "30", false }, { "f29", true }, { "kaputt", true }, { "", false } };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.tag);
+        PresetAufbau a;
+        kvo::preset::PresetInhalt inhalt;
+        inhalt.meta.motor = f.tag;
+        const auto bericht = a.p->presetLaden (a.schreibe ("MOTOR", inhalt));
+        ASSERT_TRUE (bericht.ok) << bericht.fehler;
+        const juce::String erwartet = f.warnung ? "levels from engine " + juce::String (f.tag) + " (now " + kvo::rek::motorKennung()
+                                                      + ") - they play unchanged, evolving uses the current engine"
+                                                : juce::String();
+        EXPECT_EQ (bericht.warnung, erwartet);
+    }
+}
+
+// A layer that must not be played is named with its state and left out.
+TEST (PresetLaden, UnbrauchbareEbenenWerdenGemeldet)
+{
+    const struct
+    {
+        const char* wort;
+        juce::AudioBuffer<float> audio;
+    } faelle[] { { "still", testhilfe::stille (9600) }, { "Gleichspannung", testhilfe::gleichspannung (9600, 0.5f) } };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.wort);
+        PresetAufbau a;
+        kvo::preset::PresetInhalt inhalt;
+        auto schlecht = testhilfe::ebene ("gewaehlt", 2, 22);
+        schlecht.audio = f.audio;
+        inhalt.ebenen = { schlecht, testhilfe::ebene ("favorit", 7, 70) };
+        const auto bericht = a.p->presetLaden (a.schreibe ("EBENEN", inhalt));
+        ASSERT_TRUE (bericht.ok) << bericht.fehler;
+        EXPECT_TRUE (bericht.ebenenProbleme.contains ("level 2 " + juce::String (f.wort))) << bericht.ebenenProbleme.joinIntoString ("|");
+        EXPECT_EQ (a.p->presetEbene, nullptr);
+        EXPECT_EQ (a.p->presetFavoriten.size(), 1u);
+        EXPECT_EQ (bericht.ebenenGeladen, 1);
+        EXPECT_FALSE (bericht.nachPresetGeladen);
+    }
+}
+
+TEST (PresetLaden, OneShotsPerPfadUndFehlende)
+{
+    PresetAufbau a;
+    const auto da = a.datei ("da.wav", 0.5f, 220.0);
+    const auto verloren = a.ordner.datei ("verloren.wav");
+    kvo::preset::PresetInhalt inhalt;
+    inhalt.meta.name = "SUCHE";
+    inhalt.samples = { verweis (1, "lib:Weg/da.wav", da.getFullPathName(), "da.wav"),
+                       verweis (4, "user:" + verloren.getFullPathName(), verloren.getFullPathName(), "verloren.wav") };
+    const auto bericht = a.p->presetLaden (a.schreibe ("SUCHE", inhalt));
+    ASSERT_TRUE (bericht.ok) << bericht.fehler;
+
+    EXPECT_EQ (bericht.oneShotsGeladen, 1);
+    EXPECT_EQ (bericht.perAbsolutemPfad, juce::StringArray ("da.wav"));
+    EXPECT_EQ (a.p->oneShots.anzeige()->plaetze[0].pfad, da.getFullPathName());
+    ASSERT_EQ (bericht.fehlendeOneShots.size(), 1u);
+    EXPECT_EQ (bericht.fehlendeOneShots[0].slot, 4);
+    EXPECT_EQ (bericht.fehlendeOneShots[0].name, "verloren.wav");
+    EXPECT_EQ (bericht.fehlendeOneShots[0].erwartet, verloren.getFullPathName());
+    ASSERT_EQ (a.p->fehlendeSamples.size(), 1u);
+    EXPECT_EQ (a.p->fehlendeSamples[0].slot, 4);
+    EXPECT_EQ (a.p->zustandsMeldung, "1 one-shot(s) of preset \"SUCHE\" missing - see PRESETS");
+
+    // Saved again with slot 4 still empty: the reference is kept, counted as missing and not as
+    // outside the library.
+    const auto ziel = a.nutzerOrdner().getChildFile ("WIEDER.vorna");
+    const auto gespeichert = a.p->presetSpeichern (ziel, {}, false);
+    ASSERT_TRUE (gespeichert.ok) << gespeichert.fehler;
+    EXPECT_EQ (gespeichert.fehlend, 1);
+    EXPECT_EQ (gespeichert.fehlendNamen, juce::StringArray ("verloren.wav"));
+    EXPECT_EQ (gespeichert.ausserhalb, 1) << "da.wav lies outside the library";
+    EXPECT_EQ (gespeichert.ausserhalbNamen, juce::StringArray ("da.wav"));
+    const auto xml = kvo::preset::presetXmlLesen (ziel);
+    ASSERT_NE (xml, nullptr);
+    const auto samples = kvo::preset::leseSamples (*xml);
+    ASSERT_EQ (samples.size(), 2u);
+    EXPECT_EQ (samples[1].slot, 4);
+    EXPECT_EQ (samples[1].ref, "user:" + verloren.getFullPathName());
+}
+
+// A file that fails in the reader changes nothing but the last load report.
+TEST (PresetLaden, KaputteDateiAendertNichts)
+{
+    const struct
+    {
+        const char* name;
+        const char* text; // nullptr: no file at all
+    } faelle[] { { "fehlt", nullptr }, { "kein XML", "kein <XML" }, { "ohne Version", "<VornaPreset/>" } };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.name);
+        PresetAufbau a;
+        a.laden (1, a.datei ("bleibt.wav"));
+        kvo::preset::PresetInhalt alt;
+        alt.ebenen = { testhilfe::ebene ("gewaehlt", 4, 40) };
+        const auto altDatei = a.schreibe ("ALT", alt);
+        ASSERT_TRUE (a.p->presetLaden (altDatei).ok);
+        a.setze (pid::fxHall, 0.6f);
+
+        const auto kaputt = a.nutzerOrdner().getChildFile ("KAPUTT.vorna");
+        if (f.text != nullptr)
+        {
+            ASSERT_TRUE (kaputt.replaceWithText (f.text));
+        }
+        const auto anzeige = a.p->oneShots.anzeige();
+        const auto ebene = a.p->presetEbene;
+        const auto stimme = a.p->stimmen.klangIn (0);
+        const auto werte = a.parameterWerte();
+        const int klang = a.p->klangGeneration.load();
+        const int generation = a.p->zustandsGeneration.load();
+        const int levelId = a.p->tauchgang.levelListe[(std::size_t) a.p->tauchgang.aktuellerIndex].id;
+
+        const auto bericht = a.p->presetLaden (kaputt);
+        EXPECT_FALSE (bericht.ok);
+        EXPECT_FALSE (bericht.fehler.isEmpty());
+        EXPECT_EQ (a.p->letzterLadeBericht.fehler, bericht.fehler);
+        EXPECT_EQ (a.p->oneShots.anzeige(), anzeige);
+        EXPECT_EQ (a.p->presetEbene, ebene);
+        EXPECT_EQ (a.p->stimmen.klangIn (0), stimme);
+        EXPECT_EQ (a.parameterWerte(), werte);
+        EXPECT_EQ (a.p->presetDatei(), altDatei.getFullPathName());
+        EXPECT_EQ (a.p->tauchgang.levelListe[(std::size_t) a.p->tauchgang.aktuellerIndex].id, levelId) << "the dive stays";
+        EXPECT_EQ (a.p->klangGeneration.load(), klang);
+        EXPECT_EQ (a.p->zustandsGeneration.load(), generation);
+        EXPECT_FALSE (a.p->notenSperre.load());
+        EXPECT_TRUE (a.p->istPresetVeraendert()) << "the edit since the load is still there";
+    }
+}
+
+TEST (PresetSpeichern, WerkOrdnerIstSchreibgeschuetzt)
+{
+    PresetAufbau a;
+    const auto werk = kvo::preset::presetOrdner().werk;
+    ASSERT_TRUE (werk.createDirectory());
+    const auto ziel = werk.getChildFile ("Pads/WERK.vorna");
+    const auto bericht = a.p->presetSpeichern (ziel, {}, true);
+    EXPECT_FALSE (bericht.ok);
+    EXPECT_EQ (bericht.fehler, "Factory presets are read-only - use \"Save as\".");
+    EXPECT_FALSE (ziel.exists());
+    EXPECT_FALSE (ziel.getParentDirectory().exists());
+    EXPECT_TRUE (a.p->presetDatei().isEmpty());
+}
+
+// Without favourites in the dive, the favourites the preset brought are written again.
+TEST (PresetSpeichern, FavoritenDesGeladenenPresets)
+{
+    PresetAufbau a;
+    kvo::preset::PresetInhalt inhalt;
+    inhalt.ebenen = { testhilfe::ebene ("favorit", 8, 80), testhilfe::ebene ("favorit", 9, 90) };
+    ASSERT_TRUE (a.p->presetLaden (a.schreibe ("FAV", inhalt)).ok);
+    ASSERT_TRUE (a.p->tauchgang.favoriten.empty());
+
+    const auto ziel = a.nutzerOrdner().getChildFile ("FAV2.vorna");
+    ASSERT_TRUE (a.p->presetSpeichern (ziel, {}, false).ok);
+    kvo::preset::LadeBericht bericht;
+    kvo::preset::PresetInhalt gelesen;
+    ASSERT_NE (kvo::preset::leseDatei (bericht, ziel, gelesen), nullptr) << bericht.fehler;
+    std::vector<int> favoriten;
+    for (const auto& e : gelesen.ebenen)
+        if (e.role == "favorit")
+            favoriten.push_back (e.level);
+    EXPECT_EQ (favoriten, (std::vector<int> { 8, 9 }));
+}
+} // namespace

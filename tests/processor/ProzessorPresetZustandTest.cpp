@@ -1,0 +1,106 @@
+// The preset node through the processor: saved from a snapshot, restored into a fresh instance.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include "Kern/Stimmen/Pufferpruefung.h"
+#include "content/ProjektEbenen.h"
+#include "processor/PluginProcessor.h"
+#include "support/ErsatzWurzel.h"
+#include "support/Testsignale.h"
+
+namespace
+{
+kvo::preset::Ton ton (std::uint64_t saat)
+{
+    auto b = testhilfe::rauschen (saat, 9600, 0.4f);
+    kvo::aufVierundzwanzigBit (b);
+    return std::make_shared<const juce::AudioBuffer<float>> (std::move (b));
+}
+
+juce::ValueTree ueberXml (const juce::ValueTree& v) { return juce::ValueTree::fromXml (*juce::parseXML (v.toXmlString())); }
+
+TEST (ProzessorPresetZustand, GespeichertUndInNeueInstanzGeladen)
+{
+    ErsatzWurzel wurzel;
+    auto bild = std::make_shared<TesselAudioProcessor::PresetSchnappschuss>();
+    bild->audio = ton (1);
+    bild->nummer = 5;
+    bild->saat = 77;
+    bild->vorschlag = 1;
+    bild->favoriten.push_back ({ ton (2), 48000.0, -1, 3, 33u, 0 });
+    bild->spuren.push_back ({ ton (3), 48000.0, 2, 4, 44u, 0 });
+    bild->schloss = 31;
+    juce::ValueTree motor ("Rekursion");
+    motor.setProperty ("kobbelSaat", 250000, nullptr);
+    bild->motor = motor;
+
+    juce::ValueTree zustand ("TESSEL");
+    {
+        TesselAudioProcessor p;
+        p.fensterBreite = 1100;
+        p.lautstaerkeDb = -9.0f;
+        p.presetZustandSpeichern (zustand, bild);
+        p.presetZustandSpeichern (zustand, bild); // saved twice: one node, the same files
+    }
+    ASSERT_EQ (zustand.getNumChildren(), 1);
+    EXPECT_EQ (kvo::preset::projektEbenenOrdner().getNumberOfChildFiles (juce::File::findFiles), 3);
+
+    TesselAudioProcessor q;
+    q.zustandsMeldung = "shot.wav fehlt";
+    q.presetZustandLaden (ueberXml (zustand));
+    ASSERT_NE (q.presetEbene, nullptr);
+    EXPECT_EQ (q.presetEbene->level, 5);
+    EXPECT_EQ (kvo::audioPruefwert (q.presetEbene->audio), kvo::audioPruefwert (*bild->audio));
+    EXPECT_FALSE (q.presetEbeneGespeichert);
+    const auto& aktuell = q.tauchgang.levelListe[(std::size_t) q.tauchgang.aktuellerIndex];
+    EXPECT_EQ (q.presetEbeneNummer, aktuell.id);
+    EXPECT_EQ (aktuell.nr, 5);
+    // Favourite and track levels went to the dive.
+    EXPECT_TRUE (q.behalteneFavoriten.empty());
+    ASSERT_EQ (q.tauchgang.favoriten.size(), 1u);
+    EXPECT_EQ (q.tauchgang.favoriten[0].nr, 3);
+    EXPECT_TRUE (q.behalteneSpuren.empty());
+    EXPECT_TRUE (q.tauchgang.spuren[2].aktiv);
+    EXPECT_EQ (q.tauchgang.spuren[2].level.nr, 4);
+    EXPECT_EQ (q.schloesser, (std::array<bool, 5> { true, true, true, false, true }));
+    EXPECT_EQ (q.fensterBreite.load(), 1100);
+    EXPECT_EQ (q.lautstaerkeDb.load(), -9.0f);
+    EXPECT_EQ (q.kobbelSaat.load(), 99999);
+    EXPECT_EQ (q.zustandsMeldung, "shot.wav fehlt"); // nothing went wrong
+    EXPECT_FALSE (q.neuerKlangGesperrt);
+}
+
+TEST (ProzessorPresetZustand, WiederherstellenBeginntImmerLeer)
+{
+    TesselAudioProcessor p;
+    p.aktuellePresetDatei = "/irgendwo/alt.vorna";
+    p.schloesser = { true, true, true, true, true };
+    auto alt = std::make_shared<kvo::preset::EbeneAudio>();
+    alt->audio = *ton (4);
+    alt->level = 3;
+    p.presetEbene = alt;
+    p.presetEbeneNummer = 8;
+    p.fehlendeOneShots.push_back ({ 1, "", "", "a.wav" });
+    p.behalteneSpuren.push_back (*alt);
+    p.kobbelSaat = 5;
+
+    juce::ValueTree zustand ("TESSEL");
+    p.presetZustandLaden (zustand); // no node
+    EXPECT_TRUE (p.aktuellePresetDatei.isEmpty());
+    EXPECT_EQ (p.presetEbene, nullptr);
+    EXPECT_EQ (p.presetEbeneNummer, -1);
+    EXPECT_TRUE (p.fehlendeOneShots.empty());
+    EXPECT_TRUE (p.behalteneSpuren.empty());
+    EXPECT_EQ (p.schloesser, (std::array<bool, 5> {}));
+    EXPECT_EQ (p.kobbelSaat.load(), 0);
+
+    // A lost level is reported after what the restore said before.
+    juce::ValueTree knoten ("VORNA_PRESET");
+    knoten.setProperty ("ebeneFehlt", 4, nullptr);
+    zustand.appendChild (knoten, nullptr);
+    p.zustandsMeldung = "a.wav fehlt";
+    p.presetZustandLaden (ueberXml (zustand));
+    EXPECT_EQ (p.zustandsMeldung, "a.wav fehlt  |  The level of this project (4) could not be stored when it was saved - "
+                                  "playing the level computed from the one-shots.");
+}
+} // namespace
