@@ -33,14 +33,42 @@ bool Bruecke::klangBereit() const { return ! presetWartet; }
 
 void Bruecke::presetSchritt()
 {
-    if (! presetWartet || ! presetFaellig (true, presetSeit, jetzt(), vorladenLaeuft && vorladenLaeuft()))
+    if (! presetWartet)
+        return;
+    const bool laeuft = vorladenLaeuft ? vorladenLaeuft() : prozessor->vorladenLaeuft();
+    if (! presetFaellig (true, presetSeit, jetzt(), laeuft))
         return;
     presetWartet = false;
-    const auto [geladen, fehlend] = presetLader ? presetLader (presetPfad) : std::pair { false, 0 };
-    if (const auto text = presetHinweis (geladen, fehlend); text.isNotEmpty())
+    std::pair<bool, int> ergebnis;
+    if (presetLader)
+    {
+        ergebnis = presetLader (presetPfad);
+    }
+    else
+    {
+        const auto bericht = prozessor->presetLaden (presetPfad);
+        ergebnis = { bericht.ok, (int) bericht.fehlendeOneShots.size() };
+    }
+    if (const auto text = presetHinweis (ergebnis.first, ergebnis.second); text.isNotEmpty())
         hinweis (text);
     bereit();
-    // Preloading the preset after it waits for the preset lists and the processor's preload.
+    if (! ergebnis.first)
+        return;
+
+    // The preset after it in the page's lists is the likely next one: its sounds are read ahead.
+    std::vector<std::vector<juce::File>> listen;
+    for (const auto& liste : presetTabelle)
+    {
+        auto& dateien = listen.emplace_back();
+        for (const auto& e : liste)
+            if (juce::File::isAbsolutePath (e.pfad))
+                dateien.emplace_back (e.pfad);
+    }
+    if (const auto naechstes = naechstesPreset (listen, presetPfad); naechstes != juce::File())
+    {
+        prozessor->vorladen (naechstes);
+        prozessor->ebenenDateienVorlesen (naechstes);
+    }
 }
 
 void Bruecke::takt (bool sichtbar)

@@ -119,9 +119,9 @@ void Bruecke::sendeZustand (bool voll)
     setze ("kannZurueck", spuren ? ! t.spurVerlauf.empty() : t.aktuellerIndex > 0);
     setze ("modus", aktuellerModus());
     setze ("seed", aktuelleSaat());
-    setze ("kobbelSaat", juce::var()); // the processor keeps no creature seed yet
+    setze ("kobbelSaat", kobbelSaatWert());
     setze ("preset", presetWert());
-    setze ("veraendert", false);
+    setze ("veraendert", veraendertWert());
     setze ("blend", platzWerte (pid::smpBlend, 100.0));
     setze ("offset", platzWerte (pid::smpOffset, 1.0));
     setze ("slotWuerfel", platzWerte (pid::smpSlotWuerfel, 1.0));
