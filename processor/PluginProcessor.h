@@ -216,11 +216,10 @@ public:
     static bool rundumAusUmgebung();
 
     // ---- Preset node, project level files and engine tree (ProzessorPresetZustand.cpp, ProzessorRekursion.cpp)
-    using PresetSchnappschuss = kvo::preset::PresetSchnappschuss;
     /** Puts a fresh "VORNA_PRESET" node from `bild` (none: an empty node) into the state tree,
         replacing an older one. Reads only its arguments, the window width and the master volume
         (atomics) and writes project level files: safe on the thread the host saves on. */
-    void presetZustandSpeichern (juce::ValueTree& zustand, std::shared_ptr<const PresetSchnappschuss> bild) const;
+    void presetZustandSpeichern (juce::ValueTree& zustand, std::shared_ptr<const kvo::preset::PresetSchnappschuss> bild) const;
     /** Resets the preset side and restores it from the tree's "VORNA_PRESET" node, then applies
         its engine tree; problems are appended to zustandsMeldung. Message thread. */
     void presetZustandLaden (const juce::ValueTree& zustand);
@@ -730,15 +729,10 @@ public:
     std::array<PoolZone, 2> poolZonen {};
 
     // ---- Preset node and engine tree (ProzessorPresetZustand.cpp, ProzessorRekursion.cpp) ----
-    /** The current preset file, full path; empty when none. */
-    juce::String aktuellePresetDatei;
-    /** One-shots of the preset that are not loaded. */
-    std::vector<kvo::preset::SampleVerweis> fehlendeOneShots;
-    /** Favourite and track levels of a preset or host state waiting for the dive. */
-    std::vector<kvo::preset::EbeneAudio> behalteneFavoriten, behalteneSpuren;
+    // The current preset file, the missing one-shots and the kept favourite and track levels are
+    // presetDateiPfad, fehlendeSamples, presetFavoriten and presetSpuren above.
     /** The randomiser locks: level, mode, fx, mix, shots. */
     std::array<bool, 5> schloesser {};
-    std::atomic<int> fensterBreite { 0 };
     /** The creature's seed, 0..99999 (0: none). */
     std::atomic<int> kobbelSaat { 0 };
     /** Recipes that came with the loaded preset file. */

@@ -53,6 +53,9 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
         return bericht;
     }
 
+    // Only now the recipes of the file replace the old ones.
+    rezepteBaum = juce::ValueTree ("Rezepte");
+    rezepteAusDateiMerken (datei);
     t = jetztMs();
     klangGeneration.fetch_add (1, std::memory_order_acq_rel);
     const double zaehlerMs = jetztMs() - t;
@@ -137,6 +140,7 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
     const double analyseMs = jetztMs() - t;
 
     t = jetztMs();
+    rekursionLaden (inhalt.motor);
     const double motorMs = jetztMs() - t;
 
     t = jetztMs();
@@ -178,6 +182,10 @@ kvo::preset::SpeicherBericht TesselAudioProcessor::presetSpeichern (const juce::
         return bericht;
     }
 
+    // Overwriting keeps the recipes of the old file that the running tree lacks.
+    if (ziel.existsAsFile())
+        rezepteAusDateiMerken (ziel);
+
     kvo::preset::PresetInhalt inhalt;
     inhalt.meta = meta;
     inhalt.meta.motor = kvo::rek::motorKennung();
@@ -204,6 +212,7 @@ kvo::preset::SpeicherBericht TesselAudioProcessor::presetSpeichern (const juce::
     }
 
     inhalt.ebenen = zustandsEbenen();
+    inhalt.motor = rekursionBauen();
     kvo::preset::schreiben (bericht, ziel, parameter, inhalt, "1.0.1", ueberschreiben);
 
     // Kept references are counted as missing, not as outside the library.
@@ -236,6 +245,7 @@ kvo::preset::SpeicherBericht TesselAudioProcessor::presetSpeichern (const juce::
         if (level.gedruckt != nullptr || (level.nr >= 1 && level.klang != nullptr))
             presetEbeneNummer = level.id;
     }
+    nutzerIndex.ungueltig();
     parameterMerken();
     schnappschussBauen();
     return bericht;

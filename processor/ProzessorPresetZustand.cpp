@@ -10,7 +10,7 @@ juce::String TesselAudioProcessor::projektEbeneSpeichern (const juce::AudioBuffe
     return kvo::preset::projektEbeneSpeichern (kvo::preset::projektEbenenOrdner(), audio, rate, pruefwert);
 }
 
-void TesselAudioProcessor::presetZustandSpeichern (juce::ValueTree& zustand, std::shared_ptr<const PresetSchnappschuss> bild) const
+void TesselAudioProcessor::presetZustandSpeichern (juce::ValueTree& zustand, std::shared_ptr<const kvo::preset::PresetSchnappschuss> bild) const
 {
     const auto knoten = kvo::preset::zustandsKnotenBauen (bild.get(), fensterBreite.load (std::memory_order_acquire),
                                                           (double) lautstaerkeDb.load (std::memory_order_relaxed),
@@ -26,22 +26,22 @@ void TesselAudioProcessor::zustandsMeldungAnhaengen (const juce::String& text)
 void TesselAudioProcessor::presetZustandLaden (const juce::ValueTree& zustand)
 {
     presetEbene = nullptr;
-    behalteneFavoriten.clear();
-    behalteneSpuren.clear();
-    fehlendeOneShots.clear();
-    aktuellePresetDatei = {};
+    presetFavoriten.clear();
+    presetSpuren.clear();
+    fehlendeSamples.clear();
+    presetDateiPfad = {};
     presetEbeneGespeichert = false;
     presetEbeneNummer = -1;
     schloesser = {};
 
     auto lesung = kvo::preset::zustandsKnotenLesen (zustand, [this] (int platz)
                                                     { return oneShots.platz (platz).roh.getNumSamples() > 0; });
-    fehlendeOneShots = std::move (lesung.fehlend);
-    aktuellePresetDatei = lesung.preset;
+    fehlendeSamples = std::move (lesung.fehlend);
+    presetDateiPfad = lesung.preset;
     presetEbene = std::move (lesung.gewaehlt);
     presetEbeneGespeichert = presetEbene != nullptr && lesung.imPresetOrdner;
-    behalteneFavoriten = std::move (lesung.favoriten);
-    behalteneSpuren = std::move (lesung.spuren);
+    presetFavoriten = std::move (lesung.favoriten);
+    presetSpuren = std::move (lesung.spuren);
     for (const auto& m : lesung.meldungen)
         zustandsMeldungAnhaengen (m);
 

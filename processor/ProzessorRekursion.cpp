@@ -121,7 +121,7 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
     quelleBauen();
 
     std::vector<tvn::Tauchgang::LevelEintrag> favoriten;
-    for (const auto& f : behalteneFavoriten)
+    for (const auto& f : presetFavoriten)
     {
         if (f.audio.getNumSamples() < 1)
             continue;
@@ -162,19 +162,19 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
                                   .id
                             : -1;
     if (! favoriten.empty())
-        behalteneFavoriten.clear();
+        presetFavoriten.clear();
 
-    if (! behalteneSpuren.empty() && tauchgang.spurenModus)
+    if (! presetSpuren.empty() && tauchgang.spurenModus)
     {
         std::vector<tvn::Tauchgang::SpurKlang> liste;
-        for (const auto& s : behalteneSpuren)
+        for (const auto& s : presetSpuren)
             liste.push_back ({ s.track, s.level, (int) s.seed, s.proposal, s.rate,
                                std::make_shared<const juce::AudioBuffer<float>> (s.audio) });
         {
             const Sperre sperre (neuerKlangGesperrt);
             tauchgang.ladeSpuren (liste);
         }
-        behalteneSpuren.clear();
+        presetSpuren.clear();
         tauchgang.geladen = true;
     }
 
@@ -238,8 +238,8 @@ void TesselAudioProcessor::poolEbenenLaden()
             annehmen (*it);
     }
 
-    const auto eigenes = juce::File (aktuellePresetDatei).getFileNameWithoutExtension();
-    if (aktuellePresetDatei.isNotEmpty() && eigenes.isNotEmpty())
+    const auto eigenes = juce::File (presetDateiPfad).getFileNameWithoutExtension();
+    if (presetDateiPfad.isNotEmpty() && eigenes.isNotEmpty())
     {
         const auto fremd = std::count_if (kandidaten.begin(), kandidaten.end(),
                                           [&eigenes] (const kvo::preset::NutzerEbene& e) { return e.preset != eigenes; });

@@ -112,6 +112,12 @@ Bruecke::Bruecke (TesselAudioProcessor& p, Sender s, Uhr u)
     stand = zustandsGeneration();
     rechnetStand = stand;
     meldungsZaehler = p.hoerMeldungStand();
+    // The waiting preset load goes to the processor once its preload is done.
+    presetLader = [this] (const juce::File& datei) {
+        const auto bericht = prozessor->presetLaden (datei);
+        return std::pair { bericht.ok, static_cast<int> (bericht.fehlendeOneShots.size()) };
+    };
+    vorladenLaeuft = [this] { return prozessor->vorladenLaeuft(); };
 }
 
 Bruecke::~Bruecke()

@@ -37,6 +37,34 @@ struct PresetAufbau : KlangAufbau
     }
 };
 
+juce::ValueTree rezept (int ebene)
+{
+    juce::ValueTree r ("R");
+    r.setProperty ("ebene", ebene, nullptr);
+    r.setProperty ("saat", "12345", nullptr);
+    return r;
+}
+
+// An engine tree whose recipes are at the given levels.
+juce::ValueTree motorMit (std::initializer_list<int> ebenen)
+{
+    juce::ValueTree rezepte ("Rezepte");
+    for (const int e : ebenen)
+        rezepte.appendChild (rezept (e), nullptr);
+    juce::ValueTree motor ("Rekursion");
+    motor.appendChild (rezepte, nullptr);
+    return motor;
+}
+
+std::vector<int> rezeptEbenen (const juce::ValueTree& rezepte)
+{
+    std::vector<int> liste;
+    for (const auto& r : rezepte)
+        liste.push_back (r.getProperty ("ebene"));
+    std::sort (liste.begin(), liste.end());
+    return liste;
+}
+
 kvo::preset::SampleVerweis verweis (int slot, const juce::String& ref, const juce::String& abs, const juce::String& name)
 {
     return { slot, ref, abs, name };
@@ -106,12 +134,22 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
 
     EXPECT_TRUE (bericht.nachPresetGeladen);
     ASSERT_NE (a.p->stimmen.klangIn (0), nullptr);
-    EXPECT_EQ (a.name (0), "Level " + juce::String (gewaehlt->level) + " (preset)");
+    // The chosen level became the dive's current level: voice slot 0 plays it under its number.
+    EXPECT_EQ (a.name (0), "Level " + juce::String (gewaehlt->level));
     ASSERT_NE (a.p->presetEbene, nullptr);
     EXPECT_EQ (kvo::audioPruefwert (a.p->presetEbene->audio), gewaehlt->checksum);
-    EXPECT_EQ (a.p->presetFavoriten.size(), favoriten);
-    EXPECT_EQ (a.p->presetSpuren.size(), spuren);
+    const auto levelKlang = a.p->tauchgang.aktuellerKlang();
+    ASSERT_NE (levelKlang, nullptr);
+    EXPECT_EQ (kvo::audioPruefwert (*levelKlang), gewaehlt->checksum);
     EXPECT_EQ (bericht.ebenenGeladen, 3) << "two favourites and the chosen level";
+    // The favourites and track levels went on to the dive.
+    EXPECT_EQ (a.p->tauchgang.favoriten.size(), favoriten);
+    EXPECT_TRUE (a.p->presetFavoriten.empty());
+    size_t spurKlaenge = 0;
+    for (const auto& k : a.p->tauchgang.spurKlaenge())
+        spurKlaenge += k.klang != nullptr ? 1u : 0u;
+    EXPECT_EQ (spurKlaenge, spuren);
+    EXPECT_EQ (a.p->rezepteBaum.getNumChildren(), std::min (24, datei.motor.getChildWithName ("Rezepte").getNumChildren()));
 
     EXPECT_EQ (a.p->presetDatei(), ziel.getFullPathName());
     EXPECT_EQ (a.p->letzterLadeBericht.text(), bericht.text());
@@ -167,7 +205,7 @@ TEST (PresetLaden, UnbrauchbareEbenenWerdenGemeldet)
         ASSERT_TRUE (bericht.ok) << bericht.fehler;
         EXPECT_TRUE (bericht.ebenenProbleme.contains ("level 2 " + juce::String (f.wort))) << bericht.ebenenProbleme.joinIntoString ("|");
         EXPECT_EQ (a.p->presetEbene, nullptr);
-        EXPECT_EQ (a.p->presetFavoriten.size(), 1u);
+        EXPECT_EQ (a.p->tauchgang.favoriten.size(), 1u);
         EXPECT_EQ (bericht.ebenenGeladen, 1);
         EXPECT_FALSE (bericht.nachPresetGeladen);
     }
@@ -244,6 +282,8 @@ TEST (PresetLaden, KaputteDateiAendertNichts)
         const int klang = a.p->klangGeneration.load();
         const int generation = a.p->zustandsGeneration.load();
         const int levelId = a.p->tauchgang.levelListe[(std::size_t) a.p->tauchgang.aktuellerIndex].id;
+        a.p->rezepteBaum.appendChild (rezept (7), nullptr);
+        const auto rezepte = a.p->rezepteBaum.toXmlString();
 
         const auto bericht = a.p->presetLaden (kaputt);
         EXPECT_FALSE (bericht.ok);
@@ -255,6 +295,7 @@ TEST (PresetLaden, KaputteDateiAendertNichts)
         EXPECT_EQ (a.parameterWerte(), werte);
         EXPECT_EQ (a.p->presetDatei(), altDatei.getFullPathName());
         EXPECT_EQ (a.p->tauchgang.levelListe[(std::size_t) a.p->tauchgang.aktuellerIndex].id, levelId) << "the dive stays";
+        EXPECT_EQ (a.p->rezepteBaum.toXmlString(), rezepte);
         EXPECT_EQ (a.p->klangGeneration.load(), klang);
         EXPECT_EQ (a.p->zustandsGeneration.load(), generation);
         EXPECT_FALSE (a.p->notenSperre.load());
@@ -276,14 +317,14 @@ TEST (PresetSpeichern, WerkOrdnerIstSchreibgeschuetzt)
     EXPECT_TRUE (a.p->presetDatei().isEmpty());
 }
 
-// Without favourites in the dive, the favourites the preset brought are written again.
+// The favourites a preset brought are written again.
 TEST (PresetSpeichern, FavoritenDesGeladenenPresets)
 {
     PresetAufbau a;
     kvo::preset::PresetInhalt inhalt;
     inhalt.ebenen = { testhilfe::ebene ("favorit", 8, 80), testhilfe::ebene ("favorit", 9, 90) };
     ASSERT_TRUE (a.p->presetLaden (a.schreibe ("FAV", inhalt)).ok);
-    ASSERT_TRUE (a.p->tauchgang.favoriten.empty());
+    EXPECT_EQ (a.p->tauchgang.favoriten.size(), 2u) << "handed to the dive";
 
     const auto ziel = a.nutzerOrdner().getChildFile ("FAV2.vorna");
     ASSERT_TRUE (a.p->presetSpeichern (ziel, {}, false).ok);
@@ -295,5 +336,32 @@ TEST (PresetSpeichern, FavoritenDesGeladenenPresets)
         if (e.role == "favorit")
             favoriten.push_back (e.level);
     EXPECT_EQ (favoriten, (std::vector<int> { 8, 9 }));
+}
+} // namespace
+
+namespace
+{
+// The recipes of a loaded file replace the running ones; overwriting a preset keeps the old
+// file's recipes that the running tree lacks.
+TEST (PresetSpeichern, RezepteErsetztUndBeimUeberschreibenBehalten)
+{
+    PresetAufbau a;
+    a.p->rezepteBaum.appendChild (rezept (7), nullptr);
+    kvo::preset::PresetInhalt inhalt;
+    inhalt.motor = motorMit ({ 40, 50 });
+    const auto datei = a.schreibe ("REZEPTE", inhalt);
+    ASSERT_TRUE (a.p->presetLaden (datei).ok);
+    EXPECT_EQ (rezeptEbenen (a.p->rezepteBaum), (std::vector<int> { 40, 50 }));
+
+    // The running tree loses one; saving over the file keeps it from the old file.
+    a.p->rezepteBaum = juce::ValueTree ("Rezepte");
+    a.p->rezepteBaum.appendChild (rezept (40), nullptr);
+    ASSERT_TRUE (a.p->presetSpeichern (datei, {}, true).ok);
+    kvo::preset::LadeBericht bericht;
+    kvo::preset::PresetInhalt gelesen;
+    ASSERT_NE (kvo::preset::leseDatei (bericht, datei, gelesen), nullptr) << bericht.fehler;
+    const auto ebenen = rezeptEbenen (gelesen.motor.getChildWithName ("Rezepte"));
+    EXPECT_TRUE (std::find (ebenen.begin(), ebenen.end(), 50) != ebenen.end());
+    EXPECT_TRUE (std::find (ebenen.begin(), ebenen.end(), 40) != ebenen.end());
 }
 } // namespace

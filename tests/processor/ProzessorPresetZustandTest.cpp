@@ -22,7 +22,7 @@ juce::ValueTree ueberXml (const juce::ValueTree& v) { return juce::ValueTree::fr
 TEST (ProzessorPresetZustand, GespeichertUndInNeueInstanzGeladen)
 {
     ErsatzWurzel wurzel;
-    auto bild = std::make_shared<TesselAudioProcessor::PresetSchnappschuss>();
+    auto bild = std::make_shared<kvo::preset::PresetSchnappschuss>();
     bild->audio = ton (1);
     bild->nummer = 5;
     bild->saat = 77;
@@ -56,10 +56,10 @@ TEST (ProzessorPresetZustand, GespeichertUndInNeueInstanzGeladen)
     EXPECT_EQ (q.presetEbeneNummer, aktuell.id);
     EXPECT_EQ (aktuell.nr, 5);
     // Favourite and track levels went to the dive.
-    EXPECT_TRUE (q.behalteneFavoriten.empty());
+    EXPECT_TRUE (q.presetFavoriten.empty());
     ASSERT_EQ (q.tauchgang.favoriten.size(), 1u);
     EXPECT_EQ (q.tauchgang.favoriten[0].nr, 3);
-    EXPECT_TRUE (q.behalteneSpuren.empty());
+    EXPECT_TRUE (q.presetSpuren.empty());
     EXPECT_TRUE (q.tauchgang.spuren[2].aktiv);
     EXPECT_EQ (q.tauchgang.spuren[2].level.nr, 4);
     EXPECT_EQ (q.schloesser, (std::array<bool, 5> { true, true, true, false, true }));
@@ -73,24 +73,24 @@ TEST (ProzessorPresetZustand, GespeichertUndInNeueInstanzGeladen)
 TEST (ProzessorPresetZustand, WiederherstellenBeginntImmerLeer)
 {
     TesselAudioProcessor p;
-    p.aktuellePresetDatei = "/irgendwo/alt.vorna";
+    p.presetDateiPfad = "/irgendwo/alt.vorna";
     p.schloesser = { true, true, true, true, true };
     auto alt = std::make_shared<kvo::preset::EbeneAudio>();
     alt->audio = *ton (4);
     alt->level = 3;
     p.presetEbene = alt;
     p.presetEbeneNummer = 8;
-    p.fehlendeOneShots.push_back ({ 1, "", "", "a.wav" });
-    p.behalteneSpuren.push_back (*alt);
+    p.fehlendeSamples.push_back ({ 1, "", "", "a.wav" });
+    p.presetSpuren.push_back (*alt);
     p.kobbelSaat = 5;
 
     juce::ValueTree zustand ("TESSEL");
     p.presetZustandLaden (zustand); // no node
-    EXPECT_TRUE (p.aktuellePresetDatei.isEmpty());
+    EXPECT_TRUE (p.presetDateiPfad.isEmpty());
     EXPECT_EQ (p.presetEbene, nullptr);
     EXPECT_EQ (p.presetEbeneNummer, -1);
-    EXPECT_TRUE (p.fehlendeOneShots.empty());
-    EXPECT_TRUE (p.behalteneSpuren.empty());
+    EXPECT_TRUE (p.fehlendeSamples.empty());
+    EXPECT_TRUE (p.presetSpuren.empty());
     EXPECT_EQ (p.schloesser, (std::array<bool, 5> {}));
     EXPECT_EQ (p.kobbelSaat.load(), 0);
 

@@ -241,7 +241,7 @@ TEST (ProzessorRekursion, PoolZonenTabelle)
             ASSERT_TRUE (kvo::preset::schreibeFlac (a.p.nutzerIndex.eintraege[0].datei, ton (77), 48000.0, m));
         }
         if (*f.eigenes != 0)
-            a.p.aktuellePresetDatei = a.ordner.getChildFile (juce::String (f.eigenes) + ".vorna").getFullPathName();
+            a.p.presetDateiPfad = a.ordner.getChildFile (juce::String (f.eigenes) + ".vorna").getFullPathName();
         a.p.poolEbenenLaden();
         int gefuellt = 0;
         for (const auto& z : a.p.poolZonen)

@@ -5,6 +5,7 @@
 
 #include "Kern/Stimmen/SampleBau.h"
 #include "content/OneShotBibliothek.h"
+#include "content/PresetDatei.h"
 #include "webui/KlangMerkmale.h"
 
 using BrueckePlaetze = BrueckeStand;
@@ -257,4 +258,40 @@ TEST_F (BrueckePlaetze, OneShotVorhoerenSpieltUndStoppt)
     seite (R"({"typ":"oneShotVorhoeren","name":"kaputt.wav","quelle":"nutzer","kategorie":"Perc"})");
     EXPECT_TRUE (hinweis().contains ("kaputt.wav")) << hinweis();
     EXPECT_EQ (block(), 0.0f);
+}
+
+// A waiting preset load holds off while the processor preloads its one-shots, then loads through
+// the processor and names what is missing.
+TEST_F (BrueckePlaetze, WartendesPresetLaedtNachDemVorladen)
+{
+    const auto wav = wavBytes();
+    const auto da = wurzel->wurzel.getChildFile ("da.wav");
+    da.replaceWithData (wav.getData(), wav.getSize());
+    const auto weg = wurzel->wurzel.getChildFile ("weg.wav");
+    kvo::preset::PresetInhalt inhalt;
+    inhalt.samples = { { 1, "user:" + da.getFullPathName(), da.getFullPathName(), "da.wav" },
+                       { 2, "user:" + weg.getFullPathName(), weg.getFullPathName(), "weg.wav" } };
+    const auto preset = wurzel->wurzel.getChildFile ("WARTET.vorna");
+    kvo::preset::SpeicherBericht geschrieben;
+    kvo::preset::schreibeDatei (geschrieben, preset, inhalt, {}, {}, "1.0.1", true);
+    ASSERT_TRUE (geschrieben.ok) << geschrieben.fehler;
+
+    prozessor->vorladen (preset);
+    ASSERT_TRUE (prozessor->vorladenLaeuft());
+    bruecke->presetWartet = true;
+    bruecke->presetPfad = preset;
+    bruecke->presetSeit = uhr;
+    uhr += 100.0;
+    bruecke->takt (false);
+    EXPECT_TRUE (bruecke->presetWartet) << "waits for the preload";
+    EXPECT_TRUE (prozessor->presetDatei().isEmpty());
+
+    const auto ende = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    while (prozessor->vorladenLaeuft() && juce::Time::getMillisecondCounterHiRes() < ende)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    bruecke->takt (false);
+    EXPECT_FALSE (bruecke->presetWartet);
+    EXPECT_EQ (prozessor->presetDatei(), preset.getFullPathName());
+    EXPECT_TRUE (prozessor->oneShots.anzeige()->plaetze[0].geladen);
+    EXPECT_EQ (hinweis(), "1 one-shot(s) missing.");
 }
