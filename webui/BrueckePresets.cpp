@@ -147,8 +147,7 @@ void Bruecke::presetUmbenannt (const juce::File& alt, const juce::File& neu)
     presetFavoritUmbenennen (alt.getFullPathName(), neu.getFullPathName());
     if (gleicherPfad (prozessor->presetDatei(), alt.getFullPathName()))
     {
-        prozessor->presetDateiSetzen (neu.getFullPathName());
-        prozessor->schnappschussBauen();
+        prozessor->presetDateiSetzen (neu.getFullPathName()); // rebuilds the snapshot
     }
 }
 

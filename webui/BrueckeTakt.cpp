@@ -33,26 +33,14 @@ bool Bruecke::klangBereit() const { return ! presetWartet; }
 
 void Bruecke::presetSchritt()
 {
-    if (! presetWartet)
-        return;
-    const bool laeuft = vorladenLaeuft ? vorladenLaeuft() : prozessor->vorladenLaeuft();
-    if (! presetFaellig (true, presetSeit, jetzt(), laeuft))
+    if (! presetWartet || ! presetFaellig (true, presetSeit, jetzt(), vorladenLaeuft && vorladenLaeuft()))
         return;
     presetWartet = false;
-    std::pair<bool, int> ergebnis;
-    if (presetLader)
-    {
-        ergebnis = presetLader (presetPfad);
-    }
-    else
-    {
-        const auto bericht = prozessor->presetLaden (presetPfad);
-        ergebnis = { bericht.ok, (int) bericht.fehlendeOneShots.size() };
-    }
-    if (const auto text = presetHinweis (ergebnis.first, ergebnis.second); text.isNotEmpty())
+    const auto [geladen, fehlend] = presetLader ? presetLader (presetPfad) : std::pair { false, 0 };
+    if (const auto text = presetHinweis (geladen, fehlend); text.isNotEmpty())
         hinweis (text);
     bereit();
-    if (! ergebnis.first)
+    if (! geladen)
         return;
 
     // The preset after it in the page's lists is the likely next one: its sounds are read ahead.
