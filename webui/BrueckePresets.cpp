@@ -42,6 +42,20 @@ bool favoritEntfernen (juce::StringArray& liste, const juce::String& pfad)
     return da;
 }
 
+/** The creature the page shows belongs to a preset of this level: complete and of its stage. */
+bool kobbelPasst (const KobbelEintrag& k, int levelNr)
+{
+    return k.sammelbar() && levelNr >= 1 && kobbelStufeFuerLevel (levelNr) == k.stufe;
+}
+
+void kobbelEintragen (kvo::preset::Meta& meta, const KobbelEintrag& k)
+{
+    meta.kobbelArt = k.art;
+    meta.kobbelVariante = k.variante;
+    meta.kobbelStufe = k.stufe;
+    meta.kobbelSelten = k.selten;
+}
+
 /** The announcement's slider values of a preset file: fx, mix and the ungrouped keys. */
 juce::var reglerAusDatei (const juce::File& datei)
 {
@@ -232,14 +246,9 @@ void Bruecke::presetSpeichern (const juce::var& event)
     const bool mitSaat = ev != nullptr && ev->hasProperty ("seed") && ! ev->getProperty ("seed").isVoid();
     const std::int64_t saat = mitSaat ? kobbelEintragBilden (event).seed : (std::int64_t) aktuelleSaat();
     const auto& k = gezeigtesKobbel;
-    const bool gefangen = k.sammelbar() && levelNr >= 1 && kobbelStufeFuerLevel (levelNr) == k.stufe && k.seed == saat;
+    const bool gefangen = kobbelPasst (k, levelNr) && k.seed == saat;
     if (gefangen)
-    {
-        meta.kobbelArt = k.art;
-        meta.kobbelVariante = k.variante;
-        meta.kobbelStufe = k.stufe;
-        meta.kobbelSelten = k.selten;
-    }
+        kobbelEintragen (meta, k);
 
     const auto bericht = p.presetSpeichern (datei, meta, false);
     if (! bericht.ok)
@@ -296,14 +305,8 @@ void Bruecke::presetAktualisieren (const juce::var& event)
     meta.typ = bauformAusNachricht (event);
 
     const int levelNr = angezeigteEbene();
-    const auto& k = gezeigtesKobbel;
-    if (k.sammelbar() && levelNr >= 1 && kobbelStufeFuerLevel (levelNr) == k.stufe)
-    {
-        meta.kobbelArt = k.art;
-        meta.kobbelVariante = k.variante;
-        meta.kobbelStufe = k.stufe;
-        meta.kobbelSelten = k.selten;
-    }
+    if (kobbelPasst (gezeigtesKobbel, levelNr))
+        kobbelEintragen (meta, gezeigtesKobbel);
 
     const auto bericht = p.presetSpeichern (f, meta, true);
     if (! bericht.ok)
