@@ -103,7 +103,7 @@ std::vector<PresetDatei> presetDateienListen (const PresetOrdner& ordner)
     return liste;
 }
 
-juce::File neuerPresetName (const juce::File& ordner, const juce::String& wunsch, const juce::File& ignorieren)
+juce::String legalerPresetStamm (const juce::String& wunsch)
 {
     // Control characters are no part of a file name on Windows; they go with the illegal ones.
     static const juce::String steuerzeichen = [] {
@@ -112,10 +112,15 @@ juce::File neuerPresetName (const juce::File& ordner, const juce::String& wunsch
             s += juce::String::charToString (c);
         return s + juce::String::charToString (127);
     }();
-    auto basis = juce::File::createLegalFileName (wunsch.trim().toUpperCase())
-                     .removeCharacters (steuerzeichen)
-                     .substring (0, presetNamenLaenge)
-                     .trimEnd();
+    return juce::File::createLegalFileName (wunsch.trim().toUpperCase())
+        .removeCharacters (steuerzeichen)
+        .substring (0, presetNamenLaenge)
+        .trimEnd();
+}
+
+juce::File neuerPresetName (const juce::File& ordner, const juce::String& wunsch, const juce::File& ignorieren)
+{
+    auto basis = legalerPresetStamm (wunsch);
     if (basis.isEmpty())
         basis = "KOBBEL";
 

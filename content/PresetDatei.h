@@ -85,6 +85,10 @@ void presetDateienSuchen (const juce::File& ordner, bool werk, std::vector<Prese
 // order ignoring case (Pad 2 before Pad 10).
 std::vector<PresetDatei> presetDateienListen (const PresetOrdner& ordner);
 
+// The wished name upper case, without illegal and control characters, at most 16 characters;
+// empty when nothing is left.
+juce::String legalerPresetStamm (const juce::String& wunsch);
+
 // A free ".vorna" file in the folder for a name the user wished: upper case, legal, at most 16
 // characters, "KOBBEL" when nothing is left, "(2)", "(3)" ... when taken. `ignorieren` counts as
 // free (a preset renamed to its own name). Creates nothing.

@@ -31,6 +31,11 @@ namespace kvo::web
 {
 class DateiAblage;
 
+/** The creature stage a level number stands for: 0 up to level 0, then one more every 8 levels, 6 from 40. */
+int kobbelStufeFuerLevel (int level);
+/** The event's "bauform" trimmed and upper case; "RANDOM" when empty or missing. */
+juce::String bauformAusNachricht (const juce::var& event);
+
 /** The value as JSON text on one line, numbers with at most 15 decimals. */
 juce::String jsonEinzeilig (const juce::var& v);
 /** True when both values give the same one-line JSON text. */
@@ -236,6 +241,25 @@ public:
         another sound. */
     KobbelEintrag gezeigtesKobbel;
 
+    // ---- preset commands of the page (BrueckePresets.cpp) ----
+    void presetLaden (const juce::var& event);
+    void presetSpeichern (const juce::var& event);
+    void presetAktualisieren (const juce::var& event);
+    void presetUmbenennen (const juce::var& event);
+    void presetKategorie (const juce::var& event);
+    void presetLoeschen (const juce::var& event);
+    void presetFavorit (const juce::var& event);
+    /** "kobbelSaat" {saat}: the creature seed, 1..99999, into the processor. */
+    void kobbelSaat (const juce::var& event);
+    /** The value of "kannUpdate": a user preset file is current and has changed. */
+    bool kannUpdate() const;
+    /** After a rename or move: the favourite and the current preset follow the file. */
+    void presetUmbenannt (const juce::File& alt, const juce::File& neu);
+    /** The value of "kobbelSaat": the processor's creature seed, void below 1. */
+    juce::var kobbelSaatWert() const;
+    /** The value of "veraendert": the processor's change test. */
+    bool veraendertWert() const;
+
 private:
     // Commands of this file.
     void beiBereit (const juce::var&);
@@ -379,7 +403,7 @@ private:
     /** The drop worker, started with the first drop. */
     DateiAblage& ablageFaden();
 
-    // Keys whose builders come with their own changes (BrueckeVorgaben.cpp holds the defaults).
+    // Keys of the publisher built in the files of their commands.
     juce::var platzWerte (const char* const* ids, double faktor) const;
     juce::var hoerWert();
     juce::var favoritenWert();
@@ -390,7 +414,6 @@ private:
     bool kannUndo() const;
     bool kannRedo() const;
     bool klangBereit() const;
-    bool kannUpdate() const;
     double welleStart() const;
     double welleEnde() const;
     /** Step of the page parameters: fx, mix and the ungrouped keys into objekt. */

@@ -55,7 +55,7 @@ juce::var Bruecke::presetListe()
     {
         auto e = presetMetaGemerkt (g.datei, g.geaendert);
         const int bank = g.datei.werk ? 0 : 1;
-        presetTabelle[(std::size_t) (bank * 3 + presetKategorie (g.datei.ordner, e.modus))].push_back (std::move (e));
+        presetTabelle[(std::size_t) (bank * 3 + kvo::web::presetKategorie (g.datei.ordner, e.modus))].push_back (std::move (e));
     }
 
     // Stale favourites go, and the cleaned list is kept.

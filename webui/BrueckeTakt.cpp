@@ -44,7 +44,23 @@ void Bruecke::presetSchritt()
     if (const auto text = presetHinweis (geladen, fehlend); text.isNotEmpty())
         hinweis (text);
     bereit();
-    // Preloading the preset after it waits for the preset lists and the processor's preload.
+    if (! geladen)
+        return;
+
+    // The preset after it in the page's lists is the likely next one: its sounds are read ahead.
+    std::vector<std::vector<juce::File>> listen;
+    for (const auto& liste : presetTabelle)
+    {
+        auto& dateien = listen.emplace_back();
+        for (const auto& e : liste)
+            if (juce::File::isAbsolutePath (e.pfad))
+                dateien.emplace_back (e.pfad);
+    }
+    if (const auto naechstes = naechstesPreset (listen, presetPfad); naechstes != juce::File())
+    {
+        prozessor->vorladen (naechstes);
+        prozessor->ebenenDateienVorlesen (naechstes);
+    }
 }
 
 void Bruecke::takt (bool sichtbar)

@@ -123,9 +123,9 @@ void Bruecke::sendeZustand (bool voll)
     setze ("kannZurueck", spuren ? ! t.spurVerlauf.empty() : t.aktuellerIndex > 0);
     setze ("modus", aktuellerModus());
     setze ("seed", aktuelleSaat());
-    setze ("kobbelSaat", p.kobbelSaat.load (std::memory_order_acquire));
+    setze ("kobbelSaat", kobbelSaatWert());
     setze ("preset", presetWert());
-    setze ("veraendert", false);
+    setze ("veraendert", veraendertWert());
     setze ("blend", platzWerte (pid::smpBlend, 100.0));
     setze ("offset", platzWerte (pid::smpOffset, 1.0));
     setze ("slotWuerfel", platzWerte (pid::smpSlotWuerfel, 1.0));

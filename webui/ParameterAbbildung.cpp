@@ -84,9 +84,11 @@ std::optional<double> echterWert (juce::AudioProcessorValueTreeState& baum, cons
 double pageWert (const ParameterZeile& zeile, juce::AudioProcessorValueTreeState& baum)
 {
     const auto wert = echterWert (baum, zeile.parameterId);
-    if (! wert)
-        return 0.0;
-    const double x = *wert;
+    return wert ? seitenWertVon (zeile, *wert) : 0.0;
+}
+
+double seitenWertVon (const ParameterZeile& zeile, double x)
+{
     if (zeile.raster > 0.0)
         return std::round (x) * zeile.raster;
     if (istHochpass (zeile) && x < 0.5)

@@ -36,6 +36,8 @@ const ParameterZeile* zeileFuer (const juce::String& seitenId);
 std::optional<double> echterWert (juce::AudioProcessorValueTreeState& baum, const char* parameterId);
 // The page value of a row (0 when the parameter does not exist).
 double pageWert (const ParameterZeile& zeile, juce::AudioProcessorValueTreeState& baum);
+// The page value of a row for a real parameter value (a stored one, say).
+double seitenWertVon (const ParameterZeile& zeile, double echt);
 // welleStart (istStart) or welleEnde, mirrored with reverse on, 4 decimals.
 double welleSeitenwert (juce::AudioProcessorValueTreeState& baum, bool istStart);
 // The five values of a slot family times multiplikator, rounded to integers (ties to even).

@@ -95,7 +95,7 @@ TEST_F (BrueckeTest, BereitGibtJedesMalDenVollenStandUndEinmalDieEinfuehrung)
         for (const char* k : alleSchluessel)
             EXPECT_TRUE (voll.hasProperty (k)) << k << " in round " << runde;
         EXPECT_TRUE ((bool) voll["voll"]);
-        EXPECT_EQ (voll["kobbelSaat"], juce::var (0));
+        EXPECT_TRUE (voll["kobbelSaat"].isVoid()) << "no creature seed is null";
         EXPECT_EQ ((int) voll["favoritenMax"], 50);
         EXPECT_EQ ((int) voll["pinMax"], 5);
         EXPECT_EQ ((double) voll["halten"]["taktMs"], 700.0);
