@@ -65,6 +65,23 @@ void baueUebersicht (SampleDaten& d)
 {
     wellenUebersicht (d.puffer, 512, d.minima, d.maxima);
 }
+
+// The first two channels side by side; a mono buffer gives its channel twice, as the voices read it.
+std::vector<float> nebeneinander (const juce::AudioBuffer<float>& p)
+{
+    const int n = p.getNumSamples();
+    if (n < 1 || p.getNumChannels() < 1)
+        return {};
+    std::vector<float> paare (2 * (size_t) n);
+    const float* l = p.getReadPointer (0);
+    const float* r = p.getReadPointer (std::min (1, p.getNumChannels() - 1));
+    for (int i = 0; i < n; ++i)
+    {
+        paare[2 * (size_t) i] = l[i];
+        paare[2 * (size_t) i + 1] = r[i];
+    }
+    return paare;
+}
 } // namespace
 
 void wellenUebersicht (const juce::AudioBuffer<float>& puffer, int spalten, std::vector<float>& minima,
@@ -142,6 +159,7 @@ std::shared_ptr<const SampleDaten> macheSampleDaten (const juce::AudioBuffer<flo
     for (int j = 0; j < kanaele; ++j)
         spitze = std::max (spitze, d->puffer.getMagnitude (j, 0, n));
     d->spitze = spitze;
+    d->paare = nebeneinander (d->puffer);
     return d;
 }
 
@@ -176,6 +194,7 @@ std::shared_ptr<const BlendSpuren> baueBlendSpuren (const std::array<const juce:
         juce::FloatVectorOperations::copyWithMultiply (spur.getWritePointer (0, o), q->getReadPointer (0), g, n);
         juce::FloatVectorOperations::copyWithMultiply (spur.getWritePointer (1, o),
                                                        q->getReadPointer (std::min (1, q->getNumChannels() - 1)), g, n);
+        b->paare[k] = nebeneinander (spur);
         b->vorhanden[k] = true;
     }
     return b;

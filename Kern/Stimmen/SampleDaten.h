@@ -27,6 +27,8 @@ struct SampleDaten
     std::vector<float> maxima;   // ... each >= 0
     float pegel = 0.0f;          // active loudness of puffer
     float spitze = 0.0f;         // largest |sample| of puffer, kept so note-on needs no scan
+    std::vector<float> paare;    // puffer's two channels side by side (mono twice), for the mix
+                                 // pass; empty when built elsewhere, then the voices read puffer
 };
 
 // Blend tracks made from the five one-shot slots. Built only by `baueBlendSpuren`.
@@ -35,6 +37,7 @@ struct BlendSpuren
     static constexpr int anzahl = 5;
     std::array<juce::AudioBuffer<float>, anzahl> spuren; // two channels each
     std::array<bool, anzahl> vorhanden {};
+    std::array<std::vector<float>, anzahl> paare; // each track's channels side by side, as SampleDaten::paare
     double rate = 48000.0;
 };
 

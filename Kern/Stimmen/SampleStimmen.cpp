@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -368,6 +369,7 @@ struct MischWerte
 {
     const float* d0;
     const float* d1;
+    const float* dPaare; // d0, d1 side by side, or nullptr
     float* aus0;
     float* aus1; // nullptr for a mono output
     float links, rechts;
@@ -376,6 +378,7 @@ struct MischWerte
     int spurZahl;
     const float* spur0[5];
     const float* spur1[5];
+    const float* spurPaare[5]; // read only when the source and every track have them
     float spurBasis[5], spurZuwachs[5];
     float trockenVorher, trockenZuwachs;
     float klangPegel;
@@ -398,12 +401,30 @@ inline __m128 zwischenZwei (const float* a, const float* b, int i0, int i1, __m1
     return _mm_add_ps (u, _mm_mul_ps (_mm_sub_ps (o, u), f));
 }
 
+// The same from a pair stored side by side (left, right, left, right, ...): one load gives both
+// channels at i and i + 1, in the lane order zwischenZwei builds.
+inline __m128 zwischenZwei (const float* paare, int i0, int i1, __m128 f) noexcept
+{
+    const __m128 a = _mm_loadu_ps (paare + 2 * static_cast<std::ptrdiff_t> (i0));
+    const __m128 c = _mm_loadu_ps (paare + 2 * static_cast<std::ptrdiff_t> (i1));
+    const __m128 u = _mm_movelh_ps (a, c);
+    const __m128 o = _mm_movehl_ps (c, a);
+    return _mm_add_ps (u, _mm_mul_ps (_mm_sub_ps (o, u), f));
+}
+
 // Contribution of the noted samples k0 (lanes 0, 1) and k1 (lanes 2, 3), which are samples j0, j1
 // of the render call.
+template <bool paarweise>
 forcedinline __m128 beitragZwei (const MischPlan& p, const MischWerte& m, int j0, int j1, int k0, int k1) noexcept
 {
     const auto zwei = [] (float a, float b) { return _mm_setr_ps (a, a, b, b); };
-    __m128 wert = zwischenZwei (m.d0, m.d1, p.i[k0], p.i[k1], zwei (p.frac[k0], p.frac[k1]));
+    const auto lies = [&] (const float* a, const float* b, const float* paare, int i0, int i1, __m128 f) {
+        if constexpr (paarweise)
+            return zwischenZwei (paare, i0, i1, f);
+        else
+            return zwischenZwei (a, b, i0, i1, f);
+    };
+    __m128 wert = lies (m.d0, m.d1, m.dPaare, p.i[k0], p.i[k1], zwei (p.frac[k0], p.frac[k1]));
     if (m.blend)
     {
         const __m128 anteil = zwei (static_cast<float> (j0) * m.nKehrwert, static_cast<float> (j1) * m.nKehrwert);
@@ -413,7 +434,7 @@ forcedinline __m128 beitragZwei (const MischPlan& p, const MischWerte& m, int j0
         {
             const __m128 gewicht =
                 _mm_add_ps (_mm_set1_ps (m.spurBasis[t]), _mm_mul_ps (_mm_set1_ps (m.spurZuwachs[t]), anteil));
-            const __m128 spur = zwischenZwei (m.spur0[t], m.spur1[t], p.bi[k0], p.bi[k1], bf);
+            const __m128 spur = lies (m.spur0[t], m.spur1[t], m.spurPaare[t], p.bi[k0], p.bi[k1], bf);
             summe = _mm_add_ps (summe, _mm_mul_ps (gewicht, spur));
         }
         const __m128 trocken =
@@ -425,9 +446,10 @@ forcedinline __m128 beitragZwei (const MischPlan& p, const MischWerte& m, int j0
 }
 
 // Samples j, j + 1 of the render call, noted at k, k + 1.
+template <bool paarweise>
 inline void mischeZwei (const MischPlan& p, const MischWerte& m, int j, int k) noexcept
 {
-    const __m128 beitrag = beitragZwei (p, m, j, j + 1, k, k + 1);
+    const __m128 beitrag = beitragZwei<paarweise> (p, m, j, j + 1, k, k + 1);
     // lanes 0, 2 to the left output, 1, 3 to the right
     const __m128 l = _mm_shuffle_ps (beitrag, beitrag, _MM_SHUFFLE (3, 1, 2, 0));
     addiereAuf (m.aus0 + j, { l });
@@ -436,29 +458,31 @@ inline void mischeZwei (const MischPlan& p, const MischWerte& m, int j, int k) n
 }
 
 // One noted sample alone: lanes 2, 3 repeat lanes 0, 1 and are dropped.
+template <bool paarweise>
 inline void mischeEins (const MischPlan& p, const MischWerte& m, int j, int k) noexcept
 {
-    const __m128 beitrag = beitragZwei (p, m, j, j, k, k);
+    const __m128 beitrag = beitragZwei<paarweise> (p, m, j, j, k, k);
     m.aus0[j] += _mm_cvtss_f32 (beitrag);
     if (m.aus1 != nullptr)
         m.aus1[j] += _mm_cvtss_f32 (_mm_shuffle_ps (beitrag, beitrag, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 
 // Mixes the noted samples among [basis, basis + anzahl).
+template <bool paarweise>
 __attribute__ ((noinline)) void mische (const MischPlan& p, const MischWerte& m, int basis, int anzahl) noexcept
 {
     int k = 0;
     for (; k + 1 < anzahl; k += 2)
     {
         if (p.gemischt[k] && p.gemischt[k + 1])
-            mischeZwei (p, m, basis + k, k);
+            mischeZwei<paarweise> (p, m, basis + k, k);
         else
             for (int q = k; q < k + 2; ++q)
                 if (p.gemischt[q])
-                    mischeEins (p, m, basis + q, q);
+                    mischeEins<paarweise> (p, m, basis + q, q);
     }
     if (k < anzahl && p.gemischt[k])
-        mischeEins (p, m, basis + k, k);
+        mischeEins<paarweise> (p, m, basis + k, k);
 }
 
 // What the steady step loop of a voice reads, and the state it moves.
@@ -697,6 +721,7 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
     int spurZahl = 0;
     int spurNummer[5] = {};
     const float* spurDaten[5][2] = {};
+    const float* spurPaare[5] = {};
     int spurLaenge[5] = {};
     if (bs != nullptr)
         for (int m = 0; m < 5; ++m)
@@ -710,6 +735,8 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
                 spurDaten[spurZahl][0] = spur.getReadPointer (0);
                 spurDaten[spurZahl][1] = spur.getReadPointer (1);
                 spurLaenge[spurZahl] = spur.getNumSamples();
+                const auto& paare = bs->paare[(size_t) m];
+                spurPaare[spurZahl] = paare.size() == 2 * (size_t) spur.getNumSamples() ? paare.data() : nullptr;
                 ++spurZahl;
             }
         }
@@ -775,6 +802,8 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
     mw.spurZahl = 0;
     mw.d0 = d0;
     mw.d1 = d1;
+    mw.dPaare = k->paare.size() == 2 * (size_t) laenge ? k->paare.data() : nullptr;
+    bool paarweise = mw.dPaare != nullptr;
     mw.aus0 = aus0;
     mw.aus1 = aus1;
     mw.links = links;
@@ -797,6 +826,8 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
                 const int q = mw.spurZahl++;
                 mw.spur0[q] = spurDaten[t][0];
                 mw.spur1[q] = spurDaten[t][1];
+                mw.spurPaare[q] = spurPaare[t];
+                paarweise = paarweise && spurPaare[t] != nullptr;
                 mw.spurBasis[q] = spurBasis[t];
                 mw.spurZuwachs[q] = spurZuwachs[t];
             }
@@ -1120,7 +1151,12 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
             }
 #if defined(__SSE2__)
             if constexpr (zweiLaeufe)
-                mische (plan, mw, c0, fertig - c0);
+            {
+                if (paarweise)
+                    mische<true> (plan, mw, c0, fertig - c0);
+                else
+                    mische<false> (plan, mw, c0, fertig - c0);
+            }
 #endif
         }
     };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using testhilfe::StimmenPruefstand;
 using testhilfe::tonMitRauschen;
@@ -113,44 +114,58 @@ TEST (SampleStimmenPruefwert, BelebteSzenenBleibenBitgleich)
     }
 }
 
-// The full-load scene: 32 playing voices and 64 long fades, loop and vibrato, blend tracks on;
-// into outputs of one to four channels.
+// The full-load scene: 32 playing voices and 64 long fades, loop and vibrato, blend tracks on.
+// Without the side-by-side copies in the records the voices read the channels apart: same bits.
+static std::uint32_t volllast (int kanaele, bool nebeneinander)
+{
+    kvo::SampleStimmen s;
+    s.bereite (rate);
+    s.kantenSamples = static_cast<int> (0.003 * rate);
+    s.ueberblendSamples = static_cast<float> (0.02 * rate);
+    s.schleife = true;
+    s.vibratoZiel = 30.0;
+    s.vibratoJetzt = 30.0;
+    const auto haupt = tonMitRauschen (220.0, 96000, 1);
+    auto klang = std::make_shared<kvo::SampleDaten> (*kvo::macheSampleDaten (haupt, rate, "Bank", {}, 1.0f));
+    const auto a = tonMitRauschen (330.0, 96000, 2), b = tonMitRauschen (440.0, 96000, 4);
+    auto spuren = std::make_shared<kvo::BlendSpuren> (
+        *kvo::baueBlendSpuren ({ &a, &b, &a, &b, &a }, rate, { 0.0f, 5.0f, 10.0f, 15.0f, 20.0f }));
+    if (! nebeneinander)
+    {
+        klang->paare.clear();
+        for (auto& p : spuren->paare)
+            p.clear();
+    }
+    s.setSampleDaten (0, klang);
+    s.setBlendSpuren (spuren);
+    s.blendGewichte.fill (0.3f);
+    s.berechneBlendPegel();
+    s.festerSlot = 0;
+    for (int n = 0; n < 32; ++n)
+        s.noteAn (48 + n, 0.8f, -1, 0.0);
+    s.festerSlot = -1;
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    s.rendere (block, 0, 512);
+    for (int i = 0; i < 64; ++i)
+        s.zumAusblenden (s.stimmen[(size_t) (i % 32)], 1500.0);
+    juce::AudioBuffer<float> alles (kanaele, 2 * 48000);
+    alles.clear();
+    for (int pos = 0; pos < alles.getNumSamples(); pos += 512)
+    {
+        if (pos == 24576)
+            s.blendGewichte = { 0.0f, 0.8f, 0.0f, 0.1f, 0.0f };
+        s.rendere (alles, pos, std::min (512, alles.getNumSamples() - pos));
+    }
+    return kvo::audioPruefwert (alles);
+}
+
+// Into outputs of one to four channels, with and without the side-by-side copies.
 TEST (SampleStimmenPruefwert, VolllastBleibtBitgleich)
 {
     const std::uint32_t erwartet[] = { 1090740911u, 2790267572u, 2035236600u, 4110706111u };
     for (int kanaele = 1; kanaele <= 4; ++kanaele)
-    {
-        kvo::SampleStimmen s;
-        s.bereite (rate);
-        s.kantenSamples = static_cast<int> (0.003 * rate);
-        s.ueberblendSamples = static_cast<float> (0.02 * rate);
-        s.schleife = true;
-        s.vibratoZiel = 30.0;
-        s.vibratoJetzt = 30.0;
-        const auto haupt = tonMitRauschen (220.0, 96000, 1);
-        kvo::baueSampleDaten (s, 0, haupt, rate, "Bank", {}, 1.0f);
-        const auto a = tonMitRauschen (330.0, 96000, 2), b = tonMitRauschen (440.0, 96000, 4);
-        s.setBlendSpuren (kvo::baueBlendSpuren ({ &a, &b, &a, &b, &a }, rate, { 0.0f, 5.0f, 10.0f, 15.0f, 20.0f }));
-        s.blendGewichte.fill (0.3f);
-        s.berechneBlendPegel();
-        s.festerSlot = 0;
-        for (int n = 0; n < 32; ++n)
-            s.noteAn (48 + n, 0.8f, -1, 0.0);
-        s.festerSlot = -1;
-        juce::AudioBuffer<float> block (2, 512);
-        block.clear();
-        s.rendere (block, 0, 512);
-        for (int i = 0; i < 64; ++i)
-            s.zumAusblenden (s.stimmen[(size_t) (i % 32)], 1500.0);
-        juce::AudioBuffer<float> alles (kanaele, 2 * 48000);
-        alles.clear();
-        for (int pos = 0; pos < alles.getNumSamples(); pos += 512)
-        {
-            if (pos == 24576)
-                s.blendGewichte = { 0.0f, 0.8f, 0.0f, 0.1f, 0.0f };
-            s.rendere (alles, pos, std::min (512, alles.getNumSamples() - pos));
-        }
-        const auto wert = kvo::audioPruefwert (alles);
-        EXPECT_EQ (wert, erwartet[kanaele - 1]) << kanaele << " channels";
-    }
+        for (const bool nebeneinander : { true, false })
+            EXPECT_EQ (volllast (kanaele, nebeneinander), erwartet[kanaele - 1])
+                << kanaele << " channels, side by side " << nebeneinander;
 }
