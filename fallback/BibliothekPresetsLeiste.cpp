@@ -87,7 +87,22 @@ BibliothekPresetsLeiste::Anschluesse BibliothekPresetsLeiste::anschluesseFuer (T
 {
     Anschluesse a;
     a.presets.presetOrdner = [&p] { return p.presetOrdner(); };
+    a.presets.laden = [&p] (const juce::File& f) { return p.presetLaden (f); };
+    a.presets.speichern = [&p] (const juce::File& f, const kvo::preset::Meta& meta, bool ueber) {
+        return p.presetSpeichern (f, meta, ueber);
+    };
+    a.presets.aktuellesPreset = [&p] {
+        const auto pfad = p.presetDatei();
+        return juce::File::isAbsolutePath (pfad) ? juce::File (pfad) : juce::File();
+    };
+    a.presets.aktuellesPresetSetzen = [&p] (const juce::File& f) { p.presetDateiSetzen (f.getFullPathName()); };
+    a.presets.letzterLadeBericht = [&p] { return p.letzterLadeBericht; };
+    a.presets.fehlendeNeuVerknuepfen = [&p] (const juce::File& ordner) { return p.fehlendeOneShotsSuchen (ordner); };
     a.zustandsMeldung = [&p] { return p.zustandsMeldung; };
+    a.ebeneExportieren = [&p] (const juce::File& ziel, juce::String& meldung, int zone) {
+        const auto pfad = p.ebeneExportieren (ziel == juce::File() ? juce::String() : ziel.getFullPathName(), meldung, zone);
+        return juce::File::isAbsolutePath (pfad) ? juce::File (pfad) : juce::File();
+    };
 
     const auto vorhoerenStoppen = [&p] {
         p.ausgabe.vorhoerSchacht.wartendenPufferVerwerfen();
@@ -95,6 +110,9 @@ BibliothekPresetsLeiste::Anschluesse BibliothekPresetsLeiste::anschluesseFuer (T
     };
     a.bibliothek.holeBibliothek = [&p]() -> kvo::bib::OneShotBibliothek& { return p.bibliothek(); };
     a.bibliothek.stoppeVorhoeren = vorhoerenStoppen;
+    a.bibliothek.spieleVor = [&p] (const juce::File& datei, int platz, juce::String& fehler) {
+        return p.oneShotVorhoeren (datei, fehler, platz);
+    };
     a.bibliothek.legeAufPlatz = [&p, vorhoerenStoppen] (const juce::File& datei, int platz, juce::String& fehler) {
         vorhoerenStoppen();
         if (! p.platzLaden (datei, fehler, platz))

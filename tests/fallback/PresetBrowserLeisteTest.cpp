@@ -313,9 +313,9 @@ TEST (PresetBrowserLeiste, ImEditorUeberAllemUndMitSeinerStatuszeile)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (editor.statusText, "No presets in the list.");
 
-    // What the processor cannot do yet is said, not crashed on.
+    // Nothing fed yet: the export says so.
     l.wavKlick();
-    EXPECT_EQ (editor.statusText, "Exporting is not connected.");
+    EXPECT_EQ (editor.statusText, "Nothing to export yet - feed the egg with a one-shot first.");
     l.bibliothekOeffnen (2);
     EXPECT_TRUE (editor.statusText.isEmpty());
     ASSERT_NE (l.presetBrowser, nullptr);
@@ -329,4 +329,33 @@ TEST (PresetBrowserLeiste, ImEditorUeberAllemUndMitSeinerStatuszeile)
     editor.setSize (700, 500);
     EXPECT_EQ (l.getBounds(), editor.getLocalBounds());
     EXPECT_EQ (l.knopfZeile.getWidth(), 700 - 146 - 218);
+}
+
+// The strip's connections reach the processor: a preset saved through them loads back, becomes the
+// current preset, and the level export gives nothing before the egg is fed.
+TEST (PresetBrowserLeiste, AnschluesseDesProzessors)
+{
+    ErsatzWurzel wurzel;
+    TesselAudioProcessor p;
+    auto a = Leiste::anschluesseFuer (p);
+    ASSERT_TRUE (a.presets.laden && a.presets.speichern && a.presets.aktuellesPreset && a.presets.letzterLadeBericht
+                 && a.presets.fehlendeNeuVerknuepfen && a.ebeneExportieren && a.bibliothek.spieleVor);
+
+    const auto ziel = p.presetOrdner().nutzer.getChildFile ("Pads/EINS.vorna");
+    kvo::preset::Meta meta;
+    meta.name = "EINS";
+    const auto gespeichert = a.presets.speichern (ziel, meta, false);
+    ASSERT_TRUE (gespeichert.ok) << gespeichert.fehler;
+    EXPECT_EQ (a.presets.aktuellesPreset(), ziel);
+
+    a.presets.aktuellesPresetSetzen ({});
+    EXPECT_EQ (a.presets.aktuellesPreset(), juce::File());
+    const auto geladen = a.presets.laden (ziel);
+    EXPECT_TRUE (geladen.ok) << geladen.fehler;
+    EXPECT_TRUE (a.presets.letzterLadeBericht().ok);
+    EXPECT_EQ (a.presets.aktuellesPreset(), ziel);
+
+    juce::String meldung;
+    EXPECT_EQ (a.ebeneExportieren ({}, meldung, -1), juce::File());
+    EXPECT_TRUE (meldung.isNotEmpty());
 }
