@@ -162,7 +162,7 @@ const std::vector<Bruecke::Zeile>& Bruecke::tabelle()
         { "spurErsetzen", false, &Bruecke::beiSpurErsetzen },
         { "spurEntwickeln", false, &Bruecke::beiSpurEntwickeln },
         { "spurenModus", false, &Bruecke::beiSpurenModus },
-        { "zoneNochmal", false, &Bruecke::offen },
+        { "zoneNochmal", false, &Bruecke::beiZoneNochmal },
         { "zonenAlle", false, &Bruecke::beiZonenAlle },
         { "zoneMute", false, &Bruecke::beiZoneMute },
         { "zoneSolo", false, &Bruecke::beiZoneSolo },

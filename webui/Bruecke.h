@@ -397,6 +397,7 @@ private:
     void beiBibliothekOriginalNehmen (const juce::var&);
     void beiSchichtVorhoer (const juce::var&);
     void zoneStummOderSolo (const juce::var& event, bool solo);
+    void beiZoneNochmal (const juce::var&);
     void schichtSetzen (const juce::var& event, int art);
     /** The processor's zone overview rebuilt. */
     void zonenNeu();

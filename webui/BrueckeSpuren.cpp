@@ -74,6 +74,7 @@ void Bruecke::zoneStummOderSolo (const juce::var& event, bool solo)
     auto& p = *prozessor;
     const auto nr = (std::size_t) juce::jlimit (0, 4, feldInt (event, "nr", 0));
     const bool an = feldBool (event, "an", false);
+    p.vorhoerBeenden();
     (solo ? p.zonenSolo : p.zonenStumm)[nr] = an;
     // Into the tree as well, so that a saved state and a preset keep it.
     p.zoneStummSolo ((int) nr);
@@ -193,6 +194,25 @@ void Bruecke::beiSpurenModus (const juce::var& event)
     const bool an = feldBool (event, "an", false);
     prozessor->spurenModus = an;
     prozessor->tauchgang.setzeSpurenModus (an);
+    vergiss ("zonen");
+}
+void Bruecke::beiZoneNochmal (const juce::var& event)
+{
+    auto& p = *prozessor;
+    p.markierePresetVeraendert();
+    const int nr = feldInt (event, "nr", -1);
+    auto& t = p.tauchgang;
+    if (nr >= 0 && nr <= 4)
+    {
+        // A favourite's zone keeps its level; a zone of the dive's history is drawn again.
+        const bool vonFavorit = nr < (int) t.zonen.size() && t.zonen[(std::size_t) nr].favorit >= 0;
+        if (! vonFavorit)
+        {
+            ++t.zonenNochmal[(std::size_t) nr];
+            if (t.meldeKlang)
+                t.meldeKlang();
+        }
+    }
     vergiss ("zonen");
 }
 } // namespace kvo::web

@@ -265,3 +265,30 @@ TEST_F (BrueckeSpuren, KaputteSpurMeldetDassNichtsGespeichertWurde)
     seite (R"({"typ":"spurKaputt"})");
     EXPECT_EQ (hinweis(), "Could not save the mark");
 }
+
+TEST_F (BrueckeSpuren, ZoneNochmalZiehtNurZonenDesVerlaufsNeu)
+{
+    auto& t = prozessor->tauchgang;
+    t.zonen.assign (2, {});
+    t.zonen[1].favorit = 0; // zone 1 plays a favourite
+    int meldungen = 0;
+    t.meldeKlang = [&] { ++meldungen; };
+    struct Fall
+    {
+        int nr;
+        bool neu;
+    };
+    // Zone 0 comes from the history, zone 1 from a favourite, zone 3 does not exist, 5 is no zone.
+    for (const Fall f : { Fall { 0, true }, Fall { 1, false }, Fall { 3, true }, Fall { 5, false }, Fall { -1, false } })
+    {
+        SCOPED_TRACE (f.nr);
+        const auto vorher = t.zonenNochmal;
+        const int meldungenVorher = meldungen;
+        bruecke->merke ("zonen", "vorher");
+        seite (R"({"typ":"zoneNochmal","nr":)" + juce::String (f.nr) + "}");
+        for (int z = 0; z < 5; ++z)
+            EXPECT_EQ (t.zonenNochmal[(std::size_t) z], vorher[(std::size_t) z] + (f.neu && z == f.nr ? 1 : 0));
+        EXPECT_EQ (meldungen, meldungenVorher + (f.neu ? 1 : 0));
+        EXPECT_EQ (bruecke->gesendet.count ("zonen"), 0u) << "zones are sent again";
+    }
+}

@@ -50,6 +50,12 @@ TEST (WebEditor, GroesseKanalUndBereit)
     r.fensterZiehen(); // no window: nothing happens
     r.breiteSetzen (900);
     EXPECT_EQ (editor.getWidth(), 900);
+    // The processor remembers the width; the next editor of it opens at that width.
+    EXPECT_EQ (p.fensterBreite.load(), 900);
+    {
+        VornaWebEditor zweiter (p, nullptr);
+        EXPECT_EQ (zweiter.getWidth(), 900);
+    }
 
     // The page says "bereit" over the channel.
     Klient klient;

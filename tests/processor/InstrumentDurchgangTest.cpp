@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The whole instrument without an editor: a one-shot in, EVOLVE to the first level, a note heard
+// through the chain, the sound saved as a preset and through the host state, and both brought
+// back into fresh instances that play the same level.
+#include "KlangAufbau.h"
+
+#include "Kern/Stimmen/Pufferpruefung.h"
+#include "support/ErsatzWurzel.h"
+#include "support/Messung.h"
+
+namespace
+{
+using testhilfe::KlangAufbau;
+using testhilfe::laufeNachrichten;
+
+void block (TesselAudioProcessor& p, juce::AudioBuffer<float>& puffer, juce::MidiBuffer& midi)
+{
+    puffer.clear();
+    p.processBlock (puffer, midi);
+    midi.clear();
+}
+
+bool warteBis (TesselAudioProcessor& p, const std::function<bool()>& bedingung, int ms = 120000)
+{
+    juce::AudioBuffer<float> puffer (2, 512);
+    juce::MidiBuffer midi;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (! bedingung() && juce::Time::getMillisecondCounterHiRes() - start < ms)
+    {
+        block (p, puffer, midi);
+        laufeNachrichten (10);
+    }
+    return bedingung();
+}
+
+float noteSpitze (TesselAudioProcessor& p)
+{
+    juce::AudioBuffer<float> puffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    float spitze = 0.0f;
+    for (int b = 0; b < 40; ++b)
+    {
+        block (p, puffer, midi);
+        spitze = std::max (spitze, testhilfe::spitze (puffer));
+    }
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    block (p, puffer, midi);
+    return spitze;
+}
+
+std::uint32_t pruefwert (const tvn::Klang& k) { return k != nullptr ? kvo::audioPruefwert (*k) : 0u; }
+} // namespace
+
+TEST (InstrumentDurchgang, OneShotEvolveNotePresetUndHostZustand)
+{
+    const ErsatzWurzel wurzel ("_durchgang");
+    KlangAufbau a;
+    const auto shot = a.datei ("shot.wav", 0.5f, 220.0, 48000);
+    a.laden (0, shot);
+    auto& p = *a.p;
+
+    // EVOLVE through its parameter: press, release, and the first level arrives in voice slot 0.
+    ASSERT_TRUE (warteBis (p, [&] { return p.tauchgang.bereit(); }));
+    for (const float evolve : { 1.0f, 0.0f })
+    {
+        a.setze (pid::tvnEvolve, evolve);
+        // The audio side sees the edge in its next block; the message thread takes it.
+        juce::AudioBuffer<float> puffer (2, 512);
+        juce::MidiBuffer midi;
+        block (p, puffer, midi);
+        ASSERT_TRUE (warteBis (p, [&] { return p.schrittWort.load() == -1; }));
+    }
+    ASSERT_TRUE (warteBis (p, [&] { return a.name (0).startsWith ("Level 1"); })) << a.name (0);
+    const auto level = pruefwert (p.tauchgang.aktuellerKlang());
+    ASSERT_NE (level, 0u);
+    EXPECT_GT (noteSpitze (p), 0.01f);
+
+    // Out as a preset, and as the host state.
+    const auto datei = p.presetOrdner().nutzer.getChildFile ("Pads/DURCHGANG.vorna");
+    kvo::preset::Meta meta;
+    meta.name = "DURCHGANG";
+    const auto gespeichert = p.presetSpeichern (datei, meta, false);
+    ASSERT_TRUE (gespeichert.ok) << gespeichert.fehler;
+    EXPECT_FALSE (p.istPresetVeraendert());
+    juce::MemoryBlock zustand;
+    p.getStateInformation (zustand);
+
+    // A fresh instance from the host state: same slot file, same preset, the level plays.
+    {
+        KlangAufbau b;
+        b.p->setStateInformation (zustand.getData(), (int) zustand.getSize());
+        EXPECT_TRUE (b.p->zustandsMeldung.isEmpty()) << b.p->zustandsMeldung;
+        EXPECT_EQ (b.p->oneShots.anzeige()->plaetze[0].pfad, shot.getFullPathName());
+        EXPECT_EQ (b.p->presetDatei(), datei.getFullPathName());
+        ASSERT_TRUE (warteBis (*b.p, [&] { return pruefwert (b.p->platz0Klang) == level; }, 30000));
+        EXPECT_GT (noteSpitze (*b.p), 0.01f);
+    }
+
+    // A fresh instance from the preset file: the same.
+    {
+        KlangAufbau c;
+        const auto geladen = c.p->presetLaden (datei);
+        ASSERT_TRUE (geladen.ok) << geladen.fehler;
+        EXPECT_EQ (geladen.oneShotsGeladen, 1);
+        EXPECT_EQ (c.p->oneShots.anzeige()->plaetze[0].pfad, shot.getFullPathName());
+        ASSERT_TRUE (warteBis (*c.p, [&] { return pruefwert (c.p->platz0Klang) == level; }, 30000));
+        EXPECT_GT (noteSpitze (*c.p), 0.01f);
+    }
+}
