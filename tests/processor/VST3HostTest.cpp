@@ -401,3 +401,84 @@ TEST (VST3Host, PlaetzeUndSpurenUeberlebenDenZustand)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (gespeichert(), wieder);
 }
+
+// The built plug-in in JUCE's host, end to end: the host state brings a one-shot, the host presses
+// EVOLVE through its parameter, the first level arrives, and the next saved state carries it.
+TEST (VST3Host, EvolveAusDemHostZustandBisZumGespeichertenLevel)
+{
+    Bundle bundle;
+    auto instanz = bundle.instanz();
+    ASSERT_NE (instanz, nullptr);
+    instanz->enableAllBuses();
+    instanz->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> puffer (juce::jmax (instanz->getTotalNumInputChannels(), instanz->getTotalNumOutputChannels()), 512);
+    const auto bloecke = [&] (int n, juce::MidiBuffer midi = {}) {
+        for (int i = 0; i < n; ++i)
+        {
+            puffer.clear();
+            instanz->processBlock (puffer, midi);
+            midi.clear();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+    };
+    const auto zustandsXml = [&] {
+        juce::MemoryBlock b;
+        instanz->getStateInformation (b);
+        const auto e = eigenerBlock (b);
+        return juce::AudioProcessor::getXmlFromBinary (e.getData(), static_cast<int> (e.getSize()));
+    };
+
+    juce::MemoryBlock grund;
+    instanz->getStateInformation (grund);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (eigenerBlock (grund).getData(), (int) eigenerBlock (grund).getSize());
+    ASSERT_NE (xml, nullptr);
+    testhilfe::TempOrdner ordner;
+    const auto shot = ordner.datei ("shot.wav");
+    ASSERT_TRUE (testhilfe::schreibeAudio (shot, testhilfe::sinus (220.0, 48000.0, 48000, 0.5f), 48000.0));
+    xml->setAttribute ("platz0", shot.getFullPathName());
+    juce::MemoryBlock eigener;
+    juce::AudioProcessor::copyXmlToBinary (*xml, eigener);
+    const auto zustand = mitEigenemBlock (grund, eigener);
+    instanz->setStateInformation (zustand.getData(), static_cast<int> (zustand.getSize()));
+    warteBis ([&] {
+        bloecke (1);
+        const auto z = zustandsXml();
+        return z != nullptr && z->getStringAttribute ("platz0") == shot.getFullPathName();
+    });
+
+    // The host sees the parameters in the table's order.
+    juce::AudioProcessorParameter* evolve = nullptr;
+    for (std::size_t i = 0; i < parametertabelle::zeilen.size(); ++i)
+        if (juce::String (parametertabelle::zeilen[i].id) == "tvn_evolve")
+            evolve = instanz->getParameters()[(int) i];
+    ASSERT_NE (evolve, nullptr);
+    // Held for a moment, then released: one press.
+    evolve->setValueNotifyingHost (1.0f);
+    bloecke (20);
+    evolve->setValueNotifyingHost (0.0f);
+    bloecke (5);
+
+    bool gespeichert = false;
+    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::zeitGrenzeMs (120000.0);
+    while (! gespeichert && juce::Time::getMillisecondCounterHiRes() < ende)
+    {
+        bloecke (10);
+        const auto z = zustandsXml();
+        const auto* knoten = z != nullptr ? z->getChildByName ("VORNA_PRESET") : nullptr;
+        gespeichert = knoten != nullptr && knoten->getStringAttribute ("ebeneDatei").isNotEmpty();
+    }
+    ASSERT_TRUE (gespeichert) << "the first level reached the saved state";
+    const auto z = zustandsXml();
+    EXPECT_TRUE (juce::File (z->getChildByName ("VORNA_PRESET")->getStringAttribute ("ebeneDatei")).existsAsFile());
+
+    juce::MidiBuffer note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    float spitze = 0.0f;
+    for (int b = 0; b < 40; ++b)
+    {
+        bloecke (1, b == 0 ? note : juce::MidiBuffer {});
+        spitze = std::max (spitze, puffer.getMagnitude (0, puffer.getNumSamples()));
+    }
+    EXPECT_GT (spitze, 0.01f);
+    instanz->releaseResources();
+}
