@@ -457,7 +457,10 @@ TesselAudioProcessor::EbenenBeschreibung TesselAudioProcessor::nutzerEbeneBeschr
     return b;
 }
 
-void TesselAudioProcessor::ebenenPlatzGeaendert (bool, bool)
+void TesselAudioProcessor::ebenenPlatzGeaendert (bool veraendert, bool neuBauen)
 {
-    // The preset's change mark and its snapshot hang here once the processor keeps them.
+    if (veraendert)
+        markierePresetVeraendert();
+    if (neuBauen)
+        schnappschussBauen();
 }

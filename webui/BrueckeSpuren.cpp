@@ -104,12 +104,14 @@ void Bruecke::beiZonenAlle (const juce::var&)
 
 void Bruecke::beiSpurErsetzen (const juce::var& event)
 {
+    prozessor->markierePresetVeraendert();
     prozessor->tauchgang.ersetzeSpur (feldInt (event, "nr", 0), ++spurErsetzZaehler, -1);
     vergiss ("zonen");
 }
 
 void Bruecke::beiSpurEntwickeln (const juce::var& event)
 {
+    prozessor->markierePresetVeraendert();
     prozessor->tauchgang.entwickleSpur (feldInt (event, "nr", 0));
     vergiss ("zonen");
 }

@@ -223,6 +223,8 @@ void Bruecke::beiFavorit (const juce::var& event)
     else
         hinweis ("Still computing this level - try again in a moment.");
     vergiss ("favoriten");
+    // Favourites travel with the preset.
+    prozessor->schnappschussBauen();
 }
 
 void Bruecke::beiFavoritPin (const juce::var& event)

@@ -292,3 +292,20 @@ TEST_F (BrueckeSpuren, ZoneNochmalZiehtNurZonenDesVerlaufsNeu)
         EXPECT_EQ (bruecke->gesendet.count ("zonen"), 0u) << "zones are sent again";
     }
 }
+
+TEST_F (BrueckeSpuren, SpurBefehleMarkierenDasPresetAlsGeaendert)
+{
+    for (const char* typ : { "spurErsetzen", "spurEntwickeln", "zoneNochmal" })
+    {
+        SCOPED_TRACE (typ);
+        prozessor->presetDateiSetzen (wurzel->wurzel.getChildFile ("Presets/A.vorna").getFullPathName());
+        prozessor->presetVeraendert = false;
+        seite (juce::String (R"({"typ":")") + typ + R"(","nr":0})");
+        EXPECT_TRUE (prozessor->presetVeraendert);
+    }
+    // Without a current preset there is nothing to mark.
+    prozessor->presetDateiSetzen ({});
+    prozessor->presetVeraendert = false;
+    seite (R"({"typ":"spurEntwickeln","nr":0})");
+    EXPECT_FALSE (prozessor->presetVeraendert);
+}
