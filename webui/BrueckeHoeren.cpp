@@ -118,6 +118,25 @@ juce::var Bruecke::hoerZustand()
         o->setProperty ("letztes", juce::var (letztes));
     }
     o->setProperty ("datei", p.hoerProtokoll.datei().getFullPathName());
+    if (const auto& e = p.hoerEinstellungen; e.durchlaufGesetzt && t.hoerModus)
+    {
+        auto* d = new juce::DynamicObject();
+        d->setProperty ("text", e.text());
+        d->setProperty ("modus", e.modus);
+        d->setProperty ("kategorie", e.kategorie);
+        d->setProperty ("wartetAufShot", e.wartetAufShot);
+        d->setProperty ("name", e.shotName);
+        d->setProperty ("nr", e.nr);
+        d->setProperty ("ziel", e.ziel);
+        d->setProperty ("runde", e.runde);
+        d->setProperty ("kriterium", e.kriterium);
+        d->setProperty ("kriteriumText", kriteriumName (e.kriterium));
+        d->setProperty ("anspielen", e.anspielen);
+        o->setProperty ("durchlauf", juce::var (d));
+        o->setProperty ("gesamt", e.gesamt);
+        o->setProperty ("zielGesamt", 300);
+        o->setProperty ("strange", e.strange);
+    }
     o->setProperty ("fehler", p.hoerMeldung());
     return wert;
 }

@@ -417,6 +417,37 @@ TEST_F (BrueckeTauchen, HoerWertOhneSitzung)
     EXPECT_TRUE (gesendeteSchluessel().contains ("hoer"));
 }
 
+TEST_F (BrueckeTauchen, HoerWertMitLaufendemDurchlauf)
+{
+    auto& e = prozessor->hoerEinstellungen;
+    e.durchlaufGesetzt = true;
+    e.kriterium = "vielfalt";
+    e.modus = 3;
+    e.kategorie = 1;
+    e.wartetAufShot = true;
+    e.nr = 4;
+    e.ziel = 10;
+    e.runde = 2;
+    e.strange = 70;
+    e.gesamt = 37;
+    // Only while the session is on.
+    EXPECT_FALSE (bruecke->hoerZustand().hasProperty ("durchlauf"));
+    tauchgang().hoerModus = true;
+    const auto hoer = bruecke->hoerZustand();
+    ASSERT_TRUE (hoer.hasProperty ("durchlauf"));
+    const auto d = hoer["durchlauf"];
+    EXPECT_EQ (d["text"].toString(), e.text());
+    EXPECT_EQ (d["kriterium"].toString(), "vielfalt");
+    EXPECT_EQ (d["kriteriumText"].toString(), kriteriumName ("vielfalt"));
+    EXPECT_TRUE ((bool) d["wartetAufShot"]);
+    EXPECT_EQ ((int) d["nr"], 4);
+    EXPECT_EQ ((int) d["ziel"], 10);
+    EXPECT_EQ ((int) hoer["gesamt"], 37);
+    EXPECT_EQ ((int) hoer["zielGesamt"], 300);
+    EXPECT_EQ ((int) hoer["strange"], 70);
+    tauchgang().hoerModus = false;
+}
+
 TEST_F (BrueckeTauchen, HoerUrteilUndWeiterInEinerOffenenRunde)
 {
     auto& t = tauchgang();
