@@ -221,6 +221,7 @@ TEST (DruckStart, NotenlaengeGrundtonUndDehnung)
     {
         SCOPED_TRACE (f.fall);
         KlangAufbau a;
+        a.laden (0, a.datei ("eins.wav"));
         a.setze (pid::smpStart, f.start);
         a.setze (pid::smpEnde, f.ende);
         a.setze (pid::smpOktave, static_cast<float> (f.oktave));
@@ -242,6 +243,9 @@ TEST (DruckStart, NotenlaengeGrundtonUndDehnung)
             EXPECT_NEAR (auftrag.laenge, 32000 + 12000, 12000);
         ASSERT_NE (auftrag.instanz, nullptr);
         EXPECT_TRUE (auftrag.instanz->festeBlende);
+        ASSERT_NE (a.p->stimmen.blendSpurenJetzt(), nullptr);
+        EXPECT_EQ (auftrag.instanz->stimmen.blendSpurenJetzt(), a.p->stimmen.blendSpurenJetzt())
+            << "its own empty slots must not replace our blend tracks";
         EXPECT_EQ (auftrag.instanz->getSampleRate(), rate);
         EXPECT_EQ (auftrag.instanz->regler.smpLoop->get(), false);
         EXPECT_EQ (auftrag.instanz->regler.fxGuete->getIndex(), 2);
