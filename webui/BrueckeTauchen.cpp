@@ -169,7 +169,8 @@ void Bruecke::beiModus (const juce::var& event)
 void Bruecke::beiZurueck (const juce::var&)
 {
     auto& t = prozessor->tauchgang;
-    if (t.druckZuruecknehmen() == 1)
+    // The processor takes the sound back together with the settings the print reset.
+    if (prozessor->printZuruecknehmen())
     {
         hinweis ("Print undone.");
         return;

@@ -74,13 +74,16 @@ static void BM_DruckZweiSekundenAllesAn (benchmark::State& state)
         return;
     }
 
-    std::vector<double> gesamt, start, rendern;
+    std::vector<double> gesamt, start, startCpu, rendern;
+    double audioSekunden = 0.0;
     for (auto _ : state)
     {
         std::optional<bool> ok;
+        const double c0 = benchhilfe::threadSekunden();
         const double t0 = jetzt();
         p.druckStarten ([&ok] (bool o, const juce::String&) { ok = o; });
         const double t1 = jetzt();
+        startCpu.push_back (1000.0 * (benchhilfe::threadSekunden() - c0));
         while (! ok.has_value())
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         const double t2 = jetzt();
@@ -91,15 +94,55 @@ static void BM_DruckZweiSekundenAllesAn (benchmark::State& state)
         const double r0 = jetzt();
         auto ref = TesselAudioProcessor::druckRendern (*bereit.instanz, bereit.note, bereit.laenge, bereit.rate);
         rendern.push_back (jetzt() - r0);
+        audioSekunden = ref.getNumSamples() / rate;
         benchmark::DoNotOptimize (ref.getReadPointer (0));
         // Back to the level and the effect settings the next print starts from.
         p.printZuruecknehmen();
         state.ResumeTiming();
     }
     benchhilfe::verteilungMelden (state, gesamt);
-    std::sort (start.begin(), start.end());
-    std::sort (rendern.begin(), rendern.end());
+    for (auto* v : { &start, &startCpu, &rendern })
+        std::sort (v->begin(), v->end());
+    state.counters["start_cpu_median_ms"] = startCpu[startCpu.size() / 2];
     state.counters["start_median_ms"] = start[start.size() / 2];
     state.counters["referenz_rendern_median_ms"] = rendern[rendern.size() / 2];
+    state.counters["gedruckt_s"] = audioSekunden;
 }
 BENCHMARK (BM_DruckZweiSekundenAllesAn)->Unit (benchmark::kMillisecond)->Iterations (10);
+
+// The print instance's set-up by step, for tuning the start: construction, parameters and
+// preparation, the level's sound into the voices.
+static void BM_DruckInstanzSchritte (benchmark::State& state)
+{
+    TesselAudioProcessor p;
+    p.prepareToPlay (rate, 512);
+    allesAn (p);
+    const auto klang = zweiSekunden();
+    std::vector<double> bau, bereiten, laden;
+    for (auto _ : state)
+    {
+        const double t0 = jetzt();
+        auto i = std::make_unique<TesselAudioProcessor>();
+        const double t1 = jetzt();
+        for (auto* par : p.getParameters())
+            if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (par))
+                i->parameter.getParameter (r->getParameterID())->setValueNotifyingHost (r->getValue());
+        i->setPlayConfigDetails (2, 2, rate, 512);
+        i->prepareToPlay (rate, 512);
+        const double t2 = jetzt();
+        i->vorlageLaden (*klang, rate);
+        const double t3 = jetzt();
+        bau.push_back (t1 - t0);
+        bereiten.push_back (t2 - t1);
+        laden.push_back (t3 - t2);
+        state.PauseTiming();
+        i.reset();
+        state.ResumeTiming();
+    }
+    for (auto* v : { &bau, &bereiten, &laden })
+        std::sort (v->begin(), v->end());
+    state.counters["bau_ms"] = bau[bau.size() / 2];
+    state.counters["bereiten_ms"] = bereiten[bereiten.size() / 2];
+    state.counters["laden_ms"] = laden[laden.size() / 2];
+}
+BENCHMARK (BM_DruckInstanzSchritte)->Unit (benchmark::kMillisecond)->Iterations (10);

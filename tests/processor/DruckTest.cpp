@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KlangAufbau.h"
 
+#include "content/PresetTesthilfe.h"
 #include "support/Zeitgrenze.h"
 
 #include <cmath>
@@ -14,17 +15,10 @@ using testhilfe::KlangAufbau;
 
 // Holds 0.5 on both channels from the note-on until `nachklang` samples after the note-off
 // (forever when negative) and notes where the events fell.
-class Pruefinstrument final : public juce::AudioProcessor
+class Pruefinstrument final : public testhilfe::ParameterProzessor
 {
 public:
-    Pruefinstrument (int latenz, int klang)
-        : juce::AudioProcessor (BusesProperties()
-                                    .withInput ("Ein", juce::AudioChannelSet::stereo(), true)
-                                    .withOutput ("Aus", juce::AudioChannelSet::stereo(), true)),
-          nachklang (klang)
-    {
-        setLatencySamples (latenz);
-    }
+    Pruefinstrument (int latenz, int klang) : nachklang (klang) { setLatencySamples (latenz); }
 
     void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer& midi) override
     {
@@ -47,22 +41,6 @@ public:
         ++bloecke;
     }
     using juce::AudioProcessor::processBlock;
-
-    const juce::String getName() const override { return "Pruefinstrument"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     const int nachklang;
     std::int64_t position = 0, an = -1, aus = -1;
@@ -243,6 +221,7 @@ TEST (DruckStart, NotenlaengeGrundtonUndDehnung)
     {
         SCOPED_TRACE (f.fall);
         KlangAufbau a;
+        a.laden (0, a.datei ("eins.wav"));
         a.setze (pid::smpStart, f.start);
         a.setze (pid::smpEnde, f.ende);
         a.setze (pid::smpOktave, static_cast<float> (f.oktave));
@@ -264,6 +243,9 @@ TEST (DruckStart, NotenlaengeGrundtonUndDehnung)
             EXPECT_NEAR (auftrag.laenge, 32000 + 12000, 12000);
         ASSERT_NE (auftrag.instanz, nullptr);
         EXPECT_TRUE (auftrag.instanz->festeBlende);
+        ASSERT_NE (a.p->stimmen.blendSpurenJetzt(), nullptr);
+        EXPECT_EQ (auftrag.instanz->stimmen.blendSpurenJetzt(), a.p->stimmen.blendSpurenJetzt())
+            << "its own empty slots must not replace our blend tracks";
         EXPECT_EQ (auftrag.instanz->getSampleRate(), rate);
         EXPECT_EQ (auftrag.instanz->regler.smpLoop->get(), false);
         EXPECT_EQ (auftrag.instanz->regler.fxGuete->getIndex(), 2);

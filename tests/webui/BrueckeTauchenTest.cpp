@@ -235,9 +235,15 @@ TEST_F (BrueckeTauchen, DruckRuecknahmeUndAbschluss)
     EXPECT_EQ (t.druckSicherungen.size(), 1u);
 
     t.druckSicherungen.back().id = t.levelListe.back().id;
+    // The print's settings snapshot comes back with it.
+    juce::ValueTree vorher ("Vorher");
+    vorher.setProperty ("fx_hall", 0.25, nullptr);
+    prozessor->druckVorher.push_back (vorher);
     seite (R"({"typ": "zurueck"})");
     EXPECT_EQ (bruecke->hinweisText, "Print undone.");
     EXPECT_TRUE (t.druckSicherungen.empty());
+    EXPECT_TRUE (prozessor->druckVorher.empty());
+    EXPECT_FLOAT_EQ (prozessor->parameter.getParameter ("fx_hall")->getValue(), 0.25f);
 
     bruecke->hinweisText = {};
     bruecke->seitenWerte["fx.sat"] = 0.5;
