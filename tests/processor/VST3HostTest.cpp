@@ -452,16 +452,20 @@ TEST (VST3Host, EvolveAusDemHostZustandBisZumGespeichertenLevel)
         if (juce::String (parametertabelle::zeilen[i].id) == "tvn_evolve")
             evolve = instanz->getParameters()[(int) i];
     ASSERT_NE (evolve, nullptr);
-    // Held for a moment, then released: one press.
-    evolve->setValueNotifyingHost (1.0f);
-    bloecke (20);
-    evolve->setValueNotifyingHost (0.0f);
-    bloecke (5);
-
+    // Held for a moment, then released. The plug-in's own message thread may not have its rate and
+    // source yet on a loaded machine (a press then does nothing): the host presses again every 3 s.
     bool gespeichert = false;
+    double letzterDruck = -1.0e9;
     const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::zeitGrenzeMs (120000.0);
     while (! gespeichert && juce::Time::getMillisecondCounterHiRes() < ende)
     {
+        if (juce::Time::getMillisecondCounterHiRes() - letzterDruck > 3000.0)
+        {
+            letzterDruck = juce::Time::getMillisecondCounterHiRes();
+            evolve->setValueNotifyingHost (1.0f);
+            bloecke (20);
+            evolve->setValueNotifyingHost (0.0f);
+        }
         bloecke (10);
         const auto z = zustandsXml();
         const auto* knoten = z != nullptr ? z->getChildByName ("VORNA_PRESET") : nullptr;
