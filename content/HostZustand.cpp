@@ -4,6 +4,7 @@
 #include "content/OneShotBibliothek.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace kvo::preset
 {
@@ -12,14 +13,19 @@ bool zustandsZahl (const juce::var& v, float& wert)
     const auto text = v.toString().trim();
     if (text.isEmpty() || ! text.containsOnly ("+-0123456789.eE"))
         return false;
-    wert = static_cast<float> (text.getDoubleValue());
+    // The standard reader: JUCE's overflows an int on a long exponent ("1e1111111111").
+    const auto utf8 = text.toStdString();
+    char* ende = nullptr;
+    const double d = std::strtod (utf8.c_str(), &ende);
+    wert = ende == utf8.c_str() ? 0.0f : static_cast<float> (d);
     return std::isfinite (wert);
 }
 
 juce::ValueTree hostZustandLesen (const void* daten, int groesse, const juce::Identifier& typ)
 {
     const auto xml = bib::xmlAusBinaerSicher (daten, groesse, 64);
-    if (xml == nullptr || ! xml->hasTagName (typ.toString()))
+    // The root's name exactly: JUCE compares tag names ignoring case, value tree types do not.
+    if (xml == nullptr || xml->getTagName() != typ.toString())
         return {};
     auto baum = juce::ValueTree::fromXml (*xml);
     if (! baum.isValid())

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "content/HostZustand.h"
 #include "content/OneShotBibliothek.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -56,4 +57,25 @@ TEST (HostZustandLesen, BeschaedigteBloeckeWerdenAbgewiesen)
         EXPECT_EQ (kvo::bib::xmlAusBinaerSicher (f.b.getData(), (int) f.b.getSize(), 64) != nullptr, f.angenommen) << f.was;
     EXPECT_EQ (kvo::bib::xmlAusBinaerSicher (nullptr, 100, 64), nullptr);
     EXPECT_EQ (kvo::bib::xmlAusBinaerSicher (faelle[0].b.getData(), 8, 64), nullptr);
+}
+
+// The processor's reader: the root's exact name only, and numbers read without JUCE's overflowing
+// text reader.
+TEST (HostZustandLesen, NurDieEigeneWurzelUndZahlenOhneUeberlauf)
+{
+    const auto block = [] (const juce::String& xml) {
+        juce::MemoryBlock b;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), b);
+        return b;
+    };
+    const auto eigen = block (R"(<TESSEL><PARAM id="fx_hall" value="0.5"/><PARAM id="a" value="1e1111111111"/><PARAM id="b" value="nan"/></TESSEL>)");
+    const auto baum = kvo::preset::hostZustandLesen (eigen.getData(), (int) eigen.getSize(), juce::Identifier ("TESSEL"));
+    ASSERT_TRUE (baum.isValid());
+    ASSERT_EQ (baum.getNumChildren(), 1) << "a value no float holds and a NaN are dropped";
+    EXPECT_EQ (baum.getChild (0).getProperty ("id").toString(), "fx_hall");
+    const auto fremd = block (R"(<tESSEL><PARAM id="fx_hall" value="0.5"/></tESSEL>)");
+    EXPECT_FALSE (kvo::preset::hostZustandLesen (fremd.getData(), (int) fremd.getSize(), juce::Identifier ("TESSEL")).isValid());
+    float wert = 1.0f;
+    EXPECT_TRUE (kvo::preset::zustandsZahl ("-2.5e1", wert));
+    EXPECT_EQ (wert, -25.0f);
 }
