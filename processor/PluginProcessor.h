@@ -364,8 +364,8 @@ public:
     void vorhoerBeenden();
     /** Forgets the preview state without touching the zones. */
     void vorhoerZuruecksetzen();
-    /** Re-applies the saved settings of track sets the dive no longer holds. */
-    void spurEinstellungenZurueckrollen();
+    /** Re-applies the saved settings of track sets the dive no longer holds; true when any were. */
+    bool spurEinstellungenZurueckrollen();
 
     struct EbenenBeschreibung
     {
@@ -483,11 +483,11 @@ public:
     void zoneStummSolo (int zone);
     /** The page reports a track that sounds broken; nothing is kept, the answer is false. */
     bool spurKaputtMerken (int spur, const juce::String& grund);
-    /** Remembers the five track settings for favourite level levelNr. */
-    void favoritSetzen (int levelNr);
-    void favoritEntfernen (int levelNr);
-    /** The remembered settings of levelNr onto the five tracks; false when there are none. */
-    bool favoritSpurenHerstellen (int levelNr);
+    /** Remembers the five track settings for the favourite level with that id. */
+    void favoritSetzen (int levelId);
+    void favoritEntfernen (int levelId);
+    /** The remembered settings of that level onto the five tracks; false when there are none. */
+    bool favoritSpurenHerstellen (int levelId);
 
     // ---- Dice, init preset and exports (session/Wuerfel.cpp, content/Export.cpp) ---------------
     /** What one roll changed, so one undo brings it back. */
@@ -801,9 +801,10 @@ public:
     /** The chosen layer's checksum, kept while that layer stays. */
     std::weak_ptr<const kvo::preset::EbeneAudio> pruefwertVon;
     std::uint32_t pruefwertWert = 0;
+    // Keyed by the level's id: two levels of one number on different branches are two favourites.
     struct FavoritSpuren
     {
-        int ebene = 0;
+        int levelId = 0;
         std::array<SpurEinstellung, 5> spuren {};
     };
     std::vector<FavoritSpuren> favoritenSpuren;

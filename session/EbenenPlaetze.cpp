@@ -427,15 +427,18 @@ void TesselAudioProcessor::vorhoerZuruecksetzen()
     zonenMaskeAnwenden();
 }
 
-void TesselAudioProcessor::spurEinstellungenZurueckrollen()
+bool TesselAudioProcessor::spurEinstellungenZurueckrollen()
 {
+    bool zurueck = false;
     while (! spurRueckgaengig.empty()
            && spurRueckgaengig.back().spurSaetze > static_cast<int> (tauchgang.spurVerlauf.size()))
     {
         const auto schritt = spurRueckgaengig.back();
         spurRueckgaengig.pop_back();
         spurEinstellen (schritt.spur, schritt.einstellung);
+        zurueck = true;
     }
+    return zurueck;
 }
 
 TesselAudioProcessor::EbenenBeschreibung TesselAudioProcessor::nutzerEbeneBeschreibung (

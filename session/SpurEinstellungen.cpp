@@ -133,36 +133,36 @@ bool TesselAudioProcessor::spurKaputtMerken (int, const juce::String&)
     return false;
 }
 
-void TesselAudioProcessor::favoritSetzen (int levelNr)
+void TesselAudioProcessor::favoritSetzen (int levelId)
 {
     FavoritSpuren neu;
-    neu.ebene = levelNr;
+    neu.levelId = levelId;
     for (int t = 0; t < 5; ++t)
         neu.spuren[static_cast<std::size_t> (t)] = spurEinstellungen (t);
-    favoritEntfernen (levelNr);
+    favoritEntfernen (levelId);
     favoritenSpuren.push_back (neu);
 
     // Older entries of levels the dive no longer keeps as favourites go.
-    const auto istFavorit = [this] (int nr) {
+    const auto istFavorit = [this] (int id) {
         return std::any_of (tauchgang.favoriten.begin(), tauchgang.favoriten.end(),
-                            [nr] (const tvn::Tauchgang::Level& l) { return l.nr == nr; });
+                            [id] (const tvn::Tauchgang::Level& l) { return l.id == id; });
     };
     for (auto i = static_cast<int> (favoritenSpuren.size()) - 2; i >= 0; --i)
-        if (! istFavorit (favoritenSpuren[static_cast<std::size_t> (i)].ebene))
+        if (! istFavorit (favoritenSpuren[static_cast<std::size_t> (i)].levelId))
             favoritenSpuren.erase (favoritenSpuren.begin() + i);
 }
 
-void TesselAudioProcessor::favoritEntfernen (int levelNr)
+void TesselAudioProcessor::favoritEntfernen (int levelId)
 {
     favoritenSpuren.erase (std::remove_if (favoritenSpuren.begin(), favoritenSpuren.end(),
-                                           [levelNr] (const FavoritSpuren& f) { return f.ebene == levelNr; }),
+                                           [levelId] (const FavoritSpuren& f) { return f.levelId == levelId; }),
                            favoritenSpuren.end());
 }
 
-bool TesselAudioProcessor::favoritSpurenHerstellen (int levelNr)
+bool TesselAudioProcessor::favoritSpurenHerstellen (int levelId)
 {
     const auto it = std::find_if (favoritenSpuren.begin(), favoritenSpuren.end(),
-                                  [levelNr] (const FavoritSpuren& f) { return f.ebene == levelNr; });
+                                  [levelId] (const FavoritSpuren& f) { return f.levelId == levelId; });
     if (it == favoritenSpuren.end())
         return false;
     const auto spuren = it->spuren;

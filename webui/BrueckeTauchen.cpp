@@ -113,7 +113,13 @@ bool Bruecke::levelZurueckSchritt()
 {
     auto& t = prozessor->tauchgang;
     if (t.spurenModus)
-        return spurSchritt (t, t.spurVerlauf, t.spurVorwaerts);
+    {
+        const bool geschritten = spurSchritt (t, t.spurVerlauf, t.spurVorwaerts);
+        // Settings changed by library or original swaps above this depth go back with the tracks.
+        if (prozessor->spurEinstellungenZurueckrollen())
+            vergiss ("zonen");
+        return geschritten;
+    }
     if (t.aktuellerIndex <= 0)
         return false;
     t.geheZu (t.aktuellerIndex - 1);
@@ -146,7 +152,7 @@ void Bruecke::beiLevelSpringen (const juce::var& event)
     if (aktuellerLevel (t).nr != vorher)
         levelWerteUebernehmen();
     // A favourite brings back the track settings it was kept with.
-    if (prozessor->favoritSpurenHerstellen (gespielterLevel().nr))
+    if (prozessor->favoritSpurenHerstellen (gespielterLevel().id))
         vergiss ("zonen");
     beruehrt();
 }
@@ -213,9 +219,9 @@ void Bruecke::beiFavorit (const juce::var& event)
                 t.favoriten.back().anzeige = (int) it->second;
         // The favourite keeps the five tracks as they are set now; unmarked, they are forgotten.
         if (an)
-            prozessor->favoritSetzen (level.nr);
+            prozessor->favoritSetzen (level.id);
         else
-            prozessor->favoritEntfernen (level.nr);
+            prozessor->favoritEntfernen (level.id);
     }
     else if (level.nr == 0)
         hinweis ("Level 0 cannot be a favorite.");

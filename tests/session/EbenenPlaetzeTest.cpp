@@ -358,10 +358,10 @@ TEST (EbenenPlaetze, RueckgaengigHoechstens64UndZurueckrollen)
         p.spurRueckgaengig.push_back ({ n, 2, e });
     }
     t.spurVerlauf.resize (1);
-    p.spurEinstellungenZurueckrollen();
+    EXPECT_TRUE (p.spurEinstellungenZurueckrollen());
     ASSERT_EQ (p.spurRueckgaengig.size(), 1u);
     EXPECT_EQ (p.spurEinstellungen (2).okt, 2) << "entry 3, then entry 2";
-    p.spurEinstellungenZurueckrollen();
+    EXPECT_FALSE (p.spurEinstellungenZurueckrollen());
     EXPECT_EQ (p.spurRueckgaengig.size(), 1u);
 }
 

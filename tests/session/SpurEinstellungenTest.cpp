@@ -139,9 +139,11 @@ TEST (SpurEinstellungen, FavoritenMerkenIhreSpuren)
 {
     KlangAufbau a;
     auto& favoriten = a.p->tauchgang.favoriten;
-    const auto favorit = [&] (int nr) {
+    // Every level here has number 4: the favourites are told apart by id alone.
+    const auto favorit = [&] (int id) {
         tvn::Tauchgang::Level l;
-        l.nr = nr;
+        l.nr = 4;
+        l.id = id;
         favoriten.push_back (l);
     };
     favorit (7);
@@ -149,6 +151,7 @@ TEST (SpurEinstellungen, FavoritenMerkenIhreSpuren)
     a.p->spurEinstellen (0, { 1, -1, -1, -1.0f, -1.0f, 0.0f, -3.0f, 1 });
     a.p->favoritSetzen (7);
     a.p->favoritSetzen (7);
+    a.p->spurEinstellen (0, { 1, -1, -1, -1.0f, -1.0f, 0.0f, -6.0f, -1 });
     a.p->favoritSetzen (8);
     ASSERT_EQ (a.p->favoritenSpuren.size(), 2u) << "one entry per level";
 
@@ -156,6 +159,8 @@ TEST (SpurEinstellungen, FavoritenMerkenIhreSpuren)
     EXPECT_TRUE (a.p->favoritSpurenHerstellen (7));
     EXPECT_EQ (a.p->spurEinstellungen (0).okt, 1);
     EXPECT_FLOAT_EQ (a.p->spurEinstellungen (0).laut, -3.0f);
+    EXPECT_TRUE (a.p->favoritSpurenHerstellen (8));
+    EXPECT_EQ (a.p->spurEinstellungen (0).okt, -1);
     EXPECT_FALSE (a.p->favoritSpurenHerstellen (99));
 
     // Level 7 is no favourite of the dive any more: its entry goes with the next mark.
@@ -163,10 +168,10 @@ TEST (SpurEinstellungen, FavoritenMerkenIhreSpuren)
     favorit (9);
     a.p->favoritSetzen (9);
     ASSERT_EQ (a.p->favoritenSpuren.size(), 2u);
-    EXPECT_EQ (a.p->favoritenSpuren[0].ebene, 8);
-    EXPECT_EQ (a.p->favoritenSpuren[1].ebene, 9);
+    EXPECT_EQ (a.p->favoritenSpuren[0].levelId, 8);
+    EXPECT_EQ (a.p->favoritenSpuren[1].levelId, 9);
     a.p->favoritEntfernen (8);
     ASSERT_EQ (a.p->favoritenSpuren.size(), 1u);
-    EXPECT_EQ (a.p->favoritenSpuren[0].ebene, 9);
+    EXPECT_EQ (a.p->favoritenSpuren[0].levelId, 9);
 }
 } // namespace

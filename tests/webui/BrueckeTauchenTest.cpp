@@ -205,6 +205,37 @@ TEST_F (BrueckeTauchen, ZehnSchritteZurueckHaltenAchtVorwaerts)
     EXPECT_EQ (t.spurVorwaerts.size(), tvn::Tauchgang::maxSpurStaende - 1);
 }
 
+// A library swap made after the second track set goes back when the step back leaves that set.
+TEST_F (BrueckeTauchen, SchrittZurueckNimmtDieSpurEinstellungenDerTieferenSaetzeMit)
+{
+    auto& t = tauchgang();
+    t.spurenModus = true;
+    tvn::Tauchgang::SpurStand stand;
+    stand.aktiv[0] = true;
+    stand.level[0] = t.neuerLevel (1);
+    t.setzeSpurStand (stand);
+    t.spurVerlauf.assign (2, stand);
+    auto alt = prozessor->spurEinstellungen (3);
+    alt.okt = -1;
+    prozessor->spurRueckgaengigMerken (3, alt); // at depth 2
+    auto neu = alt;
+    neu.okt = 2;
+    prozessor->spurEinstellen (3, neu);
+
+    bruecke->merke ("zonen", "vorher");
+    seite (R"({"typ": "levelZurueck"})");
+    EXPECT_EQ (t.spurVerlauf.size(), 1u);
+    EXPECT_EQ (prozessor->spurEinstellungen (3).okt, -1);
+    EXPECT_TRUE (prozessor->spurRueckgaengig.empty());
+    EXPECT_EQ (bruecke->gesendet.count ("zonen"), 0u) << "the zones go to the page again";
+
+    // Forward steps leave the log alone.
+    prozessor->spurRueckgaengigMerken (3, neu); // at depth 1
+    seite (R"({"typ": "levelVor"})");
+    EXPECT_EQ (prozessor->spurRueckgaengig.size(), 1u);
+    EXPECT_EQ (prozessor->spurEinstellungen (3).okt, -1);
+}
+
 TEST_F (BrueckeTauchen, ModusBegrenztUndDieSitzungHaeltIhn)
 {
     seite (R"({"typ": "modus", "nr": 9})");
@@ -339,7 +370,7 @@ TEST_F (BrueckeTauchen, FavoritVerweigerungen)
 TEST_F (BrueckeTauchen, FavoritBehaeltDieSpurEinstellungen)
 {
     const auto panVon = [this] (int spur) { return prozessor->spurEinstellungen (spur).pan; };
-    aufLevel (3);
+    const int drei = aufLevel (3).id;
     seite (R"({"typ": "spurPan", "nr": 1, "pan": 0.5})");
     seite (R"({"typ": "favorit", "an": true})");
     ASSERT_EQ (tauchgang().favoriten.size(), 1u);
@@ -365,7 +396,7 @@ TEST_F (BrueckeTauchen, FavoritBehaeltDieSpurEinstellungen)
     seite (R"({"typ": "levelSpringen", "level": 3})");
     seite (R"({"typ": "favorit", "an": false})");
     EXPECT_TRUE (tauchgang().favoriten.empty());
-    EXPECT_FALSE (prozessor->favoritSpurenHerstellen (3));
+    EXPECT_FALSE (prozessor->favoritSpurenHerstellen (drei));
 }
 
 TEST_F (BrueckeTauchen, HoechstensFuenfGepinnt)
