@@ -21,7 +21,7 @@ inline constexpr int stimmen = 32;
 // Ten seconds of a stereo tone with some noise, so JUCE's voices, which cannot loop, keep sounding.
 inline juce::AudioBuffer<float> klang()
 {
-    return testhilfe::kettenszene::tonMitRauschen (static_cast<int> (10.0 * rate), 220.0, 1, rate);
+    return testhilfe::kettenszene::tonMitGegenRauschen (static_cast<int> (10.0 * rate), 220.0, 1, rate);
 }
 
 using testhilfe::kettenszene::allesAn;

@@ -15,7 +15,7 @@ constexpr double rate = 48000.0;
 
 juce::AudioBuffer<float> klang (int n, double hz, std::uint32_t saat)
 {
-    return testhilfe::kettenszene::tonMitRauschen (n, hz, saat, rate);
+    return testhilfe::kettenszene::tonMitGegenRauschen (n, hz, saat, rate);
 }
 
 std::uint32_t spiele (int faktor)

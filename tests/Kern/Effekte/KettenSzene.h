@@ -11,7 +11,7 @@
 namespace testhilfe::kettenszene
 {
 // A stereo tone with a little noise of its own seed, opposite on the two channels.
-inline juce::AudioBuffer<float> tonMitRauschen (int n, double hz, std::uint32_t saat, double rate)
+inline juce::AudioBuffer<float> tonMitGegenRauschen (int n, double hz, std::uint32_t saat, double rate)
 {
     juce::AudioBuffer<float> b (2, n);
     std::uint32_t z = saat;
