@@ -5,6 +5,7 @@
 
 #include "JuceSampler.h"
 #include "Kern/Effekte/KettenSzene.h"
+#include "support/GegenRauschen.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
@@ -21,7 +22,7 @@ inline constexpr int stimmen = 32;
 // Ten seconds of a stereo tone with some noise, so JUCE's voices, which cannot loop, keep sounding.
 inline juce::AudioBuffer<float> klang()
 {
-    return testhilfe::kettenszene::tonMitGegenRauschen (static_cast<int> (10.0 * rate), 220.0, 1, rate);
+    return testhilfe::tonMitGegenRauschen (220.0, static_cast<int> (10.0 * rate), 1, rate);
 }
 
 using testhilfe::kettenszene::allesAn;

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Effekte/KettenSzene.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "support/GegenRauschen.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ constexpr double rate = 48000.0;
 
 juce::AudioBuffer<float> klang (int n, double hz, std::uint32_t saat)
 {
-    return testhilfe::kettenszene::tonMitGegenRauschen (n, hz, saat, rate);
+    return testhilfe::tonMitGegenRauschen (hz, n, saat, rate);
 }
 
 std::uint32_t spiele (int faktor)

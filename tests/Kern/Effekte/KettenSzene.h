@@ -1,31 +1,13 @@
-// The busy scene the output chain is pinned and measured in: a tone with some noise, every effect
-// on, many looping voices opened from one fixed slot. Header only, for the benchmarks too.
+// The busy scene the output chain is pinned and measured in: every effect on, many looping voices
+// opened from one fixed slot (the sound: testhilfe::tonMitGegenRauschen). Header only, for the
+// benchmarks too.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "Kern/Effekte/AusgangsKette.h"
 
-#include <cmath>
-#include <cstdint>
-
 namespace testhilfe::kettenszene
 {
-// A stereo tone with a little noise of its own seed, opposite on the two channels.
-inline juce::AudioBuffer<float> tonMitGegenRauschen (int n, double hz, std::uint32_t saat, double rate)
-{
-    juce::AudioBuffer<float> b (2, n);
-    std::uint32_t z = saat;
-    for (int i = 0; i < n; ++i)
-    {
-        z = z * 1664525u + 1013904223u;
-        const float rauschen = (static_cast<float> (z >> 8) / 16777216.0f - 0.5f) * 0.1f;
-        const float ton = 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate));
-        b.setSample (0, i, ton + rauschen);
-        b.setSample (1, i, ton - rauschen);
-    }
-    return b;
-}
-
 // Every effect on, both filters and both bells active, 3x oversampling.
 inline void allesAn (AusgabeWerte& w)
 {
