@@ -25,6 +25,25 @@ inline juce::uint64 ganzzahlText (const juce::String& t)
     return minus ? 0u - n : n;
 }
 
+/** The whole number at a text's start after white space (sign, digits; "700px" is 700, "px700" 0),
+    saturated at +-(2^63 - 1): JUCE's own reading overflows on long digit runs. Unlike ganzzahlText
+    this keeps the sense of a huge number (a size, a level), not its low bits. */
+inline std::int64_t ganzzahlBegrenzt (const juce::String& t)
+{
+    auto p = t.getCharPointer().findEndOfWhitespace();
+    bool negativ = false;
+    if (*p == '-' || *p == '+')
+        negativ = p.getAndAdvance() == '-';
+    constexpr auto grenze = std::numeric_limits<std::int64_t>::max();
+    std::int64_t wert = 0;
+    while (*p >= '0' && *p <= '9')
+    {
+        const auto ziffer = static_cast<std::int64_t> (p.getAndAdvance() - '0');
+        wert = wert > (grenze - ziffer) / 10 ? grenze : wert * 10 + ziffer;
+    }
+    return negativ ? -wert : wert;
+}
+
 /** A value as a double; JUCE's reading of a text overflows an int on a long exponent, which is
     taken here as no number. */
 inline double alsZahl (const juce::var& w)

@@ -3,6 +3,11 @@
 
 #include "content/OneShotBibliothek.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <vector>
+
 namespace kvo::preset
 {
 namespace
@@ -151,15 +156,35 @@ Fundstelle sampleVerweisAufloesen (const juce::String& ref, const juce::String& 
 
 juce::File dateiSuchen (const juce::File& ordner, const juce::String& dateiName)
 {
-    if (dateiName.isEmpty() || dateiName.containsAnyOf ("/\\"))
+    if (dateiName.isEmpty() || dateiName.containsAnyOf ("/\\") || ! bib::hatAudioEndung (dateiName)
+        || ! ordner.isDirectory())
         return {};
-    juce::File treffer;
-    bib::ordnerDurchgehen (ordner, [&] (const juce::File& datei) {
-        if (datei.getFileName() != dateiName || ! bib::hatAudioEndung (dateiName))
-            return true;
-        treffer = datei;
-        return false;
-    });
-    return treffer;
+    // Name order, a folder's own files before its subfolders: the same folder gives the same file
+    // on every system. A folder reached twice through links is searched once, so a link cycle ends.
+    std::set<std::filesystem::path> gesehen;
+    std::vector<juce::File> stapel { ordner };
+    const auto nachNamen = [] (const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); };
+    while (! stapel.empty())
+    {
+        const auto hier = stapel.back();
+        stapel.pop_back();
+        std::error_code fehler;
+        const auto echt = std::filesystem::canonical (std::filesystem::path (hier.getFullPathName().toStdString()), fehler);
+        if (fehler || ! gesehen.insert (echt).second)
+            continue;
+
+        auto dateien = hier.findChildFiles (juce::File::findFiles, false, "*");
+        std::sort (dateien.begin(), dateien.end(), nachNamen);
+        for (const auto& d : dateien)
+            if (d.getFileName() == dateiName)
+                return d;
+
+        auto unter = hier.findChildFiles (juce::File::findDirectories, false, "*");
+        // Reversed onto the stack, so the first name is searched first.
+        std::sort (unter.begin(), unter.end(), [&] (const juce::File& a, const juce::File& b) { return nachNamen (b, a); });
+        for (const auto& u : unter)
+            stapel.push_back (u);
+    }
+    return {};
 }
 } // namespace kvo::preset

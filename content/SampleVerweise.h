@@ -29,6 +29,7 @@ juce::String sampleVerweisFuer (const juce::File& datei, const juce::File& werkO
 Fundstelle sampleVerweisAufloesen (const juce::String& ref, const juce::String& absPfad, const juce::File& werkOrdner,
                                    const juce::StringArray& bibOrdner, const juce::StringArray& namensKandidaten);
 
-// The first audio file of that name anywhere below the folder; empty when none.
+// The first audio file named exactly so in the folder or below (a folder's own files before its
+// subfolders, each in name order; linked folders are searched once); empty when none.
 juce::File dateiSuchen (const juce::File& ordner, const juce::String& dateiName);
 } // namespace kvo::preset

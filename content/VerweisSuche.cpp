@@ -2,6 +2,7 @@
 #include "content/VerweisSuche.h"
 
 #include "content/OneShotBibliothek.h"
+#include "content/OneShotPlaetze.h"
 
 namespace kvo::preset
 {
@@ -23,5 +24,30 @@ Fundstelle verweisSuchen (const SampleVerweis& verweis, const bib::OneShotBiblio
             if (e.name == name)
                 kandidaten.add (e.pfad);
     return sampleVerweisAufloesen (verweis.ref, verweis.abs, bibliothek.werkOrdner, bibliothek.ordnerListe(), kandidaten);
+}
+
+int fehlendeOneShotsVerknuepfen (LadeBericht& bericht, const juce::File& ordner,
+                                 const std::function<bool (int platz, const juce::File& datei)>& platzLaden)
+{
+    int geladen = 0;
+    std::vector<FehlenderOneShot> uebrig;
+    for (const auto& f : bericht.fehlendeOneShots)
+    {
+        bool ok = false;
+        if (f.slot >= 1 && f.slot <= OneShotPlaetze::anzahlPlaetze && platzLaden)
+            if (const auto datei = dateiSuchen (ordner, f.name); datei.existsAsFile())
+                ok = platzLaden (f.slot - 1, datei);
+        if (ok)
+        {
+            ++geladen;
+            ++bericht.oneShotsGeladen;
+        }
+        else
+        {
+            uebrig.push_back (f);
+        }
+    }
+    bericht.fehlendeOneShots = std::move (uebrig);
+    return geladen;
 }
 } // namespace kvo::preset

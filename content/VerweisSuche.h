@@ -6,6 +6,8 @@
 #include "content/PresetInhalt.h"
 #include "content/SampleVerweise.h"
 
+#include <functional>
+
 namespace kvo::bib
 {
 class OneShotBibliothek;
@@ -20,4 +22,10 @@ juce::String nachschlageName (const SampleVerweis& verweis);
 // Resolves the reference with the library's factory folder, its folders and the paths of every
 // entry whose name equals the lookup name exactly.
 Fundstelle verweisSuchen (const SampleVerweis& verweis, const bib::OneShotBibliothek& bibliothek);
+
+// For each missing one-shot of `bericht` in order: its file below `ordner` (dateiSuchen), loaded
+// into slot (number - 1) by `platzLaden`. Found ones count as loaded and leave the missing list;
+// the others stay in it, in order (a number outside the slots names none). How many were loaded.
+int fehlendeOneShotsVerknuepfen (LadeBericht& bericht, const juce::File& ordner,
+                                 const std::function<bool (int platz, const juce::File& datei)>& platzLaden);
 } // namespace kvo::preset

@@ -80,10 +80,7 @@ bool Tauchgang::setzeSpurKlang (int spur, const SpurKlang& k)
         return false;
     streicheSpurAuftraege (spur);
     auto& s = spuren[static_cast<std::size_t> (spur)];
-    s.erwartetId = 0;
-    s.erwartetNr = 0;
-    s.erwartetSaat = 0;
-    s.wartet = false;
+    s.vergissErwartung();
     auto l = spurLevelAusKlang (k, umgebung ? umgebung() : Umgebung {});
     const auto id = l.id;
     setzeSpurLevel (spur, std::move (l), true);
@@ -149,11 +146,7 @@ void Tauchgang::setzeSpurStand (const SpurStand& st)
         s.schritte = st.schritte[i];
         s.naechster = {};
         s.hatNaechsten = false;
-        s.wartet = false;
-        s.erwartetId = 0;
-        s.erwartetNr = 0;
-        s.erwartetSaat = 0;
-        s.erwartetErsetzt = false;
+        s.vergissErwartung();
     }
     if (meldeKlang)
         meldeKlang();

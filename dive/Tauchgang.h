@@ -165,6 +165,15 @@ public:
         int erwartetSaat = 0;
         bool erwartetErsetzt = false;
         std::shared_ptr<const Quelle> erwarteteQuelle;
+
+        /** Forgets the computation the track waits for: its result, should it still come, lands nowhere. */
+        void vergissErwartung()
+        {
+            wartet = false;
+            erwartetId = erwartetNr = erwartetSaat = 0;
+            erwartetErsetzt = false;
+            erwarteteQuelle = nullptr;
+        }
     };
 
     /** One entry of the track sound list that presets store. */

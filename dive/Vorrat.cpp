@@ -33,6 +33,28 @@ Klang kopie (const juce::AudioBuffer<float>& b)
 {
     return std::make_shared<const juce::AudioBuffer<float>> (b);
 }
+
+// Levels 1 to `zahl` grown from level 0 with one seed: the last step carries `letzteId`, the
+// steps before it the next level ids.
+std::vector<Nachrechenschritt> frischeKette (int zahl, const Tauchgang::Level& null, std::uint32_t saat,
+                                             const std::shared_ptr<const kvo::rek::MotorWerte>& werte,
+                                             std::int32_t letzteId, std::int32_t& levelZaehler)
+{
+    std::vector<Nachrechenschritt> kette;
+    for (int nr = 1; nr <= zahl; ++nr)
+    {
+        Nachrechenschritt st;
+        st.nr = nr;
+        st.wurzel = null.wurzel;
+        st.bpm = null.bpm;
+        st.saat = saat;
+        st.quelle = null.quelle;
+        st.motorWerte = werte;
+        st.id = nr == zahl ? letzteId : ++levelZaehler;
+        kette.push_back (std::move (st));
+    }
+    return kette;
+}
 } // namespace
 
 Tauchgang::Level& Tauchgang::basisLevel (int spur)
@@ -203,19 +225,7 @@ void Tauchgang::bestelleVorrat (int spur, int zaehler)
         const auto v = mischeSaat (static_cast<std::uint32_t> (saat()) ^ 0x5eedu,
                                    static_cast<std::uint32_t> (zaehler * 7919 + 13));
         const auto& null = levelListe.front();
-        const auto werte = spurRezept (u, hintergrund);
-        for (int w = 1; w <= zahl; ++w)
-        {
-            Nachrechenschritt st;
-            st.nr = w;
-            st.wurzel = null.wurzel;
-            st.bpm = null.bpm;
-            st.saat = v;
-            st.quelle = null.quelle;
-            st.id = w == zahl ? eintrag.id : ++levelZaehler;
-            st.motorWerte = werte;
-            job.kette.push_back (std::move (st));
-        }
+        job.kette = frischeKette (zahl, null, v, spurRezept (u, hintergrund), eintrag.id, levelZaehler);
         eintrag.level.nr = zahl;
         eintrag.level.saat = v;
         eintrag.level.quelle = null.quelle;
@@ -347,21 +357,11 @@ Tauchgang::SpurAntwort Tauchgang::ersetzeSpur (int spur, int zaehler, int oneSho
 
     Nachrechenauftrag job;
     job.nummer = ++auftragZaehler;
-    for (int i = 1; i <= zahl; ++i)
-    {
-        Nachrechenschritt st;
-        st.nr = i;
-        st.wurzel = null.wurzel;
-        st.bpm = null.bpm;
-        st.saat = v;
-        st.quelle = null.quelle;
-        st.motorWerte = werte;
-        st.id = i == zahl ? w : ++levelZaehler;
+    job.kette = frischeKette (zahl, null, v, werte, w, levelZaehler);
+    for (auto& st : job.kette)
         st.oneShot = oneShot;
-        if (i == zahl && werte != nullptr && kvo::rek::ueberHalb (werte->spurenAbspracheAn))
-            st.meiden = static_cast<int> (fremdeBauformen (spur));
-        job.kette.push_back (std::move (st));
-    }
+    if (werte != nullptr && kvo::rek::ueberHalb (werte->spurenAbspracheAn))
+        job.kette.back().meiden = static_cast<int> (fremdeBauformen (spur));
     auto& s = spuren[static_cast<std::size_t> (spur)];
     s.erwartetId = w;
     s.erwartetNr = zahl;
@@ -445,14 +445,7 @@ bool Tauchgang::nimmSpurErgebnis (const Nachrechenergebnis& r)
 void Tauchgang::vergissSpurArbeit()
 {
     for (auto& s : spuren)
-    {
-        s.wartet = false;
-        s.erwartetId = 0;
-        s.erwartetNr = 0;
-        s.erwartetSaat = 0;
-        s.erwartetErsetzt = false;
-        s.erwarteteQuelle = nullptr;
-    }
+        s.vergissErwartung();
     vorrat.erase (std::remove_if (vorrat.begin(), vorrat.end(), [] (const VorratEintrag& e) { return ! e.fertig; }),
                   vorrat.end());
     // Queued commands waited for the dropped jobs.

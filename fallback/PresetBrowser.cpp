@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <set>
 
 namespace kvo
 {
@@ -48,69 +46,7 @@ void knopfEinrichten (juce::TextButton& k, const char* name, const char* text, c
 
 // "./" keeps a name that starts with "~" from being read as the home folder.
 juce::File kind (const juce::File& ordner, const juce::String& name) { return ordner.getChildFile ("./" + name); }
-
-std::filesystem::path alsPfad (const juce::File& f) { return std::filesystem::path (f.getFullPathName().toStdString()); }
 } // namespace
-
-juce::File dateiUnterOrdnerSuchen (const juce::File& ordner, const juce::String& name)
-{
-    if (name.isEmpty() || ! ordner.isDirectory())
-        return {};
-    std::set<std::filesystem::path> gesehen;
-    std::vector<juce::File> stapel { ordner };
-    while (! stapel.empty())
-    {
-        const auto hier = stapel.back();
-        stapel.pop_back();
-        std::error_code fehler;
-        const auto echt = std::filesystem::canonical (alsPfad (hier), fehler);
-        if (fehler || ! gesehen.insert (echt).second)
-            continue;
-
-        auto dateien = hier.findChildFiles (juce::File::findFiles, false, "*");
-        std::sort (dateien.begin(), dateien.end(), [] (const juce::File& a, const juce::File& b) {
-            return a.getFileName() < b.getFileName();
-        });
-        for (const auto& d : dateien)
-            if (d.getFileName() == name)
-                return d;
-
-        auto unter = hier.findChildFiles (juce::File::findDirectories, false, "*");
-        // Reversed onto the stack, so the first name is searched first.
-        std::sort (unter.begin(), unter.end(), [] (const juce::File& a, const juce::File& b) {
-            return a.getFileName() > b.getFileName();
-        });
-        for (const auto& u : unter)
-            stapel.push_back (u);
-    }
-    return {};
-}
-
-int fehlendeInOrdnerSuchen (preset::LadeBericht& bericht, const juce::File& ordner,
-                            const std::function<bool (int platz, const juce::File& datei)>& platzLaden)
-{
-    int gefunden = 0;
-    std::vector<preset::FehlenderOneShot> behalten;
-    for (const auto& f : bericht.fehlendeOneShots)
-    {
-        bool geladen = false;
-        // A slot number from the file outside 1..5 names no slot.
-        if (f.slot >= 1 && f.slot <= 5 && platzLaden)
-            if (const auto d = dateiUnterOrdnerSuchen (ordner, f.name); d.existsAsFile())
-                geladen = platzLaden (f.slot - 1, d);
-        if (geladen)
-        {
-            ++bericht.oneShotsGeladen;
-            ++gefunden;
-        }
-        else
-        {
-            behalten.push_back (f);
-        }
-    }
-    bericht.fehlendeOneShots = std::move (behalten);
-    return gefunden;
-}
 
 //==============================================================================
 PresetBrowser::PresetBrowser (Anschluesse a)

@@ -16,17 +16,6 @@
 
 namespace kvo
 {
-// Finds the first file named exactly `name` in `ordner` and below (the folder's own files before
-// its subfolders, each in name order); a folder reached twice through links is searched once, so
-// a link cycle ends. An empty file when there is none.
-juce::File dateiUnterOrdnerSuchen (const juce::File& ordner, const juce::String& name);
-
-// For each missing one-shot of `bericht` in order: a file of its name below `ordner`, loaded into
-// slot (number - 1) by `platzLaden`. Found ones count as loaded and leave the missing list; the
-// others stay in it, in order. Returns how many were found and loaded.
-int fehlendeInOrdnerSuchen (preset::LadeBericht& bericht, const juce::File& ordner,
-                            const std::function<bool (int platz, const juce::File& datei)>& platzLaden);
-
 // Lists the factory and user presets, filtered by a search text and a folder. Reaches the
 // processor only through its `Anschluesse`; a connection that is not set makes its action report
 // that it is not connected. Message thread only.

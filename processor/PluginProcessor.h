@@ -907,7 +907,7 @@ public:
     int ebenenAudioNaechster = 0;
     /** A library level was the first level of an empty dive; the page is told once. */
     bool schluepfen = false;
-    /** Replacements of tracks asked for here, for the dive's seed of the fresh level. */
+    /** Track replacements asked for (slot panel and page alike); each one gets the next number, the seed of the fresh level. */
     int spurErsetzZaehler = 0;
     std::vector<kvo::preset::NutzerEbene> nutzerEbenen;
     std::vector<int> bibliothekFavoriten;

@@ -5,6 +5,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "processor/ParameterIds.h"
 #include "processor/ReglerLesen.h"
+#include "session/Wuerfel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,15 +72,7 @@ bool TesselAudioProcessor::istKlangParameter (const juce::String& id)
 {
     if (id.startsWith ("fx_") || id.startsWith ("mix_"))
         return true;
-    // The dice table's rows.
-    static const char* const tabelle[] { pid::fxDelay,         pid::tvnChaos,      pid::fxHall,
-                                         pid::fxChorus,        pid::tvnGlide,      pid::smpVibrato,
-                                         pid::fxSaettigung,    pid::smpBlend[1],   pid::fxDelayZeit,
-                                         pid::smpBlend[0],     pid::fxDelayPingPong, pid::smpBlend[2],
-                                         pid::smpBlend[3],     pid::smpBlend[4],   pid::smpLoop,
-                                         pid::smpMultiPunkt,   pid::smpOktave,     pid::smpSlotWuerfel[1],
-                                         pid::smpSlotWuerfel[2], pid::smpSlotWuerfel[3], pid::smpSlotWuerfel[4] };
-    return std::any_of (std::begin (tabelle), std::end (tabelle), [&id] (const char* t) { return id == t; });
+    return wuerfel::inTabelle (id);
 }
 
 void TesselAudioProcessor::druckVorlage (juce::AudioBuffer<float>& puffer, double& rate)

@@ -7,6 +7,7 @@
 #include "content/EbenenAudio.h"
 #include "content/OneShotBibliothek.h"
 #include "content/SampleVerweise.h"
+#include "content/VerweisSuche.h"
 
 #include <cmath>
 
@@ -253,29 +254,17 @@ void TesselAudioProcessor::fehlendesSampleVergessen (int platz)
 int TesselAudioProcessor::fehlendeOneShotsSuchen (const juce::File& ordner)
 {
     auto& bericht = letzterLadeBericht;
-    std::vector<kvo::preset::FehlenderOneShot> uebrig;
-    int geladen = 0;
-    for (const auto& f : bericht.fehlendeOneShots)
-    {
-        const auto datei = kvo::preset::dateiSuchen (ordner, f.name);
+    const int geladen = kvo::preset::fehlendeOneShotsVerknuepfen (bericht, ordner, [this] (int platz, const juce::File& datei) {
         juce::String fehler;
         // Through the slot load every other path takes: analysed and published, so the host state
         // and the next save carry the new path.
-        if (f.slot >= 1 && f.slot <= kvo::OneShotPlaetze::anzahlPlaetze && datei.existsAsFile()
-            && oneShotLaden (datei, fehler, f.slot - 1))
-        {
-            ++geladen;
-            ++bericht.oneShotsGeladen;
-            fehlendeSamples.erase (std::remove_if (fehlendeSamples.begin(), fehlendeSamples.end(),
-                                                   [&f] (const auto& v) { return v.slot == f.slot; }),
-                                   fehlendeSamples.end());
-        }
-        else
-        {
-            uebrig.push_back (f);
-        }
-    }
-    bericht.fehlendeOneShots = std::move (uebrig);
+        if (! oneShotLaden (datei, fehler, platz))
+            return false;
+        fehlendeSamples.erase (std::remove_if (fehlendeSamples.begin(), fehlendeSamples.end(),
+                                               [platz] (const auto& v) { return v.slot == platz + 1; }),
+                               fehlendeSamples.end());
+        return true;
+    });
     if (geladen > 0)
     {
         ladeEbenenInStimmen();

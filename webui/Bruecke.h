@@ -199,9 +199,6 @@ public:
     /** Tests: waits for the drop worker to be idle (ms at most), then takes its results. */
     bool ablageAbwarten (int ms);
 
-    /** Track replacements asked for so far; each one gets the next number. */
-    int spurErsetzZaehler = 0;
-
     /** One row of the page's message table. */
     struct Zeile
     {

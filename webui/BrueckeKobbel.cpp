@@ -3,6 +3,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "webui/Bruecke.h"
 
+#include "content/BaumWerte.h"
+
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "webui/Oberflaeche.h"
@@ -25,7 +27,7 @@ std::int64_t saatLesen (const juce::var& event)
     if (w.isInt() || w.isInt64() || w.isBool())
         return (std::int64_t) static_cast<juce::int64> (w);
     if (w.isString())
-        return w.toString().getLargeIntValue();
+        return kvo::baum::ganzzahlBegrenzt (w.toString());
     // A double outside the 64-bit range has no integer; the cast would be undefined.
     const double d = (double) w;
     if (std::isnan (d))

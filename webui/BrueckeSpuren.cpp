@@ -105,7 +105,8 @@ void Bruecke::beiZonenAlle (const juce::var&)
 void Bruecke::beiSpurErsetzen (const juce::var& event)
 {
     prozessor->markierePresetVeraendert();
-    prozessor->tauchgang.ersetzeSpur (feldInt (event, "nr", 0), ++spurErsetzZaehler, -1);
+    // One count with the slot panel's replacements, so no two replacements share a seed.
+    prozessor->tauchgang.ersetzeSpur (feldInt (event, "nr", 0), ++prozessor->spurErsetzZaehler, -1);
     vergiss ("zonen");
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "webui/Oberflaeche.h"
 
+#include "content/BaumWerte.h"
 #include "content/DatenOrdner.h"
 #include "content/OneShotBibliothek.h"
 
@@ -32,17 +33,8 @@ juce::File ordnerAus (const juce::String& pfad)
 
 int ganzzahlVomAnfang (const juce::String& text)
 {
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    bool negativ = false;
-    if (*p == '-' || *p == '+')
-        negativ = p.getAndAdvance() == '-';
-    std::int64_t wert = 0;
-    constexpr std::int64_t grenze = (std::int64_t) std::numeric_limits<int>::max() + 1;
-    while (*p >= '0' && *p <= '9')
-        wert = std::min (grenze, wert * 10 + (std::int64_t) (p.getAndAdvance() - '0'));
-    if (negativ)
-        wert = -wert;
-    return (int) juce::jlimit<std::int64_t> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), wert);
+    return (int) juce::jlimit<std::int64_t> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                             kvo::baum::ganzzahlBegrenzt (text));
 }
 
 // The framework's stream drops a short write without a word (a full disk truncates the file and

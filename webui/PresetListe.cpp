@@ -3,32 +3,16 @@
 
 #include "webui/Oberflaeche.h"
 
+#include "content/BaumWerte.h"
+
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <map>
 
 namespace kvo::web
 {
 namespace
 {
-// The leading whole number of a text, saturated: the framework's readers overflow on long digit runs.
-std::int64_t ganzzahl64 (const juce::String& text)
-{
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    bool negativ = false;
-    if (*p == '-' || *p == '+')
-        negativ = p.getAndAdvance() == '-';
-    constexpr auto grenze = std::numeric_limits<std::int64_t>::max();
-    std::int64_t wert = 0;
-    while (*p >= '0' && *p <= '9')
-    {
-        const auto ziffer = (std::int64_t) (p.getAndAdvance() - '0');
-        wert = wert > (grenze - ziffer) / 10 ? grenze : wert * 10 + ziffer;
-    }
-    return negativ ? -wert : wert;
-}
-
 // A number as text; a long exponent gives infinity here, not undefined behaviour.
 double zahl (const juce::String& text, double vorgabe)
 {
@@ -89,13 +73,12 @@ PresetEintrag presetMetaLesen (const kvo::preset::PresetDatei& datei)
         for (const auto* eb : ebenen->getChildWithTagNameIterator ("Ebene"))
             if (eb->getStringAttribute ("role") == "gewaehlt")
             {
-                e.level = (int) juce::jlimit<std::int64_t> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
-                                                             ganzzahl64 (eb->getStringAttribute ("level")));
-                e.saat = ganzzahl64 (eb->getStringAttribute ("seed"));
+                e.level = ganzzahlVomAnfang (eb->getStringAttribute ("level"));
+                e.saat = kvo::baum::ganzzahlBegrenzt (eb->getStringAttribute ("seed"));
             }
     if (const auto* motor = wurzel->getChildByName ("Motor"))
         if (const auto* rekursion = motor->getChildByName ("Rekursion"))
-            e.kobbelSaat = (int) juce::jlimit<std::int64_t> (0, 99999, ganzzahl64 (rekursion->getStringAttribute ("kobbelSaat")));
+            e.kobbelSaat = (int) juce::jlimit<std::int64_t> (0, 99999, kvo::baum::ganzzahlBegrenzt (rekursion->getStringAttribute ("kobbelSaat")));
     return e;
 }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "dive/HoerRundenHilfe.h"
 #include "dive/Steuerstand.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +9,7 @@ using tvn::Ebene;
 
 namespace
 {
-/** A variant whose sound is n samples long, so a played sound shows which one it was. */
-Ebene variante (int n)
-{
-    auto e = std::make_shared<FertigeEbene>();
-    e->klang = testhilfe::sinus (330.0, 48000.0, n);
-    e->plan.vorschlag = n;
-    return e;
-}
+using hoerrunde::variante;
 
 /** A dive of levels 0..ebenen with a round of `positionen` variants open on the last one:
     variant base 10, position 1 ranked best, each computed variant with its own recipe. */
@@ -49,13 +43,7 @@ struct Runde
         l.muteMaske = 3;
         l.soloMaske = 4;
         auto& h = t.hoer;
-        h.levelId = l.id;
-        h.vorschlagBasis = 10;
-        h.standard = 1;
-        h.urteile.assign (static_cast<std::size_t> (positionen), 0);
-        h.spielZaehler.assign (static_cast<std::size_t> (positionen), 0);
-        for (int i = 0; i < positionen; ++i)
-            h.reihenfolge.push_back (positionen - 1 - i);
+        hoerrunde::oeffnen (h, l.id, positionen);
         h.rezepte = rezepte;
         t.angebot = [this] { ++angebote; };
     }

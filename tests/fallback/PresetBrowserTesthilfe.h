@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fallback/PresetBrowser.h"
+#include "content/VerweisSuche.h"
 
 #include "content/OneShotTesthilfe.h"
 
@@ -75,7 +76,7 @@ struct Stand
             ++gesetzt;
         };
         a.fehlendeNeuVerknuepfen = [this] (const juce::File& o) {
-            return kvo::fehlendeInOrdnerSuchen (letzter, o, [this] (int platz, const juce::File& d) {
+            return kvo::preset::fehlendeOneShotsVerknuepfen (letzter, o, [this] (int platz, const juce::File& d) {
                 verknuepft.push_back ({ platz, d.getFileName() });
                 return true;
             });

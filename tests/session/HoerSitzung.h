@@ -6,6 +6,7 @@
 #include "JsonHilfe.h"
 #include "SitzungsWurzel.h"
 
+#include "dive/HoerRundenHilfe.h"
 #include "processor/PluginProcessor.h"
 #include "session/HoerWoerter.h"
 #include "support/Testsignale.h"
@@ -51,13 +52,7 @@ protected:
     static juce::String lauf (const HoerEinstellungen& e) { return durchlaufSchluessel (e.modus, e.kategorie); }
 
     /** A variant whose sound is n samples long. */
-    static tvn::Ebene variante (int n)
-    {
-        auto v = std::make_shared<kvo::rek::FertigeEbene>();
-        v->klang = testhilfe::sinus (330.0, 48000.0, n);
-        v->plan.vorschlag = n;
-        return v;
-    }
+    static tvn::Ebene variante (int n) { return hoerrunde::variante (n); }
 
     /** A new level after the current one, with a round of `positionen` variants (variant base 10,
         position 1 ranked best, order reversed), presented through the offer callback. */
@@ -75,13 +70,7 @@ protected:
         d.aktuellerIndex = static_cast<std::int32_t> (d.levelListe.size()) - 1;
         auto& h = d.hoer;
         h = {};
-        h.levelId = l.id;
-        h.vorschlagBasis = 10;
-        h.standard = 1;
-        h.urteile.assign (static_cast<std::size_t> (positionen), 0);
-        h.spielZaehler.assign (static_cast<std::size_t> (positionen), 0);
-        for (int i = 0; i < positionen; ++i)
-            h.reihenfolge.push_back (positionen - 1 - i);
+        hoerrunde::oeffnen (h, l.id, positionen);
         if (decke)
             h.deckeKlaenge = l.varianten;
         d.angebot();

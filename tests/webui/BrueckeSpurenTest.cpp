@@ -93,6 +93,20 @@ TEST_F (BrueckeSpuren, SpurenModusGehtAnProzessorUndTauchgang)
     }
 }
 
+// The page and the slot panel number their replacements in one count: two replacements never
+// get the same number, so never the same seed for the fresh level.
+TEST_F (BrueckeSpuren, SpurErsetzenZaehltMitDemSlotFeld)
+{
+    prozessor->tauchgang.spurenModus = true;
+    prozessor->spurErsetzZaehler = 5;
+    seite (R"({"typ":"spurErsetzen","nr":0})");
+    EXPECT_EQ (prozessor->spurErsetzZaehler, 6);
+    prozessor->bibliothekNehmen (1, -1);
+    EXPECT_EQ (prozessor->spurErsetzZaehler, 7);
+    seite (R"({"typ":"spurErsetzen","nr":2})");
+    EXPECT_EQ (prozessor->spurErsetzZaehler, 8);
+}
+
 namespace
 {
 using Einstellung = TesselAudioProcessor::SpurEinstellung;

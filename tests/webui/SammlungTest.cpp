@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -189,6 +191,8 @@ TEST (SammlungEintrag, AusDerNachricht)
         { "{\"seed\": 1099511627776}", -1, -1, 0, 0, false, 1099511627776 },
         { "{\"seed\": \"4711\", \"stufe\": \"2\", \"selten\": 1}", -1, -1, 0, 2, true, 4711 },
         { "{\"seed\": 1e300}", -1, -1, 0, 0, false, 9200000000000000000 },
+        // A digit run beyond 64 bits saturates instead of overflowing.
+        { "{\"seed\": \"99999999999999999999999\"}", -1, -1, 0, 0, false, std::numeric_limits<std::int64_t>::max() },
         { "[1, 2]", -1, -1, 0, 0, false, -1 },
     };
     for (const auto& f : faelle)

@@ -4,7 +4,8 @@
 #pragma once
 
 #include "JuceSampler.h"
-#include "Kern/Effekte/AusgangsKette.h"
+#include "Kern/Effekte/KettenSzene.h"
+#include "support/GegenRauschen.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
@@ -21,35 +22,10 @@ inline constexpr int stimmen = 32;
 // Ten seconds of a stereo tone with some noise, so JUCE's voices, which cannot loop, keep sounding.
 inline juce::AudioBuffer<float> klang()
 {
-    const int n = static_cast<int> (10.0 * rate);
-    juce::AudioBuffer<float> b (2, n);
-    std::uint32_t z = 1;
-    for (int i = 0; i < n; ++i)
-    {
-        z = z * 1664525u + 1013904223u;
-        const float rauschen = (static_cast<float> (z >> 8) / 16777216.0f - 0.5f) * 0.1f;
-        const float ton = 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
-        b.setSample (0, i, ton + rauschen);
-        b.setSample (1, i, ton - rauschen);
-    }
-    return b;
+    return testhilfe::tonMitGegenRauschen (220.0, static_cast<int> (10.0 * rate), 1, rate);
 }
 
-// Every effect on, both filters and both bells active.
-inline void allesAn (AusgabeWerte& w)
-{
-    w.chorus = 0.5f;
-    w.echo = 0.4f;
-    w.echoRueck = 0.6f;
-    w.saettigung = 0.5f;
-    w.ueberabtastung = 3;
-    w.hall = 0.5f;
-    w.hallGroesse = 0.7f;
-    w.hochpassHz = 40.0f;
-    w.tiefpassHz = 12000.0f;
-    w.glockeHz = { 300.0f, 3000.0f };
-    w.glockeDb = { 4.0f, -3.0f };
-}
+using testhilfe::kettenszene::allesAn;
 
 // Ours: every effect on, 32 looping voices.
 struct UnsereKette
@@ -58,15 +34,8 @@ struct UnsereKette
     {
         allesAn (kette.werte);
         kette.bereite();
-        auto& s = kette.stimmen.stimmen;
-        s.schleife = true;
-        kette.stimmen.ladeKlang (0, klang(), rate);
-        s.festerSlot = 0; // a fixed slot lets all 32 notes open a voice each
-        for (int n = 0; n < stimmen; ++n)
-            kette.stimmen.noteAn (48 + n, 0.8f);
         puffer.setSize (2, block);
-        kette.verarbeite (puffer);
-        s.festerSlot = -1;
+        testhilfe::kettenszene::stimmenAnschlagen (kette, klang(), rate, stimmen, puffer);
     }
 
     void rendere() { kette.verarbeite (puffer); }

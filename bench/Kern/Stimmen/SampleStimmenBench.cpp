@@ -4,6 +4,7 @@
 #include "JuceSampler.h"
 #include "Kern/Stimmen/SampleBau.h"
 #include "Kern/Stimmen/SampleStimmen.h"
+#include "support/GegenRauschen.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -20,18 +21,7 @@ constexpr int block = 512;
 // loop, keep sounding for a while.
 juce::AudioBuffer<float> klang (double hz, std::uint32_t saat)
 {
-    const int n = static_cast<int> (10.0 * rate);
-    juce::AudioBuffer<float> b (2, n);
-    std::uint32_t z = saat;
-    for (int i = 0; i < n; ++i)
-    {
-        z = z * 1664525u + 1013904223u;
-        const float rauschen = (static_cast<float> (z >> 8) / 16777216.0f - 0.5f) * 0.1f;
-        const float ton = 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate));
-        b.setSample (0, i, ton + rauschen);
-        b.setSample (1, i, ton - rauschen);
-    }
-    return b;
+    return testhilfe::tonMitGegenRauschen (hz, static_cast<int> (10.0 * rate), saat, rate);
 }
 
 struct UnsereStimmen

@@ -1,8 +1,9 @@
 // Pins the exact output bits of the whole output chain in a busy scene: 32 looping voices, every
 // effect on and moving, the granular voice faded in and out, each oversampling factor.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Kern/Effekte/AusgangsKette.h"
+#include "Kern/Effekte/KettenSzene.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "support/GegenRauschen.h"
 
 #include <gtest/gtest.h>
 
@@ -15,47 +16,21 @@ constexpr double rate = 48000.0;
 
 juce::AudioBuffer<float> klang (int n, double hz, std::uint32_t saat)
 {
-    juce::AudioBuffer<float> b (2, n);
-    std::uint32_t z = saat;
-    for (int i = 0; i < n; ++i)
-    {
-        z = z * 1664525u + 1013904223u;
-        const float r = (static_cast<float> (z >> 8) / 16777216.0f - 0.5f) * 0.1f;
-        const float t = 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate));
-        b.setSample (0, i, t + r);
-        b.setSample (1, i, t - r);
-    }
-    return b;
+    return testhilfe::tonMitGegenRauschen (hz, n, saat, rate);
 }
 
 std::uint32_t spiele (int faktor)
 {
     testhilfe::AusgangsKette kette (rate, 512);
     auto& w = kette.werte;
-    w.chorus = 0.5f;
-    w.echo = 0.4f;
-    w.echoRueck = 0.6f;
-    w.saettigung = 0.5f;
+    testhilfe::kettenszene::allesAn (w);
     w.ueberabtastung = faktor;
-    w.hall = 0.5f;
-    w.hallGroesse = 0.7f;
-    w.hochpassHz = 40.0f;
-    w.tiefpassHz = 12000.0f;
-    w.glockeHz = { 300.0f, 3000.0f };
-    w.glockeDb = { 4.0f, -3.0f };
     w.schwelle = 0.5f;
     w.verhaeltnis = 4.0f;
     kette.bereite();
     kette.ladeGranularQuelle (klang (static_cast<int> (2 * rate), 330.0, 5));
-    auto& s = kette.stimmen.stimmen;
-    s.schleife = true;
-    kette.stimmen.ladeKlang (0, klang (static_cast<int> (3 * rate), 220.0, 1), rate);
-    s.festerSlot = 0;
-    for (int n = 0; n < 32; ++n)
-        kette.stimmen.noteAn (48 + n, 0.8f);
     juce::AudioBuffer<float> p (2, 512);
-    kette.verarbeite (p);
-    s.festerSlot = -1;
+    testhilfe::kettenszene::stimmenAnschlagen (kette, klang (static_cast<int> (3 * rate), 220.0, 1), rate, 32, p);
 
     constexpr int bloecke = 240;
     juce::AudioBuffer<float> alles (2, bloecke * 512);
