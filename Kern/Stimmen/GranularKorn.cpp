@@ -311,24 +311,69 @@ struct KornLesung
     const float* d1;
 };
 
-forcedinline KornLesung lesung (const Korn& k, const juce::AudioBuffer<float>* ringe, int ringLaenge,
-                                bool stereo) noexcept
+// What a grain's read needs each sample, its fixed values worked out once; kept apart from the
+// grain so that a loop holding it in locals need not reload them after every store to the sums.
+struct KornLauf
+{
+    double lesePos, schritt, versatz, kehrwert, n;
+    const float* d0;
+    const float* d1;
+    int ganzN;
+    std::int32_t alter, ende;
+    float laenge, einblenden;
+    int form;
+};
+
+forcedinline KornLauf lauf (const Korn& k, const juce::AudioBuffer<float>* ringe, int ringLaenge, bool stereo) noexcept
+{
+    KornLauf l;
+    const int s = 1 << k.stufe;
+    l.lesePos = k.lesePos;
+    l.schritt = k.schritt;
+    l.versatz = 31.0 * s;
+    // 1/s is exact for a power of two, so the product equals the quotient.
+    l.kehrwert = stufenKehrwert[k.stufe];
+    l.ganzN = ringLaenge >> k.stufe;
+    l.n = static_cast<double> (l.ganzN);
+    const auto& ring = ringe[k.stufe];
+    l.d0 = ring.getReadPointer (0);
+    l.d1 = stereo ? ring.getReadPointer (1) : l.d0;
+    l.alter = k.alter;
+    l.ende = static_cast<std::int32_t> (k.laenge);
+    l.laenge = k.laenge;
+    l.einblenden = k.einblenden;
+    l.form = k.form;
+    return l;
+}
+
+forcedinline KornLesung lies (const KornLauf& k) noexcept
 {
     KornLesung l;
     l.w = fensterWert (static_cast<float> (k.alter), k.laenge, k.einblenden, k.form);
-    const int s = 1 << k.stufe;
-    const int n = ringLaenge >> k.stufe;
-    // 1/s is exact for a power of two, so the product equals the quotient.
-    const double c = umlauf ((k.lesePos + 31.0 * s - 31.0) * stufenKehrwert[k.stufe], static_cast<double> (n));
+    const int n = k.ganzN;
+    const double c = umlauf ((k.lesePos + k.versatz - 31.0) * k.kehrwert, k.n);
     l.i0 = static_cast<int> (c);
     l.t = static_cast<float> (c - l.i0);
     l.im1 = l.i0 == 0 ? n - 1 : l.i0 - 1;
     l.i1 = l.i0 + 1 < n ? l.i0 + 1 : l.i0 + 1 - n;
     l.i2 = l.i0 + 2 < n ? l.i0 + 2 : (l.i0 + 2 - n) % n;
-    const auto& ring = ringe[k.stufe];
-    l.d0 = ring.getReadPointer (0);
-    l.d1 = stereo ? ring.getReadPointer (1) : l.d0;
+    l.d0 = k.d0;
+    l.d1 = k.d1;
     return l;
+}
+
+// Where grain k reads this sample.
+forcedinline KornLesung lesung (const Korn& k, const juce::AudioBuffer<float>* ringe, int ringLaenge,
+                                bool stereo) noexcept
+{
+    return lies (lauf (k, ringe, ringLaenge, stereo));
+}
+
+// Advances a held grain by one sample and tells whether it still plays.
+forcedinline bool weiter (KornLauf& k, double ringL) noexcept
+{
+    k.lesePos = umlauf (k.lesePos + k.schritt, ringL);
+    return ++k.alter < k.ende;
 }
 
 // Advances grain k by one sample and tells whether it still plays.
@@ -461,15 +506,12 @@ __attribute__ ((target ("avx"), noinline)) int vierKoerner (Korn* const (&k)[4],
     __m256 z0 = verbinde (ab.z0, cd.z0), z1 = verbinde (ab.z1, cd.z1);
     const __m256 pegel = verbinde (ab.pegel, cd.pegel), tpA1 = verbinde (ab.tpA1, cd.tpA1),
                  tpA2 = verbinde (ab.tpA2, cd.tpA2), tpA3 = verbinde (ab.tpA3, cd.tpA3);
-    Korn& a = *k[0];
-    Korn& b = *k[1];
-    Korn& c = *k[2];
-    Korn& d = *k[3];
+    KornLauf a = lauf (*k[0], ringe, ringLaenge, stereo), b = lauf (*k[1], ringe, ringLaenge, stereo),
+             c = lauf (*k[2], ringe, ringLaenge, stereo), d = lauf (*k[3], ringe, ringLaenge, stereo);
     int j = 0;
     for (; j < frames; ++j)
     {
-        const KornLesung la = lesung (a, ringe, ringLaenge, stereo), lb = lesung (b, ringe, ringLaenge, stereo),
-                         lc = lesung (c, ringe, ringLaenge, stereo), ld = lesung (d, ringe, ringLaenge, stereo);
+        const KornLesung la = lies (a), lb = lies (b), lc = lies (c), ld = lies (d);
         // The four neighbours of each channel, as KornPaar::schritt gathers them for one pair.
         const auto nachbarn = [] (const KornLesung& l0, const KornLesung& l1, __m128& ym1, __m128& y0, __m128& y1,
                                   __m128& y2) __attribute__ ((always_inline)) {
@@ -526,6 +568,14 @@ __attribute__ ((target ("avx"), noinline)) int vierKoerner (Korn* const (&k)[4],
             ++j;
             break;
         }
+    }
+    const KornLauf* const laeufe[4] = { &a, &b, &c, &d };
+    for (int q = 0; q < 4; ++q)
+    {
+        k[q]->lesePos = laeufe[q]->lesePos;
+        k[q]->alter = laeufe[q]->alter;
+        if (! spielt[q])
+            k[q]->aktiv = false;
     }
     ab.z0 = _mm256_castps256_ps128 (z0);
     ab.z1 = _mm256_castps256_ps128 (z1);

@@ -533,8 +533,8 @@ __attribute__ ((target ("avx"))) forcedinline __m256 doppelt (__m128 x) noexcept
 
 // Samples j .. j + 3 of the render call, noted at k .. k + 3.
 template <bool paarweise>
-__attribute__ ((target ("avx"))) forcedinline void mischeVier (const MischPlan& p, const MischWerte& m, int j,
-                                                                int k) noexcept
+__attribute__ ((target ("avx"))) forcedinline void mischeVier (const MischPlan& p, const MischWerte& m, __m256 pan,
+                                                                int j, int k) noexcept
 {
     __m256 wert = zwischenVier<paarweise> (m.d0, m.d1, m.dPaare, p.i + k, doppelt (_mm_loadu_ps (p.frac + k)));
     if (m.blend)
@@ -554,7 +554,6 @@ __attribute__ ((target ("avx"))) forcedinline void mischeVier (const MischPlan& 
             _mm256_add_ps (_mm256_set1_ps (m.trockenVorher), _mm256_mul_ps (_mm256_set1_ps (m.trockenZuwachs), anteil));
         wert = _mm256_add_ps (_mm256_mul_ps (trocken, wert), _mm256_mul_ps (summe, _mm256_set1_ps (m.klangPegel)));
     }
-    const __m256 pan = _mm256_setr_ps (m.links, m.rechts, m.links, m.rechts, m.links, m.rechts, m.links, m.rechts);
     const __m256 beitrag = _mm256_mul_ps (_mm256_mul_ps (doppelt (_mm_loadu_ps (p.gesamt + k)), wert), pan);
     // (L0, L1, R0, R1 | L2, L3, R2, R3), then the lefts and the rights of all four
     const __m256 s = _mm256_shuffle_ps (beitrag, beitrag, _MM_SHUFFLE (3, 1, 2, 0));
@@ -569,11 +568,14 @@ template <bool paarweise>
 __attribute__ ((target ("avx"), noinline)) void mischeAvx (const MischPlan& p, const MischWerte& m, int basis,
                                                            int anzahl) noexcept
 {
+    // Built once: put together in the loop, its halves would go through memory every step.
+    const __m128 lr = _mm_setr_ps (m.links, m.rechts, m.links, m.rechts);
+    const __m256 pan = _mm256_insertf128_ps (_mm256_castps128_ps256 (lr), lr, 1);
     int k = 0;
     for (; k + 3 < anzahl; k += 4)
     {
         if (p.gemischt[k] && p.gemischt[k + 1] && p.gemischt[k + 2] && p.gemischt[k + 3])
-            mischeVier<paarweise> (p, m, basis + k, k);
+            mischeVier<paarweise> (p, m, pan, basis + k, k);
         else
             for (int q = k; q < k + 4; ++q)
                 if (p.gemischt[q])
