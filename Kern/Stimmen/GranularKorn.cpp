@@ -376,6 +376,15 @@ forcedinline bool weiter (KornLauf& k, double ringL) noexcept
     return ++k.alter < k.ende;
 }
 
+// Hands a held grain's moving values back; `spielt` false ends it.
+forcedinline void uebernimm (Korn& k, const KornLauf& l, bool spielt) noexcept
+{
+    k.lesePos = l.lesePos;
+    k.alter = l.alter;
+    if (! spielt)
+        k.aktiv = false;
+}
+
 // Advances grain k by one sample and tells whether it still plays.
 forcedinline bool weiter (Korn& k, double ringL) noexcept
 {
@@ -569,14 +578,10 @@ __attribute__ ((target ("avx"), noinline)) int vierKoerner (Korn* const (&k)[4],
             break;
         }
     }
-    const KornLauf* const laeufe[4] = { &a, &b, &c, &d };
-    for (int q = 0; q < 4; ++q)
-    {
-        k[q]->lesePos = laeufe[q]->lesePos;
-        k[q]->alter = laeufe[q]->alter;
-        if (! spielt[q])
-            k[q]->aktiv = false;
-    }
+    uebernimm (*k[0], a, spielt[0]);
+    uebernimm (*k[1], b, spielt[1]);
+    uebernimm (*k[2], c, spielt[2]);
+    uebernimm (*k[3], d, spielt[3]);
     ab.z0 = _mm256_castps256_ps128 (z0);
     ab.z1 = _mm256_castps256_ps128 (z1);
     cd.z0 = _mm256_extractf128_ps (z0, 1);
@@ -710,18 +715,19 @@ void Granular::rendereKoernerStrecke (int kanaeleImBlock, float* summen, int fra
             KornPaar zwei (k, b);
             const bool tiefpass = k.tiefpassAn;
             bool spieltA = true, spieltB = true;
+            KornLauf laufA = lauf (k, ringe, ringLaenge, stereo), laufB = lauf (b, ringe, ringLaenge, stereo);
             int j = 0;
             for (; j < frames && spieltA && spieltB; ++j)
             {
-                const KornLesung la = lesung (k, ringe, ringLaenge, stereo);
-                const KornLesung lb = lesung (b, ringe, ringLaenge, stereo);
                 __m128 x;
-                zwei.schritt (la, lb, tiefpass, x);
-                spieltA = weiter (k, ringL);
-                spieltB = weiter (b, ringL);
+                zwei.schritt (lies (laufA), lies (laufB), tiefpass, x);
+                spieltA = weiter (laufA, ringL);
+                spieltB = weiter (laufB, ringL);
                 kvo::addiereAuf (summen + 2 * j, { x });
                 kvo::addiereAuf (summen + 2 * j, { _mm_movehl_ps (x, x) });
             }
+            uebernimm (k, laufA, spieltA);
+            uebernimm (b, laufB, spieltB);
             Paar a0, a1, b0, b1;
             zwei.zustand (true, a0, a1);
             zwei.zustand (false, b0, b1);
