@@ -346,6 +346,7 @@ forcedinline KornLauf lauf (const Korn& k, const juce::AudioBuffer<float>* ringe
     return l;
 }
 
+// Where a held grain reads this sample.
 forcedinline KornLesung lies (const KornLauf& k) noexcept
 {
     KornLesung l;
@@ -360,13 +361,6 @@ forcedinline KornLesung lies (const KornLauf& k) noexcept
     l.d0 = k.d0;
     l.d1 = k.d1;
     return l;
-}
-
-// Where grain k reads this sample.
-forcedinline KornLesung lesung (const Korn& k, const juce::AudioBuffer<float>* ringe, int ringLaenge,
-                                bool stereo) noexcept
-{
-    return lies (lauf (k, ringe, ringLaenge, stereo));
 }
 
 // Advances a held grain by one sample and tells whether it still plays.
@@ -385,25 +379,12 @@ forcedinline void uebernimm (Korn& k, const KornLauf& l, bool spielt) noexcept
         k.aktiv = false;
 }
 
-// Advances grain k by one sample and tells whether it still plays.
-forcedinline bool weiter (Korn& k, double ringL) noexcept
-{
-    k.lesePos = umlauf (k.lesePos + k.schritt, ringL);
-    if (++k.alter >= static_cast<std::int32_t> (k.laenge))
-    {
-        k.aktiv = false;
-        return false;
-    }
-    return true;
-}
-
 // One sample of grain k, both channels in the lanes of `aus`; the low-pass state sits in z0 and
 // z1 (s1 and s2 of each channel) so a caller can keep it in registers. Advances the grain and
 // tells whether it still plays.
-forcedinline bool kornSchritt (Korn& k, Paar& z0, Paar& z1, const juce::AudioBuffer<float>* ringe, int ringLaenge,
-                               double ringL, bool stereo, Paar& aus) noexcept
+forcedinline bool kornSchritt (const Korn& k, KornLauf& lf, Paar& z0, Paar& z1, double ringL, Paar& aus) noexcept
 {
-    const KornLesung l = lesung (k, ringe, ringLaenge, stereo);
+    const KornLesung l = lies (lf);
 
     // kubisch() for both channels.
     const Paar ym1 = paar (l.d0[l.im1], l.d1[l.im1]), y0 = paar (l.d0[l.i0], l.d1[l.i0]),
@@ -423,7 +404,7 @@ forcedinline bool kornSchritt (Korn& k, Paar& z0, Paar& z1, const juce::AudioBuf
         x = lp;
     }
     aus = x;
-    return weiter (k, ringL);
+    return weiter (lf, ringL);
 }
 
 #if defined(__SSE2__)
@@ -620,7 +601,10 @@ std::pair<float, float> Granular::rendereKoerner (int kanaeleImBlock) noexcept
             continue;
         Paar z0, z1, x;
         ladeZustand (k, z0, z1);
-        if (kornSchritt (k, z0, z1, ringe, ringLaenge, ringL, stereo, x))
+        KornLauf lf = lauf (k, ringe, ringLaenge, stereo);
+        const bool spielt = kornSchritt (k, lf, z0, z1, ringL, x);
+        uebernimm (k, lf, spielt);
+        if (spielt)
             hoechster = i;
         sichereZustand (k, z0, z1);
         summeL += x.links();
@@ -646,12 +630,14 @@ void Granular::rendereKoernerStrecke (int kanaeleImBlock, float* summen, int fra
     // Grain k from sample `ab` on, alone; tells whether it still plays at the end.
     auto allein = [&] (Korn& k, Paar z0, Paar z1, int ab) {
         bool spielt = true;
+        KornLauf lf = lauf (k, ringe, ringLaenge, stereo);
         for (int j = ab; j < frames && spielt; ++j)
         {
             Paar x;
-            spielt = kornSchritt (k, z0, z1, ringe, ringLaenge, ringL, stereo, x);
+            spielt = kornSchritt (k, lf, z0, z1, ringL, x);
             kvo::addiereAuf (summen + 2 * j, x);
         }
+        uebernimm (k, lf, spielt);
         sichereZustand (k, z0, z1);
         return spielt;
     };
