@@ -39,14 +39,15 @@ inline float fensterWert (float t, float N, float F, int form) noexcept
     else if (N - F < t)
         w = 0.5f - 0.5f * std::cos (pi * (N - t) / f);
 
+    if (form != 1 && form != 3 && form != 4 && form != 5)
+        return w; // the Hann and the square window need no position
     const float g = N <= 1.0f ? 0.0f : klemme (t / N, 0.0f, 1.0f);
     switch (form)
     {
         case 1: return w * (1.0f - std::abs (2.0f * g - 1.0f));
         case 3: return w * (1.0f - g);
         case 4: return w * g;
-        case 5: return w * std::exp (-6.908f * g);
-        default: return w;
+        default: return w * std::exp (-6.908f * g);
     }
 }
 } // namespace
