@@ -9,7 +9,7 @@
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    // --ohne_avx: the voices keep their SSE2 paths, to set them against the AVX paths on one machine.
+    // --ohne_avx: the sampler voices keep their SSE2 paths, to set them against the AVX paths on one machine.
     int behalten = 1;
     for (int i = 1; i < argc; ++i)
     {

@@ -1,4 +1,4 @@
-// Whether the voices take their 256-bit AVX paths. Those do the same single-precision operations
+// Whether the sampler voices take their 256-bit AVX paths. Those do the same single-precision operations
 // in the same order as the SSE2 paths (no fused multiply-add), so the output keeps its bits; the
 // switch lets a test run the narrow path on a machine that has AVX.
 // SPDX-License-Identifier: GPL-3.0-or-later

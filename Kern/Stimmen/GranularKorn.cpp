@@ -1,17 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The grain kernel of the granular voice: starting one grain and playing all grains for one sample.
 #include "Kern/Stimmen/Granular.h"
-#include "Kern/Stimmen/Befehlssatz.h"
 #include "Kern/Stimmen/Paar.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
- #include <immintrin.h>
- #define VORNA_AVX_KOERNER 1
-#endif
 
 using granular_detail::klemme;
 using kvo::umlauf;
@@ -479,99 +473,6 @@ struct KornPaar
 };
 #endif
 
-#if defined(VORNA_AVX_KOERNER)
-__attribute__ ((target ("avx"))) forcedinline __m256 verbinde (__m128 unten, __m128 oben) noexcept
-{
-    return _mm256_insertf128_ps (_mm256_castps128_ps256 (unten), oben, 1);
-}
-
-// Four grains with the same filter switch, two pairs side by side in 256-bit registers: grains a,
-// b in the low half, c, d in the high one, every lane doing what KornPaar::schritt does for it.
-// AVX alone, no FMA, so each lane rounds as the narrow path does. Runs while all four play and
-// returns the first sample not done; the pairs' filter states then hold where it stopped.
-__attribute__ ((target ("avx"), noinline)) int vierKoerner (Korn* const (&k)[4], KornPaar& ab, KornPaar& cd,
-                                                            const juce::AudioBuffer<float>* ringe, int ringLaenge,
-                                                            double ringL, bool stereo, bool tiefpass, float* summen,
-                                                            int frames, bool (&spielt)[4]) noexcept
-{
-    __m256 z0 = verbinde (ab.z0, cd.z0), z1 = verbinde (ab.z1, cd.z1);
-    const __m256 pegel = verbinde (ab.pegel, cd.pegel), tpA1 = verbinde (ab.tpA1, cd.tpA1),
-                 tpA2 = verbinde (ab.tpA2, cd.tpA2), tpA3 = verbinde (ab.tpA3, cd.tpA3);
-    KornLauf a = lauf (*k[0], ringe, ringLaenge, stereo), b = lauf (*k[1], ringe, ringLaenge, stereo),
-             c = lauf (*k[2], ringe, ringLaenge, stereo), d = lauf (*k[3], ringe, ringLaenge, stereo);
-    int j = 0;
-    for (; j < frames; ++j)
-    {
-        const KornLesung la = lies (a), lb = lies (b), lc = lies (c), ld = lies (d);
-        // The four neighbours of each channel, as KornPaar::schritt gathers them for one pair.
-        const auto nachbarn = [] (const KornLesung& l0, const KornLesung& l1, __m128& ym1, __m128& y0, __m128& y1,
-                                  __m128& y2) __attribute__ ((always_inline)) {
-            if (l0.im1 + 1 == l0.i0 && l0.i0 + 2 == l0.i2 && l1.im1 + 1 == l1.i0 && l1.i0 + 2 == l1.i2)
-            {
-                ym1 = _mm_loadu_ps (l0.d0 + l0.im1);
-                y0 = _mm_loadu_ps (l0.d1 + l0.im1);
-                y1 = _mm_loadu_ps (l1.d0 + l1.im1);
-                y2 = _mm_loadu_ps (l1.d1 + l1.im1);
-                _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
-            }
-            else
-            {
-                auto vier = [&] (int i0, int i1) { return _mm_setr_ps (l0.d0[i0], l0.d1[i0], l1.d0[i1], l1.d1[i1]); };
-                ym1 = vier (l0.im1, l1.im1);
-                y0 = vier (l0.i0, l1.i0);
-                y1 = vier (l0.i1, l1.i1);
-                y2 = vier (l0.i2, l1.i2);
-            }
-        };
-        __m128 um1, u0, u1, u2, om1, o0, o1, o2;
-        nachbarn (la, lb, um1, u0, u1, u2);
-        nachbarn (lc, ld, om1, o0, o1, o2);
-        const __m256 ym1 = verbinde (um1, om1), y0 = verbinde (u0, o0), y1 = verbinde (u1, o1), y2 = verbinde (u2, o2);
-        const __m256 tp = _mm256_setr_ps (la.t, la.t, lb.t, lb.t, lc.t, lc.t, ld.t, ld.t);
-        const __m256 g = _mm256_add_ps (_mm256_sub_ps (_mm256_sub_ps (y2, y1), ym1), y0);
-        __m256 wert = _mm256_add_ps (_mm256_sub_ps (_mm256_sub_ps (ym1, y0), g), _mm256_mul_ps (g, tp));
-        wert = _mm256_add_ps (_mm256_mul_ps (wert, tp), _mm256_sub_ps (y1, ym1));
-        wert = _mm256_add_ps (_mm256_mul_ps (wert, tp), y0);
-        const __m256 w = _mm256_setr_ps (la.w, la.w, lb.w, lb.w, lc.w, lc.w, ld.w, ld.w);
-        __m256 x = _mm256_mul_ps (_mm256_mul_ps (w, pegel), wert);
-        if (tiefpass)
-        {
-            const __m256 zwei = _mm256_set1_ps (2.0f);
-            const __m256 dd = _mm256_sub_ps (x, z1);
-            const __m256 bp = _mm256_add_ps (_mm256_mul_ps (tpA1, z0), _mm256_mul_ps (tpA2, dd));
-            const __m256 lp = _mm256_add_ps (_mm256_add_ps (z1, _mm256_mul_ps (tpA2, z0)), _mm256_mul_ps (tpA3, dd));
-            z0 = _mm256_sub_ps (_mm256_mul_ps (zwei, bp), z0);
-            z1 = _mm256_sub_ps (_mm256_mul_ps (zwei, lp), z1);
-            x = lp;
-        }
-        spielt[0] = weiter (a, ringL);
-        spielt[1] = weiter (b, ringL);
-        spielt[2] = weiter (c, ringL);
-        spielt[3] = weiter (d, ringL);
-        // in slot order, one grain after the other
-        const __m128 unten = _mm256_castps256_ps128 (x), oben = _mm256_extractf128_ps (x, 1);
-        kvo::addiereAuf (summen + 2 * j, { unten });
-        kvo::addiereAuf (summen + 2 * j, { _mm_movehl_ps (unten, unten) });
-        kvo::addiereAuf (summen + 2 * j, { oben });
-        kvo::addiereAuf (summen + 2 * j, { _mm_movehl_ps (oben, oben) });
-        if (! (spielt[0] && spielt[1] && spielt[2] && spielt[3]))
-        {
-            ++j;
-            break;
-        }
-    }
-    uebernimm (*k[0], a, spielt[0]);
-    uebernimm (*k[1], b, spielt[1]);
-    uebernimm (*k[2], c, spielt[2]);
-    uebernimm (*k[3], d, spielt[3]);
-    ab.z0 = _mm256_castps256_ps128 (z0);
-    ab.z1 = _mm256_castps256_ps128 (z1);
-    cd.z0 = _mm256_extractf128_ps (z0, 1);
-    cd.z1 = _mm256_extractf128_ps (z1, 1);
-    return j;
-}
-#endif
-
 inline void ladeZustand (const Korn& k, Paar& z0, Paar& z1) noexcept
 {
     z0 = paar (k.tpZustand[0][0], k.tpZustand[1][0]);
@@ -642,55 +543,12 @@ void Granular::rendereKoernerStrecke (int kanaeleImBlock, float* summen, int fra
         sichereZustand (k, z0, z1);
         return spielt;
     };
-#if defined(VORNA_AVX_KOERNER)
-    const bool breit = kvo::avxAn();
-#endif
     for (int i = 0; i <= bis; ++i)
     {
         if (! koerner[i].aktiv)
             continue;
         // A copy the sums cannot alias, so its state stays in registers.
         Korn k = koerner[i];
-#if defined(VORNA_AVX_KOERNER)
-        if (breit)
-        {
-            // The next three playing grains, if they share k's filter switch.
-            int platz[4] = { i, i, i, i };
-            bool vier = true;
-            for (int n = 1; n < 4 && vier; ++n)
-            {
-                int q = platz[n - 1] + 1;
-                while (q <= bis && ! koerner[q].aktiv)
-                    ++q;
-                platz[n] = q;
-                vier = q <= bis && koerner[q].tiefpassAn == k.tiefpassAn;
-            }
-            if (vier)
-            {
-                Korn b = koerner[platz[1]], c = koerner[platz[2]], d = koerner[platz[3]];
-                Korn* const gruppe[4] = { &k, &b, &c, &d };
-                KornPaar ab (k, b), cd (c, d);
-                bool spielt[4] = { true, true, true, true };
-                const int j = vierKoerner (gruppe, ab, cd, ringe, ringLaenge, ringL, stereo, k.tiefpassAn, summen,
-                                           frames, spielt);
-                // Those still playing go on alone, in slot order.
-                for (int n = 0; n < 4; ++n)
-                {
-                    Paar z0, z1;
-                    (n < 2 ? ab : cd).zustand (n % 2 == 0, z0, z1);
-                    if (spielt[n])
-                        spielt[n] = allein (*gruppe[n], z0, z1, j);
-                    else
-                        sichereZustand (*gruppe[n], z0, z1);
-                    koerner[platz[n]] = *gruppe[n];
-                    if (spielt[n])
-                        hoechster = platz[n];
-                }
-                i = platz[3];
-                continue;
-            }
-        }
-#endif
 #if defined(__SSE2__)
         // The next playing grain with the same filter switch goes in the high lanes.
         int partner = i + 1;
