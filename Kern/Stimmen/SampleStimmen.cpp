@@ -451,7 +451,7 @@ forcedinline __m128 beitragZwei (const MischPlan& p, const MischWerte& m, int j0
 
 // Samples j, j + 1 of the render call, noted at k, k + 1.
 template <bool paarweise>
-inline void mischeZwei (const MischPlan& p, const MischWerte& m, int j, int k) noexcept
+forcedinline void mischeZwei (const MischPlan& p, const MischWerte& m, int j, int k) noexcept
 {
     const __m128 beitrag = beitragZwei<paarweise> (p, m, j, j + 1, k, k + 1);
     // lanes 0, 2 to the left output, 1, 3 to the right
@@ -463,7 +463,7 @@ inline void mischeZwei (const MischPlan& p, const MischWerte& m, int j, int k) n
 
 // One noted sample alone: lanes 2, 3 repeat lanes 0, 1 and are dropped.
 template <bool paarweise>
-inline void mischeEins (const MischPlan& p, const MischWerte& m, int j, int k) noexcept
+forcedinline void mischeEins (const MischPlan& p, const MischWerte& m, int j, int k) noexcept
 {
     const __m128 beitrag = beitragZwei<paarweise> (p, m, j, j, k, k);
     m.aus0[j] += _mm_cvtss_f32 (beitrag);
@@ -473,8 +473,10 @@ inline void mischeEins (const MischPlan& p, const MischWerte& m, int j, int k) n
 
 // Mixes the noted samples among [basis, basis + anzahl).
 template <bool paarweise>
-__attribute__ ((noinline)) void mische (const MischPlan& p, const MischWerte& m, int basis, int anzahl) noexcept
+__attribute__ ((noinline)) void mische (const MischPlan& p, const MischWerte& werte, int basis, int anzahl) noexcept
 {
+    // A copy the output stores cannot alias, so its values stay in registers.
+    const MischWerte m = werte;
     int k = 0;
     for (; k + 1 < anzahl; k += 2)
     {
@@ -565,9 +567,10 @@ __attribute__ ((target ("avx"))) forcedinline void mischeVier (const MischPlan& 
 
 // mische() with four samples per step where all four are noted.
 template <bool paarweise>
-__attribute__ ((target ("avx"), noinline)) void mischeAvx (const MischPlan& p, const MischWerte& m, int basis,
+__attribute__ ((target ("avx"), noinline)) void mischeAvx (const MischPlan& p, const MischWerte& werte, int basis,
                                                            int anzahl) noexcept
 {
+    const MischWerte m = werte; // as in mische()
     // Built once: put together in the loop, its halves would go through memory every step.
     const __m128 lr = _mm_setr_ps (m.links, m.rechts, m.links, m.rechts);
     const __m256 pan = _mm256_insertf128_ps (_mm256_castps128_ps256 (lr), lr, 1);
