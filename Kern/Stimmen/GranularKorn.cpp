@@ -33,14 +33,15 @@ inline float fensterWert (float t, float N, float F, int form) noexcept
     else if (N - F < t)
         w = 0.5f - 0.5f * std::cos (pi * (N - t) / f);
 
+    if (form != 1 && form != 3 && form != 4 && form != 5)
+        return w; // the Hann and the square window need no position
     const float g = N <= 1.0f ? 0.0f : klemme (t / N, 0.0f, 1.0f);
     switch (form)
     {
         case 1: return w * (1.0f - std::abs (2.0f * g - 1.0f));
         case 3: return w * (1.0f - g);
         case 4: return w * g;
-        case 5: return w * std::exp (-6.908f * g);
-        default: return w;
+        default: return w * std::exp (-6.908f * g);
     }
 }
 } // namespace
@@ -305,45 +306,80 @@ struct KornLesung
     const float* d1;
 };
 
-forcedinline KornLesung lesung (const Korn& k, const juce::AudioBuffer<float>* ringe, int ringLaenge,
-                                bool stereo) noexcept
+// What a grain's read needs each sample, its fixed values worked out once; kept apart from the
+// grain so that a loop holding it in locals need not reload them after every store to the sums.
+struct KornLauf
+{
+    double lesePos, schritt, versatz, kehrwert, n;
+    const float* d0;
+    const float* d1;
+    int ganzN;
+    std::int32_t alter, ende;
+    float laenge, einblenden;
+    int form;
+};
+
+forcedinline KornLauf lauf (const Korn& k, const juce::AudioBuffer<float>* ringe, int ringLaenge, bool stereo) noexcept
+{
+    KornLauf l;
+    const int s = 1 << k.stufe;
+    l.lesePos = k.lesePos;
+    l.schritt = k.schritt;
+    l.versatz = 31.0 * s;
+    // 1/s is exact for a power of two, so the product equals the quotient.
+    l.kehrwert = stufenKehrwert[k.stufe];
+    l.ganzN = ringLaenge >> k.stufe;
+    l.n = static_cast<double> (l.ganzN);
+    const auto& ring = ringe[k.stufe];
+    l.d0 = ring.getReadPointer (0);
+    l.d1 = stereo ? ring.getReadPointer (1) : l.d0;
+    l.alter = k.alter;
+    l.ende = static_cast<std::int32_t> (k.laenge);
+    l.laenge = k.laenge;
+    l.einblenden = k.einblenden;
+    l.form = k.form;
+    return l;
+}
+
+// Where a held grain reads this sample.
+forcedinline KornLesung lies (const KornLauf& k) noexcept
 {
     KornLesung l;
     l.w = fensterWert (static_cast<float> (k.alter), k.laenge, k.einblenden, k.form);
-    const int s = 1 << k.stufe;
-    const int n = ringLaenge >> k.stufe;
-    // 1/s is exact for a power of two, so the product equals the quotient.
-    const double c = umlauf ((k.lesePos + 31.0 * s - 31.0) * stufenKehrwert[k.stufe], static_cast<double> (n));
+    const int n = k.ganzN;
+    const double c = umlauf ((k.lesePos + k.versatz - 31.0) * k.kehrwert, k.n);
     l.i0 = static_cast<int> (c);
     l.t = static_cast<float> (c - l.i0);
     l.im1 = l.i0 == 0 ? n - 1 : l.i0 - 1;
     l.i1 = l.i0 + 1 < n ? l.i0 + 1 : l.i0 + 1 - n;
     l.i2 = l.i0 + 2 < n ? l.i0 + 2 : (l.i0 + 2 - n) % n;
-    const auto& ring = ringe[k.stufe];
-    l.d0 = ring.getReadPointer (0);
-    l.d1 = stereo ? ring.getReadPointer (1) : l.d0;
+    l.d0 = k.d0;
+    l.d1 = k.d1;
     return l;
 }
 
-// Advances grain k by one sample and tells whether it still plays.
-forcedinline bool weiter (Korn& k, double ringL) noexcept
+// Advances a held grain by one sample and tells whether it still plays.
+forcedinline bool weiter (KornLauf& k, double ringL) noexcept
 {
     k.lesePos = umlauf (k.lesePos + k.schritt, ringL);
-    if (++k.alter >= static_cast<std::int32_t> (k.laenge))
-    {
+    return ++k.alter < k.ende;
+}
+
+// Hands a held grain's moving values back; `spielt` false ends it.
+forcedinline void uebernimm (Korn& k, const KornLauf& l, bool spielt) noexcept
+{
+    k.lesePos = l.lesePos;
+    k.alter = l.alter;
+    if (! spielt)
         k.aktiv = false;
-        return false;
-    }
-    return true;
 }
 
 // One sample of grain k, both channels in the lanes of `aus`; the low-pass state sits in z0 and
 // z1 (s1 and s2 of each channel) so a caller can keep it in registers. Advances the grain and
 // tells whether it still plays.
-forcedinline bool kornSchritt (Korn& k, Paar& z0, Paar& z1, const juce::AudioBuffer<float>* ringe, int ringLaenge,
-                               double ringL, bool stereo, Paar& aus) noexcept
+forcedinline bool kornSchritt (const Korn& k, KornLauf& lf, Paar& z0, Paar& z1, double ringL, Paar& aus) noexcept
 {
-    const KornLesung l = lesung (k, ringe, ringLaenge, stereo);
+    const KornLesung l = lies (lf);
 
     // kubisch() for both channels.
     const Paar ym1 = paar (l.d0[l.im1], l.d1[l.im1]), y0 = paar (l.d0[l.i0], l.d1[l.i0]),
@@ -363,7 +399,7 @@ forcedinline bool kornSchritt (Korn& k, Paar& z0, Paar& z1, const juce::AudioBuf
         x = lp;
     }
     aus = x;
-    return weiter (k, ringL);
+    return weiter (lf, ringL);
 }
 
 #if defined(__SSE2__)
@@ -467,7 +503,10 @@ std::pair<float, float> Granular::rendereKoerner (int kanaeleImBlock) noexcept
             continue;
         Paar z0, z1, x;
         ladeZustand (k, z0, z1);
-        if (kornSchritt (k, z0, z1, ringe, ringLaenge, ringL, stereo, x))
+        KornLauf lf = lauf (k, ringe, ringLaenge, stereo);
+        const bool spielt = kornSchritt (k, lf, z0, z1, ringL, x);
+        uebernimm (k, lf, spielt);
+        if (spielt)
             hoechster = i;
         sichereZustand (k, z0, z1);
         summeL += x.links();
@@ -493,12 +532,14 @@ void Granular::rendereKoernerStrecke (int kanaeleImBlock, float* summen, int fra
     // Grain k from sample `ab` on, alone; tells whether it still plays at the end.
     auto allein = [&] (Korn& k, Paar z0, Paar z1, int ab) {
         bool spielt = true;
+        KornLauf lf = lauf (k, ringe, ringLaenge, stereo);
         for (int j = ab; j < frames && spielt; ++j)
         {
             Paar x;
-            spielt = kornSchritt (k, z0, z1, ringe, ringLaenge, ringL, stereo, x);
+            spielt = kornSchritt (k, lf, z0, z1, ringL, x);
             kvo::addiereAuf (summen + 2 * j, x);
         }
+        uebernimm (k, lf, spielt);
         sichereZustand (k, z0, z1);
         return spielt;
     };
@@ -519,18 +560,19 @@ void Granular::rendereKoernerStrecke (int kanaeleImBlock, float* summen, int fra
             KornPaar zwei (k, b);
             const bool tiefpass = k.tiefpassAn;
             bool spieltA = true, spieltB = true;
+            KornLauf laufA = lauf (k, ringe, ringLaenge, stereo), laufB = lauf (b, ringe, ringLaenge, stereo);
             int j = 0;
             for (; j < frames && spieltA && spieltB; ++j)
             {
-                const KornLesung la = lesung (k, ringe, ringLaenge, stereo);
-                const KornLesung lb = lesung (b, ringe, ringLaenge, stereo);
                 __m128 x;
-                zwei.schritt (la, lb, tiefpass, x);
-                spieltA = weiter (k, ringL);
-                spieltB = weiter (b, ringL);
+                zwei.schritt (lies (laufA), lies (laufB), tiefpass, x);
+                spieltA = weiter (laufA, ringL);
+                spieltB = weiter (laufB, ringL);
                 kvo::addiereAuf (summen + 2 * j, { x });
                 kvo::addiereAuf (summen + 2 * j, { _mm_movehl_ps (x, x) });
             }
+            uebernimm (k, laufA, spieltA);
+            uebernimm (b, laufB, spieltB);
             Paar a0, a1, b0, b1;
             zwei.zustand (true, a0, a1);
             zwei.zustand (false, b0, b1);

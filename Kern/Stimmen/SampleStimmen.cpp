@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Stimmen/SampleStimmen.h"
+#include "Kern/Stimmen/Befehlssatz.h"
 #include "Kern/Stimmen/Klemme.h"
 #include "Kern/Stimmen/Paar.h"
 
@@ -12,6 +13,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace kvo
@@ -447,7 +451,7 @@ forcedinline __m128 beitragZwei (const MischPlan& p, const MischWerte& m, int j0
 
 // Samples j, j + 1 of the render call, noted at k, k + 1.
 template <bool paarweise>
-inline void mischeZwei (const MischPlan& p, const MischWerte& m, int j, int k) noexcept
+forcedinline void mischeZwei (const MischPlan& p, const MischWerte& m, int j, int k) noexcept
 {
     const __m128 beitrag = beitragZwei<paarweise> (p, m, j, j + 1, k, k + 1);
     // lanes 0, 2 to the left output, 1, 3 to the right
@@ -459,7 +463,7 @@ inline void mischeZwei (const MischPlan& p, const MischWerte& m, int j, int k) n
 
 // One noted sample alone: lanes 2, 3 repeat lanes 0, 1 and are dropped.
 template <bool paarweise>
-inline void mischeEins (const MischPlan& p, const MischWerte& m, int j, int k) noexcept
+forcedinline void mischeEins (const MischPlan& p, const MischWerte& m, int j, int k) noexcept
 {
     const __m128 beitrag = beitragZwei<paarweise> (p, m, j, j, k, k);
     m.aus0[j] += _mm_cvtss_f32 (beitrag);
@@ -469,8 +473,10 @@ inline void mischeEins (const MischPlan& p, const MischWerte& m, int j, int k) n
 
 // Mixes the noted samples among [basis, basis + anzahl).
 template <bool paarweise>
-__attribute__ ((noinline)) void mische (const MischPlan& p, const MischWerte& m, int basis, int anzahl) noexcept
+__attribute__ ((noinline)) void mische (const MischPlan& p, const MischWerte& werte, int basis, int anzahl) noexcept
 {
+    // A copy the output stores cannot alias, so its values stay in registers.
+    const MischWerte m = werte;
     int k = 0;
     for (; k + 1 < anzahl; k += 2)
     {
@@ -484,6 +490,105 @@ __attribute__ ((noinline)) void mische (const MischPlan& p, const MischWerte& m,
     if (k < anzahl && p.gemischt[k])
         mischeEins<paarweise> (p, m, basis + k, k);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VORNA_AVX_MISCHUNG 1
+// The mix pass four samples at a time in 256-bit registers: lanes (L, R) of samples k .. k + 3,
+// each lane with the operations and in the order of beitragZwei, so the bits stay the same.
+// AVX alone, no FMA: a fused multiply-add would round once where the narrow path rounds twice.
+
+// Both channels of a read at i and i + 1: (a[i], b[i], a[i + 1], b[i + 1]).
+template <bool paarweise>
+__attribute__ ((target ("avx"))) forcedinline __m128 nachbarn (const float* a, const float* b, const float* paare,
+                                                                 int i) noexcept
+{
+    if constexpr (paarweise)
+        return _mm_loadu_ps (paare + 2 * static_cast<std::ptrdiff_t> (i));
+    else
+    {
+        double x, y;
+        std::memcpy (&x, a + i, sizeof (x));
+        std::memcpy (&y, b + i, sizeof (y));
+        return _mm_unpacklo_ps (_mm_castpd_ps (_mm_set_sd (x)), _mm_castpd_ps (_mm_set_sd (y)));
+    }
+}
+
+// zwischenZwei for four samples: lanes 0, 1 at i[0], lanes 2, 3 at i[1], and so on.
+template <bool paarweise>
+__attribute__ ((target ("avx"))) forcedinline __m256 zwischenVier (const float* a, const float* b, const float* paare,
+                                                                     const int* i, __m256 f) noexcept
+{
+    const __m256 unten = _mm256_insertf128_ps (_mm256_castps128_ps256 (nachbarn<paarweise> (a, b, paare, i[0])),
+                                               nachbarn<paarweise> (a, b, paare, i[2]), 1);
+    const __m256 oben = _mm256_insertf128_ps (_mm256_castps128_ps256 (nachbarn<paarweise> (a, b, paare, i[1])),
+                                              nachbarn<paarweise> (a, b, paare, i[3]), 1);
+    const __m256 u = _mm256_castpd_ps (_mm256_unpacklo_pd (_mm256_castps_pd (unten), _mm256_castps_pd (oben)));
+    const __m256 o = _mm256_castpd_ps (_mm256_unpackhi_pd (_mm256_castps_pd (unten), _mm256_castps_pd (oben)));
+    return _mm256_add_ps (u, _mm256_mul_ps (_mm256_sub_ps (o, u), f));
+}
+
+// (x[0], x[0], x[1], x[1], ..., x[3], x[3]): one value per sample for both of its lanes.
+__attribute__ ((target ("avx"))) forcedinline __m256 doppelt (__m128 x) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_unpacklo_ps (x, x)), _mm_unpackhi_ps (x, x), 1);
+}
+
+// Samples j .. j + 3 of the render call, noted at k .. k + 3.
+template <bool paarweise>
+__attribute__ ((target ("avx"))) forcedinline void mischeVier (const MischPlan& p, const MischWerte& m, __m256 pan,
+                                                                int j, int k) noexcept
+{
+    __m256 wert = zwischenVier<paarweise> (m.d0, m.d1, m.dPaare, p.i + k, doppelt (_mm_loadu_ps (p.frac + k)));
+    if (m.blend)
+    {
+        const __m128 jj = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (j), _mm_setr_epi32 (0, 1, 2, 3)));
+        const __m256 anteil = doppelt (_mm_mul_ps (jj, _mm_set1_ps (m.nKehrwert)));
+        const __m256 bf = doppelt (_mm_loadu_ps (p.bf + k));
+        __m256 summe = _mm256_setzero_ps();
+        for (int t = 0; t < m.spurZahl; ++t)
+        {
+            const __m256 gewicht =
+                _mm256_add_ps (_mm256_set1_ps (m.spurBasis[t]), _mm256_mul_ps (_mm256_set1_ps (m.spurZuwachs[t]), anteil));
+            const __m256 spur = zwischenVier<paarweise> (m.spur0[t], m.spur1[t], m.spurPaare[t], p.bi + k, bf);
+            summe = _mm256_add_ps (summe, _mm256_mul_ps (gewicht, spur));
+        }
+        const __m256 trocken =
+            _mm256_add_ps (_mm256_set1_ps (m.trockenVorher), _mm256_mul_ps (_mm256_set1_ps (m.trockenZuwachs), anteil));
+        wert = _mm256_add_ps (_mm256_mul_ps (trocken, wert), _mm256_mul_ps (summe, _mm256_set1_ps (m.klangPegel)));
+    }
+    const __m256 beitrag = _mm256_mul_ps (_mm256_mul_ps (doppelt (_mm_loadu_ps (p.gesamt + k)), wert), pan);
+    // (L0, L1, R0, R1 | L2, L3, R2, R3), then the lefts and the rights of all four
+    const __m256 s = _mm256_shuffle_ps (beitrag, beitrag, _MM_SHUFFLE (3, 1, 2, 0));
+    const __m128 vorn = _mm256_castps256_ps128 (s), hinten = _mm256_extractf128_ps (s, 1);
+    _mm_storeu_ps (m.aus0 + j, _mm_add_ps (_mm_loadu_ps (m.aus0 + j), _mm_movelh_ps (vorn, hinten)));
+    if (m.aus1 != nullptr)
+        _mm_storeu_ps (m.aus1 + j, _mm_add_ps (_mm_loadu_ps (m.aus1 + j), _mm_movehl_ps (hinten, vorn)));
+}
+
+// mische() with four samples per step where all four are noted.
+template <bool paarweise>
+__attribute__ ((target ("avx"), noinline)) void mischeAvx (const MischPlan& p, const MischWerte& werte, int basis,
+                                                           int anzahl) noexcept
+{
+    const MischWerte m = werte; // as in mische()
+    // Built once: put together in the loop, its halves would go through memory every step.
+    const __m128 lr = _mm_setr_ps (m.links, m.rechts, m.links, m.rechts);
+    const __m256 pan = _mm256_insertf128_ps (_mm256_castps128_ps256 (lr), lr, 1);
+    int k = 0;
+    for (; k + 3 < anzahl; k += 4)
+    {
+        if (p.gemischt[k] && p.gemischt[k + 1] && p.gemischt[k + 2] && p.gemischt[k + 3])
+            mischeVier<paarweise> (p, m, pan, basis + k, k);
+        else
+            for (int q = k; q < k + 4; ++q)
+                if (p.gemischt[q])
+                    mischeEins<paarweise> (p, m, basis + q, q);
+    }
+    for (; k < anzahl; ++k)
+        if (p.gemischt[k])
+            mischeEins<paarweise> (p, m, basis + k, k);
+}
+#endif
 
 // What the steady step loop of a voice reads, and the state it moves.
 struct RuhigWerte
@@ -855,6 +960,9 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
     ruhig.stimmPegel = stimmPegel;
 #endif
     MischPlan plan;
+#if defined(VORNA_AVX_MISCHUNG)
+    const bool breit = avxAn();
+#endif
 
     // Once with the mix pass, once without, so the single pass keeps its own tight loop.
     const auto spiele = [&] (auto mitMischung) __attribute__ ((always_inline))
@@ -1152,6 +1260,16 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
 #if defined(__SSE2__)
             if constexpr (zweiLaeufe)
             {
+#if defined(VORNA_AVX_MISCHUNG)
+                if (breit)
+                {
+                    if (paarweise)
+                        mischeAvx<true> (plan, mw, c0, fertig - c0);
+                    else
+                        mischeAvx<false> (plan, mw, c0, fertig - c0);
+                }
+                else
+#endif
                 if (paarweise)
                     mische<true> (plan, mw, c0, fertig - c0);
                 else

@@ -1,6 +1,7 @@
 // Pins the exact output bits of the sampler voices in busy scenes, so that work on the render
 // path can show it leaves the sound untouched.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kern/Stimmen/Befehlspfade.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "Kern/Stimmen/StimmenPruefstand.h"
 #include "support/Testsignale.h"
@@ -107,11 +108,10 @@ TEST (SampleStimmenPruefwert, BelebteSzenenBleibenBitgleich)
         { "kleine Bloecke mit Schleife", false, true, 0.3f, 15.0f, 0.0f, 1.0f, 37, 4202901663u },
         { "rueckwaerts ungerade Bloecke", true, true, 0.2f, 25.0f, 0.05f, 0.95f, 333, 1645211366u },
     };
-    for (const auto& sz : szenen)
-    {
-        const auto wert = spiele (sz);
-        EXPECT_EQ (wert, sz.erwartet) << sz.name;
-    }
+    testhilfe::aufJedemBefehlspfad ([&] {
+        for (const auto& sz : szenen)
+            EXPECT_EQ (spiele (sz), sz.erwartet) << sz.name;
+    });
 }
 
 // The full-load scene: 32 playing voices and 64 long fades, loop and vibrato, blend tracks on.
@@ -160,12 +160,15 @@ static std::uint32_t volllast (int kanaele, bool nebeneinander)
     return kvo::audioPruefwert (alles);
 }
 
-// Into outputs of one to four channels, with and without the side-by-side copies.
+// Into outputs of one to four channels, with and without the side-by-side copies, on the SSE2
+// and the AVX path.
 TEST (SampleStimmenPruefwert, VolllastBleibtBitgleich)
 {
     const std::uint32_t erwartet[] = { 1090740911u, 2790267572u, 2035236600u, 4110706111u };
-    for (int kanaele = 1; kanaele <= 4; ++kanaele)
-        for (const bool nebeneinander : { true, false })
-            EXPECT_EQ (volllast (kanaele, nebeneinander), erwartet[kanaele - 1])
-                << kanaele << " channels, side by side " << nebeneinander;
+    testhilfe::aufJedemBefehlspfad ([&] {
+        for (int kanaele = 1; kanaele <= 4; ++kanaele)
+            for (const bool nebeneinander : { true, false })
+                EXPECT_EQ (volllast (kanaele, nebeneinander), erwartet[kanaele - 1])
+                    << kanaele << " channels, side by side " << nebeneinander;
+    });
 }
