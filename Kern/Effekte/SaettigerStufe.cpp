@@ -804,29 +804,31 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
         // divisions leaves the core waiting; with the filters in their own loops they no longer
         // queue behind it. Each channel's filters see the same values in the same order.
         double* feldKanal[2] = { bandFeld.data(), bandFeld.data() + (size_t) proben };
-        for (int k = 0; k < n; ++k)
+        // The channels' filter chains run side by side: each is a recurrence of its own, so two
+        // of them fill the time one leaves waiting.
+        const auto vorFilter = [&] (int k, int j, double fd) noexcept
         {
             auto& ep = einpol[(size_t) k];
             auto& aa = antiAlias[(size_t) k];
             float* x = kanal[k];
-            double* f = feldKanal[k];
-            for (int j = 0; j < proben; ++j)
+            float v = x[j];
+            float z = 0.0f;
+            if (trennungAn)
             {
-                const int basis = j >> verschiebung;
-                const double fd = feldBewegt ? feldWerte[(size_t) basis] : feldFest;
-                float v = x[j];
-                float z = 0.0f;
-                if (trennungAn)
-                {
-                    ep[epTrennung] += cTrennung * (v - ep[epTrennung]);
-                    z = ep[epTrennung];
-                    v -= z;
-                }
-                ep[epBandVor] += c3000 * (v - ep[epBandVor]);
-                const float betont = v + 0.45f * (v - ep[epBandVor]);
-                f[j] = aa[1].schritt (aa[0].schritt (static_cast<double> (betont))) * fd + feldVor;
-                x[j] = z; // the band below the split, added back at the end
+                ep[epTrennung] += cTrennung * (v - ep[epTrennung]);
+                z = ep[epTrennung];
+                v -= z;
             }
+            ep[epBandVor] += c3000 * (v - ep[epBandVor]);
+            const float betont = v + 0.45f * (v - ep[epBandVor]);
+            feldKanal[k][j] = aa[1].schritt (aa[0].schritt (static_cast<double> (betont))) * fd + feldVor;
+            x[j] = z; // the band below the split, added back at the end
+        };
+        for (int j = 0; j < proben; ++j)
+        {
+            const double fd = feldBewegt ? feldWerte[(size_t) (j >> verschiebung)] : feldFest;
+            for (int k = 0; k < n; ++k)
+                vorFilter (k, j, fd);
         }
 
         // Sample by sample across the channels, so the two tape chains share one register.
@@ -842,32 +844,31 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
                 feldKanal[k][j] = mag[k];
         }
 
-        for (int k = 0; k < n; ++k)
+        const auto nachFilter = [&] (int k, int j, float mk) noexcept
         {
             auto& ep = einpol[(size_t) k];
             double& dc = bandDc[(size_t) k];
-            auto& pr = praesenz[(size_t) k];
             float* x = kanal[k];
-            const double* magnetisierung = feldKanal[k];
-            for (int j = 0; j < proben; ++j)
+            float w = static_cast<float> (feldKanal[k][j] / 350000.0);
+            ep[epBandNach] += c3000 * (w - ep[epBandNach]);
+            w -= 0.31034482f * (w - ep[epBandNach]);
+            dc += c8 * (static_cast<double> (w) - dc);
+            w = static_cast<float> (static_cast<double> (w) - dc);
+            w = static_cast<float> (praesenz[(size_t) k].schritt (static_cast<double> (w)));
+            ep[epBandBauch] += c120 * (w - ep[epBandBauch]);
+            float y = (w + 0.16f * ep[epBandBauch]) * mk;
+            if (tonAn)
             {
-                const int basis = j >> verschiebung;
-                const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) basis] : ausgleichFest;
-                float w = static_cast<float> (magnetisierung[j] / 350000.0);
-                ep[epBandNach] += c3000 * (w - ep[epBandNach]);
-                w -= 0.31034482f * (w - ep[epBandNach]);
-                dc += c8 * (static_cast<double> (w) - dc);
-                w = static_cast<float> (static_cast<double> (w) - dc);
-                w = static_cast<float> (pr.schritt (static_cast<double> (w)));
-                ep[epBandBauch] += c120 * (w - ep[epBandBauch]);
-                float y = (w + 0.16f * ep[epBandBauch]) * mk;
-                if (tonAn)
-                {
-                    ep[epTon] += cTon * (y - ep[epTon]);
-                    y = ep[epTon];
-                }
-                x[j] = y + x[j];
+                ep[epTon] += cTon * (y - ep[epTon]);
+                y = ep[epTon];
             }
+            x[j] = y + x[j];
+        };
+        for (int j = 0; j < proben; ++j)
+        {
+            const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) (j >> verschiebung)] : ausgleichFest;
+            for (int k = 0; k < n; ++k)
+                nachFilter (k, j, mk);
         }
     }
     else
