@@ -702,10 +702,15 @@ void SaettigerStufe::bandSchritte (int n, const double* feld, double antriebFeld
     const Zwei vh1 = zwei (h1[0], h1[1]), vd1 = zwei (d1[0], d1[1]);
     const Zwei hm = (vh0 + vh1) / zwei (2.0);
     const Zwei dm = (vd0 + vd1) / zwei (2.0);
-    const Zwei k1 = t * hystereseAbleitung (vm0, vh0, vd0);
-    const Zwei k2 = t * hystereseAbleitung (vm0 + k1 / zwei (2.0), hm, dm);
-    const Zwei k3 = t * hystereseAbleitung (vm0 + k2 / zwei (2.0), hm, dm);
+    // (t * f) / 2 is f * (t / 2) to the bit, as halving is exact: one product less on the chain
+    // from one step's derivative to the next.
+    const Zwei halbT = zwei (bandZustand[0].periode * 0.5);
+    const Zwei f1 = hystereseAbleitung (vm0, vh0, vd0);
+    const Zwei f2 = hystereseAbleitung (vm0 + f1 * halbT, hm, dm);
+    const Zwei f3 = hystereseAbleitung (vm0 + f2 * halbT, hm, dm);
+    const Zwei k3 = t * f3;
     const Zwei k4 = t * hystereseAbleitung (vm0 + k3, vh1, vd1);
+    const Zwei k1 = t * f1, k2 = t * f2;
     const Zwei mNeu = vm0 + k1 / zwei (6.0) + k2 / zwei (3.0) + k3 / zwei (3.0) + k4 / zwei (6.0);
     const double mKanal[2] = { links (mNeu), rechts (mNeu) };
 
