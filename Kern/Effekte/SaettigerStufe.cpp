@@ -809,31 +809,51 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
         // divisions leaves the core waiting; with the filters in their own loops they no longer
         // queue behind it. Each channel's filters see the same values in the same order.
         double* feldKanal[2] = { bandFeld.data(), bandFeld.data() + (size_t) proben };
-        // The channels' filter chains run side by side: each is a recurrence of its own, so two
-        // of them fill the time one leaves waiting.
-        const auto vorFilter = [&] (int k, int j, double fd) noexcept
+        // The channels' filter chains run side by side, their states in locals: each is a
+        // recurrence of its own, so two of them fill the time one leaves waiting, and none waits
+        // on a store and a load per sample.
+        struct VorZustand
         {
-            auto& ep = einpol[(size_t) k];
-            auto& aa = antiAlias[(size_t) k];
-            float* x = kanal[k];
+            float trennung, bandVor;
+            Biquad a, b;
+        };
+        const auto vorFilter = [&] (VorZustand& zs, float* x, double* f, int j, double fd) noexcept
+        {
             float v = x[j];
             float z = 0.0f;
             if (trennungAn)
             {
-                ep[epTrennung] += cTrennung * (v - ep[epTrennung]);
-                z = ep[epTrennung];
+                zs.trennung += cTrennung * (v - zs.trennung);
+                z = zs.trennung;
                 v -= z;
             }
-            ep[epBandVor] += c3000 * (v - ep[epBandVor]);
-            const float betont = v + 0.45f * (v - ep[epBandVor]);
-            feldKanal[k][j] = aa[1].schritt (aa[0].schritt (static_cast<double> (betont))) * fd + feldVor;
+            zs.bandVor += c3000 * (v - zs.bandVor);
+            const float betont = v + 0.45f * (v - zs.bandVor);
+            f[j] = zs.b.schritt (zs.a.schritt (static_cast<double> (betont))) * fd + feldVor;
             x[j] = z; // the band below the split, added back at the end
         };
-        for (int j = 0; j < proben; ++j)
         {
-            const double fd = feldBewegt ? feldWerte[(size_t) (j >> verschiebung)] : feldFest;
-            for (int k = 0; k < n; ++k)
-                vorFilter (k, j, fd);
+            const auto laden = [this] (int k) {
+                const auto& ep = einpol[(size_t) k];
+                return VorZustand { ep[epTrennung], ep[epBandVor], antiAlias[(size_t) k][0], antiAlias[(size_t) k][1] };
+            };
+            const auto sichern = [this] (int k, const VorZustand& zs) {
+                einpol[(size_t) k][epTrennung] = zs.trennung;
+                einpol[(size_t) k][epBandVor] = zs.bandVor;
+                antiAlias[(size_t) k][0] = zs.a;
+                antiAlias[(size_t) k][1] = zs.b;
+            };
+            VorZustand z0 = laden (0), z1 = laden (1);
+            for (int j = 0; j < proben; ++j)
+            {
+                const double fd = feldBewegt ? feldWerte[(size_t) (j >> verschiebung)] : feldFest;
+                vorFilter (z0, kanal[0], feldKanal[0], j, fd);
+                if (n > 1)
+                    vorFilter (z1, kanal[1], feldKanal[1], j, fd);
+            }
+            sichern (0, z0);
+            if (n > 1)
+                sichern (1, z1);
         }
 
         // Sample by sample across the channels, so the two tape chains share one register.
@@ -849,31 +869,54 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
                 feldKanal[k][j] = mag[k];
         }
 
-        const auto nachFilter = [&] (int k, int j, float mk) noexcept
+        struct NachZustand
         {
-            auto& ep = einpol[(size_t) k];
-            double& dc = bandDc[(size_t) k];
-            float* x = kanal[k];
-            float w = static_cast<float> (feldKanal[k][j] / 350000.0);
-            ep[epBandNach] += c3000 * (w - ep[epBandNach]);
-            w -= 0.31034482f * (w - ep[epBandNach]);
-            dc += c8 * (static_cast<double> (w) - dc);
-            w = static_cast<float> (static_cast<double> (w) - dc);
-            w = static_cast<float> (praesenz[(size_t) k].schritt (static_cast<double> (w)));
-            ep[epBandBauch] += c120 * (w - ep[epBandBauch]);
-            float y = (w + 0.16f * ep[epBandBauch]) * mk;
+            float bandNach;
+            double dc;
+            Biquad praesenz;
+            float bandBauch, ton;
+        };
+        const auto nachFilter = [&] (NachZustand& zs, float* x, const double* magnetisierung, int j, float mk) noexcept
+        {
+            float w = static_cast<float> (magnetisierung[j] / 350000.0);
+            zs.bandNach += c3000 * (w - zs.bandNach);
+            w -= 0.31034482f * (w - zs.bandNach);
+            zs.dc += c8 * (static_cast<double> (w) - zs.dc);
+            w = static_cast<float> (static_cast<double> (w) - zs.dc);
+            w = static_cast<float> (zs.praesenz.schritt (static_cast<double> (w)));
+            zs.bandBauch += c120 * (w - zs.bandBauch);
+            float y = (w + 0.16f * zs.bandBauch) * mk;
             if (tonAn)
             {
-                ep[epTon] += cTon * (y - ep[epTon]);
-                y = ep[epTon];
+                zs.ton += cTon * (y - zs.ton);
+                y = zs.ton;
             }
             x[j] = y + x[j];
         };
-        for (int j = 0; j < proben; ++j)
         {
-            const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) (j >> verschiebung)] : ausgleichFest;
-            for (int k = 0; k < n; ++k)
-                nachFilter (k, j, mk);
+            const auto laden = [this] (int k) {
+                const auto& ep = einpol[(size_t) k];
+                return NachZustand { ep[epBandNach], bandDc[(size_t) k], praesenz[(size_t) k], ep[epBandBauch], ep[epTon] };
+            };
+            const auto sichern = [this] (int k, const NachZustand& zs) {
+                auto& ep = einpol[(size_t) k];
+                ep[epBandNach] = zs.bandNach;
+                bandDc[(size_t) k] = zs.dc;
+                praesenz[(size_t) k] = zs.praesenz;
+                ep[epBandBauch] = zs.bandBauch;
+                ep[epTon] = zs.ton;
+            };
+            NachZustand z0 = laden (0), z1 = laden (1);
+            for (int j = 0; j < proben; ++j)
+            {
+                const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) (j >> verschiebung)] : ausgleichFest;
+                nachFilter (z0, kanal[0], feldKanal[0], j, mk);
+                if (n > 1)
+                    nachFilter (z1, kanal[1], feldKanal[1], j, mk);
+            }
+            sichern (0, z0);
+            if (n > 1)
+                sichern (1, z1);
         }
     }
     else
