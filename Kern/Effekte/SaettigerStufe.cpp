@@ -162,6 +162,24 @@ inline float einpolKoeffizient (double f, double fOver) noexcept
 }
 
 inline bool endlich (double x) noexcept { return std::isfinite (x); }
+
+// Runs a per-sample filter chain over one or two channels side by side, their states in locals:
+// each chain is a recurrence of its own, so two of them fill the time one leaves waiting, and
+// none waits on a store and a load per sample.
+template <typename Zustand, typename Laden, typename Sichern, typename Schritt>
+forcedinline void kanaeleNebeneinander (int n, int proben, Laden laden, Sichern sichern, Schritt schritt) noexcept
+{
+    Zustand z0 = laden (0), z1 = laden (1);
+    for (int j = 0; j < proben; ++j)
+    {
+        schritt (z0, 0, j);
+        if (n > 1)
+            schritt (z1, 1, j);
+    }
+    sichern (0, z0);
+    if (n > 1)
+        sichern (1, z1);
+}
 } // namespace
 
 void SaettigerStufe::DoppelRampe::setZiel (double t) noexcept
@@ -809,52 +827,39 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
         // divisions leaves the core waiting; with the filters in their own loops they no longer
         // queue behind it. Each channel's filters see the same values in the same order.
         double* feldKanal[2] = { bandFeld.data(), bandFeld.data() + (size_t) proben };
-        // The channels' filter chains run side by side, their states in locals: each is a
-        // recurrence of its own, so two of them fill the time one leaves waiting, and none waits
-        // on a store and a load per sample.
         struct VorZustand
         {
             float trennung, bandVor;
             Biquad a, b;
         };
-        const auto vorFilter = [&] (VorZustand& zs, float* x, double* f, int j, double fd) noexcept
-        {
-            float v = x[j];
-            float z = 0.0f;
-            if (trennungAn)
-            {
-                zs.trennung += cTrennung * (v - zs.trennung);
-                z = zs.trennung;
-                v -= z;
-            }
-            zs.bandVor += c3000 * (v - zs.bandVor);
-            const float betont = v + 0.45f * (v - zs.bandVor);
-            f[j] = zs.b.schritt (zs.a.schritt (static_cast<double> (betont))) * fd + feldVor;
-            x[j] = z; // the band below the split, added back at the end
-        };
-        {
-            const auto laden = [this] (int k) {
+        kanaeleNebeneinander<VorZustand> (
+            n, proben,
+            [this] (int k) {
                 const auto& ep = einpol[(size_t) k];
                 return VorZustand { ep[epTrennung], ep[epBandVor], antiAlias[(size_t) k][0], antiAlias[(size_t) k][1] };
-            };
-            const auto sichern = [this] (int k, const VorZustand& zs) {
+            },
+            [this] (int k, const VorZustand& zs) {
                 einpol[(size_t) k][epTrennung] = zs.trennung;
                 einpol[(size_t) k][epBandVor] = zs.bandVor;
                 antiAlias[(size_t) k][0] = zs.a;
                 antiAlias[(size_t) k][1] = zs.b;
-            };
-            VorZustand z0 = laden (0), z1 = laden (1);
-            for (int j = 0; j < proben; ++j)
-            {
+            },
+            [&] (VorZustand& zs, int k, int j) {
                 const double fd = feldBewegt ? feldWerte[(size_t) (j >> verschiebung)] : feldFest;
-                vorFilter (z0, kanal[0], feldKanal[0], j, fd);
-                if (n > 1)
-                    vorFilter (z1, kanal[1], feldKanal[1], j, fd);
-            }
-            sichern (0, z0);
-            if (n > 1)
-                sichern (1, z1);
-        }
+                float* x = kanal[k];
+                float v = x[j];
+                float z = 0.0f;
+                if (trennungAn)
+                {
+                    zs.trennung += cTrennung * (v - zs.trennung);
+                    z = zs.trennung;
+                    v -= z;
+                }
+                zs.bandVor += c3000 * (v - zs.bandVor);
+                const float betont = v + 0.45f * (v - zs.bandVor);
+                feldKanal[k][j] = zs.b.schritt (zs.a.schritt (static_cast<double> (betont))) * fd + feldVor;
+                x[j] = z; // the band below the split, added back at the end
+            });
 
         // Sample by sample across the channels, so the two tape chains share one register.
         for (int j = 0; j < proben; ++j)
@@ -876,48 +881,37 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
             Biquad praesenz;
             float bandBauch, ton;
         };
-        const auto nachFilter = [&] (NachZustand& zs, float* x, const double* magnetisierung, int j, float mk) noexcept
-        {
-            float w = static_cast<float> (magnetisierung[j] / 350000.0);
-            zs.bandNach += c3000 * (w - zs.bandNach);
-            w -= 0.31034482f * (w - zs.bandNach);
-            zs.dc += c8 * (static_cast<double> (w) - zs.dc);
-            w = static_cast<float> (static_cast<double> (w) - zs.dc);
-            w = static_cast<float> (zs.praesenz.schritt (static_cast<double> (w)));
-            zs.bandBauch += c120 * (w - zs.bandBauch);
-            float y = (w + 0.16f * zs.bandBauch) * mk;
-            if (tonAn)
-            {
-                zs.ton += cTon * (y - zs.ton);
-                y = zs.ton;
-            }
-            x[j] = y + x[j];
-        };
-        {
-            const auto laden = [this] (int k) {
+        kanaeleNebeneinander<NachZustand> (
+            n, proben,
+            [this] (int k) {
                 const auto& ep = einpol[(size_t) k];
                 return NachZustand { ep[epBandNach], bandDc[(size_t) k], praesenz[(size_t) k], ep[epBandBauch], ep[epTon] };
-            };
-            const auto sichern = [this] (int k, const NachZustand& zs) {
+            },
+            [this] (int k, const NachZustand& zs) {
                 auto& ep = einpol[(size_t) k];
                 ep[epBandNach] = zs.bandNach;
                 bandDc[(size_t) k] = zs.dc;
                 praesenz[(size_t) k] = zs.praesenz;
                 ep[epBandBauch] = zs.bandBauch;
                 ep[epTon] = zs.ton;
-            };
-            NachZustand z0 = laden (0), z1 = laden (1);
-            for (int j = 0; j < proben; ++j)
-            {
+            },
+            [&] (NachZustand& zs, int k, int j) {
                 const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) (j >> verschiebung)] : ausgleichFest;
-                nachFilter (z0, kanal[0], feldKanal[0], j, mk);
-                if (n > 1)
-                    nachFilter (z1, kanal[1], feldKanal[1], j, mk);
-            }
-            sichern (0, z0);
-            if (n > 1)
-                sichern (1, z1);
-        }
+                float w = static_cast<float> (feldKanal[k][j] / 350000.0);
+                zs.bandNach += c3000 * (w - zs.bandNach);
+                w -= 0.31034482f * (w - zs.bandNach);
+                zs.dc += c8 * (static_cast<double> (w) - zs.dc);
+                w = static_cast<float> (static_cast<double> (w) - zs.dc);
+                w = static_cast<float> (zs.praesenz.schritt (static_cast<double> (w)));
+                zs.bandBauch += c120 * (w - zs.bandBauch);
+                float y = (w + 0.16f * zs.bandBauch) * mk;
+                if (tonAn)
+                {
+                    zs.ton += cTon * (y - zs.ton);
+                    y = zs.ton;
+                }
+                kanal[k][j] = y + kanal[k][j];
+            });
     }
     else
     {

@@ -6,6 +6,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -14,19 +15,15 @@ constexpr double rate = 48000.0;
 TEST (DruckPruefwert, AllesAnBleibtBitgleich)
 {
     testhilfe::KlangAufbau a;
-    a.setze (pid::tvnSync, 0.0f);
-    a.setze (pid::fxChorus, 0.5f);
-    a.setze (pid::fxDelay, 0.4f);
-    a.setze (pid::fxDelayRueck, 0.6f);
-    a.setze (pid::fxSaettigung, 0.5f);
-    a.setze (pid::fxHall, 0.5f);
-    a.setze (pid::fxHallGroesse, 0.7f);
-    a.setze (pid::mixHochpass, 40.0f);
-    a.setze (pid::mixTiefpass, 12000.0f);
-    a.setze (pid::mixGlockeHz[0], 300.0f);
-    a.setze (pid::mixGlockeDb[0], 4.0f);
-    a.setze (pid::mixGlockeHz[1], 3000.0f);
-    a.setze (pid::mixGlockeDb[1], -3.0f);
+    const std::pair<const char*, float> werte[] {
+        { pid::tvnSync, 0.0f },         { pid::fxChorus, 0.5f },       { pid::fxDelay, 0.4f },
+        { pid::fxDelayRueck, 0.6f },    { pid::fxSaettigung, 0.5f },   { pid::fxHall, 0.5f },
+        { pid::fxHallGroesse, 0.7f },   { pid::mixHochpass, 40.0f },   { pid::mixTiefpass, 12000.0f },
+        { pid::mixGlockeHz[0], 300.0f }, { pid::mixGlockeDb[0], 4.0f }, { pid::mixGlockeHz[1], 3000.0f },
+        { pid::mixGlockeDb[1], -3.0f },
+    };
+    for (const auto& [id, wert] : werte)
+        a.setze (id, wert);
 
     auto& t = a.p->tauchgang;
     auto l = t.neuerLevel (2);
