@@ -105,7 +105,10 @@ forcedinline Zwei tanhNaeherung (Zwei x) noexcept
     const Zwei x6 = x4 * x2;
     const Zwei t = x * (x6 + zwei (378.0) * x4 + zwei (17325.0) * x2 + zwei (135135.0))
                    / (zwei (28.0) * x6 + zwei (3150.0) * x4 + zwei (62370.0) * x2 + zwei (135135.0));
-    return waehle (x > zwei (4.6), zwei (1.0), waehle (x < zwei (-4.6), zwei (-1.0), t));
+    // The bounds are chosen from x while the fraction still divides: one selection after it.
+    const Maske oben = x > zwei (4.6), unten = x < zwei (-4.6);
+    const Zwei grenze = waehle (oben, zwei (1.0), waehle (unten, zwei (-1.0), zwei (0.0)));
+    return waehle (oben | unten, grenze, t);
 }
 
 // dM/dt of the Jiles-Atherton model (Ms 350000, a 22000, alpha 0.0016, k 3000, c 0.17) for both
