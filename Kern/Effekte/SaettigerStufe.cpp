@@ -105,7 +105,10 @@ forcedinline Zwei tanhNaeherung (Zwei x) noexcept
     const Zwei x6 = x4 * x2;
     const Zwei t = x * (x6 + zwei (378.0) * x4 + zwei (17325.0) * x2 + zwei (135135.0))
                    / (zwei (28.0) * x6 + zwei (3150.0) * x4 + zwei (62370.0) * x2 + zwei (135135.0));
-    return waehle (x > zwei (4.6), zwei (1.0), waehle (x < zwei (-4.6), zwei (-1.0), t));
+    // The bounds are chosen from x while the fraction still divides: one selection after it.
+    const Maske oben = x > zwei (4.6), unten = x < zwei (-4.6);
+    const Zwei grenze = waehle (oben, zwei (1.0), waehle (unten, zwei (-1.0), zwei (0.0)));
+    return waehle (oben | unten, grenze, t);
 }
 
 // dM/dt of the Jiles-Atherton model (Ms 350000, a 22000, alpha 0.0016, k 3000, c 0.17) for both
@@ -162,6 +165,24 @@ inline float einpolKoeffizient (double f, double fOver) noexcept
 }
 
 inline bool endlich (double x) noexcept { return std::isfinite (x); }
+
+// Runs a per-sample filter chain over one or two channels side by side, their states in locals:
+// each chain is a recurrence of its own, so two of them fill the time one leaves waiting, and
+// none waits on a store and a load per sample.
+template <typename Zustand, typename Laden, typename Sichern, typename Schritt>
+forcedinline void kanaeleNebeneinander (int n, int proben, Laden laden, Sichern sichern, Schritt schritt) noexcept
+{
+    Zustand z0 = laden (0), z1 = laden (1);
+    for (int j = 0; j < proben; ++j)
+    {
+        schritt (z0, 0, j);
+        if (n > 1)
+            schritt (z1, 1, j);
+    }
+    sichern (0, z0);
+    if (n > 1)
+        sichern (1, z1);
+}
 } // namespace
 
 void SaettigerStufe::DoppelRampe::setZiel (double t) noexcept
@@ -702,10 +723,15 @@ void SaettigerStufe::bandSchritte (int n, const double* feld, double antriebFeld
     const Zwei vh1 = zwei (h1[0], h1[1]), vd1 = zwei (d1[0], d1[1]);
     const Zwei hm = (vh0 + vh1) / zwei (2.0);
     const Zwei dm = (vd0 + vd1) / zwei (2.0);
-    const Zwei k1 = t * hystereseAbleitung (vm0, vh0, vd0);
-    const Zwei k2 = t * hystereseAbleitung (vm0 + k1 / zwei (2.0), hm, dm);
-    const Zwei k3 = t * hystereseAbleitung (vm0 + k2 / zwei (2.0), hm, dm);
+    // (t * f) / 2 is f * (t / 2) to the bit, as halving is exact: one product less on the chain
+    // from one step's derivative to the next.
+    const Zwei halbT = zwei (bandZustand[0].periode * 0.5);
+    const Zwei f1 = hystereseAbleitung (vm0, vh0, vd0);
+    const Zwei f2 = hystereseAbleitung (vm0 + f1 * halbT, hm, dm);
+    const Zwei f3 = hystereseAbleitung (vm0 + f2 * halbT, hm, dm);
+    const Zwei k3 = t * f3;
     const Zwei k4 = t * hystereseAbleitung (vm0 + k3, vh1, vd1);
+    const Zwei k1 = t * f1, k2 = t * f2;
     const Zwei mNeu = vm0 + k1 / zwei (6.0) + k2 / zwei (3.0) + k3 / zwei (3.0) + k4 / zwei (6.0);
     const double mKanal[2] = { links (mNeu), rechts (mNeu) };
 
@@ -804,30 +830,39 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
         // divisions leaves the core waiting; with the filters in their own loops they no longer
         // queue behind it. Each channel's filters see the same values in the same order.
         double* feldKanal[2] = { bandFeld.data(), bandFeld.data() + (size_t) proben };
-        for (int k = 0; k < n; ++k)
+        struct VorZustand
         {
-            auto& ep = einpol[(size_t) k];
-            auto& aa = antiAlias[(size_t) k];
-            float* x = kanal[k];
-            double* f = feldKanal[k];
-            for (int j = 0; j < proben; ++j)
-            {
-                const int basis = j >> verschiebung;
-                const double fd = feldBewegt ? feldWerte[(size_t) basis] : feldFest;
+            float trennung, bandVor;
+            Biquad a, b;
+        };
+        kanaeleNebeneinander<VorZustand> (
+            n, proben,
+            [this] (int k) {
+                const auto& ep = einpol[(size_t) k];
+                return VorZustand { ep[epTrennung], ep[epBandVor], antiAlias[(size_t) k][0], antiAlias[(size_t) k][1] };
+            },
+            [this] (int k, const VorZustand& zs) {
+                einpol[(size_t) k][epTrennung] = zs.trennung;
+                einpol[(size_t) k][epBandVor] = zs.bandVor;
+                antiAlias[(size_t) k][0] = zs.a;
+                antiAlias[(size_t) k][1] = zs.b;
+            },
+            [&] (VorZustand& zs, int k, int j) {
+                const double fd = feldBewegt ? feldWerte[(size_t) (j >> verschiebung)] : feldFest;
+                float* x = kanal[k];
                 float v = x[j];
                 float z = 0.0f;
                 if (trennungAn)
                 {
-                    ep[epTrennung] += cTrennung * (v - ep[epTrennung]);
-                    z = ep[epTrennung];
+                    zs.trennung += cTrennung * (v - zs.trennung);
+                    z = zs.trennung;
                     v -= z;
                 }
-                ep[epBandVor] += c3000 * (v - ep[epBandVor]);
-                const float betont = v + 0.45f * (v - ep[epBandVor]);
-                f[j] = aa[1].schritt (aa[0].schritt (static_cast<double> (betont))) * fd + feldVor;
+                zs.bandVor += c3000 * (v - zs.bandVor);
+                const float betont = v + 0.45f * (v - zs.bandVor);
+                feldKanal[k][j] = zs.b.schritt (zs.a.schritt (static_cast<double> (betont))) * fd + feldVor;
                 x[j] = z; // the band below the split, added back at the end
-            }
-        }
+            });
 
         // Sample by sample across the channels, so the two tape chains share one register.
         for (int j = 0; j < proben; ++j)
@@ -842,33 +877,44 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
                 feldKanal[k][j] = mag[k];
         }
 
-        for (int k = 0; k < n; ++k)
+        struct NachZustand
         {
-            auto& ep = einpol[(size_t) k];
-            double& dc = bandDc[(size_t) k];
-            auto& pr = praesenz[(size_t) k];
-            float* x = kanal[k];
-            const double* magnetisierung = feldKanal[k];
-            for (int j = 0; j < proben; ++j)
-            {
-                const int basis = j >> verschiebung;
-                const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) basis] : ausgleichFest;
-                float w = static_cast<float> (magnetisierung[j] / 350000.0);
-                ep[epBandNach] += c3000 * (w - ep[epBandNach]);
-                w -= 0.31034482f * (w - ep[epBandNach]);
-                dc += c8 * (static_cast<double> (w) - dc);
-                w = static_cast<float> (static_cast<double> (w) - dc);
-                w = static_cast<float> (pr.schritt (static_cast<double> (w)));
-                ep[epBandBauch] += c120 * (w - ep[epBandBauch]);
-                float y = (w + 0.16f * ep[epBandBauch]) * mk;
+            float bandNach;
+            double dc;
+            Biquad praesenz;
+            float bandBauch, ton;
+        };
+        kanaeleNebeneinander<NachZustand> (
+            n, proben,
+            [this] (int k) {
+                const auto& ep = einpol[(size_t) k];
+                return NachZustand { ep[epBandNach], bandDc[(size_t) k], praesenz[(size_t) k], ep[epBandBauch], ep[epTon] };
+            },
+            [this] (int k, const NachZustand& zs) {
+                auto& ep = einpol[(size_t) k];
+                ep[epBandNach] = zs.bandNach;
+                bandDc[(size_t) k] = zs.dc;
+                praesenz[(size_t) k] = zs.praesenz;
+                ep[epBandBauch] = zs.bandBauch;
+                ep[epTon] = zs.ton;
+            },
+            [&] (NachZustand& zs, int k, int j) {
+                const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) (j >> verschiebung)] : ausgleichFest;
+                float w = static_cast<float> (feldKanal[k][j] / 350000.0);
+                zs.bandNach += c3000 * (w - zs.bandNach);
+                w -= 0.31034482f * (w - zs.bandNach);
+                zs.dc += c8 * (static_cast<double> (w) - zs.dc);
+                w = static_cast<float> (static_cast<double> (w) - zs.dc);
+                w = static_cast<float> (zs.praesenz.schritt (static_cast<double> (w)));
+                zs.bandBauch += c120 * (w - zs.bandBauch);
+                float y = (w + 0.16f * zs.bandBauch) * mk;
                 if (tonAn)
                 {
-                    ep[epTon] += cTon * (y - ep[epTon]);
-                    y = ep[epTon];
+                    zs.ton += cTon * (y - zs.ton);
+                    y = zs.ton;
                 }
-                x[j] = y + x[j];
-            }
-        }
+                kanal[k][j] = y + kanal[k][j];
+            });
     }
     else
     {

@@ -74,7 +74,7 @@ static void BM_DruckZweiSekundenAllesAn (benchmark::State& state)
         return;
     }
 
-    std::vector<double> gesamt, start, startCpu, rendern;
+    std::vector<double> gesamt, start, startCpu, rendern, rendernCpu;
     double audioSekunden = 0.0;
     for (auto _ : state)
     {
@@ -92,7 +92,9 @@ static void BM_DruckZweiSekundenAllesAn (benchmark::State& state)
 
         state.PauseTiming();
         const double r0 = jetzt();
+        const double rc0 = benchhilfe::threadSekunden();
         auto ref = TesselAudioProcessor::druckRendern (*bereit.instanz, bereit.note, bereit.laenge, bereit.rate);
+        rendernCpu.push_back (1000.0 * (benchhilfe::threadSekunden() - rc0));
         rendern.push_back (jetzt() - r0);
         audioSekunden = ref.getNumSamples() / rate;
         benchmark::DoNotOptimize (ref.getReadPointer (0));
@@ -101,11 +103,13 @@ static void BM_DruckZweiSekundenAllesAn (benchmark::State& state)
         state.ResumeTiming();
     }
     benchhilfe::verteilungMelden (state, gesamt);
-    for (auto* v : { &start, &startCpu, &rendern })
+    for (auto* v : { &start, &startCpu, &rendern, &rendernCpu })
         std::sort (v->begin(), v->end());
     state.counters["start_cpu_median_ms"] = startCpu[startCpu.size() / 2];
     state.counters["start_median_ms"] = start[start.size() / 2];
     state.counters["referenz_rendern_median_ms"] = rendern[rendern.size() / 2];
+    // The render's own thread time: what a busy machine adds by waiting stays out.
+    state.counters["referenz_rendern_cpu_median_ms"] = rendernCpu[rendernCpu.size() / 2];
     state.counters["gedruckt_s"] = audioSekunden;
 }
 BENCHMARK (BM_DruckZweiSekundenAllesAn)->Unit (benchmark::kMillisecond)->Iterations (10);
