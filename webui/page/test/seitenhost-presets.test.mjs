@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync, readdirSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { ohneHost, mitHost, mitschnitt, oeffneErstmals, ersterLevel, rahmenZahl, befehle } from './hilfe/seitenhost.mjs';
+import { ohneHost, mitHost, mitschnitt, oeffneErstmals, ersterLevel, rahmenZahl, befehle, zustaende } from './hilfe/seitenhost.mjs';
 
 // Every preset file below the user preset folder, as "Category/NAME.vorna".
 function nutzerPresets(wurzel) {
@@ -86,7 +86,8 @@ test('Against vorna_seitenhost: catch as new, rename, load another and back; a f
     await page.waitForFunction(n => {
       const el = document.activeElement;
       return !document.getElementById('pm').hidden && window.__vorna.PM.bank === 'user' && el && el.classList.contains('pm-name')
-        && el.isContentEditable && el.textContent === n && el.closest('.pm-zeile').classList.contains('gewaehlt');
+        && el.isContentEditable && el.textContent === n && el.closest('.pm-zeile').classList.contains('gewaehlt')
+        && el.closest('.pm-zeile').dataset.key === window.__vorna.PM.akt;
     }, fangName, { timeout: 10000 });
 
     // A typed name and Enter rename the file.
@@ -120,6 +121,17 @@ test('Against vorna_seitenhost: catch as new, rename, load another and back; a f
     assert.equal(await page.locator('#pl-name').textContent(), 'MEIN FANG');
     assert.equal(await page.locator('#pl-stern').textContent(), '', 'just loaded: not changed');
     assert.deepEqual(nutzerPresets(wurzel), [`Pads/${BOESE}.vorna`, neu, `${kategorie}/MEIN FANG.vorna`].sort());
+
+    // Whenever a frame brought the preset or the list, the preset the page then knew stood in the
+    // list at its address (after the rename too, when the list comes again with it).
+    const bekannt = {}, daneben = [];
+    for (const z of await zustaende(page)) {
+      Object.assign(bekannt, z);
+      if (!('preset' in z || 'presets' in z) || !bekannt.preset) continue;
+      const { name, bank, kategorie: kat, nr } = bekannt.preset;
+      if (bekannt.presets?.[bank]?.[kat]?.[nr - 1]?.[0] !== name) daneben.push(JSON.stringify(bekannt.preset));
+    }
+    assert.deepEqual(daneben, []);
     assert.deepEqual(fehler, []);
   }, legeBoesesPresetAb);
 });

@@ -11,7 +11,7 @@ export const HOST = process.env.VORNA_SEITENHOST || '';
 export const ohneHost = !chromiumDa ? 'kein Chromium' : !HOST ? 'vorna_seitenhost ist nicht gebaut (VORNA_SEITENHOST leer)'
   : !existsSync(HOST) ? `vorna_seitenhost fehlt unter ${HOST}` : false;
 
-export const neueWurzel = () => mkdtempSync(join(tmpdir(), 'vorna-seite-'));
+const neueWurzel = () => mkdtempSync(join(tmpdir(), 'vorna-seite-'));
 
 export async function starteHost(wurzel, env = {}) {
   const kind = spawn(HOST, [wurzel], { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, ...env, HOME: wurzel, XDG_CONFIG_HOME: join(wurzel, '.config') } });
