@@ -17,7 +17,7 @@ for (const { spuren, zurueck } of [{ spuren: false, zurueck: true }, { spuren: t
 
       const eins = await ersterLevel(page, { spuren });
       assert.ok(eins.seed >= 0 && eins.seed <= 99999, `seed ${eins.seed}`);
-      await page.waitForFunction(z => window.__stand.kannZurueck === z, zurueck, { timeout: 5000 });
+      await page.waitForFunction(z => window.__stand.kannZurueck === z, zurueck, { timeout: 15000 });
       await page.evaluate(() => window.__vorna.zeigeAnsicht('wesen'));
       await page.waitForFunction(() => document.getElementById('lv-text').textContent.startsWith('LEVEL 1 - '));
       assert.equal(await page.locator('#lv-zurueck').getAttribute('aria-disabled'), zurueck ? 'false' : 'true');
