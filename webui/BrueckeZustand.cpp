@@ -112,6 +112,11 @@ void Bruecke::sendeZustand (bool voll)
     if (std::exchange (p.schluepfen, false))
         o->setProperty ("schluepfen", true);
 
+    // A list that goes again is built first: the preset's address below points into it, not into
+    // the list before a rename, move or delete.
+    const bool listeNeu = gesendet.count ("presets") == 0;
+    auto presetListeNeu = listeNeu ? presetsWert() : juce::var();
+
     // The dive and navigation keys.
     const auto& aktuell = t.levelListe[(std::size_t) t.aktuellerIndex];
     const bool spuren = t.spurenModus;
@@ -217,8 +222,8 @@ void Bruecke::sendeZustand (bool voll)
         o->setProperty (key, wert);
         gesendet[key] = std::move (wert);
     };
-    if (gesendet.count ("presets") == 0)
-        liste ("presets", presetsWert());
+    if (listeNeu)
+        liste ("presets", std::move (presetListeNeu));
     if (gesendet.count ("bibliothek") == 0)
         liste ("bibliothek", bibliothekWert());
 

@@ -403,3 +403,55 @@ TEST_F (BrueckePresets, KobbelSaatBefehlUndSchluessel)
     EXPECT_EQ ((int) bruecke->kobbelSaatWert(), 42);
     EXPECT_EQ ((int) bruecke->gesendet["kobbelSaat"], 42) << "the page set it itself";
 }
+
+// After a rename, a move or a delete, the publication that brings the new list names the current
+// preset by its place in that list, never by its place in the list before.
+TEST_F (BrueckePresets, PresetSchluesselZeigtInDieNeueListe)
+{
+    struct Fall
+    {
+        const char* was;
+        const char* typ;
+        juce::var event;
+        const char* name;
+        const char* kategorie;
+        int nr;
+    };
+    const Fall faelle[] = {
+        { "rename the loaded one", "presetUmbenennen", adresse ("user", "pads", 2, "BETA NEU"), "BETA NEU", "pads", 2 },
+        { "delete the one before", "presetLoeschen", adresse ("user", "pads", 1), "BETA", "pads", 1 },
+        { "move the one before away", "presetKategorie",
+          objekt ({ { "bank", "user" }, { "kategorie", "pads" }, { "nr", 1 }, { "name", "ALPHA" }, { "neu", "texture" } }), "BETA", "pads", 1 },
+        { "move the loaded one", "presetKategorie",
+          objekt ({ { "bank", "user" }, { "kategorie", "pads" }, { "nr", 2 }, { "name", "BETA" }, { "neu", "texture" } }), "BETA", "texture", 1 },
+    };
+    for (const auto& fall : faelle)
+    {
+        ordner.nutzer.deleteRecursively();
+        // The list orders a category by modification time: ALPHA, BETA, GAMMA.
+        const auto jetzt = juce::Time::getCurrentTime();
+        juce::File beta;
+        for (const auto& [name, alter] : { std::pair { "ALPHA", 30 }, std::pair { "BETA", 20 }, std::pair { "GAMMA", 10 } })
+        {
+            const auto f = schreibe (nutzer ("Pads/" + juce::String (name) + ".vorna"), presetXml (""));
+            f.setLastModificationTime (jetzt - juce::RelativeTime::seconds (alter));
+            if (juce::String (name) == "BETA")
+                beta = f;
+        }
+        prozessor->presetDateiSetzen (beta.getFullPathName());
+        bruecke->presetListe();
+        bruecke->vergiss ("presets");
+        bruecke->sendeZustand (true);
+        ASSERT_EQ ((int) bruecke->gesendet.at ("preset")["nr"], 2) << fall.was;
+
+        befehl (fall.typ, fall.event);
+        ASSERT_EQ (bruecke->gesendet.count ("presets"), 0u) << fall.was;
+        bruecke->sendeZustand (false);
+        const auto preset = bruecke->gesendet.at ("preset");
+        EXPECT_EQ (kvo::web::jsonEinzeilig (preset),
+                   kvo::web::jsonEinzeilig (objekt ({ { "name", fall.name }, { "bank", "user" }, { "kategorie", fall.kategorie }, { "nr", fall.nr } })))
+            << fall.was << ": " << hinweis();
+        const auto zeile = bruecke->gesendet.at ("presets")["user"][fall.kategorie][fall.nr - 1];
+        EXPECT_EQ (zeile[0].toString(), fall.name) << fall.was;
+    }
+}

@@ -2,70 +2,14 @@
 // bridge, loopback server), with a temporary data root.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { chromiumDa, starteBrowser, neueSeite } from './hilfe/browser.mjs';
-
-const HOST = process.env.VORNA_SEITENHOST || '';
-const grund = !chromiumDa ? 'kein Chromium' : !HOST ? 'vorna_seitenhost ist nicht gebaut (VORNA_SEITENHOST leer)'
-  : !existsSync(HOST) ? `vorna_seitenhost fehlt unter ${HOST}` : false;
-
-async function starteHost(wurzel, env = {}) {
-  const kind = spawn(HOST, [wurzel], { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, ...env, HOME: wurzel, XDG_CONFIG_HOME: join(wurzel, '.config') } });
-  const url = await new Promise((gut, schlecht) => {
-    let puffer = '';
-    const zeit = setTimeout(() => schlecht(new Error('vorna_seitenhost nannte keine Adresse')), 20000);
-    kind.stdout.on('data', d => {
-      puffer += d;
-      const m = puffer.match(/http:\/\/127\.0\.0\.1:\d+\/[^\s/]+\//);
-      if (m) { clearTimeout(zeit); gut(m[0]); }
-    });
-    kind.on('exit', c => { clearTimeout(zeit); schlecht(new Error(`vorna_seitenhost endete mit ${c}`)); });
-  });
-  return { kind, url };
-}
-
-async function beende(kind) {
-  if (kind.exitCode !== null) return kind.exitCode;
-  const ende = new Promise(r => kind.once('exit', (c, s) => r(c ?? s)));
-  kind.kill('SIGTERM');
-  const zeit = setTimeout(() => kind.kill('SIGKILL'), 10000);
-  const r = await ende;
-  clearTimeout(zeit);
-  return r;
-}
-
-// Records what travels over the page channel, both ways.
-function mitschnitt() {
-  window.__rahmen = [];
-  const Basis = window.WebSocket;
-  window.WebSocket = class extends Basis {
-    constructor(...a) { super(...a); this.addEventListener('message', m => window.__rahmen.push(['ein', String(m.data)])); }
-    send(d) { window.__rahmen.push(['aus', String(d)]); super.send(d); }
-  };
-}
-
-async function mitHost(env, fn) {
-  const wurzel = mkdtempSync(join(tmpdir(), 'vorna-seite-'));
-  const { kind, url } = await starteHost(wurzel, env);
-  const browser = await starteBrowser();
-  try {
-    const { page } = await neueSeite(browser);
-    await fn(page, url);
-  } finally {
-    await browser.close();
-    assert.equal(await beende(kind), 0, 'SIGTERM ends the host cleanly');
-    rmSync(wurzel, { recursive: true, force: true });
-  }
-}
+import { ohneHost as grund, mitHost, mitschnitt, oeffne, legeAufPlatz, zeigeSlots } from './hilfe/seitenhost.mjs';
 
 test('Against vorna_seitenhost: handshake, reveal, aufgedeckt; fonts and picture answer; the token is the only way in', { skip: grund }, async () => {
   await mitHost({}, async (page, url) => {
     await page.addInitScript(mitschnitt);
-    await page.goto(url);
-    await page.waitForFunction(() => !document.documentElement.classList.contains('laedt'), null, { timeout: 8000 });
+    await oeffne(page, url);
     await page.waitForFunction(() => window.__rahmen.some(([r, d]) => r === 'aus' && d.includes('"aufgedeckt"')));
     const aus = (await page.evaluate(() => window.__rahmen)).filter(([r]) => r === 'aus').map(([, d]) => JSON.parse(d));
     assert.deepEqual(aus.slice(0, 2), [{ e: 'vorna', p: { typ: 'bereit' } }, { e: 'vorna', p: { typ: 'rezeptHolen', spur: -1 } }]);
@@ -131,51 +75,21 @@ test('Against vorna_seitenhost: a full state arrives', { skip: grund }, async ()
 });
 
 // A synthesised WAV dropped on a slot travels as its bytes, lands in Imports/ and names the slot.
-function wavBytes(n = 2205) {
-  const b = Buffer.alloc(44 + n * 2);
-  b.write('RIFF', 0); b.writeUInt32LE(36 + n * 2, 4); b.write('WAVE', 8); b.write('fmt ', 12);
-  b.writeUInt32LE(16, 16); b.writeUInt16LE(1, 20); b.writeUInt16LE(1, 22); b.writeUInt32LE(44100, 24);
-  b.writeUInt32LE(88200, 28); b.writeUInt16LE(2, 32); b.writeUInt16LE(16, 34); b.write('data', 36); b.writeUInt32LE(n * 2, 40);
-  for (let i = 0; i < n; i++) b.writeInt16LE(Math.round(12000 * Math.sin(i / 8) * Math.exp(-i / 600)), 44 + i * 2);
-  return b;
-}
-
 test('Against vorna_seitenhost: a WAV dropped on a slot lands in Imports/ and names the slot', { skip: grund }, async () => {
-  const wurzel = mkdtempSync(join(tmpdir(), 'vorna-seite-'));
-  const { kind, url } = await starteHost(wurzel);
-  const browser = await starteBrowser();
-  try {
-    const { page } = await neueSeite(browser);
-    await page.goto(url);
-    await page.waitForFunction(() => !document.documentElement.classList.contains('laedt'), null, { timeout: 8000 });
-    await page.evaluate(() => { window.__vorna.zeigeAnsicht('welle'); document.getElementById('q-lib').click(); });
-    const daten = wavBytes().toString('base64');
-    for (const [platz, name] of [[2, 'Tom Low.wav'], [3, 'a:b?.wav']]) {
-      await page.evaluate(([platz, name, daten]) => {
-        const bytes = Uint8Array.from(atob(daten), c => c.charCodeAt(0));
-        const dt = new DataTransfer();
-        dt.items.add(new File([bytes], name, { type: 'audio/wav' }));
-        document.querySelector(`.slot[data-platz="${platz}"]`).dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-      }, [platz, name, daten]);
-    }
+  await mitHost({}, async (page, url, wurzel) => {
+    await oeffne(page, url);
+    await zeigeSlots(page);
+    for (const [platz, name] of [[2, 'Tom Low.wav'], [3, 'a:b?.wav']]) await legeAufPlatz(page, platz, name);
     await page.waitForFunction(() => ['TOM LOW', 'AB'].every((n, i) => document.querySelector(`.slot[data-platz="${i + 2}"] .slot-name`)?.textContent === n
       && window.__vorna.WERTE.slots?.[i + 1]?.name), null, { timeout: 10000 });
     assert.ok(existsSync(join(wurzel, 'Imports', 'Tom Low.wav')), 'the bytes are stored under Imports');
-  } finally {
-    await browser.close();
-    assert.equal(await beende(kind), 0);
-    rmSync(wurzel, { recursive: true, force: true });
-  }
+  });
 });
 
 // The drop script beside the shim: a file of exactly 64 MiB travels and is stored under Imports;
 // one byte more is never sent.
 test('Against vorna_seitenhost: a dropped file of 64 MiB is stored in Imports, one byte more is never sent', { skip: grund }, async () => {
-  const wurzel = mkdtempSync(join(tmpdir(), 'vorna-seite-'));
-  const { kind, url } = await starteHost(wurzel);
-  const browser = await starteBrowser();
-  try {
-    const { page } = await neueSeite(browser);
+  await mitHost({}, async (page, url, wurzel) => {
     await page.addInitScript(() => {
       window.__gesendet = [];
       const Basis = window.WebSocket;
@@ -187,8 +101,7 @@ test('Against vorna_seitenhost: a dropped file of 64 MiB is stored in Imports, o
         }
       };
     });
-    await page.goto(url);
-    await page.waitForFunction(() => !document.documentElement.classList.contains('laedt'), null, { timeout: 8000 });
+    await oeffne(page, url);
     await page.evaluate(() => {
       const grenze = 64 * 1024 * 1024;
       const dt = new DataTransfer();
@@ -204,9 +117,5 @@ test('Against vorna_seitenhost: a dropped file of 64 MiB is stored in Imports, o
     assert.equal(statSync(ziel).size, 64 * 1024 * 1024);
     assert.equal(existsSync(join(wurzel, 'Imports', 'zuviel.wav')), false);
     assert.equal((await page.evaluate(() => window.__gesendet)).some(f => f.zuviel), false);
-  } finally {
-    await browser.close();
-    assert.equal(await beende(kind), 0, 'SIGTERM ends the host cleanly');
-    rmSync(wurzel, { recursive: true, force: true });
-  }
+  });
 });
