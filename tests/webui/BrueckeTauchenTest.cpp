@@ -54,6 +54,18 @@ protected:
         return t.levelListe.back();
     }
 
+    /** Tracks mode with one active track set in place, returned for the history. */
+    tvn::Tauchgang::SpurStand inSpurenModus()
+    {
+        auto& t = tauchgang();
+        t.spurenModus = true;
+        tvn::Tauchgang::SpurStand stand;
+        stand.aktiv[0] = true;
+        stand.level[0] = t.neuerLevel (1);
+        t.setzeSpurStand (stand);
+        return stand;
+    }
+
     /** The dive can order: a rate and a source of one one-shot. */
     void quelleGeben()
     {
@@ -189,11 +201,7 @@ TEST_F (BrueckeTauchen, LevelSchritteOhneSpuren)
 TEST_F (BrueckeTauchen, ZehnSchritteZurueckHaltenAchtVorwaerts)
 {
     auto& t = tauchgang();
-    t.spurenModus = true;
-    tvn::Tauchgang::SpurStand stand;
-    stand.aktiv[0] = true;
-    stand.level[0] = t.neuerLevel (1);
-    t.setzeSpurStand (stand);
+    const auto stand = inSpurenModus();
     for (int i = 0; i < 10; ++i)
         t.spurVerlauf.push_back (stand);
     for (int i = 0; i < 10; ++i)
@@ -209,11 +217,7 @@ TEST_F (BrueckeTauchen, ZehnSchritteZurueckHaltenAchtVorwaerts)
 TEST_F (BrueckeTauchen, SchrittZurueckNimmtDieSpurEinstellungenDerTieferenSaetzeMit)
 {
     auto& t = tauchgang();
-    t.spurenModus = true;
-    tvn::Tauchgang::SpurStand stand;
-    stand.aktiv[0] = true;
-    stand.level[0] = t.neuerLevel (1);
-    t.setzeSpurStand (stand);
+    const auto stand = inSpurenModus();
     t.spurVerlauf.assign (2, stand);
     auto alt = prozessor->spurEinstellungen (3);
     alt.okt = -1;
