@@ -2,6 +2,7 @@
 #include "content/PresetDatei.h"
 
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "content/BaumWerte.h"
 #include "content/EbenenAudio.h"
 #include "content/OneShotBibliothek.h"
 
@@ -436,7 +437,7 @@ std::unique_ptr<juce::XmlElement> leseDatei (LadeBericht& bericht, const juce::F
             EbeneAudio ebene;
             ebene.role = e->getStringAttribute ("role", "favorit");
             ebene.level = e->getIntAttribute ("level", 0);
-            ebene.seed = (std::uint32_t) (e->getStringAttribute ("seed").getLargeIntValue() & 0xffffffff);
+            ebene.seed = (std::uint32_t) baum::ganzzahlText (e->getStringAttribute ("seed").trimStart());
             ebene.proposal = e->getIntAttribute ("proposal", 0);
             ebene.file = e->getStringAttribute ("file");
             ebene.checksum = (std::uint32_t) e->getStringAttribute ("checksum").getHexValue32();

@@ -2,6 +2,7 @@
 #include "content/PresetPool.h"
 
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "content/BaumWerte.h"
 #include "content/EbenenAudio.h"
 #include "content/OneShotBibliothek.h"
 #include "content/PresetDatei.h"
@@ -169,7 +170,7 @@ void presetScannen (std::vector<NutzerEbene>& index, const juce::File& datei, co
             if (! n.datei.existsAsFile())
                 continue;
             n.level = e->getIntAttribute ("level");
-            n.saat = (std::uint32_t) (e->getStringAttribute ("seed").getLargeIntValue() & 0xffffffff);
+            n.saat = (std::uint32_t) baum::ganzzahlText (e->getStringAttribute ("seed").trimStart());
             n.vorschlag = e->getIntAttribute ("proposal");
             n.checksum = (std::uint32_t) e->getStringAttribute ("checksum").getHexValue32();
             const double rate = e->getDoubleAttribute ("rate", 48000.0);

@@ -473,6 +473,33 @@ TEST (PresetDatei, EbenenProblemeHaltenDasLadenNichtAuf)
     }
 }
 
+// A level's seed keeps its low 32 bits as written; a digit run longer than any integer is read
+// without overflowing (it once went through JUCE's reader, which overflows there).
+TEST (PresetDatei, SaatDerEbeneAusJedemText)
+{
+    const struct
+    {
+        const char* text;
+        std::uint32_t saat;
+    } faelle[] {
+        { "4294967295", 0xffffffffu }, { "-1", 0xffffffffu }, { "4294967296", 0u }, { " 17", 17u },
+        { "99999999999999999999999999999", 0x9fffffffu }, { "abc", 0u },
+    };
+    for (const auto& fall : faelle)
+    {
+        SCOPED_TRACE (fall.text);
+        Umgebung u;
+        ASSERT_TRUE (speichere (u, beispiel()).ok);
+        aendere (u.datei, [&] (juce::XmlElement& x) { ebeneNr (x, 0)->setAttribute ("seed", fall.text); });
+        LadeBericht lade;
+        PresetInhalt gelesen;
+        lesen (lade, u.datei, u.prozessor.zustand, gelesen);
+        ASSERT_TRUE (lade.ok) << lade.fehler;
+        ASSERT_FALSE (gelesen.ebenen.empty());
+        EXPECT_EQ (gelesen.ebenen[0].seed, fall.saat);
+    }
+}
+
 TEST (PresetDatei, LeserRegeln)
 {
     Umgebung u;
