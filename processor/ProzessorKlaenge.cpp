@@ -97,8 +97,7 @@ int TesselAudioProcessor::oneShotsInStimmen()
         const double g = r > 1e-7 && mittel > 1e-7 ? std::clamp (20.0 * std::log10 (mittel / r), -12.0, 12.0) : 0.0;
         // The prepared sound's own rate, which the slot set's target rate gave it.
         const double rate = o.bereitRate > 0.0 ? o.bereitRate : oneShots.zielRate;
-        kvo::baueSampleDaten (stimmen, j + 1, o.bereit, rate, o.name, o.pfad,
-                              static_cast<float> (std::pow (10.0, g / 20.0)));
+        sampleDatenBauen (j + 1, o.bereit, rate, o.name, o.pfad, static_cast<float> (std::pow (10.0, g / 20.0)));
     }
     return k;
 }
@@ -111,7 +110,7 @@ void TesselAudioProcessor::platz0AusOneShots()
         belegt += hatAudio (oneShots.platz (i)) ? 1 : 0;
     const juce::String name = erster.audio.getNumSamples() > 0 ? "Ebene 0 (" + juce::String (belegt) + " von 5)"
                                                                 : juce::String();
-    kvo::baueSampleDaten (stimmen, 0, erster.audio, oneShots.zielRate, name, {}, 1.0f);
+    sampleDatenBauen (0, erster.audio, oneShots.zielRate, name, {}, 1.0f);
 }
 
 void TesselAudioProcessor::ladeEbenenInStimmen()
