@@ -929,6 +929,8 @@ public:
     static int klangZustand (const juce::AudioBuffer<float>& puffer, double rate);
     /** `stimmAbweichung`, remembered by content and rate. */
     static float gemerkteStimmAbweichung (const juce::AudioBuffer<float>& puffer, double rate);
+    // Content keys of the five sources the blend tracks were last built from (0: none).
+    std::array<std::uint64_t, 5> blendInhalte {};
     // ---- end of preset load speed ----
     // ---- Dice state (session/Wuerfel.cpp; the locks sit with the preset state) ----
     int wuerfelZaehler = 0;

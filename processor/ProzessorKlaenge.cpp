@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "Kern/Stimmen/SampleBau.h"
+#include "content/InhaltsSchluessel.h"
 #include "processor/ReglerLesen.h"
 
 #include <algorithm>
@@ -241,13 +242,25 @@ void TesselAudioProcessor::blendSpurenNeuBauen()
         return;
 
     std::array<const juce::AudioBuffer<float>*, 5> quellen {};
+    std::array<std::uint64_t, 5> inhalte {};
     for (int k = 0; k < 5; ++k)
     {
         const auto& o = oneShots.platz (k);
         if (hatAudio (o) && o.bereit.getNumSamples() > 1)
+        {
             quellen[static_cast<std::size_t> (k)] = &o.bereit;
+            inhalte[static_cast<std::size_t> (k)] = kvo::inhaltsSchluessel (o.bereit);
+        }
     }
-    stimmen.setBlendSpuren (kvo::baueBlendSpuren (quellen, rate, versatz));
+    // Slots loaded again with the same sounds (a preset loaded once more): the tracks stand.
+    const bool gleicheQuellen = blendAnzeige != nullptr && rate == blendRate && inhalte == blendInhalte
+                                && stimmen.blendSpurenJetzt() != nullptr;
+    bool gleicherVersatz = true;
+    for (std::size_t k = 0; k < 5 && gleicherVersatz; ++k)
+        gleicherVersatz = versatz[k] == offsetsGesehen[k].load (std::memory_order_relaxed);
+    if (! (gleicheQuellen && gleicherVersatz))
+        stimmen.setBlendSpuren (kvo::baueBlendSpuren (quellen, rate, versatz));
+    blendInhalte = inhalte;
     blendAnzeige = anzeige;
     blendRate = rate;
     for (std::size_t k = 0; k < 5; ++k)

@@ -48,8 +48,9 @@ struct SampleDatenSchluessel
     }
 };
 
-// Built voice records, also those no slot holds any more, bounded by their samples.
-constexpr long long sampleDatenGrenze = 24000000; // floats over all kept records
+// Built voice records, also those no slot holds any more, bounded by their samples: room for
+// what one load of five one-shots, five zones, two pool zones and the level slot builds.
+constexpr long long sampleDatenGrenze = 32000000; // floats over all kept records
 
 long long sampleDatenGewicht (const std::shared_ptr<const kvo::SampleDaten>& d)
 {
