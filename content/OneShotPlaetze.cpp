@@ -2,6 +2,7 @@
 #include "content/OneShotPlaetze.h"
 
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "content/InhaltsSchluessel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -253,7 +254,7 @@ void OneShotPlaetze::allesAnalysieren()
             if (position < gesamt)
                 grenzen.push_back (position);
         }
-        klang.pruefwert = audioPruefwert (klang.audio);
+        klang.pruefwert = gemerkterAudioPruefwert (klang.audio);
     }
     klang.ebene = 0;
     veroeffentliche();

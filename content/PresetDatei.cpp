@@ -4,6 +4,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "content/BaumWerte.h"
 #include "content/EbenenAudio.h"
+#include "content/InhaltsSchluessel.h"
 #include "content/OneShotBibliothek.h"
 
 #if JUCE_MODULE_AVAILABLE_juce_audio_processors
@@ -468,7 +469,7 @@ std::unique_ptr<juce::XmlElement> leseDatei (LadeBericht& bericht, const juce::F
                     juce::String meldung;
                     if (! flacLesen24 (f, ebene.audio, ebene.rate, meldung))
                         return meldung;
-                    if (audioPruefwert (ebene.audio) != ebene.checksum)
+                    if (gemerkterAudioPruefwert (ebene.audio) != ebene.checksum)
                         return "audio file was changed (checksum differs) - not used";
                     // A float file can carry what no sound may: it never reaches the voices.
                     if (! alleEndlich (ebene.audio))

@@ -920,6 +920,19 @@ public:
     };
     std::array<StimmMerker, kvo::SampleStimmen::slotZahl> stimmMerker {};
     std::map<int, float> stimmSchluessel;
+    // ---- preset load speed (h40s) ----
+    // Results for a sound remembered by its exact content (session/Zonen.cpp, one memory for all
+    // instances): a sound that comes back is neither measured nor prepared twice.
+    /** `kvo::baueSampleDaten` with a record built earlier from the same content and settings. */
+    void sampleDatenBauen (int slot, const juce::AudioBuffer<float>& quelle, double rate, const juce::String& name,
+                           const juce::String& pfad, float verstaerkung);
+    /** `kvo::pruefeKlang`'s health state, remembered by content and rate. */
+    static int klangZustand (const juce::AudioBuffer<float>& puffer, double rate);
+    /** `stimmAbweichung`, remembered by content and rate. */
+    static float gemerkteStimmAbweichung (const juce::AudioBuffer<float>& puffer, double rate);
+    // Content keys of the five sources the blend tracks were last built from (0: none).
+    std::array<std::uint64_t, 5> blendInhalte {};
+    // ---- end of preset load speed ----
     // ---- Dice state (session/Wuerfel.cpp; the locks sit with the preset state) ----
     int wuerfelZaehler = 0;
     int wuerfelSaat = 0;

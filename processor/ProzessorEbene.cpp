@@ -64,7 +64,7 @@ bool TesselAudioProcessor::ebenenNamenBauen()
         const auto& level = tauchgang.levelListe[static_cast<std::size_t> (tauchgang.aktuellerIndex)];
         const double rate = tauchgang.aktuelleRate();
         const auto a = synchronisierterKlang (s, rate, tauchgang.aktuellesBpm());
-        kvo::baueSampleDaten (stimmen, 0, *a.klang, rate, levelName (level.nr, a.gedehnt), {}, 1.0f);
+        sampleDatenBauen (0, *a.klang, rate, levelName (level.nr, a.gedehnt), {}, 1.0f);
         platz0Klang = std::move (s);
         syncKlang = a.klang;
         syncGedehnt = a.gedehnt;
@@ -78,7 +78,7 @@ bool TesselAudioProcessor::ebenenNamenBauen()
     if (presetEbene != nullptr && presetEbene->audio.getNumSamples() > 0)
     {
         platz0Klang = tvn::Klang (presetEbene, &presetEbene->audio);
-        kvo::baueSampleDaten (stimmen, 0, presetEbene->audio, presetEbene->rate,
+        sampleDatenBauen (0, presetEbene->audio, presetEbene->rate,
                               "Level " + juce::String (presetEbene->level) + " (preset)", {}, 1.0f);
         return true;
     }
@@ -97,7 +97,7 @@ void TesselAudioProcessor::syncNamenSetzen()
         const auto a = synchronisierterKlang (s, rate, tauchgang.aktuellesBpm());
         if (a.klang != syncKlang)
         {
-            kvo::baueSampleDaten (stimmen, 0, *a.klang, rate, levelName (level.nr, a.gedehnt), {}, 1.0f);
+            sampleDatenBauen (0, *a.klang, rate, levelName (level.nr, a.gedehnt), {}, 1.0f);
             platz0Klang = std::move (s);
             syncKlang = a.klang;
             syncGedehnt = a.gedehnt;

@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "Kern/Stimmen/SampleBau.h"
+#include "content/InhaltsSchluessel.h"
 #include "processor/ReglerLesen.h"
 
 #include <algorithm>
@@ -97,8 +98,7 @@ int TesselAudioProcessor::oneShotsInStimmen()
         const double g = r > 1e-7 && mittel > 1e-7 ? std::clamp (20.0 * std::log10 (mittel / r), -12.0, 12.0) : 0.0;
         // The prepared sound's own rate, which the slot set's target rate gave it.
         const double rate = o.bereitRate > 0.0 ? o.bereitRate : oneShots.zielRate;
-        kvo::baueSampleDaten (stimmen, j + 1, o.bereit, rate, o.name, o.pfad,
-                              static_cast<float> (std::pow (10.0, g / 20.0)));
+        sampleDatenBauen (j + 1, o.bereit, rate, o.name, o.pfad, static_cast<float> (std::pow (10.0, g / 20.0)));
     }
     return k;
 }
@@ -111,7 +111,7 @@ void TesselAudioProcessor::platz0AusOneShots()
         belegt += hatAudio (oneShots.platz (i)) ? 1 : 0;
     const juce::String name = erster.audio.getNumSamples() > 0 ? "Ebene 0 (" + juce::String (belegt) + " von 5)"
                                                                 : juce::String();
-    kvo::baueSampleDaten (stimmen, 0, erster.audio, oneShots.zielRate, name, {}, 1.0f);
+    sampleDatenBauen (0, erster.audio, oneShots.zielRate, name, {}, 1.0f);
 }
 
 void TesselAudioProcessor::ladeEbenenInStimmen()
@@ -242,13 +242,25 @@ void TesselAudioProcessor::blendSpurenNeuBauen()
         return;
 
     std::array<const juce::AudioBuffer<float>*, 5> quellen {};
+    std::array<std::uint64_t, 5> inhalte {};
     for (int k = 0; k < 5; ++k)
     {
         const auto& o = oneShots.platz (k);
         if (hatAudio (o) && o.bereit.getNumSamples() > 1)
+        {
             quellen[static_cast<std::size_t> (k)] = &o.bereit;
+            inhalte[static_cast<std::size_t> (k)] = kvo::inhaltsSchluessel (o.bereit);
+        }
     }
-    stimmen.setBlendSpuren (kvo::baueBlendSpuren (quellen, rate, versatz));
+    // Slots loaded again with the same sounds (a preset loaded once more): the tracks stand.
+    const bool gleicheQuellen = blendAnzeige != nullptr && rate == blendRate && inhalte == blendInhalte
+                                && stimmen.blendSpurenJetzt() != nullptr;
+    bool gleicherVersatz = true;
+    for (std::size_t k = 0; k < 5 && gleicherVersatz; ++k)
+        gleicherVersatz = versatz[k] == offsetsGesehen[k].load (std::memory_order_relaxed);
+    if (! (gleicheQuellen && gleicherVersatz))
+        stimmen.setBlendSpuren (kvo::baueBlendSpuren (quellen, rate, versatz));
+    blendInhalte = inhalte;
     blendAnzeige = anzeige;
     blendRate = rate;
     for (std::size_t k = 0; k < 5; ++k)

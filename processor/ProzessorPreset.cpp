@@ -86,10 +86,10 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
     {
         if (e.audio.getNumSamples() == 0)
             continue;
-        const auto befund = kvo::pruefeKlang (e.audio, e.rate);
-        if (befund.zustand == kvo::KlangBefund::ok)
+        const int zustand = klangZustand (e.audio, e.rate);
+        if (zustand == kvo::KlangBefund::ok)
             continue;
-        bericht.ebenenProbleme.add ("level " + juce::String (e.level) + " " + befundWort (befund.zustand));
+        bericht.ebenenProbleme.add ("level " + juce::String (e.level) + " " + befundWort (zustand));
         e.audio.setSize (0, 0);
     }
 

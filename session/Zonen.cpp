@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/PluginProcessor.h"
 
+#include "Kern/Stimmen/Pufferpruefung.h"
 #include "Kern/Stimmen/SampleBau.h"
+#include "content/InhaltsSchluessel.h"
 #include "processor/ReglerLesen.h"
 
 #include <algorithm>
@@ -30,6 +32,36 @@ bool angleichen (double l, double m, double& g)
 float dbAlsFaktor (double db)
 {
     return static_cast<float> (std::pow (10.0, db / 20.0));
+}
+
+using InhaltUndRate = std::pair<std::uint64_t, double>;
+
+struct SampleDatenSchluessel
+{
+    std::uint64_t inhalt = 0;
+    double rate = 0.0;
+    float verstaerkung = 1.0f;
+    juce::String name, pfad;
+    bool operator== (const SampleDatenSchluessel& o) const
+    {
+        return inhalt == o.inhalt && rate == o.rate && verstaerkung == o.verstaerkung && name == o.name && pfad == o.pfad;
+    }
+};
+
+// Built voice records, also those no slot holds any more, bounded by their samples: room for
+// what one load of five one-shots, five zones, two pool zones and the level slot builds.
+constexpr long long sampleDatenGrenze = 32000000; // floats over all kept records
+
+long long sampleDatenGewicht (const std::shared_ptr<const kvo::SampleDaten>& d)
+{
+    return d == nullptr ? 0LL
+                        : (long long) d->puffer.getNumChannels() * d->puffer.getNumSamples() + (long long) d->paare.size();
+}
+
+kvo::Merkliste<SampleDatenSchluessel, std::shared_ptr<const kvo::SampleDaten>>& sampleDatenVorrat()
+{
+    static kvo::Merkliste<SampleDatenSchluessel, std::shared_ptr<const kvo::SampleDaten>> vorrat (32);
+    return vorrat;
 }
 } // namespace
 
@@ -197,13 +229,58 @@ void TesselAudioProcessor::zoneStimmen (int slot, const juce::AudioBuffer<float>
     else
     {
         const double r = rate > 0.0 ? rate : rateFuerNachricht.load (std::memory_order_acquire);
-        cent = stimmAbweichung (puffer, r);
+        cent = gemerkteStimmAbweichung (puffer, r);
         merker = { kennung, cent };
         if (schluessel != 0)
             stimmSchluessel[schluessel] = cent;
     }
     stimmen.slots[static_cast<std::size_t> (slot)].cent.store (std::clamp (cent, -100.0f, 100.0f),
                                                                std::memory_order_relaxed);
+}
+
+void TesselAudioProcessor::sampleDatenBauen (int slot, const juce::AudioBuffer<float>& quelle, double rate,
+                                             const juce::String& name, const juce::String& pfad, float verstaerkung)
+{
+    if (quelle.getNumSamples() < 1 || quelle.getNumChannels() < 1)
+    {
+        kvo::baueSampleDaten (stimmen, slot, quelle, rate, name, pfad, verstaerkung);
+        return;
+    }
+    const int platz = std::clamp (slot, 0, kvo::SampleStimmen::slotZahl - 1);
+    const SampleDatenSchluessel schluessel { kvo::inhaltsSchluessel (quelle), rate, verstaerkung, name, pfad };
+    auto& vorrat = sampleDatenVorrat();
+    auto daten = vorrat.finde (schluessel).value_or (nullptr);
+    // A slot asked again for the record it holds builds it anew, as a forced rebuild expects;
+    // a record another slot or an earlier load left is taken as it is.
+    if (daten == nullptr || daten == stimmen.klangIn (platz))
+    {
+        daten = kvo::macheSampleDaten (quelle, rate, name, pfad, verstaerkung);
+        vorrat.merke (schluessel, daten, sampleDatenGewicht, sampleDatenGrenze);
+    }
+    // The records are immutable: one may stand in several slots and come back after a while.
+    stimmen.setSampleDaten (platz, std::move (daten));
+}
+
+int TesselAudioProcessor::klangZustand (const juce::AudioBuffer<float>& puffer, double rate)
+{
+    static kvo::Merkliste<InhaltUndRate, int> befunde (64);
+    const InhaltUndRate inhalt { kvo::inhaltsSchluessel (puffer), rate };
+    if (const auto befund = befunde.finde (inhalt))
+        return *befund;
+    const int zustand = kvo::pruefeKlang (puffer, rate).zustand;
+    befunde.merke (inhalt, zustand);
+    return zustand;
+}
+
+float TesselAudioProcessor::gemerkteStimmAbweichung (const juce::AudioBuffer<float>& puffer, double rate)
+{
+    static kvo::Merkliste<InhaltUndRate, float> korrekturen (64);
+    const InhaltUndRate inhalt { kvo::inhaltsSchluessel (puffer), rate };
+    if (const auto cent = korrekturen.finde (inhalt))
+        return *cent;
+    const float cent = stimmAbweichung (puffer, rate);
+    korrekturen.merke (inhalt, cent);
+    return cent;
 }
 
 void TesselAudioProcessor::zonenNeuBauen()
@@ -346,8 +423,8 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
             zonenKlaenge[z] = e.klang;
             zonenRaten[z] = e.rate;
             statistik (slot, rms[z], lautheit[z], g);
-            kvo::baueSampleDaten (stimmen, slot, *e.klang, e.rate, "Zone " + juce::String (slot), {},
-                                  zonenStumm[z] ? 0.0f : dbAlsFaktor (g));
+            sampleDatenBauen (slot, *e.klang, e.rate, "Zone " + juce::String (slot), {},
+                              zonenStumm[z] ? 0.0f : dbAlsFaktor (g));
             zoneStimmen (slot, *e.klang, e.rate, e.klang.get(), 0);
         }
         else
@@ -418,7 +495,7 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
             if (angleichen (l, m, g))
                 zonenStatistik[26] += 1.0f;
             statistik (slot, ersterKanalRms (*klang), l, g);
-            kvo::baueSampleDaten (stimmen, slot, *klang, rate, name, {}, dbAlsFaktor (g));
+            sampleDatenBauen (slot, *klang, rate, name, {}, dbAlsFaktor (g));
             zoneStimmen (slot, *klang, rate, klang.get(), schluessel);
         }
         else
