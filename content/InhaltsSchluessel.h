@@ -6,6 +6,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -22,6 +23,15 @@ std::uint64_t inhaltsSchluessel (const juce::AudioBuffer<float>& puffer) noexcep
 // audioPruefwert, remembered by content key. Any thread but the audio thread.
 std::uint32_t gemerkterAudioPruefwert (const juce::AudioBuffer<float>& puffer);
 
+// Raising it makes every Merkliste forget what it holds at its next use: a truly cold start
+// for benchmarks and tests.
+inline std::atomic<std::uint64_t>& merklistenAlter()
+{
+    static std::atomic<std::uint64_t> alter { 0 };
+    return alter;
+}
+inline void alleMerklistenVergessen() { merklistenAlter().fetch_add (1); }
+
 // A small most-recently-used memory of values by key, safe on any thread but the audio thread.
 // The values are results of pure functions of the key, so one memory serves every instance.
 template <typename Schluessel, typename Wert>
@@ -32,7 +42,9 @@ public:
 
     std::optional<Wert> finde (const Schluessel& s)
     {
+        std::list<std::pair<Schluessel, Wert>> weg;
         const std::lock_guard<std::mutex> lock (sperre);
+        vergissWennAlt (weg);
         for (auto it = eintraege.begin(); it != eintraege.end(); ++it)
             if (it->first == s)
             {
@@ -51,6 +63,7 @@ public:
     {
         std::list<std::pair<Schluessel, Wert>> weg;
         const std::lock_guard<std::mutex> lock (sperre);
+        vergissWennAlt (weg);
         for (auto it = eintraege.begin(); it != eintraege.end(); ++it)
             if (it->first == s)
             {
@@ -72,7 +85,18 @@ public:
     }
 
 private:
+    void vergissWennAlt (std::list<std::pair<Schluessel, Wert>>& weg)
+    {
+        const auto jetzt = merklistenAlter().load();
+        if (jetzt != alter)
+        {
+            weg.splice (weg.end(), eintraege);
+            alter = jetzt;
+        }
+    }
+
     const std::size_t hoechstens;
+    std::uint64_t alter = merklistenAlter().load();
     std::mutex sperre;
     std::list<std::pair<Schluessel, Wert>> eintraege;
 };

@@ -4,6 +4,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchHilfe.h"
 #include "content/EbenenAudio.h"
+#include "content/InhaltsSchluessel.h"
 #include "content/OneShotTesthilfe.h"
 #include "content/PresetDatei.h"
 #include "processor/PluginProcessor.h"
@@ -87,7 +88,12 @@ constexpr std::array<const char*, 11> zeitNamen { "gesamt_ms",  "lesen_ms",   "e
                                                   "rest_ms",    "zaehler_ms", "verlauf_ms", "analyse_ms",
                                                   "motor_ms",   "stimmen_ms", "schnapp_ms" };
 
-void presetLadenMessen (benchmark::State& state, bool vorladen)
+// Cold and preloaded: a fresh instance and nothing remembered from earlier loads, as for a preset
+// never loaded in this process. Again: one instance loads the same preset over and over, so what
+// is remembered by content (check values, tuning, voice records) serves.
+enum class Art { kalt, vorgeladen, wieder };
+
+void presetLadenMessen (benchmark::State& state, Art art)
 {
     auto& v = vorrat();
     if (! v.bereit)
@@ -95,23 +101,36 @@ void presetLadenMessen (benchmark::State& state, bool vorladen)
         state.SkipWithError ("preset not written");
         return;
     }
-    TesselAudioProcessor p;
-    p.prepareToPlay (rate, 512);
+    std::unique_ptr<TesselAudioProcessor> p;
     std::array<double, 11> summe {};
     int laeufe = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        p.oneShots.cache.clear();
-        if (vorladen)
+        if (art != Art::wieder || p == nullptr)
         {
-            p.vorladen (v.preset);
-            p.ebenenDateienVorlesen (v.preset);
-            while (p.vorladenLaeuft())
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+            p.reset();
+            kvo::alleMerklistenVergessen();
+            p = std::make_unique<TesselAudioProcessor>();
+            p->prepareToPlay (rate, 512);
         }
+        const auto vorbereiten = [&] {
+            p->oneShots.cache.clear();
+            if (art == Art::kalt)
+                return;
+            p->vorladen (v.preset);
+            p->ebenenDateienVorlesen (v.preset);
+            while (p->vorladenLaeuft())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        };
+        if (art == Art::wieder && laeufe == 0)
+        {
+            vorbereiten();
+            p->presetLaden (v.preset); // the load whose results the measured ones find again
+        }
+        vorbereiten();
         state.ResumeTiming();
-        const auto bericht = p.presetLaden (v.preset);
+        const auto bericht = p->presetLaden (v.preset);
         if (! bericht.ok || bericht.oneShotsGeladen != 5)
         {
             state.SkipWithError ("load failed");
@@ -126,11 +145,14 @@ void presetLadenMessen (benchmark::State& state, bool vorladen)
 }
 } // namespace
 
-static void BM_PresetLadenKalt (benchmark::State& state) { presetLadenMessen (state, false); }
+static void BM_PresetLadenKalt (benchmark::State& state) { presetLadenMessen (state, Art::kalt); }
 BENCHMARK (BM_PresetLadenKalt)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (4);
 
-static void BM_PresetLadenVorgeladen (benchmark::State& state) { presetLadenMessen (state, true); }
+static void BM_PresetLadenVorgeladen (benchmark::State& state) { presetLadenMessen (state, Art::vorgeladen); }
 BENCHMARK (BM_PresetLadenVorgeladen)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (4);
+
+static void BM_PresetLadenWieder (benchmark::State& state) { presetLadenMessen (state, Art::wieder); }
+BENCHMARK (BM_PresetLadenWieder)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (4);
 
 // Reference: the framework's readers decode the same fourteen files, nothing else.
 static void BM_PresetLadenJuceLesenReferenz (benchmark::State& state)

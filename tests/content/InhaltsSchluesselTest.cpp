@@ -90,5 +90,11 @@ TEST (Merkliste, VerdraengtDasAmLaengstenUngenutzte)
     liste.merke (5, 99, gewicht, 45);
     EXPECT_EQ (liste.finde (5).value_or (0), 99);
     EXPECT_FALSE (liste.finde (4).has_value());
+
+    // Forgetting reaches every list at its next use, and what comes after is kept again.
+    kvo::alleMerklistenVergessen();
+    EXPECT_FALSE (liste.finde (5).has_value());
+    liste.merke (6, 60);
+    EXPECT_EQ (liste.finde (6).value_or (0), 60);
 }
 } // namespace
