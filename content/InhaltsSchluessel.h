@@ -6,6 +6,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -45,13 +46,11 @@ public:
         std::list<std::pair<Schluessel, Wert>> weg;
         const std::lock_guard<std::mutex> lock (sperre);
         vergissWennAlt (weg);
-        for (auto it = eintraege.begin(); it != eintraege.end(); ++it)
-            if (it->first == s)
-            {
-                eintraege.splice (eintraege.begin(), eintraege, it);
-                return eintraege.front().second;
-            }
-        return std::nullopt;
+        const auto it = suche (s);
+        if (it == eintraege.end())
+            return std::nullopt;
+        eintraege.splice (eintraege.begin(), eintraege, it);
+        return eintraege.front().second;
     }
 
     void merke (const Schluessel& s, Wert w) { merke (s, std::move (w), [] (const Wert&) { return 0LL; }, 0); }
@@ -64,12 +63,8 @@ public:
         std::list<std::pair<Schluessel, Wert>> weg;
         const std::lock_guard<std::mutex> lock (sperre);
         vergissWennAlt (weg);
-        for (auto it = eintraege.begin(); it != eintraege.end(); ++it)
-            if (it->first == s)
-            {
-                weg.splice (weg.end(), eintraege, it);
-                break;
-            }
+        if (const auto it = suche (s); it != eintraege.end())
+            weg.splice (weg.end(), eintraege, it);
         eintraege.emplace_front (s, std::move (w));
         long long summe = 0;
         std::size_t zahl = 0;
@@ -85,6 +80,11 @@ public:
     }
 
 private:
+    auto suche (const Schluessel& s)
+    {
+        return std::find_if (eintraege.begin(), eintraege.end(), [&s] (const auto& e) { return e.first == s; });
+    }
+
     void vergissWennAlt (std::list<std::pair<Schluessel, Wert>>& weg)
     {
         const auto jetzt = merklistenAlter().load();
