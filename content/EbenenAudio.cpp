@@ -28,6 +28,25 @@ std::unique_ptr<juce::FileOutputStream> oeffneZiel (const juce::File& ziel, juce
     return aus;
 }
 
+// A writer of that format on a fresh file, owning its stream; null with the reason in meldung.
+std::unique_ptr<juce::AudioFormatWriter> schreiberFuer (juce::AudioFormat& format, const char* name, const juce::File& ziel,
+                                                        double rate, int kanaele, int bits, int qualitaet,
+                                                        juce::String& meldung)
+{
+    auto aus = oeffneZiel (ziel, meldung);
+    if (aus == nullptr)
+        return {};
+    std::unique_ptr<juce::AudioFormatWriter> schreiber (
+        format.createWriterFor (aus.get(), rate, (unsigned int) kanaele, bits, {}, qualitaet));
+    if (schreiber == nullptr)
+    {
+        meldung = juce::String ("No ") + name + " writer for " + ziel.getFileName();
+        return {};
+    }
+    aus.release(); // the writer owns the stream now
+    return schreiber;
+}
+
 bool leerOderZuLang (const juce::File& datei, juce::String& meldung)
 {
     meldung = datei.getFileName() + " is empty or too long";
@@ -119,19 +138,9 @@ bool schreibeFlac (const juce::File& ziel, const juce::AudioBuffer<float>& audio
         return false;
     }
 #if JUCE_USE_FLAC
-    auto aus = oeffneZiel (ziel, meldung);
-    if (aus == nullptr)
-        return false;
     juce::FlacAudioFormat flac;
-    std::unique_ptr<juce::AudioFormatWriter> schreiber (
-        flac.createWriterFor (aus.get(), rate, (unsigned int) audio.getNumChannels(), 24, {}, 5));
-    if (schreiber == nullptr)
-    {
-        meldung = "No FLAC writer for " + ziel.getFileName();
-        return false;
-    }
-    aus.release(); // the writer owns the stream now
-    return schreibeGanzzahlig (std::move (schreiber), audio, ziel, meldung);
+    auto schreiber = schreiberFuer (flac, "FLAC", ziel, rate, audio.getNumChannels(), 24, 5, meldung);
+    return schreiber != nullptr && schreibeGanzzahlig (std::move (schreiber), audio, ziel, meldung);
 #else
     meldung = "No FLAC writer for " + ziel.getFileName();
     return false;
@@ -140,18 +149,10 @@ bool schreibeFlac (const juce::File& ziel, const juce::AudioBuffer<float>& audio
 
 bool schreibeWav (const juce::File& ziel, const juce::AudioBuffer<float>& audio, double rate, juce::String& meldung)
 {
-    auto aus = oeffneZiel (ziel, meldung);
-    if (aus == nullptr)
-        return false;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> schreiber (
-        wav.createWriterFor (aus.get(), rate, (unsigned int) std::max (1, audio.getNumChannels()), 32, {}, 0));
+    auto schreiber = schreiberFuer (wav, "WAV", ziel, rate, std::max (1, audio.getNumChannels()), 32, 0, meldung);
     if (schreiber == nullptr)
-    {
-        meldung = "No WAV writer for " + ziel.getFileName();
         return false;
-    }
-    aus.release();
     if (! schreiber->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
     {
         meldung = "Writing failed: " + ziel.getFileName();
@@ -169,19 +170,9 @@ bool schreibeWav24 (const juce::File& ziel, const juce::AudioBuffer<float>& audi
         gerastert.copyFrom (k, 0, audio, k, 0, audio.getNumSamples());
     aufVierundzwanzigBit (gerastert);
 
-    auto aus = oeffneZiel (ziel, meldung);
-    if (aus == nullptr)
-        return false;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> schreiber (
-        wav.createWriterFor (aus.get(), rate, (unsigned int) gerastert.getNumChannels(), 24, {}, 0));
-    if (schreiber == nullptr)
-    {
-        meldung = "No WAV writer for " + ziel.getFileName();
-        return false;
-    }
-    aus.release();
-    return schreibeGanzzahlig (std::move (schreiber), gerastert, ziel, meldung);
+    auto schreiber = schreiberFuer (wav, "WAV", ziel, rate, gerastert.getNumChannels(), 24, 0, meldung);
+    return schreiber != nullptr && schreibeGanzzahlig (std::move (schreiber), gerastert, ziel, meldung);
 }
 
 bool flacLesen24 (const juce::File& datei, juce::AudioBuffer<float>& audio, double& rate, juce::String& meldung)

@@ -348,6 +348,8 @@ public:
     bool bibliothekNehmen (int spur, int index);
     /** Gives the track back the level the library level replaced. */
     bool originalNehmen (int spur);
+    /** The track holds a library level over an original it can give back. */
+    bool hatOriginalZurueck (int spur);
     /** The user level the track holds; -1 when none or when the track has moved on. */
     int bibliothekIndexVonSpur (int spur);
     /** The level number shown as the track's original; 0 when none. */

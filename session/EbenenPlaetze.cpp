@@ -218,10 +218,15 @@ bool TesselAudioProcessor::bibliothekNehmen (int spur, int index)
     return true;
 }
 
+bool TesselAudioProcessor::hatOriginalZurueck (int spur)
+{
+    return gueltigeSpur (spur) && originalSpuren[static_cast<std::size_t> (spur)].vorhanden
+           && bibliothekIndexVonSpur (spur) >= 0;
+}
+
 bool TesselAudioProcessor::originalNehmen (int spur)
 {
-    if (! gueltigeSpur (spur) || ! originalSpuren[static_cast<std::size_t> (spur)].vorhanden
-        || bibliothekIndexVonSpur (spur) < 0)
+    if (! hatOriginalZurueck (spur))
     {
         vorhoerEnden();
         return true;
@@ -350,8 +355,7 @@ bool TesselAudioProcessor::bibliothekVorhoeren (int spur, int index)
 
 bool TesselAudioProcessor::originalVorhoeren (int spur)
 {
-    if (! gueltigeSpur (spur) || ! originalSpuren[static_cast<std::size_t> (spur)].vorhanden
-        || bibliothekIndexVonSpur (spur) < 0)
+    if (! hatOriginalZurueck (spur))
     {
         vorhoerEnden();
         return true;
