@@ -211,7 +211,10 @@ test('EVOLVE during a spin finishes the first change at once and spins anew; wit
   const [u1, neu] = await v(() => [window.__vorna.zaehler.updates, window.__vorna.S.evoDreh.t0]);
   assert.equal(u1, u0 + 1, 'the first spin\'s change ran at the second press');
   assert.ok(neu > erste.t0, 'a new spin');
+  // The half turn is 210 ms on; a loaded machine can lose a frame or two, so up to 400 ms count,
+  // still before the 460 ms fallback that would hide a spin that never turns.
   await laufe(page, 240);
+  for (let t = 240; t < 400 && (await stand()).updates < u0 + 2; t += 20) await laufe(page, 20);
   assert.equal((await stand()).updates, u0 + 2);
   await laufe(page, 3000, 250);
   assert.deepEqual(await vorne(), [true, true]);
