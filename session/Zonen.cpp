@@ -11,6 +11,10 @@
 #include <cmath>
 #include <set>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 using regler::wert;
 
 namespace
@@ -27,6 +31,50 @@ bool angleichen (double l, double m, double& g)
     const double f = 20.0 * std::log10 (m / l);
     g = std::clamp (f, -12.0, 12.0);
     return std::abs (f - g) > 0.01;
+}
+
+// Sums x[k + lag] * x[k] over k < n - lag for every lag in [von, bis]. Eight lags run side by
+// side, each still adding its products in the order of k, so every sum has the bits of the
+// plain loop; the side-by-side sums keep the adder busy instead of waiting on one chain.
+void autokorrelation (const double* x, int n, int von, int bis, double* summen)
+{
+    constexpr int breite = 8;
+    int lag = von;
+#if defined(__SSE2__)
+    for (; lag + breite - 1 <= bis; lag += breite)
+    {
+        const int gemeinsam = n - (lag + breite - 1); // every lane has k below this
+        __m128d a0 = _mm_setzero_pd(), a1 = _mm_setzero_pd(), a2 = _mm_setzero_pd(), a3 = _mm_setzero_pd();
+        const double* y = x + lag;
+        for (int k = 0; k < gemeinsam; ++k)
+        {
+            const __m128d xk = _mm_set1_pd (x[k]);
+            a0 = _mm_add_pd (a0, _mm_mul_pd (_mm_loadu_pd (y + k), xk));
+            a1 = _mm_add_pd (a1, _mm_mul_pd (_mm_loadu_pd (y + k + 2), xk));
+            a2 = _mm_add_pd (a2, _mm_mul_pd (_mm_loadu_pd (y + k + 4), xk));
+            a3 = _mm_add_pd (a3, _mm_mul_pd (_mm_loadu_pd (y + k + 6), xk));
+        }
+        alignas (16) double s[breite];
+        _mm_store_pd (s, a0);
+        _mm_store_pd (s + 2, a1);
+        _mm_store_pd (s + 4, a2);
+        _mm_store_pd (s + 6, a3);
+        for (int j = 0; j < breite; ++j)
+        {
+            double sj = s[j];
+            for (int k = std::max (0, gemeinsam); k + lag + j < n; ++k)
+                sj += x[k + lag + j] * x[k];
+            summen[lag + j - von] = sj;
+        }
+    }
+#endif
+    for (; lag <= bis; ++lag)
+    {
+        double sj = 0.0;
+        for (int k = 0; k + lag < n; ++k)
+            sj += x[k + lag] * x[k];
+        summen[lag - von] = sj;
+    }
 }
 
 float dbAlsFaktor (double db)
@@ -176,14 +224,12 @@ float TesselAudioProcessor::stimmAbweichung (const juce::AudioBuffer<float>& puf
     if (bis < von)
         return 0.0f;
     std::vector<double> ak (static_cast<std::size_t> (bis - von + 1), 0.0);
+    autokorrelation (x.data(), n, von, bis, ak.data());
     int besterLag = -1;
     double besterWert = -1e300;
     for (int lag = von; lag <= bis; ++lag)
     {
-        double s = 0.0;
-        for (int k = 0; k + lag < n; ++k)
-            s += x[static_cast<std::size_t> (k + lag)] * x[static_cast<std::size_t> (k)];
-        const double a = s / energie;
+        const double a = ak[static_cast<std::size_t> (lag - von)] / energie;
         ak[static_cast<std::size_t> (lag - von)] = a;
         if (a > besterWert)
         {

@@ -4,7 +4,9 @@
 
 #include "support/Messung.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -138,6 +140,35 @@ TEST (Zonen, StimmkorrekturAbFuenfunddreissigCent)
     spuren (*a.p, { std::make_shared<const juce::AudioBuffer<float>> (verstimmt (40.0, 48000)) });
     a.p->zonenNeuBauen();
     EXPECT_NEAR (a.p->stimmen.slots[1].cent.load(), -40.0f, 1.0f);
+}
+
+// The pitch search's correlation sums run side by side; the found correction keeps its bits for
+// any sound, rate and channel count (correlation lengths that do and do not fill the side-by-side runs).
+TEST (Zonen, StimmkorrekturBitgenau)
+{
+    const struct
+    {
+        double cent, rate;
+        int kanaele;
+        std::uint32_t bits;
+    } faelle[] { { 40.0, 48000.0, 2, 0xc221aa65u },
+                   { -47.0, 44100.0, 1, 0x423c80ddu },
+                   { 44.0, 96000.0, 2, 0xc230ff7bu },
+                   { -38.0, 22050.0, 3, 0x4215634fu } };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.rate);
+        const int frames = static_cast<int> (0.7 * f.rate);
+        juce::AudioBuffer<float> b (f.kanaele, frames);
+        juce::Random zufall (17);
+        const double hz = 220.0 * std::pow (2.0, f.cent / 1200.0);
+        for (int c = 0; c < f.kanaele; ++c)
+            for (int i = 0; i < frames; ++i)
+                b.setSample (c, i, 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / f.rate + c)
+                                       + 0.05f * (zufall.nextFloat() - 0.5f));
+        const float cent = TesselAudioProcessor::stimmAbweichung (b, f.rate);
+        EXPECT_EQ (std::bit_cast<std::uint32_t> (cent), f.bits);
+    }
 }
 
 TEST (Zonen, NurBeiGeaendertenPufferNeu)
