@@ -2,11 +2,14 @@
 #include "content/EbenenAudio.h"
 
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "content/InhaltsSchluessel.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 namespace kvo::preset
@@ -237,6 +240,76 @@ bool flacLesen24 (const juce::File& datei, juce::AudioBuffer<float>& audio, doub
         return false;
     }
     return true;
+}
+
+namespace
+{
+// A file as it is now: path, size and modification time to the file system's resolution, so a
+// file written again after it was decoded is never taken for the old one.
+struct DateiStand
+{
+    juce::String pfad;
+    std::uintmax_t groesse = 0;
+    std::int64_t zeit = 0;
+    bool operator== (const DateiStand& o) const { return pfad == o.pfad && groesse == o.groesse && zeit == o.zeit; }
+};
+
+std::optional<DateiStand> standVon (const juce::File& datei)
+{
+    std::error_code fehler;
+    const std::filesystem::path p (datei.getFullPathName().toStdString());
+    const auto groesse = std::filesystem::file_size (p, fehler);
+    if (fehler)
+        return std::nullopt;
+    const auto zeit = std::filesystem::last_write_time (p, fehler);
+    if (fehler)
+        return std::nullopt;
+    return DateiStand { datei.getFullPathName(), groesse, (std::int64_t) zeit.time_since_epoch().count() };
+}
+
+struct Vorgelesen
+{
+    juce::AudioBuffer<float> audio;
+    double rate = 0.0;
+    std::uint32_t pruefwert = 0;
+};
+
+// What the preload decoded, until a load takes it; about the layers of two presets at most.
+Merkliste<DateiStand, Vorgelesen>& vorgelesene()
+{
+    static Merkliste<DateiStand, Vorgelesen> liste (32);
+    return liste;
+}
+constexpr long long vorgeleseneGrenze = 16000000; // floats over all kept layers
+} // namespace
+
+bool ebeneVorlesen (const juce::File& datei, juce::AudioBuffer<float>& audio, double& rate)
+{
+    const auto vorher = standVon (datei);
+    juce::String meldung;
+    if (! vorher || ! flacLesen24 (datei, audio, rate, meldung))
+        return false;
+    // Written while it was read: what was read may be neither the old nor the new file.
+    if (const auto nachher = standVon (datei); ! nachher || ! (*nachher == *vorher))
+        return true;
+    vorgelesene().merke (*vorher, Vorgelesen { audio, rate, gemerkterAudioPruefwert (audio) },
+                         [] (const Vorgelesen& v) { return (long long) v.audio.getNumChannels() * v.audio.getNumSamples(); },
+                         vorgeleseneGrenze);
+    return true;
+}
+
+bool ebeneLesen (const juce::File& datei, std::uint32_t pruefwert, juce::AudioBuffer<float>& audio, double& rate,
+                 juce::String& meldung)
+{
+    // The check value guards against a file rewritten within the time stamp's resolution.
+    if (const auto stand = standVon (datei))
+        if (auto v = vorgelesene().nimm (*stand); v && pruefwert != 0 && v->pruefwert == pruefwert)
+        {
+            audio = std::move (v->audio);
+            rate = v->rate;
+            return true;
+        }
+    return flacLesen24 (datei, audio, rate, meldung);
 }
 
 EbenenMasse ebenenMasse (const juce::AudioBuffer<float>& audio, double rate)

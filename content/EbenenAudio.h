@@ -40,6 +40,15 @@ bool schreibeWav24 (const juce::File& ziel, const juce::AudioBuffer<float>& audi
 // A ".flac" file must be 24-bit integer; any other name is read as WAV. At most two channels.
 bool flacLesen24 (const juce::File& datei, juce::AudioBuffer<float>& audio, double& rate, juce::String& meldung);
 
+// Decodes a layer file ahead of a load (any thread but the audio thread) and keeps the result
+// for one later ebeneLesen of the same unchanged file; `audio` and `rate` receive it too.
+bool ebeneVorlesen (const juce::File& datei, juce::AudioBuffer<float>& audio, double& rate);
+// flacLesen24, served from what ebeneVorlesen kept when the file has not changed since (same
+// path, size and modification time) and the kept audio has the check value the preset expects
+// (0: never served); what was kept is used once.
+bool ebeneLesen (const juce::File& datei, std::uint32_t pruefwert, juce::AudioBuffer<float>& audio, double& rate,
+                 juce::String& meldung);
+
 struct EbenenMasse
 {
     float mhell = -1.0f, mcrest = -1.0f, mwechsel = -1.0f;

@@ -53,6 +53,20 @@ public:
         return eintraege.front().second;
     }
 
+    // Finds and forgets: for values meant to be used once.
+    std::optional<Wert> nimm (const Schluessel& s)
+    {
+        std::list<std::pair<Schluessel, Wert>> weg;
+        const std::lock_guard<std::mutex> lock (sperre);
+        vergissWennAlt (weg);
+        const auto it = suche (s);
+        if (it == eintraege.end())
+            return std::nullopt;
+        std::optional<Wert> w (std::move (it->second));
+        eintraege.erase (it);
+        return w;
+    }
+
     void merke (const Schluessel& s, Wert w) { merke (s, std::move (w), [] (const Wert&) { return 0LL; }, 0); }
 
     // Also drops the least recently used entries until the weights sum to at most the limit; the

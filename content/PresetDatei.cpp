@@ -467,7 +467,7 @@ std::unique_ptr<juce::XmlElement> leseDatei (LadeBericht& bericht, const juce::F
                 // The file's own text of what went wrong; empty when it was taken.
                 const auto holen = [&ebene] (const juce::File& f) -> juce::String {
                     juce::String meldung;
-                    if (! flacLesen24 (f, ebene.audio, ebene.rate, meldung))
+                    if (! ebeneLesen (f, ebene.checksum, ebene.audio, ebene.rate, meldung))
                         return meldung;
                     if (gemerkterAudioPruefwert (ebene.audio) != ebene.checksum)
                         return "audio file was changed (checksum differs) - not used";

@@ -437,6 +437,8 @@ public:
                                         int generation, Vorgeladene& ergebnisse);
     /** True while a queued preload has not been taken over. */
     bool vorladenLaeuft() const noexcept { return vorladeFertig < vorladeAuftrag; }
+    /** True while the preload pool has a job queued or running (one-shots or layer files). */
+    bool vorladeArbeitet() const { return vorladePool != nullptr && vorladePool->getNumJobs() > 0; }
     /** Plays the file once, cut to 1.6 s, through preview player B; `platz` is the slot it would
         go into (0..4, else the first free one). False with the loader's text in `fehler`. */
     bool oneShotVorhoeren (const juce::File& datei, juce::String& fehler, int platz);

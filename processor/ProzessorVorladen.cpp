@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "content/EbenenAudio.h"
+#include "content/InhaltsSchluessel.h"
 #include "content/OneShotBibliothek.h"
 #include "content/PresetDatei.h"
 #include "content/VerweisSuche.h"
@@ -24,12 +25,16 @@ void threadBenennen() { juce::Thread::setCurrentThreadName (vorladeThreadName); 
 
 bool lebendig (const Token& token) { return token != nullptr && token->load (std::memory_order_acquire); }
 
+// Decodes and prepares the preset's one-shots in the slots the preset gives them, beside those the
+// processor's cache holds already, and joins them as the load will: the joined sound's check
+// value is then remembered when the load asks for it.
 class OneShotsVorladen : public juce::ThreadPoolJob
 {
 public:
-    OneShotsVorladen (TesselAudioProcessor* p, Token t, int g, double r, bool e, juce::StringArray liste)
+    OneShotsVorladen (TesselAudioProcessor* p, Token t, int g, double r, bool e,
+                      std::vector<std::pair<int, juce::String>> liste, TesselAudioProcessor::Vorgeladene schon)
         : juce::ThreadPoolJob ("oneShotsVorladen"), prozessor (p), token (std::move (t)), generation (g), rate (r),
-          entrauschen (e), pfade (std::move (liste))
+          entrauschen (e), pfade (std::move (liste)), vorhanden (std::move (schon))
     {
     }
 
@@ -39,18 +44,32 @@ public:
         juce::AudioFormatManager formate;
         formate.registerBasicFormats();
         auto ergebnisse = std::make_shared<TesselAudioProcessor::Vorgeladene>();
-        for (const auto& pfad : pfade)
+        kvo::OneShotPlaetze satz;
+        satz.zielRate = std::max (rate, 1.0);
+        satz.rauschMinderung = entrauschen;
+        for (auto& [schluessel, oneShot] : vorhanden)
+            satz.cache.emplace_back (schluessel, std::move (oneShot));
+        bool alle = true;
+        for (const auto& [platz, pfad] : pfade)
         {
             // A processor being destroyed gets nothing posted; the pool's exit flag says the same.
             if (! lebendig (token) || shouldExit())
                 return jobHasFinished;
-            kvo::OneShotPlaetze satz;
-            satz.zielRate = std::max (rate, 1.0);
-            satz.rauschMinderung = entrauschen;
+            const juce::File datei (pfad);
+            const auto schluessel = kvo::OneShotPlaetze::cacheSchluessel (datei, satz.zielRate, entrauschen);
+            const bool warDa = std::any_of (satz.cache.begin(), satz.cache.end(),
+                                            [&] (const auto& e) { return e.first == schluessel; });
             juce::String fehler;
-            if (satz.laden (0, juce::File (pfad), formate, fehler, false) && ! satz.cache.empty())
-                ergebnisse->push_back (std::move (satz.cache.front()));
+            if (! satz.laden (platz, datei, formate, fehler, false))
+            {
+                alle = false;
+                continue;
+            }
+            if (! warDa && ! satz.cache.empty() && satz.cache.front().first == schluessel)
+                ergebnisse->push_back (satz.cache.front());
         }
+        if (alle && lebendig (token) && ! shouldExit())
+            satz.allesAnalysieren();
         juce::MessageManager::callAsync ([p = prozessor, t = token, g = generation, ergebnisse] {
             TesselAudioProcessor::vorgeladeneUebernehmen (p, t, g, *ergebnisse);
         });
@@ -63,11 +82,13 @@ private:
     const int generation;
     const double rate;
     const bool entrauschen;
-    const juce::StringArray pfade;
+    const std::vector<std::pair<int, juce::String>> pfade; // slot index and file, in the preset's order
+    TesselAudioProcessor::Vorgeladene vorhanden;            // copies of what the processor's cache holds
 };
 
-// Reads a file once so that the operating system holds it for the preset load; the data is
-// thrown away.
+// Reads a file once so that the operating system holds it for the preset load. A layer's audio
+// is also decoded and measured as the load will measure it: the load takes the decoded sound and
+// finds check value, health and tuning remembered.
 class VorladenLesen : public juce::ThreadPoolJob
 {
 public:
@@ -91,6 +112,19 @@ public:
                 break;
             gelesen += n;
         }
+        if (gelesen < laenge || ! (datei.hasFileExtension ("flac") || datei.hasFileExtension ("wav"))
+            || ! kvo::preset::ebenenDateiNameGueltig (datei.getFileName()))
+            return jobHasFinished;
+
+        juce::AudioBuffer<float> audio;
+        double rate = 0.0;
+        if (! lebendig (token) || shouldExit() || ! kvo::preset::ebeneVorlesen (datei, audio, rate))
+            return jobHasFinished;
+        kvo::gemerkterAudioPruefwert (audio);
+        if (lebendig (token) && ! shouldExit())
+            TesselAudioProcessor::klangZustand (audio, rate);
+        if (lebendig (token) && ! shouldExit())
+            TesselAudioProcessor::gemerkteStimmAbweichung (audio, rate);
         return jobHasFinished;
     }
 
@@ -127,27 +161,34 @@ void TesselAudioProcessor::vorladen (const juce::File& presetDatei)
     const bool entrauschen = rezept.entrauschenAn >= 0.5f;
 
     auto& bib = bibliothek();
-    juce::StringArray liste;
+    std::vector<std::pair<int, juce::String>> liste;
+    juce::StringArray schluessel;
+    bool fehlt = false;
     for (const auto& verweis : kvo::preset::leseSamples (*wurzel))
     {
         const auto fund = kvo::preset::verweisSuchen (verweis, bib);
-        if (! fund.gefunden)
+        if (! fund.gefunden || verweis.slot < 1 || verweis.slot > kvo::OneShotPlaetze::anzahlPlaetze)
             continue;
-        const auto schluessel = kvo::OneShotPlaetze::cacheSchluessel (fund.datei, rate, entrauschen);
-        const bool imCache = std::any_of (oneShots.cache.begin(), oneShots.cache.end(),
-                                          [&] (const auto& eintrag) { return eintrag.first == schluessel; });
-        if (! imCache)
-            liste.addIfNotAlreadyThere (fund.datei.getFullPathName());
+        liste.emplace_back (verweis.slot - 1, fund.datei.getFullPathName());
+        const auto s = kvo::OneShotPlaetze::cacheSchluessel (fund.datei, rate, entrauschen);
+        schluessel.addIfNotAlreadyThere (s);
+        fehlt = fehlt
+                || std::none_of (oneShots.cache.begin(), oneShots.cache.end(), [&] (const auto& e) { return e.first == s; });
     }
     // Nothing to wait for: no generation is used.
-    if (liste.isEmpty())
+    if (! fehlt)
         return;
+    TesselAudioProcessor::Vorgeladene schon;
+    for (const auto& e : oneShots.cache)
+        if (schluessel.contains (e.first))
+            schon.push_back (e);
 
     auto& pool = vorladePoolHolen();
     // An older request that has not started is no longer wanted; a running one finishes.
     pool.removeAllJobs (false, 0);
     ++vorladeAuftrag;
-    pool.addJob (new OneShotsVorladen (this, lebt, vorladeAuftrag, rate, entrauschen, std::move (liste)), true);
+    pool.addJob (new OneShotsVorladen (this, lebt, vorladeAuftrag, rate, entrauschen, std::move (liste), std::move (schon)),
+                 true);
 }
 
 void TesselAudioProcessor::ebenenDateienVorlesen (const juce::File& presetDatei)

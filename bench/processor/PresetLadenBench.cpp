@@ -120,7 +120,7 @@ void presetLadenMessen (benchmark::State& state, Art art)
                 return;
             p->vorladen (v.preset);
             p->ebenenDateienVorlesen (v.preset);
-            while (p->vorladenLaeuft())
+            while (p->vorladenLaeuft() || p->vorladeArbeitet())
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
         };
         if (art == Art::wieder && laeufe == 0)

@@ -134,6 +134,47 @@ juce::MemoryBlock flacKopf (std::uint32_t rate, int kanaele, int bits, std::uint
     return aus.getMemoryBlock();
 }
 
+// A layer decoded ahead of a load serves the load only while the file is what was decoded: a
+// file written again (same size, possibly within the time stamp's resolution) or removed is read
+// as it is now, whatever check value the caller expects.
+TEST (EbenenAudio, VorgeleseneEbeneNurFuerDieUnveraenderteDatei)
+{
+    const struct
+    {
+        const char* name;
+        bool neuGeschrieben, geloescht, alterPruefwert;
+    } faelle[] { { "unveraendert", false, false, true },
+                 { "neu geschrieben, neuer Pruefwert erwartet", true, false, false },
+                 { "neu geschrieben, alter Pruefwert erwartet", true, false, true },
+                 { "geloescht", false, true, true } };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.name);
+        testhilfe::TempOrdner temp;
+        const auto datei = temp.datei ("favorit1_E002.wav");
+        const auto alt = testhilfe::ebenenTon (1, 2, 4000);
+        auto neu = alt;
+        neu.applyGain (0.5f);
+        juce::String meldung;
+        ASSERT_TRUE (schreibeWav (datei, alt, 48000.0, meldung)) << meldung;
+        juce::AudioBuffer<float> vorab;
+        double rate = 0.0;
+        ASSERT_TRUE (ebeneVorlesen (datei, vorab, rate));
+        EXPECT_EQ (kvo::audioPruefwert (vorab), kvo::audioPruefwert (alt));
+        if (f.neuGeschrieben)
+            ASSERT_TRUE (schreibeWav (datei, neu, 48000.0, meldung)) << meldung;
+        if (f.geloescht)
+            ASSERT_TRUE (datei.deleteFile());
+
+        juce::AudioBuffer<float> gelesen;
+        const auto erwartet = kvo::audioPruefwert (f.alterPruefwert ? alt : neu);
+        const bool ok = ebeneLesen (datei, erwartet, gelesen, rate, meldung);
+        EXPECT_EQ (ok, ! f.geloescht);
+        if (ok)
+            EXPECT_EQ (kvo::audioPruefwert (gelesen), kvo::audioPruefwert (f.neuGeschrieben ? neu : alt));
+    }
+}
+
 TEST (EbenenAudio, LeserWeistGefaehrlicheKoepfeAb)
 {
     testhilfe::TempOrdner temp;

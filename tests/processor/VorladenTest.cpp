@@ -5,6 +5,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "content/EbenenAudio.h"
 #include "content/PresetDatei.h"
+#include "content/PresetTesthilfe.h"
 #include "support/ErsatzWurzel.h"
 #include "support/Messung.h"
 
@@ -259,6 +260,55 @@ TEST (Vorladen, EbenenDateienVorlesen)
         juce::Thread::sleep (2);
     EXPECT_EQ (a.p->vorladePoolHolen().getNumJobs(), 0);
     EXPECT_EQ (a.p->vorladeAuftrag, 0) << "the pre-read uses no generation";
+}
+
+// The pre-read decodes the layers for the load; a layer file written again after the pre-read is
+// read as it is now, so a changed file is still reported and never played.
+TEST (Vorladen, VorgeleseneEbenenNurUnveraendert)
+{
+    for (const bool geaendert : { false, true })
+    {
+        SCOPED_TRACE (geaendert ? "changed after the pre-read" : "unchanged");
+        VorladeAufbau a;
+        kvo::preset::PresetInhalt inhalt;
+        inhalt.meta.name = "E";
+        inhalt.ebenen.push_back (testhilfe::ebene ("gewaehlt", 3, 11));
+        inhalt.ebenen.push_back (testhilfe::ebene ("favorit", 2, 12));
+        const auto preset = a.ordner.datei ("E.vorna");
+        kvo::preset::SpeicherBericht gespeichert;
+        kvo::preset::schreibeDatei (gespeichert, preset, inhalt, {}, {}, "1.0.1", true);
+        ASSERT_TRUE (gespeichert.ok) << gespeichert.fehler;
+
+        a.p->ebenenDateienVorlesen (preset);
+        const auto ende = juce::Time::getMillisecondCounterHiRes() + 20000;
+        while (a.p->vorladeArbeitet() && juce::Time::getMillisecondCounterHiRes() < ende)
+            juce::Thread::sleep (2);
+        ASSERT_FALSE (a.p->vorladeArbeitet());
+        if (geaendert)
+        {
+            const auto anders = testhilfe::ebenenTon (99);
+            juce::String meldung;
+            const auto datei = kvo::preset::vornaAudioOrdner (preset).getChildFile ("gewaehlt_E003.flac");
+            ASSERT_TRUE (datei.existsAsFile());
+            ASSERT_TRUE (kvo::preset::schreibeFlac (datei, anders, 48000.0, meldung)) << meldung;
+        }
+
+        const auto bericht = a.p->presetLaden (preset);
+        ASSERT_TRUE (bericht.ok);
+        if (geaendert)
+        {
+            EXPECT_EQ (bericht.ebenenProbleme.joinIntoString ("|"),
+                       "Level 3: audio file was changed (checksum differs) - not used");
+            EXPECT_EQ (bericht.ebenenGeladen, 1);
+        }
+        else
+        {
+            EXPECT_TRUE (bericht.ebenenProbleme.isEmpty()) << bericht.ebenenProbleme.joinIntoString ("|");
+            EXPECT_EQ (bericht.ebenenGeladen, 2);
+            ASSERT_NE (a.p->presetEbene, nullptr);
+            EXPECT_EQ (kvo::audioPruefwert (a.p->presetEbene->audio), kvo::audioPruefwert (inhalt.ebenen[0].audio));
+        }
+    }
 }
 
 // ---- preview ---------------------------------------------------------------------------------
