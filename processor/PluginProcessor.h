@@ -924,12 +924,25 @@ public:
     };
     std::array<StimmMerker, kvo::SampleStimmen::slotZahl> stimmMerker {};
     std::map<int, float> stimmSchluessel;
-    // ---- preset load speed (h40s) ----
+    // ---- preset load speed ----
     // Results for a sound remembered by its exact content (session/Zonen.cpp, one memory for all
     // instances): a sound that comes back is neither measured nor prepared twice.
     /** `kvo::baueSampleDaten` with a record built earlier from the same content and settings. */
     void sampleDatenBauen (int slot, const juce::AudioBuffer<float>& quelle, double rate, const juce::String& name,
                            const juce::String& pfad, float verstaerkung);
+    /** One voice record to build; `halter` keeps `quelle` alive when nothing else does. */
+    struct SampleAuftrag
+    {
+        int slot = 0;
+        const juce::AudioBuffer<float>* quelle = nullptr;
+        double rate = 0.0;
+        juce::String name, pfad;
+        float verstaerkung = 1.0f;
+        tvn::Klang halter;
+    };
+    /** The single form for several slots (each slot once): the records not remembered are built
+        side by side on worker threads, then every slot is set in the given order. */
+    void sampleDatenBauen (const std::vector<SampleAuftrag>& auftraege);
     /** `kvo::pruefeKlang`'s health state, remembered by content and rate. */
     static int klangZustand (const juce::AudioBuffer<float>& puffer, double rate);
     /** `stimmAbweichung`, remembered by content and rate. */

@@ -86,6 +86,7 @@ int TesselAudioProcessor::oneShotsInStimmen()
     if (k > 0)
         mittel /= k;
 
+    std::vector<SampleAuftrag> auftraege;
     for (int j = 0; j < kvo::OneShotPlaetze::anzahlPlaetze; ++j)
     {
         if (j >= k)
@@ -98,8 +99,9 @@ int TesselAudioProcessor::oneShotsInStimmen()
         const double g = r > 1e-7 && mittel > 1e-7 ? std::clamp (20.0 * std::log10 (mittel / r), -12.0, 12.0) : 0.0;
         // The prepared sound's own rate, which the slot set's target rate gave it.
         const double rate = o.bereitRate > 0.0 ? o.bereitRate : oneShots.zielRate;
-        sampleDatenBauen (j + 1, o.bereit, rate, o.name, o.pfad, static_cast<float> (std::pow (10.0, g / 20.0)));
+        auftraege.push_back ({ j + 1, &o.bereit, rate, o.name, o.pfad, static_cast<float> (std::pow (10.0, g / 20.0)), {} });
     }
+    sampleDatenBauen (auftraege);
     return k;
 }
 

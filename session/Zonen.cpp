@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/PluginProcessor.h"
 
+#include "Kern/Ebenen/Ebenenrender.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "Kern/Stimmen/SampleBau.h"
 #include "content/InhaltsSchluessel.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <thread>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -287,24 +289,54 @@ void TesselAudioProcessor::zoneStimmen (int slot, const juce::AudioBuffer<float>
 void TesselAudioProcessor::sampleDatenBauen (int slot, const juce::AudioBuffer<float>& quelle, double rate,
                                              const juce::String& name, const juce::String& pfad, float verstaerkung)
 {
-    if (quelle.getNumSamples() < 1 || quelle.getNumChannels() < 1)
-    {
-        kvo::baueSampleDaten (stimmen, slot, quelle, rate, name, pfad, verstaerkung);
-        return;
-    }
-    const int platz = std::clamp (slot, 0, kvo::SampleStimmen::slotZahl - 1);
-    const SampleDatenSchluessel schluessel { kvo::inhaltsSchluessel (quelle), rate, verstaerkung, name, pfad };
+    sampleDatenBauen ({ SampleAuftrag { slot, &quelle, rate, name, pfad, verstaerkung, {} } });
+}
+
+void TesselAudioProcessor::sampleDatenBauen (const std::vector<SampleAuftrag>& auftraege)
+{
+    const auto n = auftraege.size();
     auto& vorrat = sampleDatenVorrat();
-    auto daten = vorrat.finde (schluessel).value_or (nullptr);
-    // A slot asked again for the record it holds builds it anew, as a forced rebuild expects;
-    // a record another slot or an earlier load left is taken as it is.
-    if (daten == nullptr || daten == stimmen.klangIn (platz))
+    std::vector<SampleDatenSchluessel> schluessel (n);
+    std::vector<std::shared_ptr<const kvo::SampleDaten>> daten (n);
+    std::vector<std::size_t> bauen;
+    for (std::size_t i = 0; i < n; ++i)
     {
-        daten = kvo::macheSampleDaten (quelle, rate, name, pfad, verstaerkung);
-        vorrat.merke (schluessel, daten, sampleDatenGewicht, sampleDatenGrenze);
+        const auto& a = auftraege[i];
+        if (a.quelle == nullptr || a.quelle->getNumSamples() < 1 || a.quelle->getNumChannels() < 1)
+            continue;
+        const int platz = std::clamp (a.slot, 0, kvo::SampleStimmen::slotZahl - 1);
+        schluessel[i] = { kvo::inhaltsSchluessel (*a.quelle), a.rate, a.verstaerkung, a.name, a.pfad };
+        daten[i] = vorrat.finde (schluessel[i]).value_or (nullptr);
+        // A slot asked again for the record it holds builds it anew, as a forced rebuild expects;
+        // a record another slot or an earlier load left is taken as it is.
+        if (daten[i] == nullptr || daten[i] == stimmen.klangIn (platz))
+            bauen.push_back (i);
     }
-    // The records are immutable: one may stand in several slots and come back after a while.
-    stimmen.setSampleDaten (platz, std::move (daten));
+
+    // Each record is a pure function of its inputs: built side by side, it is the same record.
+    const int zahl = static_cast<int> (bauen.size());
+    kvo::rek::arbeiteVerteilt (kvo::rek::Rechenkontext {}, std::min (zahl, (int) std::max (1u, std::thread::hardware_concurrency())),
+                               zahl, [&] (int j) {
+                                   const auto i = bauen[static_cast<std::size_t> (j)];
+                                   const auto& a = auftraege[i];
+                                   daten[i] = kvo::macheSampleDaten (*a.quelle, a.rate, a.name, a.pfad, a.verstaerkung);
+                               });
+    for (const auto i : bauen)
+        vorrat.merke (schluessel[i], daten[i], sampleDatenGewicht, sampleDatenGrenze);
+
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const auto& a = auftraege[i];
+        if (daten[i] == nullptr)
+        {
+            static const juce::AudioBuffer<float> leer;
+            kvo::baueSampleDaten (stimmen, a.slot, a.quelle != nullptr ? *a.quelle : leer, a.rate, a.name, a.pfad,
+                                  a.verstaerkung);
+            continue;
+        }
+        // The records are immutable: one may stand in several slots and come back after a while.
+        stimmen.setSampleDaten (std::clamp (a.slot, 0, kvo::SampleStimmen::slotZahl - 1), std::move (daten[i]));
+    }
 }
 
 int TesselAudioProcessor::klangZustand (const juce::AudioBuffer<float>& puffer, double rate)
@@ -457,6 +489,7 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
         zonenStatistik[static_cast<std::size_t> (slot + 16)] = static_cast<float> (g);
     };
 
+    std::vector<SampleAuftrag> auftraege;
     for (int slot = 1; slot <= 5; ++slot)
     {
         const auto z = static_cast<std::size_t> (slot - 1);
@@ -469,8 +502,8 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
             zonenKlaenge[z] = e.klang;
             zonenRaten[z] = e.rate;
             statistik (slot, rms[z], lautheit[z], g);
-            sampleDatenBauen (slot, *e.klang, e.rate, "Zone " + juce::String (slot), {},
-                              zonenStumm[z] ? 0.0f : dbAlsFaktor (g));
+            auftraege.push_back ({ slot, e.klang.get(), e.rate, "Zone " + juce::String (slot), {},
+                                   zonenStumm[z] ? 0.0f : dbAlsFaktor (g), e.klang });
             zoneStimmen (slot, *e.klang, e.rate, e.klang.get(), 0);
         }
         else
@@ -541,7 +574,7 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
             if (angleichen (l, m, g))
                 zonenStatistik[26] += 1.0f;
             statistik (slot, ersterKanalRms (*klang), l, g);
-            sampleDatenBauen (slot, *klang, rate, name, {}, dbAlsFaktor (g));
+            auftraege.push_back ({ slot, klang.get(), rate, name, {}, dbAlsFaktor (g), klang });
             zoneStimmen (slot, *klang, rate, klang.get(), schluessel);
         }
         else
@@ -551,6 +584,8 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
             stimmen.slots[static_cast<std::size_t> (slot)].cent.store (0.0f, std::memory_order_relaxed);
         }
     }
+
+    sampleDatenBauen (auftraege);
 
     zonenStatistik[27] = static_cast<float> (plan.size());
     soloMaskeSetzen (static_cast<int> (plan.size()));
