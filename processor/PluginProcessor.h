@@ -338,6 +338,31 @@ public:
     int ladeGranularQuelle (bool sperren);
     /** The blend tracks again when the slots, the rate or an offset changed. */
     void blendSpurenNeuBauen();
+
+    /** What the granular source takes from a voice record: at most 7.5 s at the engine's rate. */
+    struct GranularEingang
+    {
+        std::shared_ptr<const kvo::SampleDaten> daten; // the record it was made from
+        juce::AudioBuffer<float> eingang;
+        int laenge = 0;
+        float pegel = 0.0f;
+    };
+    static GranularEingang granularEingangBauen (std::shared_ptr<const kvo::SampleDaten> daten, double eigeneRate);
+    int ladeGranularQuelle (bool sperren, GranularEingang e);
+
+    /** One decision of blendSpurenNeuBauen: what it reads and whether tracks must be built. */
+    struct BlendPlan
+    {
+        bool stehen = true; // nothing changed: nothing to do
+        bool bauen = false;
+        std::array<const juce::AudioBuffer<float>*, 5> quellen {};
+        std::array<std::uint64_t, 5> inhalte {};
+        std::array<float, 5> versatz {};
+        std::shared_ptr<const kvo::Anzeige> anzeige;
+        double rate = 0.0;
+    };
+    BlendPlan blendPlanen();
+    void blendSetzen (const BlendPlan& plan, std::shared_ptr<const kvo::BlendSpuren> spuren);
     /** Stops the first preview player. */
     void leereAnfrageEinreihen();
 

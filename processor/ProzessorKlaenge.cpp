@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <thread>
 
 using regler::wert;
@@ -124,8 +125,20 @@ void TesselAudioProcessor::ladeEbenenInStimmen()
         klang.saat = diveSaat (regler.tvnSaat);
     }
 
+    // The blend tracks and the granular source are pure functions of buffers nothing below
+    // changes (the one-shot slots, voice slot 0's record): they are made beside the rest.
+    const auto blend = blendPlanen();
+    std::future<std::shared_ptr<const kvo::BlendSpuren>> blendBau;
+    if (blend.bauen)
+        blendBau = std::async (std::launch::async, [&blend] {
+            return kvo::baueBlendSpuren (blend.quellen, blend.rate, blend.versatz);
+        });
+
     if (! ebenenNamenBauen())
         platz0AusOneShots();
+
+    const double eigeneRate = rateFuerNachricht.load (std::memory_order_acquire);
+    auto granularBau = std::async (std::launch::async, granularEingangBauen, stimmen.klangIn (0), eigeneRate);
 
     const int k = oneShotsInStimmen();
     zonenStatistik[27] = static_cast<float> (k);
@@ -133,10 +146,15 @@ void TesselAudioProcessor::ladeEbenenInStimmen()
 
     slicesBereit.store (false, std::memory_order_release);
     baueSliceSatz();
-    ladeGranularQuelle (kreuzWert.load (std::memory_order_relaxed) > 0.0f);
+    auto eingang = granularBau.get();
+    // Slot 0 took another record meanwhile (a new sound announced): made again from that one.
+    if (eingang.daten != stimmen.klangIn (0) || eigeneRate != rateFuerNachricht.load (std::memory_order_acquire))
+        eingang = granularEingangBauen (stimmen.klangIn (0), rateFuerNachricht.load (std::memory_order_acquire));
+    ladeGranularQuelle (kreuzWert.load (std::memory_order_relaxed) > 0.0f, std::move (eingang));
     granularKlang = platz0Klang;
     granularVeraltet.store (false, std::memory_order_release);
-    blendSpurenNeuBauen();
+    if (! blend.stehen)
+        blendSetzen (blend, blend.bauen ? blendBau.get() : nullptr);
 }
 
 void TesselAudioProcessor::baueSliceSatz()
@@ -150,48 +168,58 @@ void TesselAudioProcessor::baueSliceSatz()
     slicesBereit.store (satz != nullptr, std::memory_order_release);
 }
 
+TesselAudioProcessor::GranularEingang TesselAudioProcessor::granularEingangBauen (std::shared_ptr<const kvo::SampleDaten> daten,
+                                                                                 double eigeneRate)
+{
+    GranularEingang e;
+    e.daten = std::move (daten);
+    const auto* d = e.daten.get();
+    if (d == nullptr || d->puffer.getNumSamples() < 2 || d->puffer.getNumChannels() < 1 || ! (eigeneRate > 0.0))
+        return e;
+    const auto& q = d->puffer;
+    const double verhaeltnis = d->rate / eigeneRate;
+    const int verfuegbar = static_cast<int> (q.getNumSamples() / verhaeltnis) - 8;
+    int n = std::min (verfuegbar, static_cast<int> (7.5 * eigeneRate));
+    if (verfuegbar < 0 || n <= 63)
+        return e;
+    e.eingang.setSize (2, n);
+    for (int c = 0; c < 2; ++c)
+    {
+        juce::LagrangeInterpolator interpolator;
+        interpolator.reset();
+        interpolator.process (verhaeltnis, q.getReadPointer (std::min (c, q.getNumChannels() - 1)), e.eingang.getWritePointer (c),
+                              n);
+    }
+    double summe = 0.0;
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* x = e.eingang.getReadPointer (c);
+        for (int i = 0; i < n; ++i)
+            summe += static_cast<double> (x[i]) * x[i];
+    }
+    e.pegel = static_cast<float> (std::max (0.0, std::sqrt (summe / (2.0 * n))));
+    e.laenge = n;
+    return e;
+}
+
 int TesselAudioProcessor::ladeGranularQuelle (bool sperren)
+{
+    return ladeGranularQuelle (sperren, granularEingangBauen (stimmen.klangIn (0), rateFuerNachricht.load (std::memory_order_acquire)));
+}
+
+int TesselAudioProcessor::ladeGranularQuelle (bool sperren, GranularEingang e)
 {
     granularLaedt.store (! sperren, std::memory_order_release);
     if (sperren)
         granularGeneration.fetch_add (1, std::memory_order_acq_rel);
 
-    const double eigeneRate = rateFuerNachricht.load (std::memory_order_acquire);
-    const auto daten = stimmen.klangIn (0);
-    int n = 0;
-    juce::AudioBuffer<float> eingang;
-    float gain = 0.0f;
+    const int n = e.laenge;
     int wurzel = 60;
-    if (daten != nullptr && daten->puffer.getNumSamples() >= 2 && daten->puffer.getNumChannels() > 0 && eigeneRate > 0.0)
+    if (n > 0)
     {
-        const auto& q = daten->puffer;
-        const double verhaeltnis = daten->rate / eigeneRate;
-        const int verfuegbar = static_cast<int> (q.getNumSamples() / verhaeltnis) - 8;
-        n = std::min (verfuegbar, static_cast<int> (7.5 * eigeneRate));
-        if (verfuegbar < 0 || n <= 63)
-            n = 0;
-        if (n > 0)
-        {
-            eingang.setSize (2, n);
-            for (int c = 0; c < 2; ++c)
-            {
-                juce::LagrangeInterpolator interpolator;
-                interpolator.reset();
-                interpolator.process (verhaeltnis, q.getReadPointer (std::min (c, q.getNumChannels() - 1)),
-                                      eingang.getWritePointer (c), n);
-            }
-            double summe = 0.0;
-            for (int c = 0; c < 2; ++c)
-            {
-                const float* x = eingang.getReadPointer (c);
-                for (int i = 0; i < n; ++i)
-                    summe += static_cast<double> (x[i]) * x[i];
-            }
-            gain = static_cast<float> (std::max (0.0, std::sqrt (summe / (2.0 * n))));
-            const int eigenerGrundton = wert (regler.smpWurzel, 60);
-            wurzel = eigenerGrundton >= 0 ? eigenerGrundton : (daten->grundton >= 0 ? daten->grundton : 0);
-            wurzel = std::min (wurzel, 127);
-        }
+        const int eigenerGrundton = wert (regler.smpWurzel, 60);
+        wurzel = eigenerGrundton >= 0 ? eigenerGrundton : (e.daten->grundton >= 0 ? e.daten->grundton : 0);
+        wurzel = std::min (wurzel, 127);
     }
 
     if (sperren)
@@ -204,10 +232,10 @@ int TesselAudioProcessor::ladeGranularQuelle (bool sperren)
             std::this_thread::yield();
         if (n > 0)
         {
-            granular.schreibeEingang (eingang);
+            granular.schreibeEingang (e.eingang);
             granular.stilleEingang = std::max (granular.stilleEingang, 1 + static_cast<int> (3.0 * granular.rate));
             granular.quelleGrundton = wurzel;
-            granular.quellePegel = gain;
+            granular.quellePegel = e.pegel;
             granular.quelleLaenge = n;
             granular.quelleGeladen = true;
         }
@@ -227,46 +255,59 @@ int TesselAudioProcessor::ladeGranularQuelle (bool sperren)
     return n;
 }
 
-void TesselAudioProcessor::blendSpurenNeuBauen()
+TesselAudioProcessor::BlendPlan TesselAudioProcessor::blendPlanen()
 {
+    BlendPlan plan;
     if (festeBlende)
-        return;
-    std::array<float, 5> versatz {};
+        return plan;
     for (std::size_t k = 0; k < 5; ++k)
-        versatz[k] = wert (regler.smpOffset[k], 0.0f);
-    const auto anzeige = oneShots.anzeige();
-    const double rate = oneShots.zielRate;
+        plan.versatz[k] = wert (regler.smpOffset[k], 0.0f);
+    plan.anzeige = oneShots.anzeige();
+    plan.rate = oneShots.zielRate;
 
-    bool gleich = anzeige == blendAnzeige && rate == blendRate;
+    bool gleich = plan.anzeige == blendAnzeige && plan.rate == blendRate;
     for (std::size_t k = 0; k < 5 && gleich; ++k)
-        gleich = versatz[k] == offsetsGesehen[k].load (std::memory_order_relaxed);
+        gleich = plan.versatz[k] == offsetsGesehen[k].load (std::memory_order_relaxed);
     if (gleich)
-        return;
+        return plan;
+    plan.stehen = false;
 
-    std::array<const juce::AudioBuffer<float>*, 5> quellen {};
-    std::array<std::uint64_t, 5> inhalte {};
     for (int k = 0; k < 5; ++k)
     {
         const auto& o = oneShots.platz (k);
         if (hatAudio (o) && o.bereit.getNumSamples() > 1)
         {
-            quellen[static_cast<std::size_t> (k)] = &o.bereit;
-            inhalte[static_cast<std::size_t> (k)] = kvo::inhaltsSchluessel (o.bereit);
+            plan.quellen[static_cast<std::size_t> (k)] = &o.bereit;
+            plan.inhalte[static_cast<std::size_t> (k)] = kvo::inhaltsSchluessel (o.bereit);
         }
     }
     // Slots loaded again with the same sounds (a preset loaded once more): the tracks stand.
-    const bool gleicheQuellen = blendAnzeige != nullptr && rate == blendRate && inhalte == blendInhalte
+    const bool gleicheQuellen = blendAnzeige != nullptr && plan.rate == blendRate && plan.inhalte == blendInhalte
                                 && stimmen.blendSpurenJetzt() != nullptr;
     bool gleicherVersatz = true;
     for (std::size_t k = 0; k < 5 && gleicherVersatz; ++k)
-        gleicherVersatz = versatz[k] == offsetsGesehen[k].load (std::memory_order_relaxed);
-    if (! (gleicheQuellen && gleicherVersatz))
-        stimmen.setBlendSpuren (kvo::baueBlendSpuren (quellen, rate, versatz));
-    blendInhalte = inhalte;
-    blendAnzeige = anzeige;
-    blendRate = rate;
+        gleicherVersatz = plan.versatz[k] == offsetsGesehen[k].load (std::memory_order_relaxed);
+    plan.bauen = ! (gleicheQuellen && gleicherVersatz);
+    return plan;
+}
+
+void TesselAudioProcessor::blendSetzen (const BlendPlan& plan, std::shared_ptr<const kvo::BlendSpuren> spuren)
+{
+    if (plan.bauen)
+        stimmen.setBlendSpuren (std::move (spuren));
+    blendInhalte = plan.inhalte;
+    blendAnzeige = plan.anzeige;
+    blendRate = plan.rate;
     for (std::size_t k = 0; k < 5; ++k)
-        offsetsGesehen[k].exchange (versatz[k], std::memory_order_acq_rel);
+        offsetsGesehen[k].exchange (plan.versatz[k], std::memory_order_acq_rel);
+}
+
+void TesselAudioProcessor::blendSpurenNeuBauen()
+{
+    const auto plan = blendPlanen();
+    if (plan.stehen)
+        return;
+    blendSetzen (plan, plan.bauen ? kvo::baueBlendSpuren (plan.quellen, plan.rate, plan.versatz) : nullptr);
 }
 
 void TesselAudioProcessor::leereAnfrageEinreihen()

@@ -411,10 +411,11 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
     if (plan.empty())
         return;
 
-    // Shared copies of the slots' buffers, made again only when the slots changed.
+    // Shared copies of the slots' buffers, made again only when the slots changed, and only when
+    // no level is current (a current level fills every zone the plan leaves open).
     const double eigeneRate = rateFuerNachricht.load (std::memory_order_acquire);
     const auto anzeige = oneShots.anzeige();
-    if (anzeige != zonenSlotAnzeige)
+    if (anzeige != zonenSlotAnzeige && tauchgang.aktuellerKlang() == nullptr)
     {
         zonenSlotAnzeige = anzeige;
         zonenSlotKlaenge.clear();
