@@ -41,31 +41,10 @@ class Merkliste
 public:
     explicit Merkliste (std::size_t grenze) : hoechstens (grenze) {}
 
-    std::optional<Wert> finde (const Schluessel& s)
-    {
-        std::list<std::pair<Schluessel, Wert>> weg;
-        const std::lock_guard<std::mutex> lock (sperre);
-        vergissWennAlt (weg);
-        const auto it = suche (s);
-        if (it == eintraege.end())
-            return std::nullopt;
-        eintraege.splice (eintraege.begin(), eintraege, it);
-        return eintraege.front().second;
-    }
+    std::optional<Wert> finde (const Schluessel& s) { return greife (s, false); }
 
     // Finds and forgets: for values meant to be used once.
-    std::optional<Wert> nimm (const Schluessel& s)
-    {
-        std::list<std::pair<Schluessel, Wert>> weg;
-        const std::lock_guard<std::mutex> lock (sperre);
-        vergissWennAlt (weg);
-        const auto it = suche (s);
-        if (it == eintraege.end())
-            return std::nullopt;
-        std::optional<Wert> w (std::move (it->second));
-        eintraege.erase (it);
-        return w;
-    }
+    std::optional<Wert> nimm (const Schluessel& s) { return greife (s, true); }
 
     void merke (const Schluessel& s, Wert w) { merke (s, std::move (w), [] (const Wert&) { return 0LL; }, 0); }
 
@@ -94,6 +73,24 @@ public:
     }
 
 private:
+    std::optional<Wert> greife (const Schluessel& s, bool vergessen)
+    {
+        std::list<std::pair<Schluessel, Wert>> weg;
+        const std::lock_guard<std::mutex> lock (sperre);
+        vergissWennAlt (weg);
+        const auto it = suche (s);
+        if (it == eintraege.end())
+            return std::nullopt;
+        if (vergessen)
+        {
+            std::optional<Wert> w (std::move (it->second));
+            weg.splice (weg.end(), eintraege, it);
+            return w;
+        }
+        eintraege.splice (eintraege.begin(), eintraege, it);
+        return eintraege.front().second;
+    }
+
     auto suche (const Schluessel& s)
     {
         return std::find_if (eintraege.begin(), eintraege.end(), [&s] (const auto& e) { return e.first == s; });

@@ -96,5 +96,11 @@ TEST (Merkliste, VerdraengtDasAmLaengstenUngenutzte)
     EXPECT_FALSE (liste.finde (5).has_value());
     liste.merke (6, 60);
     EXPECT_EQ (liste.finde (6).value_or (0), 60);
+
+    // Taken values are there once; the others stay.
+    liste.merke (7, 70);
+    EXPECT_EQ (liste.nimm (6).value_or (0), 60);
+    EXPECT_FALSE (liste.nimm (6).has_value());
+    EXPECT_EQ (liste.finde (7).value_or (0), 70);
 }
 } // namespace
