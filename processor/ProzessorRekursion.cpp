@@ -121,7 +121,8 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
     quelleBauen();
 
     std::vector<tvn::Tauchgang::LevelEintrag> favoriten;
-    for (const auto& f : presetFavoriten)
+    // The preset's buffers are dropped below once the dive has them: they move, not copy.
+    for (auto& f : presetFavoriten)
     {
         if (f.audio.getNumSamples() < 1)
             continue;
@@ -130,7 +131,7 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
         e.level.saat = f.seed;
         e.level.vorschlag = f.proposal;
         e.level.rate = f.rate;
-        e.klang = std::make_shared<const juce::AudioBuffer<float>> (f.audio);
+        e.klang = tvn::alsKlang (std::move (f.audio));
         favoriten.push_back (std::move (e));
     }
 
@@ -167,9 +168,8 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
     if (! presetSpuren.empty() && tauchgang.spurenModus)
     {
         std::vector<tvn::Tauchgang::SpurKlang> liste;
-        for (const auto& s : presetSpuren)
-            liste.push_back ({ s.track, s.level, (int) s.seed, s.proposal, s.rate,
-                               std::make_shared<const juce::AudioBuffer<float>> (s.audio) });
+        for (auto& s : presetSpuren)
+            liste.push_back ({s.track, s.level, (int)s.seed, s.proposal, s.rate, tvn::alsKlang (std::move (s.audio))});
         {
             const Sperre sperre (neuerKlangGesperrt);
             tauchgang.ladeSpuren (liste);
