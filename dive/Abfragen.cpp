@@ -85,9 +85,9 @@ void Tauchgang::setzeQuelleAus (Level& l)
     const auto k = l.aktuellerKlang();
     if (k == nullptr)
         return;
-    auto p = aufRate (*k, l.aktuelleRate());
+    const auto p = aufRate (k, l.aktuelleRate());
     l.quelle = klangQuelle (p, true);
-    l.ebene = klangEbene (nullptr, std::move (p));
+    l.ebene = klangEbene (nullptr, *p);
     l.hauptHerkunft = -1;
 }
 

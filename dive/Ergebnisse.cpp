@@ -20,11 +20,6 @@ bool gesund (const kvo::rek::FertigeEbene& e, double rate)
     return e.klang.getNumSamples() > 64 && kvo::pruefeKlang (e.klang, rate).zustand == kvo::KlangBefund::ok;
 }
 
-Klang kopie (const juce::AudioBuffer<float>& b)
-{
-    return std::make_shared<const juce::AudioBuffer<float>> (b);
-}
-
 bool enthaelt (const std::vector<std::int32_t>& ids, std::int32_t id)
 {
     return std::find (ids.begin(), ids.end(), id) != ids.end();
@@ -83,7 +78,7 @@ bool Tauchgang::uebernimmErgebnis()
     l.motorWerte = bestellung.motorWerte;
     l.vorschlag = bestellung.vorschlagBasis + b;
     l.richtung = true;
-    l.klang = kopie (w.klang);
+    l.klang = alsKlang (w.klang);
     l.ebene = std::make_shared<const kvo::rek::FertigeEbene> (std::move (w));
     l.variantenZahl = n;
     // Only the winner was rescued: a replay of this level must skip the rescue to give it again.
@@ -257,7 +252,7 @@ void Tauchgang::wendeNachrechnungAn (const Nachrechenergebnis& r)
         {
             if (f.klang == nullptr && r.ebene != nullptr && r.ebene->klang.getNumSamples() > 64)
             {
-                f.klang = kopie (r.ebene->klang);
+                f.klang = alsKlang (r.ebene->klang);
                 f.rate = rate;
                 if (meldeKlang)
                     meldeKlang();
@@ -309,7 +304,7 @@ void Tauchgang::wendeAufLevelAn (const Nachrechenergebnis& r)
             const auto maske = l.wirksameMaske();
             l.klang = maske != 0 && ! r.ebene->teile.empty()
                           ? std::make_shared<const juce::AudioBuffer<float>> (mischeTeile (*r.ebene, maske))
-                          : kopie (r.ebene->klang);
+                          : alsKlang (r.ebene->klang);
             klangGemacht = true;
         }
         if (l.id == nachrechenLevelId)
@@ -328,7 +323,7 @@ void Tauchgang::wendeAufLevelAn (const Nachrechenergebnis& r)
         meldeKlang();
 }
 
-std::shared_ptr<const Quelle> Tauchgang::klangQuelle (const juce::AudioBuffer<float>& p, bool immerDazu)
+std::shared_ptr<const Quelle> Tauchgang::klangQuelle (const Klang& p, bool immerDazu)
 {
     auto q = std::make_shared<Quelle>();
     if (standardQuelle != nullptr)
@@ -350,7 +345,7 @@ std::shared_ptr<const Quelle> Tauchgang::klangQuelle (const juce::AudioBuffer<fl
     return q;
 }
 
-Ebene Tauchgang::klangEbene (const Ebene& von, juce::AudioBuffer<float> p)
+Ebene Tauchgang::klangEbene (const Ebene& von, const juce::AudioBuffer<float>& p)
 {
     auto e = std::make_shared<kvo::rek::FertigeEbene>();
     if (von != nullptr)
@@ -359,7 +354,7 @@ Ebene Tauchgang::klangEbene (const Ebene& von, juce::AudioBuffer<float> p)
         e->ergebnis = von->ergebnis;
     }
     e->klang = p;
-    e->teile = { std::move (p) };
+    e->teile.push_back (p);
     e->eltern = { 0 };
     return e;
 }
@@ -370,9 +365,9 @@ void Tauchgang::baueAusKlang()
     const Klang klang = l.gedruckt != nullptr ? l.gedruckt : l.klang;
     if (klang == nullptr)
         return;
-    auto p = aufRate (*klang, l.gedruckt != nullptr ? l.gedrucktRate : l.rate);
+    const auto p = aufRate (klang, l.gedruckt != nullptr ? l.gedrucktRate : l.rate);
     l.gedrucktQuelle = klangQuelle (p, true);
-    l.gedrucktEbene = klangEbene (l.ebene, std::move (p));
+    l.gedrucktEbene = klangEbene (l.ebene, *p);
     if (l.id == nachrechenLevelId)
         nachrechenLevelId = -1;
 }
@@ -383,14 +378,24 @@ void Tauchgang::setzeKlang (Level& l, Klang klang, double klangRate)
         return;
     l.gedruckt = klang;
     l.gedrucktRate = klangRate;
-    auto p = aufRate (*klang, klangRate);
+    const auto p = aufRate (klang, klangRate);
     l.gedrucktQuelle = klangQuelle (p, false);
-    l.gedrucktEbene = klangEbene (l.ebene, std::move (p));
+    l.gedrucktEbene = klangEbene (l.ebene, *p);
+}
+
+bool Tauchgang::schonAufRate (double x) const noexcept
+{
+    return x <= 0.0 || std::abs (x - rate) < 0.5;
+}
+
+Klang Tauchgang::aufRate (const Klang& klang, double x) const
+{
+    return klang == nullptr || schonAufRate (x) ? klang : alsKlang (aufRate (*klang, x));
 }
 
 juce::AudioBuffer<float> Tauchgang::aufRate (const juce::AudioBuffer<float>& b, double x) const
 {
-    if (x <= 0.0 || std::abs (x - rate) < 0.5)
+    if (schonAufRate (x))
         return b;
     const double q = x / rate;
     const int laenge = std::max (1, static_cast<int> (b.getNumSamples() / q) - 2);

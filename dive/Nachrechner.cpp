@@ -20,18 +20,6 @@ const kvo::rek::MotorWerte& werkswerte()
     return werte;
 }
 
-const std::vector<juce::AudioBuffer<float>>& keineQuellen()
-{
-    static const std::vector<juce::AudioBuffer<float>> leer;
-    return leer;
-}
-
-const juce::AudioBuffer<float>& keinKlang()
-{
-    static const juce::AudioBuffer<float> leer;
-    return leer;
-}
-
 } // namespace
 
 Nachrechner::Rechenwege Nachrechner::Rechenwege::standard()
@@ -158,8 +146,9 @@ void Nachrechner::rechne (Nachrechenauftrag& auftrag)
             return;
 
         const auto& werte = schritt.motorWerte != nullptr ? *schritt.motorWerte : werkswerte();
-        const auto& quellen = schritt.quelle != nullptr ? schritt.quelle->oneShots : keineQuellen();
-        const auto& original = schritt.quelle != nullptr ? schritt.quelle->klang : keinKlang();
+        const auto quellen =
+            schritt.quelle != nullptr ? kvo::rek::QuellenSicht (schritt.quelle->oneShots) : kvo::rek::QuellenSicht {};
+        const auto& original = schritt.quelle != nullptr ? schritt.quelle->klangPuffer() : kvo::rek::leererPuffer();
         const auto* liste = schritt.quelle != nullptr ? schritt.quelle->kennungen() : nullptr;
         const std::span<const std::uint32_t> kennungen = liste != nullptr ? std::span<const std::uint32_t> (*liste)
                                                                           : std::span<const std::uint32_t> {};

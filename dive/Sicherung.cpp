@@ -79,7 +79,7 @@ bool Tauchgang::stelleSicherungHer()
     {
         auto& null = levelListe.front();
         null.quelle = standardQuelle;
-        null.klang = std::make_shared<const juce::AudioBuffer<float>> (standardQuelle->klang);
+        null.klang = standardQuelle->klang;
         null.rate = standardQuelle->rate;
     }
     if (spurSicherungDa)

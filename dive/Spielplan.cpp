@@ -99,8 +99,7 @@ std::vector<Tauchgang::SpielplanEintrag> Tauchgang::baueSpielplan()
                 l.id = ++levelZaehler;
                 l.nr = 1;
                 l.rate = rate;
-                l.klang = std::make_shared<const juce::AudioBuffer<float>> (
-                    standardQuelle->oneShots[static_cast<std::size_t> (k++ % oneShots)]);
+                l.klang = standardQuelle->oneShots[static_cast<std::size_t> (k++ % oneShots)];
                 l.quelle = standardQuelle;
                 setzeQuelleAus (l);
                 s.level = std::move (l);

@@ -172,7 +172,7 @@ bool Tauchgang::bereit()
     if (! rateGesetzt)
         return false;
     const auto q = quelleVon (aktuell());
-    return q != nullptr && ! q->oneShots.empty() && q->klang.getNumSamples() > 64;
+    return q != nullptr && ! q->oneShots.empty() && q->klangPuffer().getNumSamples() > 64;
 }
 
 bool Tauchgang::wartet() const
@@ -357,7 +357,7 @@ void Tauchgang::bestelle()
         job->werte = *werte;
     job->quellen = b.quelle->oneShots;
     job->original = b.quelle->klang;
-    job->eltern = *e;
+    job->eltern = e;
     job->saat = b.saat;
     job->wurzel = b.wurzel;
     job->bpm = b.bpm;

@@ -24,7 +24,6 @@
 
 namespace tvn
 {
-using Klang = std::shared_ptr<const juce::AudioBuffer<float>>;
 using Ebene = std::shared_ptr<const kvo::rek::FertigeEbene>;
 
 /** One level of a level's chain, as favourites keep it. */
@@ -316,6 +315,9 @@ public:
     void setzeKlang (Level& level, Klang klang, double klangRate);
     /** The buffer at the dive rate (a plain copy within 0.5 of it). */
     juce::AudioBuffer<float> aufRate (const juce::AudioBuffer<float>& puffer, double quellRate) const;
+    /** The sound at the dive rate: within 0.5 of it the sound itself, shared, not copied. */
+    Klang aufRate (const Klang& klang, double quellRate) const;
+    bool schonAufRate (double quellRate) const noexcept;
     static int modusAusIndex (int index) noexcept;
     static std::shared_ptr<const kvo::rek::MotorWerte> motorWerteFuer (
         std::shared_ptr<const kvo::rek::MotorWerte> werte, int modusIndex, int strange, bool richtung);
@@ -734,9 +736,9 @@ private:
     void setzeTimer();
     /** A source of the default one-shots with p as its sound; p joins the one-shots always, or
         only when there are none. */
-    std::shared_ptr<const Quelle> klangQuelle (const juce::AudioBuffer<float>& p, bool immerDazu);
+    std::shared_ptr<const Quelle> klangQuelle (const Klang& p, bool immerDazu);
     /** A single-part layer of sound p that keeps the plan and result of von. */
-    static Ebene klangEbene (const Ebene& von, juce::AudioBuffer<float> p);
+    static Ebene klangEbene (const Ebene& von, const juce::AudioBuffer<float>& p);
     /** The move's common end: discard, fresh order, the sound announcement. */
     void bestelleFrisch();
     /** Index in liste of the level that is l (same id, else same numbers and sound); -1. */

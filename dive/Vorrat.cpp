@@ -29,11 +29,6 @@ bool hoerbar (const kvo::rek::FertigeEbene& e)
     return false;
 }
 
-Klang kopie (const juce::AudioBuffer<float>& b)
-{
-    return std::make_shared<const juce::AudioBuffer<float>> (b);
-}
-
 // Levels 1 to `zahl` grown from level 0 with one seed: the last step carries `letzteId`, the
 // steps before it the next level ids.
 std::vector<Nachrechenschritt> frischeKette (int zahl, const Tauchgang::Level& null, std::uint32_t saat,
@@ -386,7 +381,7 @@ bool Tauchgang::nimmSpurErgebnis (const Nachrechenergebnis& r)
         {
             eintrag->level.id = r.id;
             eintrag->level.ebene = r.ebene;
-            eintrag->level.klang = kopie (r.ebene->klang);
+            eintrag->level.klang = alsKlang (r.ebene->klang);
             eintrag->level.rate = rate;
             eintrag->fertig = true;
         }
@@ -425,7 +420,7 @@ bool Tauchgang::nimmSpurErgebnis (const Nachrechenergebnis& r)
             neu.nr = s.erwartetNr;
             neu.saat = static_cast<std::uint32_t> (s.erwartetSaat);
             neu.ebene = r.ebene;
-            neu.klang = kopie (r.ebene->klang);
+            neu.klang = alsKlang (r.ebene->klang);
             neu.rate = rate;
             const bool ersetzt = s.erwartetErsetzt;
             s.erwartetId = 0;

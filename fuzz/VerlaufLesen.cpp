@@ -62,20 +62,18 @@ FertigeEbene kurzeEbene()
 kvo::rek::Vorausrechner::Rechenwege sofortRechner()
 {
     kvo::rek::Vorausrechner::Rechenwege w;
-    w.variante = [] (const kvo::rek::Rechenkontext&, const kvo::rek::MotorWerte&,
-                     const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&, std::int32_t, std::int32_t,
-                     std::int32_t, std::int32_t, double, const juce::AudioBuffer<float>&, std::int32_t,
-                     std::span<const std::uint32_t>, const FertigeEbene*, std::uint32_t,
-                     std::int32_t) { return kurzeEbene(); };
+    w.variante = [] (const kvo::rek::Rechenkontext&, const kvo::rek::MotorWerte&, const kvo::rek::QuellenSicht&,
+                     const FertigeEbene&, std::int32_t, std::int32_t, std::int32_t, std::int32_t, double,
+                     const juce::AudioBuffer<float>&, std::int32_t, std::span<const std::uint32_t>, const FertigeEbene*,
+                     std::uint32_t, std::int32_t) { return kurzeEbene(); };
     w.varianteUndRettung = [] (const kvo::rek::Rechenkontext&, const kvo::rek::MotorWerte&,
-                               const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&, std::int32_t,
-                               std::int32_t, std::int32_t, std::int32_t, double, const juce::AudioBuffer<float>&,
-                               std::span<const std::uint32_t>, const FertigeEbene*, std::uint32_t,
-                               std::int32_t) { return kurzeEbene(); };
-    w.rettung = [] (const kvo::rek::Rechenkontext&, const kvo::rek::MotorWerte&,
-                    const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&, std::int32_t, std::int32_t,
-                    std::int32_t, std::int32_t, double, const juce::AudioBuffer<float>&,
-                    FertigeEbene e) { return e; };
+                               const kvo::rek::QuellenSicht&, const FertigeEbene&, std::int32_t, std::int32_t,
+                               std::int32_t, std::int32_t, double, const juce::AudioBuffer<float>&,
+                               std::span<const std::uint32_t>, const FertigeEbene*, std::uint32_t, std::int32_t)
+    { return kurzeEbene(); };
+    w.rettung = [] (const kvo::rek::Rechenkontext&, const kvo::rek::MotorWerte&, const kvo::rek::QuellenSicht&,
+                    const FertigeEbene&, std::int32_t, std::int32_t, std::int32_t, std::int32_t, double,
+                    const juce::AudioBuffer<float>&, FertigeEbene e) { return e; };
     return w;
 }
 
@@ -292,7 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t n)
     const auto e = lies (daten, n);
 
     auto q = std::make_shared<tvn::Quelle>();
-    q->oneShots.push_back (ton (330.0, 480));
+    q->oneShots.push_back (tvn::alsKlang (ton (330.0, 480)));
     q->klang = q->oneShots.front();
     q->id = 1;
     const std::shared_ptr<const tvn::Quelle> quelle = q;

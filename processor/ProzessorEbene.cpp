@@ -141,20 +141,18 @@ void TesselAudioProcessor::quelleBauen()
     // Before the first preparation this is 48000; the dive orders at the rate we play at.
     tauchgang.neueRate.store (rate > 0.0 ? rate : 48000.0);
 
+    // One copy per slot: the slots change later, the source and every job it reaches share it.
     auto quelle = std::make_shared<tvn::Quelle>();
-    const juce::AudioBuffer<float>* erster = nullptr;
     for (int i = 0; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
     {
         const auto& o = oneShots.platz (i);
         if (o.roh.getNumSamples() <= 0)
             continue;
-        if (erster == nullptr)
-            erster = &o.bereit;
-        quelle->oneShots.push_back (o.bereit);
+        quelle->oneShots.push_back (tvn::alsKlang (o.bereit));
         quelle->kennungListe.push_back (juce::File::isAbsolutePath (o.pfad) ? dateiKennung (juce::File (o.pfad)) : 0u);
     }
-    if (erster != nullptr)
-        quelle->klang = *erster;
+    if (! quelle->oneShots.empty())
+        quelle->klang = quelle->oneShots.front();
     quelle->rate = rate > 0.0 ? rate : 48000.0;
 
     const auto text = slotDateienText();
@@ -175,7 +173,7 @@ void TesselAudioProcessor::quelleBauen()
     auto& null = t.levelListe.front();
     const auto alterPruefwert = null.pruefwert();
     null.quelle = standard;
-    null.klang = std::make_shared<const juce::AudioBuffer<float>> (standard->klang);
+    null.klang = standard->klang;
     null.rate = standard->rate;
     if (! geaendert)
     {

@@ -131,7 +131,7 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
         e.level.saat = f.seed;
         e.level.vorschlag = f.proposal;
         e.level.rate = f.rate;
-        e.klang = std::make_shared<const juce::AudioBuffer<float>> (std::move (f.audio));
+        e.klang = tvn::alsKlang (std::move (f.audio));
         favoriten.push_back (std::move (e));
     }
 
@@ -169,8 +169,7 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
     {
         std::vector<tvn::Tauchgang::SpurKlang> liste;
         for (auto& s : presetSpuren)
-            liste.push_back ({ s.track, s.level, (int) s.seed, s.proposal, s.rate,
-                               std::make_shared<const juce::AudioBuffer<float>> (std::move (s.audio)) });
+            liste.push_back ({ s.track, s.level, (int) s.seed, s.proposal, s.rate, tvn::alsKlang (std::move (s.audio)) });
         {
             const Sperre sperre (neuerKlangGesperrt);
             tauchgang.ladeSpuren (liste);

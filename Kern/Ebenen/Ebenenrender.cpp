@@ -20,13 +20,12 @@ namespace
 {
     constexpr int kreuzenSchalter = 4;
 
-    int anzahlVon (const std::vector<juce::AudioBuffer<float>>& puffer) noexcept
+    template <typename Liste> int anzahlVon (const Liste& puffer) noexcept
     {
         return static_cast<int> (std::min<std::size_t> (puffer.size(), 1u << 20));
     }
 
-    const juce::AudioBuffer<float>* kreuzPartner (const KopieRezept& k,
-                                                  const std::vector<juce::AudioBuffer<float>>& quellen,
+    const juce::AudioBuffer<float>* kreuzPartner (const KopieRezept& k, const QuellenSicht& quellen,
                                                   const std::vector<juce::AudioBuffer<float>>& elternTeile) noexcept
     {
         if (! k.kreuzAusEltern && ! quellen.empty())
@@ -105,7 +104,7 @@ void arbeiteVerteilt (const Rechenkontext& kontext, int aufgaben, int anzahl, co
         std::rethrow_exception (fehler);
 }
 
-const juce::AudioBuffer<float>* quelleFuer (const KopieRezept& k, const std::vector<juce::AudioBuffer<float>>& quellen,
+const juce::AudioBuffer<float>* quelleFuer (const KopieRezept& k, const QuellenSicht& quellen,
                                             const std::vector<juce::AudioBuffer<float>>& elternTeile, float leerDb,
                                             float lautZiel, bool rueckfall) noexcept
 {
@@ -130,8 +129,7 @@ const juce::AudioBuffer<float>* quelleFuer (const KopieRezept& k, const std::vec
     return q.getNumSamples() >= 64 ? &q : nullptr;
 }
 
-const juce::AudioBuffer<float>* quelleFuer (const KopieRezept& k, const MotorWerte& werte,
-                                            const std::vector<juce::AudioBuffer<float>>& quellen,
+const juce::AudioBuffer<float>* quelleFuer (const KopieRezept& k, const MotorWerte& werte, const QuellenSicht& quellen,
                                             const std::vector<juce::AudioBuffer<float>>& elternTeile) noexcept
 {
     return quelleFuer (k, quellen, elternTeile, ueberHalb (werte.quelleLeerAn) ? werte.quelleLeerDb : 0.0f,
@@ -152,7 +150,7 @@ void rendereKopie (const RenderLauf& lauf, int index)
 }
 
 void rendereEbene (const Rechenkontext& kontext, const FertigeEbene& ebene, const MotorWerte& werte,
-                   const std::vector<juce::AudioBuffer<float>>& quellen, const juce::AudioBuffer<float>&,
+                   const QuellenSicht& quellen, const juce::AudioBuffer<float>&,
                    const std::vector<juce::AudioBuffer<float>>& elternTeile, int wurzel,
                    juce::AudioBuffer<float>& klang, std::vector<juce::AudioBuffer<float>>& teile,
                    const std::vector<int>* nurKopien, const KopieRenderer& renderer)

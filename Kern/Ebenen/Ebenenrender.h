@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Kern/Ebenen/FertigeEbene.h"
+#include "Kern/Ebenen/QuellenSicht.h"
 #include "Kern/Ebenen/Rechenkontext.h"
 #include "Kern/Rezept/MotorWerte.h"
 
@@ -17,7 +18,7 @@ struct RenderLauf
 {
     const MotorWerte& werte;
     const FertigeEbene& ebene;                              // read: its plan
-    const std::vector<juce::AudioBuffer<float>>& quellen;
+    QuellenSicht quellen;
     const std::vector<juce::AudioBuffer<float>>& elternTeile;
     const Rechenkontext& kontext;
     int wurzel;
@@ -44,13 +45,12 @@ void arbeiteVerteilt (const Rechenkontext& kontext, int aufgaben, int anzahl, co
 /** The buffer copy k reads: the parent copy it names, unless that is missing, 64 samples or
     shorter, or more than leerDb under lautZiel; else the one-shot at quellePlatz (with rueckfall:
     at elternteil modulo the one-shot count) when it has at least 64 samples; else none. */
-const juce::AudioBuffer<float>* quelleFuer (const KopieRezept& k, const std::vector<juce::AudioBuffer<float>>& quellen,
+const juce::AudioBuffer<float>* quelleFuer (const KopieRezept& k, const QuellenSicht& quellen,
                                             const std::vector<juce::AudioBuffer<float>>& elternTeile, float leerDb,
                                             float lautZiel, bool rueckfall) noexcept;
 
 /** The source with the recipe's empty-source gap and lautZiel. */
-const juce::AudioBuffer<float>* quelleFuer (const KopieRezept& k, const MotorWerte& werte,
-                                            const std::vector<juce::AudioBuffer<float>>& quellen,
+const juce::AudioBuffer<float>* quelleFuer (const KopieRezept& k, const MotorWerte& werte, const QuellenSicht& quellen,
                                             const std::vector<juce::AudioBuffer<float>>& elternTeile) noexcept;
 
 /** One copy through the copy chain, its source and crossing partner chosen here; a copy without
@@ -64,7 +64,7 @@ void rendereKopie (const RenderLauf& lauf, int index);
     share the process-wide thread reservation. Returns early, unfinished, when the context says
     to stop. renderer replaces rendereKopie for tests. */
 void rendereEbene (const Rechenkontext& kontext, const FertigeEbene& ebene, const MotorWerte& werte,
-                   const std::vector<juce::AudioBuffer<float>>& quellen, const juce::AudioBuffer<float>& elternKlang,
+                   const QuellenSicht& quellen, const juce::AudioBuffer<float>& elternKlang,
                    const std::vector<juce::AudioBuffer<float>>& elternTeile, int wurzel,
                    juce::AudioBuffer<float>& klang, std::vector<juce::AudioBuffer<float>>& teile,
                    const std::vector<int>* nurKopien = nullptr, const KopieRenderer& renderer = {});

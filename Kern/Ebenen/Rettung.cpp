@@ -28,10 +28,9 @@ std::uint32_t rettungsSaat (std::uint32_t saat, std::int32_t ebene, std::int32_t
 }
 
 FertigeEbene retteMit (const Vorausrechner::VarianteRechnung& variante, const Rechenkontext& kontext,
-                       const MotorWerte& werte, const std::vector<juce::AudioBuffer<float>>& quellen,
-                       const FertigeEbene& eltern, std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag,
-                       std::int32_t wurzel, double bpm, const juce::AudioBuffer<float>& original,
-                       FertigeEbene ebene0)
+                       const MotorWerte& werte, const QuellenSicht& quellen, const FertigeEbene& eltern,
+                       std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel, double bpm,
+                       const juce::AudioBuffer<float>& original, FertigeEbene ebene0)
 {
     if (! ueberHalb (werte.rettungAn) || ! schlecht (ebene0, werte) || ebene0.klang.getNumSamples() <= 64
         || ! variante || kontext.angehalten())
@@ -69,19 +68,17 @@ FertigeEbene retteMit (const Vorausrechner::VarianteRechnung& variante, const Re
     return ebene0;
 }
 
-FertigeEbene rette (const Rechenkontext& kontext, const MotorWerte& werte,
-                    const std::vector<juce::AudioBuffer<float>>& quellen, const FertigeEbene& eltern,
-                    std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel, double bpm,
-                    const juce::AudioBuffer<float>& original, FertigeEbene ebene0)
+FertigeEbene rette (const Rechenkontext& kontext, const MotorWerte& werte, const QuellenSicht& quellen,
+                    const FertigeEbene& eltern, std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag,
+                    std::int32_t wurzel, double bpm, const juce::AudioBuffer<float>& original, FertigeEbene ebene0)
 {
     return retteMit (rechneVariante, kontext, werte, quellen, eltern, saat, ebene, vorschlag, wurzel, bpm, original,
                      std::move (ebene0));
 }
 
-FertigeEbene rechneUndRette (const Rechenkontext& kontext, const MotorWerte& werte,
-                             const std::vector<juce::AudioBuffer<float>>& quellen, const FertigeEbene& eltern,
-                             std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel,
-                             double bpm, const juce::AudioBuffer<float>& original,
+FertigeEbene rechneUndRette (const Rechenkontext& kontext, const MotorWerte& werte, const QuellenSicht& quellen,
+                             const FertigeEbene& eltern, std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag,
+                             std::int32_t wurzel, double bpm, const juce::AudioBuffer<float>& original,
                              std::span<const std::uint32_t> kennungen, const FertigeEbene* vorgabe,
                              std::uint32_t meiden, std::int32_t oneShot)
 {

@@ -9,10 +9,9 @@ namespace kvo::rek
 /** Rescues a computed layer that came out silent or too bad by computing it again with more
     copies reading fresh from the one-shots; returns the layer to keep, marked gerettet when
     a recomputation replaced it. retteMit with rechneVariante. */
-FertigeEbene rette (const Rechenkontext& kontext, const MotorWerte& werte,
-                    const std::vector<juce::AudioBuffer<float>>& quellen, const FertigeEbene& eltern,
-                    std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel, double bpm,
-                    const juce::AudioBuffer<float>& original, FertigeEbene ebene0);
+FertigeEbene rette (const Rechenkontext& kontext, const MotorWerte& werte, const QuellenSicht& quellen,
+                    const FertigeEbene& eltern, std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag,
+                    std::int32_t wurzel, double bpm, const juce::AudioBuffer<float>& original, FertigeEbene ebene0);
 
 /** The seed of rescue attempt i (from 1) of a variant at a level. */
 std::uint32_t rettungsSaat (std::uint32_t saat, std::int32_t ebene, std::int32_t versuch) noexcept;
@@ -23,16 +22,14 @@ std::uint32_t rettungsSaat (std::uint32_t saat, std::int32_t ebene, std::int32_t
     before or during one, ebene0 comes back unchanged and kontext.angehalten() tells the caller
     the whole variant was interrupted. */
 FertigeEbene retteMit (const Vorausrechner::VarianteRechnung& variante, const Rechenkontext& kontext,
-                       const MotorWerte& werte, const std::vector<juce::AudioBuffer<float>>& quellen,
-                       const FertigeEbene& eltern, std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag,
-                       std::int32_t wurzel, double bpm, const juce::AudioBuffer<float>& original,
-                       FertigeEbene ebene0);
+                       const MotorWerte& werte, const QuellenSicht& quellen, const FertigeEbene& eltern,
+                       std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel, double bpm,
+                       const juce::AudioBuffer<float>& original, FertigeEbene ebene0);
 
 /** rechneVariante (with no fresh copies asked for), then rette of it with the same inputs. */
-FertigeEbene rechneUndRette (const Rechenkontext& kontext, const MotorWerte& werte,
-                             const std::vector<juce::AudioBuffer<float>>& quellen, const FertigeEbene& eltern,
-                             std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel,
-                             double bpm, const juce::AudioBuffer<float>& original,
+FertigeEbene rechneUndRette (const Rechenkontext& kontext, const MotorWerte& werte, const QuellenSicht& quellen,
+                             const FertigeEbene& eltern, std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag,
+                             std::int32_t wurzel, double bpm, const juce::AudioBuffer<float>& original,
                              std::span<const std::uint32_t> kennungen, const FertigeEbene* vorgabe,
                              std::uint32_t meiden, std::int32_t oneShot);
 } // namespace kvo::rek

@@ -46,8 +46,8 @@ namespace
     }
 
     void rendereAlle (const Rechenkontext& kontext, FertigeEbene& l, const MotorWerte& werte,
-                      const std::vector<juce::AudioBuffer<float>>& quellen, const FertigeEbene& eltern,
-                      std::int32_t wurzel, const std::vector<int>* nurKopien)
+                      const QuellenSicht& quellen, const FertigeEbene& eltern, std::int32_t wurzel,
+                      const std::vector<int>* nurKopien)
     {
         rendereEbene (kontext, l, werte, quellen, eltern.klang, eltern.teile, wurzel, l.klang, l.teile, nurKopien);
     }
@@ -189,12 +189,11 @@ void pruefeKopie (const Prueflauf& lauf, int index)
     l.urteile[i] = urteilText (lauf.kontext.rate, teil, k, lauf.werte, pegel);
 }
 
-FertigeEbene rechneVariante (const Rechenkontext& kontext, const MotorWerte& werte,
-                             const std::vector<juce::AudioBuffer<float>>& quellen, const FertigeEbene& eltern,
-                             std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel,
-                             double bpm, const juce::AudioBuffer<float>& original, std::int32_t frischeKopien,
-                             std::span<const std::uint32_t> kennungen, const FertigeEbene* vorgabe,
-                             std::uint32_t meiden, std::int32_t oneShot)
+FertigeEbene rechneVariante (const Rechenkontext& kontext, const MotorWerte& werte, const QuellenSicht& quellen,
+                             const FertigeEbene& eltern, std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag,
+                             std::int32_t wurzel, double bpm, const juce::AudioBuffer<float>& original,
+                             std::int32_t frischeKopien, std::span<const std::uint32_t> kennungen,
+                             const FertigeEbene* vorgabe, std::uint32_t meiden, std::int32_t oneShot)
 {
     FertigeEbene l;
     if (vorgabe != nullptr)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Kern/Ebenen/FertigeEbene.h"
+#include "Kern/Ebenen/QuellenSicht.h"
 #include "Kern/Ebenen/Rechenkontext.h"
 #include "Kern/Rezept/MotorWerte.h"
 
@@ -19,18 +20,17 @@ namespace kvo::rek
     one-shots (0: the planner decides); kennungen one identity per one-shot (empty: none);
     meiden (build forms to avoid) and oneShot (-1: free choice) go to the planner unchanged.
     Runs on the computing thread and returns early when kontext.sollHalten() says so. */
-FertigeEbene rechneVariante (const Rechenkontext& kontext, const MotorWerte& werte,
-                             const std::vector<juce::AudioBuffer<float>>& quellen, const FertigeEbene& eltern,
-                             std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel,
-                             double bpm, const juce::AudioBuffer<float>& original, std::int32_t frischeKopien,
-                             std::span<const std::uint32_t> kennungen, const FertigeEbene* vorgabe,
-                             std::uint32_t meiden, std::int32_t oneShot);
+FertigeEbene rechneVariante (const Rechenkontext& kontext, const MotorWerte& werte, const QuellenSicht& quellen,
+                             const FertigeEbene& eltern, std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag,
+                             std::int32_t wurzel, double bpm, const juce::AudioBuffer<float>& original,
+                             std::int32_t frischeKopien, std::span<const std::uint32_t> kennungen,
+                             const FertigeEbene* vorgabe, std::uint32_t meiden, std::int32_t oneShot);
 
 /** What the verdict of one copy reads and where it writes. */
 struct Prueflauf
 {
     FertigeEbene& ebene;                                    // writes urteile[index] only
-    const std::vector<juce::AudioBuffer<float>>& quellen;
+    QuellenSicht quellen;
     const FertigeEbene& eltern;
     const MotorWerte& werte;
     const Rechenkontext& kontext;

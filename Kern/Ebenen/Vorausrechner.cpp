@@ -169,6 +169,10 @@ void Vorausrechner::rechneSchritt (const Auftrag& j)
     const int anzahl = j.nurEine ? 1 : rezeptAnzahl (j.werte.vorschlaege, 1, 4);
     const bool nurSieger = ueberHalb (j.werte.rettungNurSieger);
     const std::span<const std::uint32_t> kennungen (j.kennungen);
+    static const FertigeEbene keineEltern;
+    const auto& eltern = j.eltern != nullptr ? *j.eltern : keineEltern;
+    const auto& original = j.original != nullptr ? *j.original : leererPuffer();
+    const QuellenSicht quellen (j.quellen);
 
     std::vector<FertigeEbene> neu;
     neu.reserve (static_cast<std::size_t> (anzahl));
@@ -184,11 +188,10 @@ void Vorausrechner::rechneSchritt (const Auftrag& j)
         const auto vorschlag = vorschlagNummer (j.saatVersatz, i);
         try
         {
-            auto v = nurSieger ? wege.variante (kontext, j.werte, j.quellen, j.eltern, j.saat, j.ebene, vorschlag,
-                                                j.wurzel, j.bpm, j.original, 0, kennungen, nullptr, 0u, -1)
-                               : wege.varianteUndRettung (kontext, j.werte, j.quellen, j.eltern, j.saat, j.ebene,
-                                                          vorschlag, j.wurzel, j.bpm, j.original, kennungen, nullptr,
-                                                          0u, -1);
+            auto v = nurSieger ? wege.variante (kontext, j.werte, quellen, eltern, j.saat, j.ebene, vorschlag, j.wurzel,
+                                                j.bpm, original, 0, kennungen, nullptr, 0u, -1)
+                               : wege.varianteUndRettung (kontext, j.werte, quellen, eltern, j.saat, j.ebene, vorschlag,
+                                                          j.wurzel, j.bpm, original, kennungen, nullptr, 0u, -1);
             // A variant that heard the stop request may be cut short: it is left out.
             if (kontext.angehalten())
                 halt = true;
@@ -218,8 +221,8 @@ void Vorausrechner::rechneSchritt (const Auftrag& j)
         auto& sieger = ergebnisse[static_cast<std::size_t> (bester)];
         try
         {
-            auto gerettet = wege.rettung (kontext, j.werte, j.quellen, j.eltern, j.saat, j.ebene,
-                                          vorschlagNummer (j.saatVersatz, bester), j.wurzel, j.bpm, j.original,
+            auto gerettet = wege.rettung (kontext, j.werte, quellen, eltern, j.saat, j.ebene,
+                                          vorschlagNummer (j.saatVersatz, bester), j.wurzel, j.bpm, original,
                                           FertigeEbene (sieger));
             if (! kontext.angehalten())
                 sieger = std::move (gerettet);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Kern/Ebenen/FertigeEbene.h"
+#include "Kern/Ebenen/QuellenSicht.h"
 #include "Kern/Ebenen/Rechenkontext.h"
 #include "Kern/Rezept/MotorWerte.h"
 
@@ -27,12 +28,14 @@ namespace kvo::rek
 class Vorausrechner : public juce::Thread
 {
 public:
-    /** One calculation job: filled once by the owner, never changed after the hand-over. */
+    /** One calculation job: filled once by the owner, never changed after the hand-over. Its
+        audio is shared with the owner's records, never copied; what it points to is never
+        changed and stays alive as long as the job. A null pointer reads as empty. */
     struct Auftrag
     {
         MotorWerte werte;                               // also gives vorschlaege and rettungNurSieger
-        std::vector<juce::AudioBuffer<float>> quellen;  // the one-shots the copies may read
-        FertigeEbene eltern;                            // the layer the new level grows from
+        std::vector<GeteilterPuffer> quellen;           // the one-shots the copies may read
+        std::shared_ptr<const FertigeEbene> eltern;     // the layer the new level grows from
         std::int32_t saat = 0;
         std::vector<std::uint32_t> kennungen;           // one identity per one-shot, or empty
         std::int32_t ebene = 1;
@@ -40,23 +43,23 @@ public:
         std::int32_t wurzel = 60;                       // MIDI note
         double bpm = 100.0;
         bool nurEine = true;
-        juce::AudioBuffer<float> original;              // the untouched source sound
+        GeteilterPuffer original; // the untouched source sound
     };
 
     using VarianteRechnung = std::function<FertigeEbene (
-        const Rechenkontext&, const MotorWerte&, const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&,
-        std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel, double bpm,
+        const Rechenkontext&, const MotorWerte&, const QuellenSicht&, const FertigeEbene&, std::int32_t saat,
+        std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel, double bpm,
         const juce::AudioBuffer<float>& original, std::int32_t frischeKopien, std::span<const std::uint32_t> kennungen,
         const FertigeEbene* vorgabe, std::uint32_t meiden, std::int32_t oneShot)>;
     using RechnungMitRettung = std::function<FertigeEbene (
-        const Rechenkontext&, const MotorWerte&, const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&,
-        std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel, double bpm,
-        const juce::AudioBuffer<float>& original, std::span<const std::uint32_t> kennungen,
-        const FertigeEbene* vorgabe, std::uint32_t meiden, std::int32_t oneShot)>;
-    using Rettung = std::function<FertigeEbene (
-        const Rechenkontext&, const MotorWerte&, const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&,
-        std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel, double bpm,
-        const juce::AudioBuffer<float>& original, FertigeEbene ebene0)>;
+        const Rechenkontext&, const MotorWerte&, const QuellenSicht&, const FertigeEbene&, std::int32_t saat,
+        std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel, double bpm,
+        const juce::AudioBuffer<float>& original, std::span<const std::uint32_t> kennungen, const FertigeEbene* vorgabe,
+        std::uint32_t meiden, std::int32_t oneShot)>;
+    using Rettung =
+        std::function<FertigeEbene (const Rechenkontext&, const MotorWerte&, const QuellenSicht&, const FertigeEbene&,
+                                    std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel,
+                                    double bpm, const juce::AudioBuffer<float>& original, FertigeEbene ebene0)>;
 
     /** How a work step computes and rescues variants; tests put their own in. */
     struct Rechenwege

@@ -15,11 +15,10 @@ using benchsignale::einschlag;
 tvn::Nachrechner::Rechenwege sofort()
 {
     auto w = tvn::Nachrechner::Rechenwege::standard();
-    w.variante = [] (const kvo::rek::Rechenkontext&, const kvo::rek::MotorWerte&,
-                     const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&, std::int32_t, std::int32_t,
-                     std::int32_t, std::int32_t, double, const juce::AudioBuffer<float>&, std::int32_t,
-                     std::span<const std::uint32_t>, const FertigeEbene*, std::uint32_t,
-                     std::int32_t) { return FertigeEbene {}; };
+    w.variante = [] (const kvo::rek::Rechenkontext&, const kvo::rek::MotorWerte&, const kvo::rek::QuellenSicht&,
+                     const FertigeEbene&, std::int32_t, std::int32_t, std::int32_t, std::int32_t, double,
+                     const juce::AudioBuffer<float>&, std::int32_t, std::span<const std::uint32_t>, const FertigeEbene*,
+                     std::uint32_t, std::int32_t) { return FertigeEbene {}; };
     return w;
 }
 
@@ -32,8 +31,8 @@ struct Spurbank
     {
         t.stopTimer();
         auto q = std::make_shared<tvn::Quelle>();
-        q->oneShots = { einschlag (220.0, 1), einschlag (330.0, 2) };
-        q->klang = einschlag (220.0, 4, 6.0);
+        q->oneShots = {tvn::alsKlang (einschlag (220.0, 1)), tvn::alsKlang (einschlag (330.0, 2))};
+        q->klang = tvn::alsKlang (einschlag (220.0, 4, 6.0));
         t.standardQuelle = q;
         t.levelListe.front().quelle = q;
         auto werte = std::make_shared<kvo::rek::MotorWerte>();

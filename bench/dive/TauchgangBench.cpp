@@ -22,8 +22,9 @@ struct Tauchbank
     {
         werte->vorschlaege = vorschlaege;
         auto q = std::make_shared<tvn::Quelle>();
-        q->oneShots = { einschlag (220.0, 1), einschlag (330.0, 2), einschlag (165.0, 3) };
-        q->klang = einschlag (220.0, 4, 6.0);
+        q->oneShots = {tvn::alsKlang (einschlag (220.0, 1)), tvn::alsKlang (einschlag (330.0, 2)),
+                       tvn::alsKlang (einschlag (165.0, 3))};
+        q->klang = tvn::alsKlang (einschlag (220.0, 4, 6.0));
         q->id = 1;
         t.standardQuelle = q;
         t.levelListe.front().quelle = q;

@@ -40,20 +40,18 @@ tvn::Tauchgang::Fabrik fertigeRechner (std::shared_ptr<const FertigeEbene> vorla
             e.plan.vorschlag = vorschlag;
             return e;
         };
-        w.variante = [gib] (const kvo::rek::Rechenkontext&, const kvo::rek::MotorWerte&,
-                            const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&, std::int32_t,
-                            std::int32_t, std::int32_t vorschlag, std::int32_t, double, const juce::AudioBuffer<float>&,
-                            std::int32_t, std::span<const std::uint32_t>, const FertigeEbene*, std::uint32_t,
-                            std::int32_t) { return gib (vorschlag); };
+        w.variante = [gib] (const kvo::rek::Rechenkontext&, const kvo::rek::MotorWerte&, const kvo::rek::QuellenSicht&,
+                            const FertigeEbene&, std::int32_t, std::int32_t, std::int32_t vorschlag, std::int32_t,
+                            double, const juce::AudioBuffer<float>&, std::int32_t, std::span<const std::uint32_t>,
+                            const FertigeEbene*, std::uint32_t, std::int32_t) { return gib (vorschlag); };
         w.varianteUndRettung = [gib] (const kvo::rek::Rechenkontext&, const kvo::rek::MotorWerte&,
-                                      const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&, std::int32_t,
-                                      std::int32_t, std::int32_t vorschlag, std::int32_t, double,
-                                      const juce::AudioBuffer<float>&, std::span<const std::uint32_t>,
-                                      const FertigeEbene*, std::uint32_t, std::int32_t) { return gib (vorschlag); };
-        w.rettung = [] (const kvo::rek::Rechenkontext&, const kvo::rek::MotorWerte&,
-                        const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&, std::int32_t, std::int32_t,
-                        std::int32_t, std::int32_t, double, const juce::AudioBuffer<float>&,
-                        FertigeEbene e) { return e; };
+                                      const kvo::rek::QuellenSicht&, const FertigeEbene&, std::int32_t, std::int32_t,
+                                      std::int32_t vorschlag, std::int32_t, double, const juce::AudioBuffer<float>&,
+                                      std::span<const std::uint32_t>, const FertigeEbene*, std::uint32_t, std::int32_t)
+        { return gib (vorschlag); };
+        w.rettung = [] (const kvo::rek::Rechenkontext&, const kvo::rek::MotorWerte&, const kvo::rek::QuellenSicht&,
+                        const FertigeEbene&, std::int32_t, std::int32_t, std::int32_t, std::int32_t, double,
+                        const juce::AudioBuffer<float>&, FertigeEbene e) { return e; };
         return Vorausrechner::erzeuge (std::move (w), 2);
     };
 }
@@ -77,12 +75,13 @@ struct Schrittbank
 
         werte->vorschlaege = 2.0f;
         auto q = std::make_shared<tvn::Quelle>();
-        q->oneShots = { einschlag (220.0, 1), einschlag (330.0, 2), einschlag (165.0, 3) };
-        q->klang = einschlag (220.0, 4, 6.0);
+        q->oneShots = {tvn::alsKlang (einschlag (220.0, 1)), tvn::alsKlang (einschlag (330.0, 2)),
+                       tvn::alsKlang (einschlag (165.0, 3))};
+        q->klang = tvn::alsKlang (einschlag (220.0, 4, 6.0));
         q->id = 1;
         t->standardQuelle = q;
         t->levelListe.front().quelle = q;
-        t->levelListe.front().klang = std::make_shared<const juce::AudioBuffer<float>> (q->klang);
+        t->levelListe.front().klang = q->klang;
 
         for (int nr = 1; nr < 40; ++nr)
         {

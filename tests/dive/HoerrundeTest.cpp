@@ -123,7 +123,7 @@ TEST (Hoerrunde, NaechsteNimmtDieGemochtenReihumSonstDenStandard)
         EXPECT_EQ (r.t().hoerVorher.levelId, levelId);
         EXPECT_EQ (r.t().bestellung.levelId, levelId) << "the dive evolves on from the choice";
         ASSERT_NE (r.s.auftrag(), nullptr);
-        EXPECT_EQ (r.s.auftrag()->eltern.klang.getNumSamples(), 2000 + f.erwartet);
+        EXPECT_EQ (r.s.auftrag()->eltern->klang.getNumSamples(), 2000 + f.erwartet);
     }
 }
 

@@ -22,8 +22,8 @@ TEST (NachrechnerKlang, NachrechnungGibtDenKlangDesVorausrechners)
         schuss.setSample (1, i, s);
     }
     auto q = std::make_shared<tvn::Quelle>();
-    q->oneShots = { schuss };
-    q->klang = schuss;
+    q->oneShots = {tvn::alsKlang (schuss)};
+    q->klang = q->oneShots.front();
     const auto werte = std::make_shared<const kvo::rek::MotorWerte>();
 
     auto job = std::make_shared<kvo::rek::Vorausrechner::Auftrag>();
@@ -35,7 +35,7 @@ TEST (NachrechnerKlang, NachrechnungGibtDenKlangDesVorausrechners)
     job->wurzel = 55;
     job->bpm = 110.0;
     job->nurEine = true;
-    job->original = schuss;
+    job->original = q->klang;
     auto rechner = kvo::rek::Vorausrechner::erzeuge();
     ASSERT_TRUE (rechner->uebernimm (job));
     const auto vorne = rechner->nimmErgebnis();

@@ -317,7 +317,7 @@ TEST (NachrechnerAuftrag, NachrechnungReichtJedesArgumentDurch)
     };
     auto q = std::make_shared<tvn::Quelle>();
     q->oneShots.resize (2);
-    q->klang.setSize (2, 123);
+    q->klang = tvn::alsKlang (juce::AudioBuffer<float> (2, 123));
     q->kennungListe = { 11u, 12u };
     auto ohneKennungen = std::make_shared<tvn::Quelle> (*q);
     ohneKennungen->kennungListe = { 11u };

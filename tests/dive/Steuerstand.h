@@ -52,6 +52,8 @@ public:
     std::atomic<int> erzeugt { 0 };
     std::atomic<int> varianten { 0 };
     std::function<void()> beiNeuem;     // called on the message thread for every calculator built
+    // Called on the calculator's thread, after the latch, with what a variant reads.
+    std::function<void (const kvo::rek::QuellenSicht&, const FertigeEbene&, const juce::AudioBuffer<float>&)> liest;
 
     Tauchgang::Fabrik fabrik()
     {
@@ -60,8 +62,10 @@ public:
             if (beiNeuem)
                 beiNeuem();
             Vorausrechner::Rechenwege w;
-            auto rechne = [this] (const Rechenkontext& k, std::int32_t vorschlag, std::int32_t saat,
-                                  std::int32_t nr) {
+            auto rechne = [this] (const Rechenkontext& k, std::int32_t vorschlag, std::int32_t saat, std::int32_t nr,
+                                  const kvo::rek::QuellenSicht& quellen, const FertigeEbene& eltern,
+                                  const juce::AudioBuffer<float>& original)
+            {
                 while (! frei.load() && ! k.sollHalten())
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 ++varianten;
@@ -70,30 +74,29 @@ public:
                     const std::lock_guard<std::mutex> l (m);
                     s = skript;
                 }
+                if (liest)
+                    liest (quellen, eltern, original);
                 const auto v = s (vorschlag);
                 auto e = ebene (v.art, vorschlag, v.strafe);
                 e.plan.saat = static_cast<std::uint32_t> (saat);
                 e.plan.ebene = nr;
                 return e;
             };
-            w.variante = [this, rechne] (const Rechenkontext& k, const kvo::rek::MotorWerte&,
-                                         const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&,
-                                         std::int32_t saat, std::int32_t nr, std::int32_t vorschlag, std::int32_t,
-                                         double, const juce::AudioBuffer<float>&, std::int32_t,
-                                         std::span<const std::uint32_t>, const FertigeEbene*, std::uint32_t,
-                                         std::int32_t) {
-                return rechne (k, vorschlag, saat, nr);
-            };
-            w.varianteUndRettung = [this, rechne] (const Rechenkontext& k, const kvo::rek::MotorWerte&,
-                                                   const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&,
-                                                   std::int32_t saat, std::int32_t nr, std::int32_t vorschlag,
-                                                   std::int32_t, double, const juce::AudioBuffer<float>&,
-                                                   std::span<const std::uint32_t>, const FertigeEbene*, std::uint32_t,
-                                                   std::int32_t) { return rechne (k, vorschlag, saat, nr); };
-            w.rettung = [] (const Rechenkontext&, const kvo::rek::MotorWerte&,
-                            const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&, std::int32_t,
-                            std::int32_t, std::int32_t, std::int32_t, double, const juce::AudioBuffer<float>&,
-                            FertigeEbene e) { return e; };
+            w.variante = [rechne] (const Rechenkontext& k, const kvo::rek::MotorWerte&,
+                                   const kvo::rek::QuellenSicht& quellen, const FertigeEbene& eltern, std::int32_t saat,
+                                   std::int32_t nr, std::int32_t vorschlag, std::int32_t, double,
+                                   const juce::AudioBuffer<float>& original, std::int32_t,
+                                   std::span<const std::uint32_t>, const FertigeEbene*, std::uint32_t, std::int32_t)
+            { return rechne (k, vorschlag, saat, nr, quellen, eltern, original); };
+            w.varianteUndRettung =
+                [rechne] (const Rechenkontext& k, const kvo::rek::MotorWerte&, const kvo::rek::QuellenSicht& quellen,
+                          const FertigeEbene& eltern, std::int32_t saat, std::int32_t nr, std::int32_t vorschlag,
+                          std::int32_t, double, const juce::AudioBuffer<float>& original,
+                          std::span<const std::uint32_t>, const FertigeEbene*, std::uint32_t, std::int32_t)
+            { return rechne (k, vorschlag, saat, nr, quellen, eltern, original); };
+            w.rettung = [] (const Rechenkontext&, const kvo::rek::MotorWerte&, const kvo::rek::QuellenSicht&,
+                            const FertigeEbene&, std::int32_t, std::int32_t, std::int32_t, std::int32_t, double,
+                            const juce::AudioBuffer<float>&, FertigeEbene e) { return e; };
             return Vorausrechner::erzeuge (std::move (w), 2);
         };
     }
@@ -111,8 +114,8 @@ private:
 inline std::shared_ptr<const tvn::Quelle> testQuelle()
 {
     auto q = std::make_shared<tvn::Quelle>();
-    q->oneShots.push_back (testhilfe::sinus (440.0, 48000.0, 4800));
-    q->klang = testhilfe::sinus (220.0, 48000.0, 4800);
+    q->oneShots.push_back (tvn::alsKlang (testhilfe::sinus (440.0, 48000.0, 4800)));
+    q->klang = tvn::alsKlang (testhilfe::sinus (220.0, 48000.0, 4800));
     q->id = 1;
     return q;
 }

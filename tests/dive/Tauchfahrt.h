@@ -20,7 +20,7 @@ inline void aufQuelle (Stand& s)
 {
     auto& null = s.t->levelListe.front();
     null.quelle = s.t->standardQuelle;
-    null.klang = std::make_shared<const juce::AudioBuffer<float>> (s.t->standardQuelle->klang);
+    null.klang = s.t->standardQuelle->klang;
 }
 
 /** Taps until the dive stands on level number tiefe (each tap waits for its calculator). */

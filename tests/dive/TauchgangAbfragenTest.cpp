@@ -108,8 +108,8 @@ TEST (TauchgangAbfragen, SetzeQuelleAus)
     const auto& q = *l.quelle;
     EXPECT_EQ (q.oneShots.size(), s.t->standardQuelle->oneShots.size() + 1);
     EXPECT_EQ (q.kennungListe, std::vector<std::uint32_t> (q.oneShots.size(), 0u));
-    EXPECT_EQ (q.klang.getNumSamples(), 4798);
-    EXPECT_EQ (q.oneShots.back().getNumSamples(), 4798);
+    EXPECT_EQ (q.klang->getNumSamples(), 4798);
+    EXPECT_EQ (q.oneShots.back(), q.klang);
     EXPECT_TRUE (q.ausKlang);
     EXPECT_EQ (q.rate, 48000.0);
     EXPECT_EQ (q.id, quellen + 1);
@@ -124,7 +124,7 @@ TEST (TauchgangAbfragen, SetzeQuelleAus)
     s.t->bestellung = {};
     s.t->bestelle();
     ASSERT_NE (s.auftrag(), nullptr);
-    EXPECT_EQ (s.auftrag()->eltern.klang.getNumSamples(), 4798);
+    EXPECT_EQ (s.auftrag()->eltern->klang.getNumSamples(), 4798);
 }
 
 TEST (TauchgangAbfragen, MerkeSpurAenderung)

@@ -66,7 +66,7 @@ TEST (TauchgangSicherung, ZuruecksetzenUndWiederherstellen)
     const auto vorher = ids (*s.t);
     // A new one-shot set was loaded since: level 0 shows it after the undo.
     auto neu = std::make_shared<tvn::Quelle> (*s.t->standardQuelle);
-    neu->klang = testhilfe::sinus (550.0, 48000.0, 2400);
+    neu->klang = tvn::alsKlang (testhilfe::sinus (550.0, 48000.0, 2400));
     neu->id = 9;
     s.t->zuruecksetzen (0.5f);
     s.t->standardQuelle = neu;

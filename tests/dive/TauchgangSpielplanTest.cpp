@@ -218,7 +218,7 @@ std::shared_ptr<const tvn::Quelle> dreiOneShots (int id)
 {
     auto q = std::make_shared<tvn::Quelle>();
     for (const double hz : { 200.0, 300.0, 400.0 })
-        q->oneShots.push_back (testhilfe::sinus (hz, 48000.0, 4800));
+        q->oneShots.push_back (tvn::alsKlang (testhilfe::sinus (hz, 48000.0, 4800)));
     q->klang = q->oneShots.front();
     q->id = id;
     return q;
@@ -233,7 +233,7 @@ std::vector<int> verteilung (const Tauchgang& t)
         int k = -1;
         const auto klang = s.level.aktuellerKlang();
         for (std::size_t i = 0; klang != nullptr && i < t.standardQuelle->oneShots.size(); ++i)
-            if (kvo::audioPruefwert (*klang) == kvo::audioPruefwert (t.standardQuelle->oneShots[i]))
+            if (kvo::audioPruefwert (*klang) == kvo::audioPruefwert (*t.standardQuelle->oneShots[i]))
                 k = static_cast<int> (i);
         v.push_back (s.aktiv ? k : -2);
     }

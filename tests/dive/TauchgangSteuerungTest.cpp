@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kern/Stimmen/Pufferpruefung.h"
 #include "dive/Steuerstand.h"
+#include "dive/Tauchfahrt.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 
 using namespace steuerstand;
 
@@ -232,6 +236,63 @@ TEST (TauchgangEnde, ZerstoerenWaehrendAllesRechnetEndetSauberUndSchnell)
     EXPECT_LT (rechenstand::msSeit (t0), 10000.0);
     juce::Logger::setCurrentLogger (nullptr);
     EXPECT_EQ (zaehler.zahl.load(), 0);
+}
+
+// A job shares the one-shots, the source sound and the parent layer with the dive instead of
+// copying them: when the dive lets go of all three while the job runs, the job still reads them
+// whole (under ASan a freed buffer would show here).
+TEST (TauchgangSteuerung, LaufenderAuftragHaeltSeinAudioAmLeben)
+{
+    Stand s;
+    tauchfahrt::tauche (s, 1);
+    ASSERT_TRUE (s.fertig());
+    auto quelle = s.t->standardQuelle;
+    auto eltern = s.aktuell().ebene;
+    ASSERT_NE (eltern, nullptr);
+    using Werte = std::array<std::uint32_t, 3>;
+    const Werte erwartet{kvo::audioPruefwert (*quelle->oneShots.front()), kvo::audioPruefwert (eltern->klang),
+                         kvo::audioPruefwert (*quelle->klang)};
+
+    std::mutex m;
+    std::vector<Werte> gelesen;
+    s.rs.liest = [&] (const kvo::rek::QuellenSicht& q, const FertigeEbene& e, const juce::AudioBuffer<float>& o)
+    {
+        const Werte w{q.empty() ? 0u : kvo::audioPruefwert (q[0]), kvo::audioPruefwert (e.klang),
+                      kvo::audioPruefwert (o)};
+        const std::lock_guard<std::mutex> l (m);
+        gelesen.push_back (w);
+    };
+    s.rs.frei = false;
+    s.t->bestellung = {};
+    s.t->bestelle();
+    ASSERT_NE (s.auftrag(), nullptr);
+
+    const std::weak_ptr<const juce::AudioBuffer<float>> oneShot = quelle->oneShots.front(), klang = quelle->klang;
+    const std::weak_ptr<const FertigeEbene> ebene = eltern;
+    auto anders = std::make_shared<tvn::Quelle>();
+    anders->oneShots.push_back (tvn::alsKlang (testhilfe::sinus (660.0, 48000.0, 4800)));
+    anders->klang = anders->oneShots.front();
+    s.t->standardQuelle = anders;
+    for (auto& l : s.t->levelListe)
+    {
+        l.quelle = nullptr;
+        l.klang = nullptr;
+        l.ebene = nullptr;
+        l.varianten.clear();
+    }
+    s.t->bestellung = {};
+    quelle.reset();
+    eltern.reset();
+    EXPECT_EQ (oneShot.use_count(), 1) << "the job alone keeps the one-shot";
+    EXPECT_EQ (klang.use_count(), 1) << "the job alone keeps the source sound";
+    EXPECT_EQ (ebene.use_count(), 1) << "the job alone keeps the parent layer";
+
+    s.rs.frei = true;
+    ASSERT_TRUE (s.fertig());
+    const std::lock_guard<std::mutex> l (m);
+    ASSERT_FALSE (gelesen.empty());
+    for (const auto& w : gelesen)
+        EXPECT_EQ (w, erwartet);
 }
 } // namespace
 

@@ -38,7 +38,7 @@ TEST (TauchgangZufall, BefehlsfolgenHaltenDieInvarianten)
     };
     Stand s (2.0f, ns.wege());
     s.t->levelListe.front().quelle = s.t->standardQuelle;
-    s.t->levelListe.front().klang = std::make_shared<const juce::AudioBuffer<float>> (s.t->standardQuelle->klang);
+    s.t->levelListe.front().klang = s.t->standardQuelle->klang;
     std::set<std::int32_t> gemeldet;
     s.t->meldeKlang = [&] {
         ++s.meldungen;

@@ -285,7 +285,7 @@ TEST (TauchgangZustand, SetzeKlang)
             auto q = std::make_shared<tvn::Quelle>();
             for (int i = 0; i < f.standardOneShots; ++i)
             {
-                q->oneShots.push_back (testhilfe::sinus (440.0, 48000.0, 100));
+                q->oneShots.push_back (tvn::alsKlang (testhilfe::sinus (440.0, 48000.0, 100)));
                 q->kennungListe.push_back (static_cast<std::uint32_t> (i + 7));
             }
             s.t->standardQuelle = q;
@@ -308,7 +308,7 @@ TEST (TauchgangZustand, SetzeKlang)
             EXPECT_EQ (q.kennungListe, (std::vector<std::uint32_t> { 7, 8 }));
         else
             EXPECT_EQ (q.kennungListe, std::vector<std::uint32_t> { 0 });
-        EXPECT_EQ (q.klang.getNumSamples(), 4798);      // at the dive rate
+        EXPECT_EQ (q.klang->getNumSamples(), 4798); // at the dive rate
         EXPECT_EQ (q.rate, 48000.0);
         EXPECT_TRUE (q.ausKlang);
         EXPECT_EQ (q.id, quellen + 1);

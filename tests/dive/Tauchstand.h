@@ -126,11 +126,12 @@ public:
     {
         tvn::Nachrechner::Rechenwege wege;
         wege.variante = [this] (const Rechenkontext& k, const kvo::rek::MotorWerte& werte,
-                                const std::vector<juce::AudioBuffer<float>>& quellen, const FertigeEbene& eltern,
-                                std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel,
-                                double bpm, const juce::AudioBuffer<float>& original, std::int32_t frisch,
+                                const kvo::rek::QuellenSicht& quellen, const FertigeEbene& eltern, std::int32_t saat,
+                                std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel, double bpm,
+                                const juce::AudioBuffer<float>& original, std::int32_t frisch,
                                 std::span<const std::uint32_t> kennungen, const FertigeEbene* vorgabe,
-                                std::uint32_t meiden, std::int32_t oneShot) {
+                                std::uint32_t meiden, std::int32_t oneShot)
+        {
             Aufruf a { ebene,   vorschlag,        saat,   wurzel,  bpm,  quellen.size(),
                        original.getNumSamples(),  kennungen.size(), meiden, oneShot, frisch,
                        vorgabe != nullptr,        k.aufThread,      k.rate, eltern, werte.deckeOffenAn,
@@ -141,10 +142,9 @@ public:
             }
             return rechnung (k, a);
         };
-        wege.rettung = [this] (const Rechenkontext&, const kvo::rek::MotorWerte&,
-                               const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&, std::int32_t,
-                               std::int32_t, std::int32_t, std::int32_t, double, const juce::AudioBuffer<float>&,
-                               FertigeEbene e) { return rettung (std::move (e)); };
+        wege.rettung = [this] (const Rechenkontext&, const kvo::rek::MotorWerte&, const kvo::rek::QuellenSicht&,
+                               const FertigeEbene&, std::int32_t, std::int32_t, std::int32_t, std::int32_t, double,
+                               const juce::AudioBuffer<float>&, FertigeEbene e) { return rettung (std::move (e)); };
         wege.uhr = [this] { return uhr(); };
         wege.ruheMs = ruheMs;
         return wege;

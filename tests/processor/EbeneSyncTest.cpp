@@ -157,7 +157,7 @@ TEST (DiveQuelle, AusDenGefuelltenPlaetzen)
     a.p->quelleBauen();
     ASSERT_NE (a.p->tauchgang.standardQuelle, nullptr);
     EXPECT_TRUE (a.p->tauchgang.standardQuelle->oneShots.empty());
-    EXPECT_EQ (a.p->tauchgang.standardQuelle->klang.getNumSamples(), 0);
+    EXPECT_EQ (a.p->tauchgang.standardQuelle->klang->getNumSamples(), 0);
     EXPECT_EQ (a.p->slotDateienText(), "-|-|-|-|-|");
 
     const auto f1 = a.datei ("eins.wav", 0.5f, 220.0);
@@ -169,12 +169,13 @@ TEST (DiveQuelle, AusDenGefuelltenPlaetzen)
     ASSERT_EQ (q.oneShots.size(), 2u);
     EXPECT_EQ (q.kennungListe, (std::vector<std::uint32_t> { dateiKennung (f1), dateiKennung (f2) }));
     EXPECT_NE (q.kennungen(), nullptr);
-    EXPECT_EQ (q.klang.getNumSamples(), a.p->oneShots.platz (0).bereit.getNumSamples());
+    EXPECT_EQ (q.klang, q.oneShots.front());
+    EXPECT_EQ (q.klang->getNumSamples(), a.p->oneShots.platz (0).bereit.getNumSamples());
     EXPECT_FALSE (q.ausKlang);
     EXPECT_EQ (q.rate, 48000.0);
     const auto& null = a.p->tauchgang.levelListe.front();
     EXPECT_EQ (null.quelle, a.p->tauchgang.standardQuelle);
-    EXPECT_EQ (null.klang->getNumSamples(), q.klang.getNumSamples());
+    EXPECT_EQ (null.klang, q.klang);
 }
 
 // Only a change of file, order or emptiness restarts the dive's tracks.

@@ -224,8 +224,8 @@ TEST (Prozessor, EvolveWortDrueckenUndLoslassen)
     TesselAudioProcessor p;
     auto& t = p.tauchgang;
     auto q = std::make_shared<tvn::Quelle>();
-    q->oneShots.push_back (testhilfe::sinus (440.0, 48000.0, 2400));
-    q->klang = testhilfe::sinus (220.0, 48000.0, 2400);
+    q->oneShots.push_back (tvn::alsKlang (testhilfe::sinus (440.0, 48000.0, 2400)));
+    q->klang = tvn::alsKlang (testhilfe::sinus (220.0, 48000.0, 2400));
     q->id = 1;
     t.standardQuelle = q;
     t.neueRate.store (48000.0);

@@ -233,7 +233,7 @@ TEST (EbenenPlaetze, ErsterLevelEinesLeerenTauchgangs)
     auto& p = f.p();
     auto& t = p.tauchgang;
     auto q = std::make_shared<tvn::Quelle>();
-    q->oneShots.push_back (testhilfe::sinus (220.0, 48000.0, 4800, 0.5f, 1));
+    q->oneShots.push_back (tvn::alsKlang (testhilfe::sinus (220.0, 48000.0, 4800, 0.5f, 1)));
     q->klang = q->oneShots.front();
     t.standardQuelle = q;
     t.rateGesetzt = true;

@@ -28,8 +28,8 @@ using HoerFluss = HoerSitzung;
 TEST_F (HoerFluss, EvolveDruckUeberspringtDasAngebotLoslassenNie)
 {
     auto q = std::make_shared<tvn::Quelle>();
-    q->oneShots.push_back (testhilfe::sinus (440.0, 48000.0, 2400));
-    q->klang = testhilfe::sinus (220.0, 48000.0, 2400);
+    q->oneShots.push_back (tvn::alsKlang (testhilfe::sinus (440.0, 48000.0, 2400)));
+    q->klang = tvn::alsKlang (testhilfe::sinus (220.0, 48000.0, 2400));
     t().standardQuelle = q;
     t().neueRate.store (48000.0);
     t().pruefeRate();

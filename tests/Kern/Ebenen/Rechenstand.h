@@ -60,30 +60,30 @@ public:
     std::unique_ptr<Vorausrechner> rechner (int hardwareFaeden = 0)
     {
         Vorausrechner::Rechenwege wege;
-        wege.variante = [this] (const Rechenkontext& k, const kvo::rek::MotorWerte&,
-                                const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&, std::int32_t saat,
-                                std::int32_t ebene, std::int32_t vorschlag, std::int32_t, double,
-                                const juce::AudioBuffer<float>&, std::int32_t frisch,
+        wege.variante = [this] (const Rechenkontext& k, const kvo::rek::MotorWerte&, const kvo::rek::QuellenSicht&,
+                                const FertigeEbene&, std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag,
+                                std::int32_t, double, const juce::AudioBuffer<float>&, std::int32_t frisch,
                                 std::span<const std::uint32_t> kennungen, const FertigeEbene* vorgabe,
-                                std::uint32_t meiden, std::int32_t oneShot) {
+                                std::uint32_t meiden, std::int32_t oneShot)
+        {
             notiere ({ 'v', vorschlag, saat, ebene, frisch, kennungen.size(), vorgabe != nullptr, meiden, oneShot,
                        k.aufThread, std::this_thread::get_id(), {} });
             return rechnung (k, vorschlag);
         };
         wege.varianteUndRettung = [this] (const Rechenkontext& k, const kvo::rek::MotorWerte&,
-                                          const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&,
-                                          std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t,
-                                          double, const juce::AudioBuffer<float>&,
-                                          std::span<const std::uint32_t> kennungen, const FertigeEbene* vorgabe,
-                                          std::uint32_t meiden, std::int32_t oneShot) {
+                                          const kvo::rek::QuellenSicht&, const FertigeEbene&, std::int32_t saat,
+                                          std::int32_t ebene, std::int32_t vorschlag, std::int32_t, double,
+                                          const juce::AudioBuffer<float>&, std::span<const std::uint32_t> kennungen,
+                                          const FertigeEbene* vorgabe, std::uint32_t meiden, std::int32_t oneShot)
+        {
             notiere ({ 'u', vorschlag, saat, ebene, 0, kennungen.size(), vorgabe != nullptr, meiden, oneShot,
                        k.aufThread, std::this_thread::get_id(), {} });
             return rechnung (k, vorschlag);
         };
-        wege.rettung = [this] (const Rechenkontext& k, const kvo::rek::MotorWerte&,
-                               const std::vector<juce::AudioBuffer<float>>&, const FertigeEbene&, std::int32_t saat,
-                               std::int32_t ebene, std::int32_t vorschlag, std::int32_t, double,
-                               const juce::AudioBuffer<float>&, FertigeEbene ebene0) {
+        wege.rettung = [this] (const Rechenkontext& k, const kvo::rek::MotorWerte&, const kvo::rek::QuellenSicht&,
+                               const FertigeEbene&, std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag,
+                               std::int32_t, double, const juce::AudioBuffer<float>&, FertigeEbene ebene0)
+        {
             notiere ({ 'r', vorschlag, saat, ebene, 0, 0, false, 0, -1, k.aufThread, std::this_thread::get_id(),
                        ebene0 });
             return rettung (k, vorschlag, std::move (ebene0));

@@ -43,11 +43,11 @@ struct Drehbuch
 
     Vorausrechner::VarianteRechnung rechnung()
     {
-        return [this] (const Rechenkontext& k, const MotorWerte&, const std::vector<juce::AudioBuffer<float>>&,
-                       const FertigeEbene&, std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag,
-                       std::int32_t, double, const juce::AudioBuffer<float>&, std::int32_t frisch,
-                       std::span<const std::uint32_t> kennungen, const FertigeEbene* vorgabe, std::uint32_t meiden,
-                       std::int32_t oneShot) {
+        return [this] (const Rechenkontext& k, const MotorWerte&, const kvo::rek::QuellenSicht&, const FertigeEbene&,
+                       std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t, double,
+                       const juce::AudioBuffer<float>&, std::int32_t frisch, std::span<const std::uint32_t> kennungen,
+                       const FertigeEbene* vorgabe, std::uint32_t meiden, std::int32_t oneShot)
+        {
             aufrufe.push_back ({ saat, frisch, kennungen.size(), vorgabe != nullptr, meiden, oneShot, ebene, vorschlag });
             if (waehrend)
                 waehrend (k);

@@ -470,8 +470,9 @@ TEST (VorausrechnerZustand, StandardwegeReichenDenAuftragAnDenPlaner)
     j->saat = -5;
     j->ebene = 2;
     j->saatVersatz = 1;
-    j->quellen.push_back (juce::AudioBuffer<float> (2, 4800));
-    j->quellen.back().clear();
+    juce::AudioBuffer<float> still (2, 4800);
+    still.clear();
+    j->quellen.push_back (std::make_shared<const juce::AudioBuffer<float>> (std::move (still)));
     j->kennungen = { 77u };
     ASSERT_TRUE (r->uebernimm (j));
     const auto e = r->nimmErgebnis();
