@@ -67,6 +67,11 @@ long long OneShotPlaetze::cacheGroesse (const OneShot& o)
     return groesse (o.roh) + groesse (o.bereit) + groesse (o.entrauscht);
 }
 
+bool OneShotPlaetze::imCache (const juce::String& schluessel) const
+{
+    return std::any_of (cache.begin(), cache.end(), [&] (const auto& eintrag) { return eintrag.first == schluessel; });
+}
+
 void OneShotPlaetze::cacheAblegen (const juce::String& schluessel, const OneShot& oneShot)
 {
     if (schluessel.isEmpty() || oneShot.roh.getNumSamples() == 0)

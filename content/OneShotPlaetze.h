@@ -44,6 +44,7 @@ public:
     void vorbereiten (OneShot& oneShot) const;
 
     static juce::String cacheSchluessel (const juce::File& datei, double rate, bool rauschMinderung);
+    bool imCache (const juce::String& schluessel) const;
     void cacheAblegen (const juce::String& schluessel, const OneShot& oneShot);
     static long long cacheGroesse (const OneShot& oneShot);
 

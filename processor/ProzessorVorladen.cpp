@@ -57,8 +57,7 @@ public:
                 return jobHasFinished;
             const juce::File datei (pfad);
             const auto schluessel = kvo::OneShotPlaetze::cacheSchluessel (datei, satz.zielRate, entrauschen);
-            const bool warDa = std::any_of (satz.cache.begin(), satz.cache.end(),
-                                            [&] (const auto& e) { return e.first == schluessel; });
+            const bool warDa = satz.imCache (schluessel);
             juce::String fehler;
             if (! satz.laden (platz, datei, formate, fehler, false))
             {
@@ -167,13 +166,12 @@ void TesselAudioProcessor::vorladen (const juce::File& presetDatei)
     for (const auto& verweis : kvo::preset::leseSamples (*wurzel))
     {
         const auto fund = kvo::preset::verweisSuchen (verweis, bib);
-        if (! fund.gefunden || verweis.slot < 1 || verweis.slot > kvo::OneShotPlaetze::anzahlPlaetze)
+        if (! fund.gefunden)
             continue;
         liste.emplace_back (verweis.slot - 1, fund.datei.getFullPathName());
         const auto s = kvo::OneShotPlaetze::cacheSchluessel (fund.datei, rate, entrauschen);
         schluessel.addIfNotAlreadyThere (s);
-        fehlt = fehlt
-                || std::none_of (oneShots.cache.begin(), oneShots.cache.end(), [&] (const auto& e) { return e.first == s; });
+        fehlt = fehlt || ! oneShots.imCache (s);
     }
     // Nothing to wait for: no generation is used.
     if (! fehlt)
@@ -206,13 +204,9 @@ void TesselAudioProcessor::vorgeladeneUebernehmen (TesselAudioProcessor* p, cons
 {
     if (p == nullptr || ! lebendig (token))
         return;
-    auto& cache = p->oneShots.cache;
     for (auto& [schluessel, oneShot] : ergebnisse)
-    {
-        const bool da = std::any_of (cache.begin(), cache.end(), [&] (const auto& e) { return e.first == schluessel; });
-        if (! da)
+        if (! p->oneShots.imCache (schluessel))
             p->oneShots.cacheAblegen (schluessel, oneShot);
-    }
     p->vorladeFertig = std::max (p->vorladeFertig, generation);
 }
 

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <thread>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -304,23 +303,20 @@ void TesselAudioProcessor::sampleDatenBauen (const std::vector<SampleAuftrag>& a
         const auto& a = auftraege[i];
         if (a.quelle == nullptr || a.quelle->getNumSamples() < 1 || a.quelle->getNumChannels() < 1)
             continue;
-        const int platz = std::clamp (a.slot, 0, kvo::SampleStimmen::slotZahl - 1);
         schluessel[i] = { kvo::inhaltsSchluessel (*a.quelle), a.rate, a.verstaerkung, a.name, a.pfad };
         daten[i] = vorrat.finde (schluessel[i]).value_or (nullptr);
         // A slot asked again for the record it holds builds it anew, as a forced rebuild expects;
         // a record another slot or an earlier load left is taken as it is.
-        if (daten[i] == nullptr || daten[i] == stimmen.klangIn (platz))
+        if (daten[i] == nullptr || daten[i] == stimmen.klangIn (std::clamp (a.slot, 0, kvo::SampleStimmen::slotZahl - 1)))
             bauen.push_back (i);
     }
 
     // Each record is a pure function of its inputs: built side by side, it is the same record.
-    const int zahl = static_cast<int> (bauen.size());
-    kvo::rek::arbeiteVerteilt (kvo::rek::Rechenkontext {}, std::min (zahl, (int) std::max (1u, std::thread::hardware_concurrency())),
-                               zahl, [&] (int j) {
-                                   const auto i = bauen[static_cast<std::size_t> (j)];
-                                   const auto& a = auftraege[i];
-                                   daten[i] = kvo::macheSampleDaten (*a.quelle, a.rate, a.name, a.pfad, a.verstaerkung);
-                               });
+    const kvo::rek::Rechenkontext kontext;
+    kvo::rek::arbeiteVerteilt (kontext, kontext.faedenZahl(), static_cast<int> (bauen.size()), [&] (int j) {
+        const auto& a = auftraege[bauen[static_cast<std::size_t> (j)]];
+        daten[bauen[static_cast<std::size_t> (j)]] = kvo::macheSampleDaten (*a.quelle, a.rate, a.name, a.pfad, a.verstaerkung);
+    });
     for (const auto i : bauen)
         vorrat.merke (schluessel[i], daten[i], sampleDatenGewicht, sampleDatenGrenze);
 

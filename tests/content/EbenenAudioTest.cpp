@@ -162,16 +162,22 @@ TEST (EbenenAudio, VorgeleseneEbeneNurFuerDieUnveraenderteDatei)
         ASSERT_TRUE (ebeneVorlesen (datei, vorab, rate));
         EXPECT_EQ (kvo::audioPruefwert (vorab), kvo::audioPruefwert (alt));
         if (f.neuGeschrieben)
+        {
             ASSERT_TRUE (schreibeWav (datei, neu, 48000.0, meldung)) << meldung;
+        }
         if (f.geloescht)
+        {
             ASSERT_TRUE (datei.deleteFile());
+        }
 
         juce::AudioBuffer<float> gelesen;
         const auto erwartet = kvo::audioPruefwert (f.alterPruefwert ? alt : neu);
         const bool ok = ebeneLesen (datei, erwartet, gelesen, rate, meldung);
         EXPECT_EQ (ok, ! f.geloescht);
         if (ok)
+        {
             EXPECT_EQ (kvo::audioPruefwert (gelesen), kvo::audioPruefwert (f.neuGeschrieben ? neu : alt));
+        }
     }
 }
 

@@ -33,11 +33,7 @@ juce::File presetMit (const juce::File& ziel, const juce::Array<juce::File>& one
 
 bool imCache (const kvo::OneShotPlaetze& plaetze, const juce::File& datei, double rate, bool entrauschen)
 {
-    const auto schluessel = kvo::OneShotPlaetze::cacheSchluessel (datei, rate, entrauschen);
-    for (const auto& e : plaetze.cache)
-        if (e.first == schluessel)
-            return true;
-    return false;
+    return plaetze.imCache (kvo::OneShotPlaetze::cacheSchluessel (datei, rate, entrauschen));
 }
 
 // Runs the message loop until the preload has been taken over, at most `ms`.
