@@ -232,9 +232,13 @@ TEST (TauchgangVorrat, ErsetzenNimmtDenFertigenFrischenEintragUndDasErgebnisKomm
     const auto id = st.t().spuren[1].erwartetId;
     // Up to 10 s: the re-render thread shares a loaded machine.
     // The clock stands still: after 1.2 s the stock would re-synchronise and order fresh levels.
+    // The step that takes the result orders the track's next stock level at once; its renders
+    // may come in before the check, so only the renders made before that step are looked at.
+    std::vector<tauchstand::Aufruf> vorher;
     for (int i = 0; i < 5000 && st.t().spuren[1].wartet; ++i)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        vorher = st.ns.aufrufe();
         st.s->schritt();
     }
     const auto& sp = st.t().spuren[1];
@@ -243,7 +247,7 @@ TEST (TauchgangVorrat, ErsetzenNimmtDenFertigenFrischenEintragUndDasErgebnisKomm
     EXPECT_EQ (sp.level.nr, 3);
     EXPECT_EQ (sp.schritte, 0);
     EXPECT_EQ (sp.level.quelle, st.t().levelListe.front().quelle);
-    for (const auto& a : st.ns.aufrufe())
+    for (const auto& a : vorher)
         EXPECT_EQ (a.oneShot, 2);
 }
 
