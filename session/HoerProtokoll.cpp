@@ -125,10 +125,13 @@ void HoerProtokoll::zeileAnhaengen (const juce::var& eintrag, const Fueller& fue
         return; // a filler that fails loses its line, like a failed write
     }
 
+    // One write per line: an offer's line is longer than the stream's buffer, and written in
+    // parts a reader could find half a line.
+    zeile << "\n";
     juce::FileOutputStream aus (datei, 16384);
     if (! aus.openedOk())
         return;
-    aus << zeile << "\n";
+    aus.write (zeile.toRawUTF8(), zeile.getNumBytesAsUTF8());
     aus.flush(); // the buffer, then fsync
 }
 

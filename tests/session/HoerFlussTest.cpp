@@ -349,9 +349,9 @@ TEST_F (HoerFluss, RezepteNurBeiVielfalt)
         durchlauf ("{\"kriterium\": \"" + kriterium + "\"}");
         angebot();
         angebot();
-        const auto text = p->hoerProtokoll.datei().loadFileAsString();
         const auto a = eintraege ("angebot");
         ASSERT_EQ (a.size(), 2u);
+        const auto text = p->hoerProtokoll.datei().loadFileAsString(); // both lines are written now
         EXPECT_FALSE (text.contains ("__roh"));
         EXPECT_FALSE (text.contains ("@@roh:"));
         if (kriterium == "klang")

@@ -93,7 +93,9 @@ protected:
             z.clear();
             if (soll == 0)
                 break;
-            z.addLines (p->hoerProtokoll.datei().loadFileAsString());
+            // Only whole lines: the writer may be in the middle of one.
+            const auto text = p->hoerProtokoll.datei().loadFileAsString();
+            z.addLines (text.substring (0, text.lastIndexOfChar ('\n') + 1));
             z.removeEmptyStrings();
             if (z.size() >= soll)
                 break;
