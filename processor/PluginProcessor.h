@@ -324,6 +324,8 @@ public:
     void vorhoerPufferVerwerfen();
     /** Applies restores that other threads handed over, in order; message thread. */
     void wartendeZustaendeAnwenden();
+    /** Tells the host and every listener each parameter's current value. */
+    void parameterWerteMelden();
 
     // ---- Sound hand-over (ProzessorKlaenge.cpp), message thread -----------------------------
     /** Loads the file into one-shot slot 0..4 and has the voices follow; false with the loader's

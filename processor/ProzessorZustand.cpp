@@ -84,7 +84,12 @@ void TesselAudioProcessor::setStateInformation (const void* daten, int groesse)
             const std::lock_guard<std::mutex> wache (zustandsSperre);
             wartendeZustaende.emplace_back (daten, static_cast<std::size_t> (groesse));
         }
-        amNachrichtenThread ([] (TesselAudioProcessor& p) { p.wartendeZustaendeAnwenden(); });
+        amNachrichtenThread ([] (TesselAudioProcessor& p) {
+            p.wartendeZustaendeAnwenden();
+            // The host read the values back while the state was on its way here and may have
+            // kept some from before: once it is applied, tell it every value again.
+            p.amNachrichtenThread ([] (TesselAudioProcessor& q) { q.parameterWerteMelden(); });
+        });
         return;
     }
     wartendeZustaendeAnwenden();
@@ -107,6 +112,12 @@ void TesselAudioProcessor::wartendeZustaendeAnwenden()
         const std::lock_guard<std::mutex> wache (zustandsSperre);
         wartendeZustaende.pop_front();
     }
+}
+
+void TesselAudioProcessor::parameterWerteMelden()
+{
+    for (auto* p : getParameters())
+        p->sendValueChangedMessageToListeners (p->getValue());
 }
 
 void TesselAudioProcessor::zustandAnwenden (const juce::ValueTree& baum)
