@@ -4,7 +4,6 @@
 #include "processor/PluginProcessor.h"
 
 #include "content/EbenenAudio.h"
-#include "content/InhaltsSchluessel.h"
 #include "content/OneShotBibliothek.h"
 #include "content/PresetDatei.h"
 #include "content/VerweisSuche.h"
@@ -119,7 +118,7 @@ public:
         double rate = 0.0;
         if (! lebendig (token) || shouldExit() || ! kvo::preset::ebeneVorlesen (datei, audio, rate))
             return jobHasFinished;
-        kvo::gemerkterAudioPruefwert (audio);
+        // ebeneVorlesen remembered the check value with the audio it kept.
         if (lebendig (token) && ! shouldExit())
             TesselAudioProcessor::klangZustand (audio, rate);
         if (lebendig (token) && ! shouldExit())

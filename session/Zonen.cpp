@@ -325,9 +325,8 @@ void TesselAudioProcessor::sampleDatenBauen (const std::vector<SampleAuftrag>& a
         const auto& a = auftraege[i];
         if (daten[i] == nullptr)
         {
-            static const juce::AudioBuffer<float> leer;
-            kvo::baueSampleDaten (stimmen, a.slot, a.quelle != nullptr ? *a.quelle : leer, a.rate, a.name, a.pfad,
-                                  a.verstaerkung);
+            kvo::baueSampleDaten (stimmen, a.slot, a.quelle != nullptr ? *a.quelle : kvo::rek::leererPuffer(), a.rate,
+                                  a.name, a.pfad, a.verstaerkung);
             continue;
         }
         // The records are immutable: one may stand in several slots and come back after a while.
