@@ -1,0 +1,218 @@
+// Idle CPU of one instance: process CPU time over all its threads per wall second, with a paced
+// audio thread (512 frames at 48 kHz, no notes) and the message loop running, measured over 30 s
+// that start 10 s after the instance's last change. Cases: empty slots; a one-shot with level 1
+// done; a fresh instance given that one's host state or its preset. The audio thread's own share
+// is reported beside the total.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BenchHilfe.h"
+#include "Einschlag.h"
+#include "content/OneShotTesthilfe.h"
+#include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
+#include "support/ErsatzWurzel.h"
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace juce
+{
+// The framework's blocking dispatch step (juce_events), not in its headers.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+
+double prozessSekunden()
+{
+    rusage r {};
+    getrusage (RUSAGE_SELF, &r);
+    auto s = [] (const timeval& t) { return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_usec) * 1e-6; };
+    return s (r.ru_utime) + s (r.ru_stime);
+}
+
+double wandSekunden()
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Blocks at the pace a sound card asks for them, as a host's audio thread would.
+class Takt
+{
+public:
+    explicit Takt (TesselAudioProcessor& p) : proz (p), puffer (2, block)
+    {
+        faden = std::thread ([this] {
+            const auto dauer = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+                std::chrono::duration<double> (block / rate));
+            auto naechster = std::chrono::steady_clock::now();
+            std::unique_lock<std::mutex> lk (sperre);
+            while (! aufhoeren)
+            {
+                lk.unlock();
+                juce::MidiBuffer midi;
+                puffer.clear();
+                proz.processBlock (puffer, midi);
+                audioSekunden.store (benchhilfe::threadSekunden());
+                lk.lock();
+                naechster += dauer;
+                wecker.wait_until (lk, naechster, [this] { return aufhoeren; });
+            }
+        });
+    }
+
+    ~Takt()
+    {
+        {
+            const std::lock_guard<std::mutex> lk (sperre);
+            aufhoeren = true;
+        }
+        wecker.notify_all();
+        faden.join();
+    }
+
+    std::atomic<double> audioSekunden { 0.0 };
+
+private:
+    TesselAudioProcessor& proz;
+    juce::AudioBuffer<float> puffer;
+    std::mutex sperre;
+    std::condition_variable wecker;
+    bool aufhoeren = false;
+    std::thread faden;
+};
+
+void laufe (double sekunden)
+{
+    // The framework's own timed loop polls every millisecond; a host's loop sleeps until the next
+    // message, as this one does.
+    const double ende = wandSekunden() + sekunden;
+    while (wandSekunden() < ende)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+bool laufeBis (const std::function<bool()>& bedingung, double grenzeSekunden)
+{
+    const double ende = wandSekunden() + grenzeSekunden;
+    while (! bedingung() && wandSekunden() < ende)
+        laufe (0.02);
+    return bedingung();
+}
+
+// The instance's threads and the message loop over 30 s, 10 s after its last change; the figures
+// as shares of one core.
+void messe (benchmark::State& state, TesselAudioProcessor& p, Takt& takt)
+{
+    laufe (10.0);
+    const double c0 = prozessSekunden(), a0 = takt.audioSekunden.load(), w0 = wandSekunden();
+    laufe (30.0);
+    const double c1 = prozessSekunden(), a1 = takt.audioSekunden.load(), w1 = wandSekunden();
+    state.counters["kern_anteil"] = (c1 - c0) / (w1 - w0);
+    state.counters["audio_anteil"] = (a1 - a0) / (w1 - w0);
+    state.counters["level"] = p.tauchgang.levelListe[static_cast<std::size_t> (p.tauchgang.aktuellerIndex)].nr;
+}
+
+struct Instanz
+{
+    std::unique_ptr<TesselAudioProcessor> p = std::make_unique<TesselAudioProcessor>();
+
+    Instanz()
+    {
+        p->setPlayConfigDetails (0, 2, rate, block);
+        p->prepareToPlay (rate, block);
+    }
+
+    ~Instanz() { p->releaseResources(); }
+};
+
+// Loads a one-shot into slot 0 and presses EVOLVE until level 1 is current; false after 120 s.
+bool levelEins (TesselAudioProcessor& p, const testhilfe::TempOrdner& ordner)
+{
+    const auto f = ordner.datei ("leerlauf.wav");
+    juce::String fehler;
+    if (! testhilfe::schreibeAudio (f, benchsignale::einschlag (220.0, 7), rate) || ! p.platzLaden (f, fehler, 0))
+        return false;
+    const auto nr = [&p] { return p.tauchgang.levelListe[static_cast<std::size_t> (p.tauchgang.aktuellerIndex)].nr; };
+    if (! laufeBis ([&p] { return p.tauchgang.bereit(); }, 60.0))
+        return false;
+    p.tauchgang.druecke (true);
+    return laufeBis ([&] { return nr() >= 1; }, 120.0);
+}
+} // namespace
+
+static void BM_LeerlaufLeer (benchmark::State& state)
+{
+    const ErsatzWurzel wurzel ("_bench_leerlauf");
+    for (auto _ : state)
+    {
+        Instanz i;
+        Takt takt (*i.p);
+        messe (state, *i.p, takt);
+    }
+}
+BENCHMARK (BM_LeerlaufLeer)->Iterations (1)->Unit (benchmark::kSecond);
+
+static void BM_LeerlaufLevelEins (benchmark::State& state)
+{
+    const ErsatzWurzel wurzel ("_bench_leerlauf");
+    testhilfe::TempOrdner ordner;
+    for (auto _ : state)
+    {
+        Instanz i;
+        Takt takt (*i.p);
+        if (! levelEins (*i.p, ordner))
+        {
+            state.SkipWithError ("level 1 did not arrive within 120 s");
+            return;
+        }
+        messe (state, *i.p, takt);
+    }
+}
+BENCHMARK (BM_LeerlaufLevelEins)->Iterations (1)->Unit (benchmark::kSecond);
+
+// A level-1 instance handed over to a fresh one, through the host state or a preset file.
+static void BM_LeerlaufUebernommen (benchmark::State& state)
+{
+    const bool preset = state.range (0) != 0;
+    const ErsatzWurzel wurzel ("_bench_leerlauf");
+    testhilfe::TempOrdner ordner;
+    for (auto _ : state)
+    {
+        juce::MemoryBlock zustand;
+        juce::File datei;
+        {
+            Instanz quelle;
+            Takt takt (*quelle.p);
+            if (! levelEins (*quelle.p, ordner))
+            {
+                state.SkipWithError ("level 1 did not arrive within 120 s");
+                return;
+            }
+            quelle.p->getStateInformation (zustand);
+            datei = quelle.p->presetOrdner().nutzer.getChildFile ("LEERLAUF.vorna");
+            kvo::preset::Meta meta;
+            meta.name = "LEERLAUF";
+            if (preset && ! quelle.p->presetSpeichern (datei, meta, false).ok)
+            {
+                state.SkipWithError ("preset not saved");
+                return;
+            }
+        }
+        Instanz i;
+        Takt takt (*i.p);
+        if (preset)
+            i.p->presetLaden (datei);
+        else
+            i.p->setStateInformation (zustand.getData(), static_cast<int> (zustand.getSize()));
+        messe (state, *i.p, takt);
+    }
+}
+BENCHMARK (BM_LeerlaufUebernommen)->ArgName ("preset")->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kSecond);
