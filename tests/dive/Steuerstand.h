@@ -49,6 +49,7 @@ public:
     /** Variant number (vorschlagBasis + index) to what it gives. */
     std::function<Variante (int index)> skript = [] (int i) { return Variante { Art::gesund, static_cast<float> (i) }; };
     std::atomic<bool> frei { true };    // false: variants wait until released or told to stop
+    std::atomic<bool> taub { false };   // true: waiting variants do not hear a stop request meanwhile
     std::atomic<int> erzeugt { 0 };
     std::atomic<int> varianten { 0 };
     std::function<void()> beiNeuem;     // called on the message thread for every calculator built
@@ -66,7 +67,7 @@ public:
                                   const kvo::rek::QuellenSicht& quellen, const FertigeEbene& eltern,
                                   const juce::AudioBuffer<float>& original)
             {
-                while (! frei.load() && ! k.sollHalten())
+                while (! frei.load() && (taub.load() || ! k.sollHalten()))
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 ++varianten;
                 std::function<Variante (int)> s;
