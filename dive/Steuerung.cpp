@@ -377,6 +377,7 @@ void Tauchgang::bestelle()
     }
 
     rechnerLaeuft = true;
+    ++rechnerAuftraege;
     bestellung = std::move (b);
     bestellZeit = jetzt();
     fertigZeit = 0.0;

@@ -430,6 +430,8 @@ public:
     double bestellZeit = 0.0;
     double fertigZeit = 0.0;
     TippMessung tippMessung;
+    /** Jobs handed to a calculator so far. */
+    std::int32_t rechnerAuftraege = 0;
 
     /** Called by loslassen after an active hold; a fresh non-held order. */
     void bestelleNeu();
