@@ -125,10 +125,12 @@ TEST (TauchgangSteuerung, VerwerfenBeiVollemFriedhofWirdAufgeschoben)
     // Buried calculators are told to stop; these keep computing all the same.
     s.rs.taub = true;
     s.schritt();
+    ASSERT_TRUE (s.amRiegel (1));
     // One burial pending.
     s.umwelt.werte.saat = 1;
     s.schritt();
     ASSERT_EQ (s.t->offeneBegraebnisse(), 1);
+    ASSERT_TRUE (s.amRiegel (2));
     // The first busy discard still buries.
     s.umwelt.werte.saat = 2;
     s.schritt();
@@ -162,6 +164,7 @@ TEST (TauchgangSteuerung, VerworfenerRechnerHoertSofortAuf)
     Stand s;
     s.rs.frei = false;
     s.schritt();
+    ASSERT_TRUE (s.amRiegel (1));
     const auto erzeugt = s.rs.erzeugt.load();
     s.umwelt.werte.saat = 1;
     s.schritt();
@@ -232,8 +235,10 @@ TEST (TauchgangEnde, ZerstoerenWaehrendAllesRechnetEndetSauberUndSchnell)
     s->rs.frei = false;
     s->rs.taub = true;
     s->schritt();
+    ASSERT_TRUE (s->amRiegel (1));
     s->umwelt.werte.saat = 1;
     s->schritt();
+    ASSERT_TRUE (s->amRiegel (2));
     s->umwelt.werte.saat = 2;
     s->schritt();
     ASSERT_EQ (s->t->offeneBegraebnisse(), 2);
