@@ -430,6 +430,7 @@ void Tauchgang::arbeite()
     {
         haltenAktiv = true;
         letzterSchritt = 0.0;
+        ++rundeBestellt;
         if (! bestellung.gehalten && ! rechner->istFertig())
         {
             verwirfLaufende();
@@ -455,6 +456,9 @@ void Tauchgang::arbeite()
 
     if (tippLaeuft && offeneDruecke == 0)
         protokolliereTipp (true);
+
+    if (offeneDruecke == 0 && ! haltenAktiv && ! tasteGedrueckt)
+        rundeBestellt = 0;
 
     setzeTimer();
 }
@@ -508,7 +512,11 @@ void Tauchgang::sammle()
 
         letzterSchritt = t;
         if (haltenAktiv && ok)
+        {
             ++halteSchritte;
+            // The result step has ordered the hold's next level.
+            ++rundeBestellt;
+        }
 
         if (tiefenLauf && aktuell().nr >= tiefenZiel)
         {

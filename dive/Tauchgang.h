@@ -412,6 +412,19 @@ public:
     double fertigZeit = 0.0;
     TippMessung tippMessung;
 
+    /** What the running EVOLVE round has ordered and what of it is still outstanding, in work
+        units: a level per press or hold step, a track command by its weight (see arbeit()). */
+    struct Arbeit
+    {
+        std::int32_t von = 0;
+        std::int32_t offen = 0;
+    };
+    /** Levels the running round ordered outside a tracks pass (presses and hold steps); back to 0
+        once nothing is outstanding and the key is up. */
+    std::int32_t rundeBestellt = 0;
+    /** {0, 0} without a running round; offen never exceeds von. */
+    Arbeit arbeit() const;
+
     /** Called by loslassen after an active hold; a fresh non-held order. */
     void bestelleNeu();
 
@@ -643,6 +656,8 @@ public:
         int zahl = 0;                       // pass number (evolve) or counter (replace)
         int oneShot = -1;
     };
+    /** A command's work units: a replace computes a fresh level from scratch. */
+    static int spurGewicht (const SpurBefehl& b) noexcept { return b.ersetzen ? 3 : 1; }
 
     void setzeSpurenModus (bool an);
     /** Puts a level into a track (during a pass: as its pending next level). */
@@ -665,7 +680,7 @@ public:
     static constexpr std::size_t maxSpurStaende = 8;
     std::vector<SpurBefehl> spurBefehle;
     bool durchgangLaeuft = false;
-    double durchgangLast = 0.0;
+    std::int32_t durchgangLast = 0;     // work units of the pass: 1 per evolve, 3 per replace command
     bool abgleichFaellig = false;
 
     // Track computations and the stock.
