@@ -355,6 +355,8 @@ void Tauchgang::bestelle()
     const auto werte = motorWerteFuer (b.motorWerte, b.modus, b.strange, true);
     if (werte != nullptr)
         job->werte = *werte;
+    if (const int n = gewuenschteVarianten(); n > 0)
+        job->werte.vorschlaege = static_cast<float> (n);
     job->quellen = b.quelle->oneShots;
     job->original = b.quelle->klang;
     job->eltern = e;

@@ -209,6 +209,9 @@ public:
         int vorigeZaehler = 0;
         /** The sounds a ceiling comparison offers side by side; empty in an ordinary round. */
         std::vector<Ebene> deckeKlaenge;
+        /** Per computed-variant index: it skipped the rescue (only the winner was rescued), so a
+            replay of it must skip the rescue too. */
+        std::vector<bool> ungerettet;
     };
 
     /** One pre-computed level of the track stock. */
@@ -459,8 +462,17 @@ public:
     /** The shuffle hoerBeginne uses: 0..n-1 permuted on std::mt19937 seeded with saat. */
     static std::vector<int> hoerMischung (int n, std::uint32_t saat);
 
+    /** Opens the round of the current level, just appended from alle, when listening mode asks
+        for it: a hold, a run-out or a depth run gets none, nor do fewer than two healthy variants.
+        sieger is the index the level took, ohneRettung marks per index the variants that skipped
+        the rescue; the positions show the variants in an order shuffled from the level's seed. */
+    bool oeffneHoerRunde (const std::vector<kvo::rek::FertigeEbene>& alle, int sieger,
+                          const std::vector<bool>& ohneRettung, std::int32_t vorschlagBasis,
+                          const std::shared_ptr<const kvo::rek::MotorWerte>& rezept);
+
     // What the listening session asks of the dive (Sitzung.cpp).
-    /** The session is on; while off nothing is offered for judging. Only the session clears it. */
+    /** The session is on; while off nothing is offered for judging and orders leave the variant
+        count to the recipe. */
     bool hoerModus = false;
     /** The round's ceiling comparison, set for each run of the session. */
     bool deckeSchalter = false;
@@ -590,8 +602,9 @@ public:
     /** Back to level 0; with bisNr 1 or more a depth run down to that level number. */
     void beginneNeu (int bisNr);
     void bestelleBisTiefe (int zielNr);
-    /** The recipe's own proposal count decides every order. */
-    static int gewuenschteVarianten() noexcept { return 0; }
+    /** Variants an order asks for: 0 (the recipe decides) outside listening mode and during a
+        depth run; else 2 with the ceiling comparison on, 3 without. */
+    int gewuenschteVarianten() const noexcept;
 
     std::vector<Level> sicherung;
     std::int32_t sicherungIndex = 0;
