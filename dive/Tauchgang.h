@@ -618,6 +618,8 @@ public:
     void geheZu (int index);
     /** Steps to the neighbouring variant (richtung < 0: previous); false when nothing changed. */
     bool wechsleVariante (int richtung);
+    /** Place of the level's variant in its list: by its number, else by its layer; -1 when none. */
+    static int variantenStelle (const Level& level);
     bool hatNaechsten() const;
     /** Jumps to the first favourite of level number nr; variante is 1-based (0 or less: any),
         saatKurz is its seed modulo 100000 (negative: any). False without match or sound. */
