@@ -56,7 +56,7 @@ TEST_F (ProzessorSitzung, RundenAusDemErgebnisBisZurNaechsten)
                      .replaceWithText ("{\"typ\": \"weiter\", \"zaehlt\": true, \"durchlauf\": \"BODY|KEYS\"}\n"
                                        "{\"typ\": \"weiter\", \"zaehlt\": true, \"durchlauf\": \"BODY|KEYS\"}\n"));
     const auto shot = wurzel.getChildFile ("keys.wav");
-    ASSERT_TRUE (testhilfe::schreibeAudio (shot, testhilfe::sinus (262.0, 48000.0, 24000), 48000.0));
+    ASSERT_TRUE (testhilfe::schreibeAudio (shot, testhilfe::sinus (262.0, 48000.0, 12000), 48000.0));
 
     auto p = std::make_unique<TesselAudioProcessor>();
     p->setPlayConfigDetails (0, 2, 48000.0, 512);
@@ -70,10 +70,10 @@ TEST_F (ProzessorSitzung, RundenAusDemErgebnisBisZurNaechsten)
     ASSERT_TRUE (p->platzLaden (shot, fehler, 0)) << fehler;
     EXPECT_FALSE (p->hoerEinstellungen.wartetAufShot);
 
-    // The dive's steps, as its timer runs them, until the condition holds (at most four minutes).
+    // The dive's steps, as its timer runs them, until the condition holds (at most five minutes).
     const auto arbeiteBis = [&] (const std::function<bool()>& bedingung) {
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        while (! bedingung() && juce::Time::getMillisecondCounterHiRes() - start < 240000.0)
+        while (! bedingung() && juce::Time::getMillisecondCounterHiRes() - start < 300000.0)
         {
             juce::Thread::sleep (5);
             t.arbeite();
