@@ -96,7 +96,46 @@ void BM_TauchgangHalten (benchmark::State& state)
     state.counters["level_pro_min"] = level * 60000.0 / ms;
     state.counters["decke_level_pro_min"] = 60000.0 / 700.0;
 }
+// What the message thread spends taking a finished result (the level appended, the next order
+// placed); beside it, in the same loop, what one copy of that layer costs, as taking it cost
+// before the winner was moved out of the calculator.
+void BM_ErgebnisUebernehmen (benchmark::State& state)
+{
+    Tauchbank b (2.0f);
+    b.t.tiefenLauf = true;
+    std::vector<double> ms;
+    double kopieMs = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        b.t.bestellung = {};
+        b.t.bestelle();
+        while (! b.t.laufenderRechner().istFertig())
+            juce::Thread::sleep (1);
+        const auto& sieger = b.t.laufenderRechner().varianten()[static_cast<std::size_t> (b.t.laufenderRechner().besterIndex())];
+        const double k0 = juce::Time::getMillisecondCounterHiRes();
+        {
+            const kvo::rek::FertigeEbene kopie (sieger);
+            benchmark::DoNotOptimize (kopie.klang.getReadPointer (0));
+        }
+        kopieMs += juce::Time::getMillisecondCounterHiRes() - k0;
+        state.ResumeTiming();
+        const double t0 = juce::Time::getMillisecondCounterHiRes();
+        benchmark::DoNotOptimize (b.t.uebernimmErgebnis());
+        ms.push_back (juce::Time::getMillisecondCounterHiRes() - t0);
+        // Back onto the level the next one grows from, so every take sees the same dive.
+        state.PauseTiming();
+        b.t.verwirfLaufende();
+        b.t.levelListe.resize (2);
+        b.t.aktuellerIndex = 1;
+        state.ResumeTiming();
+    }
+    b.t.tiefenLauf = false;
+    benchhilfe::verteilungMelden (state, ms);
+    state.counters["kopie_ms"] = kopieMs / static_cast<double> (state.iterations());
+}
 } // namespace
 
+BENCHMARK (BM_ErgebnisUebernehmen)->Iterations (12)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_TauchgangArbeitsschritt)->Arg (2)->Arg (1)->ArgName ("varianten")->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_TauchgangHalten)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
