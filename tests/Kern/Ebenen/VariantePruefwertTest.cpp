@@ -16,11 +16,13 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "support/Pruefwerte.h"
 #include "support/Testsignale.h"
+#include "Rechenstand.h"
 
 namespace
 {
 using namespace kvo::rek;
 using Puffer = juce::AudioBuffer<float>;
+using rechenstand::kontextMit;
 constexpr double rate = 48000.0;
 
 /** FNV-1a over the bytes of the values given in order. */
@@ -108,14 +110,6 @@ Puffer zupf (double hz, int frames)
         schuss.setSample (1, i, 0.8f * s);
     }
     return schuss;
-}
-
-Rechenkontext kontextMit (int faeden)
-{
-    Rechenkontext k;
-    k.aufThread = true;
-    k.hardwareFaeden = faeden;
-    return k;
 }
 
 TEST (VariantePruefwert, EbenenUndMerkmaleFest)
