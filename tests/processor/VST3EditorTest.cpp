@@ -1,0 +1,419 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The plug-in's web editor in JUCE's VST3 host, on a real (virtual) display: the view program from
+// inside the bundle, the page served through the plug-in's own channel, EVOLVE clicked in the
+// embedded page, and the view's end with the editor, the instance or the whole host.
+#include "VST3Testhilfe.h"
+#include "content/OneShotTesthilfe.h"
+#include "fallback/FensterTesthilfe.h"
+#include "support/Testsignale.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <set>
+
+using namespace vst3test;
+
+namespace
+{
+// One /proc entry: its parent and its short name.
+struct ProzessEintrag
+{
+    pid_t pid = 0, eltern = 0;
+    juce::String name;
+    char zustand = '?';
+};
+
+std::vector<ProzessEintrag> prozesse()
+{
+    std::vector<ProzessEintrag> alle;
+    for (const auto& e : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        const auto pid = e.getFile().getFileName().getIntValue();
+        if (pid <= 0)
+            continue;
+        const auto stat = e.getFile().getChildFile ("stat").loadFileAsString();
+        const int auf = stat.indexOfChar ('('), zu = stat.lastIndexOfChar (')');
+        if (auf < 0 || zu < auf)
+            continue;
+        const auto rest = juce::StringArray::fromTokens (stat.substring (zu + 2), " ", "");
+        if (rest.size() < 2)
+            continue;
+        alle.push_back ({ pid, rest[1].getIntValue(), stat.substring (auf + 1, zu), rest[0][0] == 0 ? '?' : (char) rest[0][0] });
+    }
+    return alle;
+}
+
+bool laeuft (pid_t pid)
+{
+    for (const auto& p : prozesse())
+        if (p.pid == pid)
+            return p.zustand != 'Z';
+    return false;
+}
+
+// The view programs this process started ("vorna_netzansicht", cut to 15 bytes by Linux).
+std::vector<pid_t> ansichten()
+{
+    std::vector<pid_t> v;
+    for (const auto& p : prozesse())
+        if (p.eltern == ::getpid() && p.name == "vorna_netzansic" && p.zustand != 'Z')
+            v.push_back (p.pid);
+    return v;
+}
+
+// Everything below these processes (the web view's own processes).
+std::set<pid_t> nachkommen (const std::vector<pid_t>& wurzeln)
+{
+    std::set<pid_t> alle (wurzeln.begin(), wurzeln.end());
+    const auto liste = prozesse();
+    for (bool neu = true; neu;)
+    {
+        neu = false;
+        for (const auto& p : liste)
+            if (alle.count (p.eltern) != 0 && alle.insert (p.pid).second)
+                neu = true;
+    }
+    return alle;
+}
+
+int anzahlIn (const char* ordner) { return juce::File (ordner).getNumberOfChildFiles (juce::File::findFilesAndDirectories); }
+
+// What X offers the test beyond JUCE: the screen's pixels, fake mouse clicks, the focus window.
+struct X
+{
+    using Display = void;
+    struct XImage
+    {
+        int width, height, xoffset, format;
+        char* data;
+        int byte_order, bitmap_unit, bitmap_bit_order, bitmap_pad, depth, bytes_per_line, bits_per_pixel;
+    };
+    Display* (*oeffnen) (const char*) = nullptr;
+    int (*schliessen) (Display*) = nullptr;
+    unsigned long (*wurzel) (Display*, int) = nullptr;
+    XImage* (*bild) (Display*, unsigned long, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    int (*bildWeg) (XImage*) = nullptr;
+    int (*fokus) (Display*, unsigned long*, int*) = nullptr;
+    int (*baum) (Display*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned*) = nullptr;
+    int (*frei) (void*) = nullptr;
+    int (*sync) (Display*, int) = nullptr;
+    int (*bewegen) (Display*, int, int, int, unsigned long) = nullptr;
+    int (*knopf) (Display*, unsigned, int, unsigned long) = nullptr;
+    Display* d = nullptr;
+
+    X()
+    {
+        void* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY);
+        void* tst = ::dlopen ("libXtst.so.6", RTLD_LAZY);
+        if (x11 == nullptr || tst == nullptr)
+            return;
+        oeffnen = reinterpret_cast<decltype (oeffnen)> (::dlsym (x11, "XOpenDisplay"));
+        schliessen = reinterpret_cast<decltype (schliessen)> (::dlsym (x11, "XCloseDisplay"));
+        wurzel = reinterpret_cast<decltype (wurzel)> (::dlsym (x11, "XRootWindow"));
+        bild = reinterpret_cast<decltype (bild)> (::dlsym (x11, "XGetImage"));
+        bildWeg = reinterpret_cast<decltype (bildWeg)> (::dlsym (x11, "XDestroyImage"));
+        fokus = reinterpret_cast<decltype (fokus)> (::dlsym (x11, "XGetInputFocus"));
+        baum = reinterpret_cast<decltype (baum)> (::dlsym (x11, "XQueryTree"));
+        frei = reinterpret_cast<decltype (frei)> (::dlsym (x11, "XFree"));
+        sync = reinterpret_cast<decltype (sync)> (::dlsym (x11, "XSync"));
+        bewegen = reinterpret_cast<decltype (bewegen)> (::dlsym (tst, "XTestFakeMotionEvent"));
+        knopf = reinterpret_cast<decltype (knopf)> (::dlsym (tst, "XTestFakeButtonEvent"));
+        if (oeffnen != nullptr)
+            d = oeffnen (nullptr);
+    }
+    ~X()
+    {
+        if (d != nullptr)
+            schliessen (d);
+    }
+    bool da() const { return d != nullptr && bild && bildWeg && fokus && baum && frei && sync && bewegen && knopf; }
+
+    // How many different colours the area shows (24-bit screen).
+    int farben (juce::Rectangle<int> r) const
+    {
+        auto* b = bild (d, wurzel (d, 0), r.getX(), r.getY(), (unsigned) r.getWidth(), (unsigned) r.getHeight(), ~0ul, 2 /* ZPixmap */);
+        if (b == nullptr)
+            return 0;
+        std::set<std::uint32_t> verschieden;
+        for (int y = 0; y < b->height; y += 3)
+            for (int x = 0; x < b->width; x += 3)
+                verschieden.insert (*reinterpret_cast<const std::uint32_t*> (b->data + y * b->bytes_per_line + x * 4) & 0xffffffu);
+        bildWeg (b);
+        return (int) verschieden.size();
+    }
+
+    void klick (juce::Point<int> p) const
+    {
+        bewegen (d, 0, p.x, p.y, 0);
+        knopf (d, 1, 1, 0);
+        sync (d, 0);
+        juce::Thread::sleep (60);
+        knopf (d, 1, 0, 0);
+        sync (d, 0);
+    }
+
+    unsigned long fokusFenster() const
+    {
+        unsigned long f = 0;
+        int zurueck = 0;
+        fokus (d, &f, &zurueck);
+        return f;
+    }
+
+    unsigned long eltern (unsigned long w) const
+    {
+        unsigned long w0 = 0, e = 0, *kinder = nullptr;
+        unsigned n = 0;
+        if (baum (d, w, &w0, &e, &kinder, &n) == 0)
+            return 0;
+        if (kinder != nullptr)
+            frei (kinder);
+        return e;
+    }
+
+    int fensterZahl (unsigned long w) const
+    {
+        unsigned long w0 = 0, e = 0, *kinder = nullptr;
+        unsigned n = 0;
+        if (baum (d, w, &w0, &e, &kinder, &n) == 0)
+            return 0;
+        int summe = (int) n;
+        for (unsigned i = 0; i < n; ++i)
+            summe += fensterZahl (kinder[i]);
+        if (kinder != nullptr)
+            frei (kinder);
+        return summe;
+    }
+    int alleFenster() const { return fensterZahl (wurzel (d, 0)); }
+};
+
+// The host's editor window for one instance, on the screen at a place of its own.
+struct Fenster
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+    Fenster (juce::AudioPluginInstance& instanz, juce::Point<int> ort)
+    {
+        editor.reset (instanz.createEditorIfNeeded());
+        if (editor == nullptr)
+            return;
+        editor->setTopLeftPosition (ort);
+        editor->addToDesktop (fenstertest::fensterArt);
+        editor->setVisible (true);
+    }
+
+    // The EVOLVE button's centre: the page fits the device (1200 x 1631 of its 1320 x 1751
+    // picture) into the window and centres it; the button sits at (660, 1545.5) of the picture.
+    juce::Point<int> evolve() const
+    {
+        const auto r = editor->getScreenBounds();
+        const double s = std::min (r.getWidth() / 1200.0, r.getHeight() / 1631.0);
+        return { r.getX() + r.getWidth() / 2, juce::roundToInt (r.getY() + r.getHeight() / 2.0 + 670.0 * s) };
+    }
+    // The page's screen shows the device picture: far more colours than an empty view.
+    bool seiteZeigt (const X& x) const { return x.farben (editor->getScreenBounds()) > 200; }
+};
+
+// The one-shot that makes EVOLVE possible, through the host's state.
+struct Klang
+{
+    testhilfe::TempOrdner ordner;
+    juce::File shot = ordner.datei ("shot.wav");
+    Klang() { EXPECT_TRUE (testhilfe::schreibeAudio (shot, testhilfe::sinus (220.0, 48000.0, 48000, 0.5f), 48000.0)); }
+};
+
+// Clicks EVOLVE in the page until the first level is saved (the page may still be loading, or the
+// instance without its source, at the first clicks).
+bool evolveBisLevel (const X& x, const Fenster& f, Spieler& spieler)
+{
+    double letzterKlick = -1.0e9;
+    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::zeitGrenzeMs (120000.0);
+    while (juce::Time::getMillisecondCounterHiRes() < ende)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() - letzterKlick > 4000.0)
+        {
+            letzterKlick = juce::Time::getMillisecondCounterHiRes();
+            x.klick (f.evolve());
+        }
+        spieler.bloecke (10);
+        if (levelGespeichert (spieler.instanz))
+            return true;
+    }
+    return false;
+}
+
+#define NUR_MIT_X(x)                                                  \
+    NUR_MIT_ANZEIGE();                                                \
+    if (! (x).da())                                                   \
+    GTEST_SKIP() << "needs libX11 and libXtst for the screen"
+} // namespace
+
+TEST (VST3WebEditor, SeiteEvolveFokusUndSchliessen)
+{
+    X x;
+    NUR_MIT_X (x);
+    Bundle bundle;
+    auto instanz = bundle.instanz();
+    ASSERT_NE (instanz, nullptr);
+    Spieler spieler (*instanz);
+    Klang klang;
+    ASSERT_TRUE (oneShotUeberZustand (*instanz, klang.shot));
+
+    Fenster f (*instanz, { 40, 20 });
+    ASSERT_NE (f.editor, nullptr);
+    // The page's size, not the classic editor's.
+    EXPECT_NE (f.editor->getWidth(), 980);
+    ASSERT_TRUE (warteBis ([&] { return ansichten().size() == 1; })) << "one view program started";
+    const pid_t ansicht = ansichten().front();
+    ASSERT_TRUE (warteBis ([&] { return f.seiteZeigt (x); }, 30000.0)) << "the page drawn in the editor";
+
+    ASSERT_TRUE (evolveBisLevel (x, f, spieler)) << "a click on EVOLVE in the page reached the processor";
+    // The page hands the keyboard back after a click: the host's window that holds the editor.
+    const auto hostFenster = (unsigned long) reinterpret_cast<juce::pointer_sized_uint> (f.editor->getPeer()->getNativeHandle());
+    EXPECT_TRUE (warteBis ([&] { return x.eltern (x.fokusFenster()) == hostFenster; }, 5000.0))
+        << "focus " << x.fokusFenster() << " under the host's window " << hostFenster;
+
+    const auto webProzesse = nachkommen ({ ansicht });
+    f.editor.reset();
+    EXPECT_TRUE (warteBis ([&] { return ! laeuft (ansicht); }, 5000.0)) << "closing the editor ends the view";
+    EXPECT_TRUE (warteBis ([&] {
+        for (auto p : webProzesse)
+            if (laeuft (p))
+                return false;
+        return true;
+    }, 10000.0)) << "and the web view's own processes";
+}
+
+// Twenty rounds of opening and closing leave no process, window, thread or descriptor behind.
+TEST (VST3WebEditor, ZwanzigMalOeffnenUndSchliessen)
+{
+    X x;
+    NUR_MIT_X (x);
+    Bundle bundle;
+    auto instanz = bundle.instanz();
+    ASSERT_NE (instanz, nullptr);
+    const auto runde = [&] {
+        Fenster f (*instanz, { 40, 20 });
+        EXPECT_NE (f.editor, nullptr);
+        EXPECT_TRUE (warteBis ([&] { return ansichten().size() == 1; })) << "a view program started";
+        warteBis ([] { return false; }, 200);
+    };
+    runde(); // what the first editor sets up for good (the display connection, the message thread)
+    warteBis ([] { return false; }, 500);
+    const int faeden = anzahlIn ("/proc/self/task"), deskriptoren = anzahlIn ("/proc/self/fd"), fenster = x.alleFenster();
+
+    for (int i = 0; i < 20; ++i)
+        runde();
+    EXPECT_TRUE (warteBis ([&] { return ansichten().empty(); }, 5000.0));
+    EXPECT_TRUE (warteBis ([&] {
+        return anzahlIn ("/proc/self/task") <= faeden && anzahlIn ("/proc/self/fd") <= deskriptoren && x.alleFenster() <= fenster;
+    }, 5000.0)) << "threads " << anzahlIn ("/proc/self/task") << " (" << faeden << "), descriptors "
+                << anzahlIn ("/proc/self/fd") << " (" << deskriptoren << "), windows " << x.alleFenster() << " (" << fenster << ")";
+}
+
+// Two instances, each with its own view and page channel: EVOLVE in one page reaches only its own
+// processor.
+TEST (VST3WebEditor, ZweiInstanzenJeEigeneAnsicht)
+{
+    X x;
+    NUR_MIT_X (x);
+    Bundle bundle;
+    auto a = bundle.instanz(), b = bundle.instanz();
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    Spieler sa (*a), sb (*b);
+    Klang klang;
+    ASSERT_TRUE (oneShotUeberZustand (*a, klang.shot));
+    ASSERT_TRUE (oneShotUeberZustand (*b, klang.shot));
+
+    Fenster fa (*a, { 0, 0 }), fb (*b, { 760, 0 });
+    ASSERT_TRUE (fa.editor != nullptr && fb.editor != nullptr);
+    ASSERT_TRUE (warteBis ([&] { return ansichten().size() == 2; })) << "two view programs";
+    ASSERT_TRUE (warteBis ([&] { return fa.seiteZeigt (x) && fb.seiteZeigt (x); }, 30000.0)) << "both pages drawn";
+
+    ASSERT_TRUE (evolveBisLevel (x, fa, sa));
+    sb.bloecke (20);
+    EXPECT_FALSE (levelGespeichert (*b)) << "the other instance's page was not clicked";
+
+    fa.editor.reset();
+    EXPECT_TRUE (warteBis ([&] { return ansichten().size() == 1; }, 5000.0));
+    EXPECT_TRUE (fb.seiteZeigt (x)) << "the other view goes on";
+    fb.editor.reset();
+    EXPECT_TRUE (warteBis ([&] { return ansichten().empty(); }, 5000.0));
+}
+
+// A view that dies leaves the classic editor in its place; the next editor tries the page again.
+TEST (VST3WebEditor, ToteAnsichtGibtDenKlassischenEditor)
+{
+    X x;
+    NUR_MIT_X (x);
+    Bundle bundle;
+    auto instanz = bundle.instanz();
+    ASSERT_NE (instanz, nullptr);
+    {
+        Fenster f (*instanz, { 40, 20 });
+        ASSERT_TRUE (warteBis ([&] { return ansichten().size() == 1; }));
+        ::kill (ansichten().front(), SIGKILL);
+        EXPECT_TRUE (warteBis ([&] { return f.editor->getWidth() == 980 && f.editor->getHeight() == 652; }))
+            << "the host's window took the classic editor's size: " << f.editor->getWidth() << "x" << f.editor->getHeight();
+        warteBis ([] { return false; }, 300);
+        EXPECT_TRUE (ansichten().empty());
+    }
+    Fenster wieder (*instanz, { 40, 20 });
+    EXPECT_TRUE (warteBis ([&] { return ansichten().size() == 1; })) << "a new editor, a new view";
+    EXPECT_NE (wieder.editor->getWidth(), 980);
+}
+
+// The host as a program of its own (this test program again), with the editor open: killed, or
+// ending without closing anything. Its view ends with it either way.
+TEST (VST3WebEditor, HostEndeBeendetDieAnsicht)
+{
+    X x;
+    NUR_MIT_X (x);
+    for (const char* art : { "toeten", "verlassen" })
+    {
+        testhilfe::TempOrdner ordner;
+        const auto meldung = ordner.datei ("ansicht");
+        ::setenv ("VORNA_HOSTTEST", (juce::String (art) + ":" + meldung.getFullPathName()).toRawUTF8(), 1);
+        juce::ChildProcess host;
+        ASSERT_TRUE (host.start (juce::StringArray { juce::File ("/proc/self/exe").getLinkedTarget().getFullPathName(),
+                                                     "--gtest_also_run_disabled_tests",
+                                                     "--gtest_filter=VST3WebEditor.DISABLED_HostMitOffenemEditor" },
+                                 0));
+        ::unsetenv ("VORNA_HOSTTEST");
+        ASSERT_TRUE (warteBis ([&] { return meldung.loadFileAsString().getIntValue() > 0; }, 30000.0)) << art << ": the host's view";
+        const pid_t ansicht = meldung.loadFileAsString().getIntValue();
+        EXPECT_TRUE (host.waitForProcessToFinish ((int) testhilfe::zeitGrenzeMs (30000.0))) << art;
+        EXPECT_TRUE (warteBis ([&] { return ! laeuft (ansicht); }, 5000.0)) << art << ": the view outlived its host";
+    }
+}
+
+// Run only by the test above and the idle measurement, in a process of its own.
+TEST (VST3WebEditor, DISABLED_HostMitOffenemEditor)
+{
+    const juce::String auftrag (std::getenv ("VORNA_HOSTTEST") != nullptr ? std::getenv ("VORNA_HOSTTEST") : "");
+    const auto art = auftrag.upToFirstOccurrenceOf (":", false, false);
+    const auto pfad = auftrag.fromFirstOccurrenceOf (":", false, false);
+    ASSERT_TRUE (juce::File::isAbsolutePath (pfad)) << auftrag;
+    const juce::File meldung (pfad);
+    fenstertest::anzeigeDa();
+    Bundle bundle;
+    auto instanz = bundle.instanz();
+    ASSERT_NE (instanz, nullptr);
+    auto* f = new Fenster (*instanz, { 40, 20 });
+    ASSERT_TRUE (warteBis ([&] { return ansichten().size() == 1; }));
+    ASSERT_TRUE (meldung.replaceWithText (juce::String (ansichten().front())));
+    (void) f; // never closed
+    // The idle measurement of the open editor (bench/webui/leerlauf.sh) ends it by a signal.
+    if (art == "warten")
+        warteBis ([] { return false; }, 600000.0);
+    if (art == "toeten")
+        ::kill (::getpid(), SIGKILL);
+    // The process ends with the editor and the instance open: static clean-up only, as when a
+    // host unloads the module under an open editor.
+    std::exit (0);
+}
