@@ -422,6 +422,20 @@ void VornaWebEditor::ZiehTakt::timerCallback()
 
 void VornaWebEditor::fokusZurueck()
 {
+    ++fokusWechsel;
+    fokusAnHost();
+    // The view's own focus request for the same click comes over X, which may overtake the page's
+    // message: once more a moment later, unless the page has asked for the keyboard since.
+    if (prozessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        return;
+    juce::Timer::callAfterDelay (120, [sicher = juce::Component::SafePointer<VornaWebEditor> (this), nr = fokusWechsel] {
+        if (sicher != nullptr && sicher->fokusWechsel == nr)
+            sicher->fokusAnHost();
+    });
+}
+
+void VornaWebEditor::fokusAnHost()
+{
     // In a plug-in the keys belong to the host's window that holds ours; it gets the focus first,
     // so that the framework, seeing its window without it, keeps it there (the stand-alone's
     // window is its own host).
@@ -434,6 +448,7 @@ void VornaWebEditor::fokusZurueck()
 
 void VornaWebEditor::fokusHolen()
 {
+    ++fokusWechsel;
     if (netz != nullptr)
         netz->fokusHolen();
 }

@@ -84,6 +84,7 @@ private:
 
     void timerCallback() override;
     void ansichtVerloren();
+    void fokusAnHost();
     void dateienZiehen (const juce::StringArray& pfade);
     void waehlerOeffnen (std::unique_ptr<juce::FileChooser> waehler, int art,
                          std::function<void (const juce::FileChooser&)> fertig, std::function<void()> abbruch);
@@ -106,6 +107,7 @@ private:
     int notfallTakte = 0;
     kvo::web::SichtStand sicht;
     std::unique_ptr<juce::Component> ersatz;
+    int fokusWechsel = 0; // counts the page's focus requests both ways
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornaWebEditor)
 };

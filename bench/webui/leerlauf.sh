@@ -27,7 +27,9 @@ xvfb-run -a -s "-screen 0 1280x1000x24" env HOME="$heim" XDG_CONFIG_HOME="$heim/
   echo "prozesse: $(for p in $alle; do ps -o comm= -p $p; done | tr "\n" " ")"
   awk -v a=$a -v b=$b -v t0=$t0 -v t1=$t1 -v k=$(getconf CLK_TCK) "BEGIN{printf \"CPU %.1f %% eines Kerns\n\", 100*(b-a)/k/((t1-t0)/1e9)}"
   kill -TERM $pid; wait $pid; echo "ende $?"
-  [ -z "${VORNA_LEERLAUF_VST3:-}" ] || { sleep 1; for p in $kinder; do kill -0 $p 2>/dev/null && echo "Ansicht $p lebt noch"; done; }
+  # A view whose host has gone may stay a zombie where nothing reaps orphans: that one has ended.
+  [ -z "${VORNA_LEERLAUF_VST3:-}" ] || { sleep 1; for p in $kinder; do
+      [ -r /proc/$p/stat ] && [ "$(sed "s/.*) //" /proc/$p/stat | cut -d" " -f1)" != Z ] && echo "Ansicht $p lebt noch"; done; }
   grep FENSTER "$HOME/zeit.log"
 ' _ "$programm" "$dauer"
 rm -rf "$heim"

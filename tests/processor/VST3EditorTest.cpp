@@ -102,6 +102,8 @@ struct X
     int (*baum) (Display*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned*) = nullptr;
     int (*frei) (void*) = nullptr;
     int (*sync) (Display*, int) = nullptr;
+    unsigned long (*atom) (Display*, const char*, int) = nullptr;
+    unsigned long* (*eigenschaften) (Display*, unsigned long, int*) = nullptr;
     int (*bewegen) (Display*, int, int, int, unsigned long) = nullptr;
     int (*knopf) (Display*, unsigned, int, unsigned long) = nullptr;
     Display* d = nullptr;
@@ -121,6 +123,8 @@ struct X
         baum = reinterpret_cast<decltype (baum)> (::dlsym (x11, "XQueryTree"));
         frei = reinterpret_cast<decltype (frei)> (::dlsym (x11, "XFree"));
         sync = reinterpret_cast<decltype (sync)> (::dlsym (x11, "XSync"));
+        atom = reinterpret_cast<decltype (atom)> (::dlsym (x11, "XInternAtom"));
+        eigenschaften = reinterpret_cast<decltype (eigenschaften)> (::dlsym (x11, "XListProperties"));
         bewegen = reinterpret_cast<decltype (bewegen)> (::dlsym (tst, "XTestFakeMotionEvent"));
         knopf = reinterpret_cast<decltype (knopf)> (::dlsym (tst, "XTestFakeButtonEvent"));
         if (oeffnen != nullptr)
@@ -131,7 +135,10 @@ struct X
         if (d != nullptr)
             schliessen (d);
     }
-    bool da() const { return d != nullptr && bild && bildWeg && fokus && baum && frei && sync && bewegen && knopf; }
+    bool da() const
+    {
+        return d != nullptr && bild && bildWeg && fokus && baum && frei && sync && atom && eigenschaften && bewegen && knopf;
+    }
 
     // How many different colours the area shows (24-bit screen).
     int farben (juce::Rectangle<int> r) const
@@ -174,6 +181,58 @@ struct X
         if (kinder != nullptr)
             frei (kinder);
         return e;
+    }
+
+    std::vector<unsigned long> kinder (unsigned long w) const
+    {
+        unsigned long w0 = 0, e = 0, *k = nullptr;
+        unsigned n = 0;
+        std::vector<unsigned long> v;
+        if (baum (d, w, &w0, &e, &k, &n) == 0)
+            return v;
+        v.assign (k, k + n);
+        if (k != nullptr)
+            frei (k);
+        return v;
+    }
+
+    // The first window below w that carries _XEMBED_INFO: the view's plug.
+    unsigned long stecker (unsigned long w) const
+    {
+        const auto info = atom (d, "_XEMBED_INFO", 0);
+        for (auto k : kinder (w))
+        {
+            int n = 0;
+            auto* liste = eigenschaften (d, k, &n);
+            bool hat = false;
+            for (int i = 0; i < n; ++i)
+                hat = hat || liste[i] == info;
+            if (liste != nullptr)
+                frei (liste);
+            if (hat)
+                return k;
+            if (const auto tiefer = stecker (k))
+                return tiefer;
+        }
+        return 0;
+    }
+
+    // w and its ancestors, for a message.
+    std::string kette (unsigned long w) const
+    {
+        std::string t;
+        for (int i = 0; w != 0 && i < 64; ++i, w = eltern (w))
+            t += std::to_string (w) + " ";
+        return t;
+    }
+
+    // Whether w is `oben` or lies inside it.
+    bool innerhalb (unsigned long w, unsigned long oben) const
+    {
+        for (int i = 0; w != 0 && i < 64; ++i, w = eltern (w))
+            if (w == oben)
+                return true;
+        return false;
     }
 
     int fensterZahl (unsigned long w) const
@@ -273,10 +332,15 @@ TEST (VST3WebEditor, SeiteEvolveFokusUndSchliessen)
     ASSERT_TRUE (warteBis ([&] { return f.seiteZeigt (x); }, 30000.0)) << "the page drawn in the editor";
 
     ASSERT_TRUE (evolveBisLevel (x, f, spieler)) << "a click on EVOLVE in the page reached the processor";
-    // The page hands the keyboard back after a click: the host's window that holds the editor.
+    // The page hands the keyboard back after a click: it goes to the host's window that holds the
+    // editor (JUCE's host passes it on into the plug-in's window), never stays in the view.
     const auto hostFenster = (unsigned long) reinterpret_cast<juce::pointer_sized_uint> (f.editor->getPeer()->getNativeHandle());
-    EXPECT_TRUE (warteBis ([&] { return x.eltern (x.fokusFenster()) == hostFenster; }, 5000.0))
-        << "focus " << x.fokusFenster() << " under the host's window " << hostFenster;
+    const auto stecker = x.stecker (hostFenster);
+    ASSERT_NE (stecker, 0ul) << "the view's plug inside the host's window";
+    EXPECT_TRUE (warteBis ([&] {
+        const auto fokus = x.fokusFenster();
+        return x.innerhalb (fokus, hostFenster) && ! x.innerhalb (fokus, stecker);
+    }, 5000.0)) << "focus " << x.kette (x.fokusFenster()) << ", the view's plug " << stecker << ", the host's window " << hostFenster;
 
     const auto webProzesse = nachkommen ({ ansicht });
     f.editor.reset();
