@@ -222,10 +222,10 @@ void VornaWebEditor::notfallZeichnen (juce::Graphics& g, int breite, int hoehe)
         y += h;
         rest -= h;
     };
-    // The web view here is WebKitGTK; its Debian package is what the availability test looks for.
+    // The web view here is WebKitGTK; its runtime packages are what the view program links.
     block ("VORNA! could not load its interface.", juce::Font (titel, juce::Font::bold), 0xffe3e8ed,
            juce::roundToInt (titel * 2.4f), 2);
-    block ("The web view (WebKitGTK, Debian package libwebkit2gtk-4.0-dev) may be missing, blocked, or in the "
+    block ("The web view (WebKitGTK, Debian package libwebkit2gtk-4.0-37) may be missing, blocked, or in the "
            "middle of an update on this computer.",
            juce::Font (text), 0xff98a2ae, juce::roundToInt (text * 4.5f), 4);
     const int luecke = std::min (juce::roundToInt (text * 1.2f), rest);
@@ -234,7 +234,7 @@ void VornaWebEditor::notfallZeichnen (juce::Graphics& g, int breite, int hoehe)
     const juce::StringArray schritte { "1.   Close this window and open it again.", "2.   Restart the program.",
                                        "3.   Restart the computer. A library update",
                                        "      only finishes after a restart.",
-                                       "4.   Install \"libwebkit2gtk-4.0-dev\" and \"libgtk-3-dev\"",
+                                       "4.   Install \"libwebkit2gtk-4.0-37\" and \"libgtk-3-0\"",
                                        "      with apt-get, then restart." };
     block (schritte.joinIntoString ("\n"), juce::Font (text), 0xffe3e8ed,
            juce::roundToInt (text * 1.5f * (float) schritte.size()), schritte.size() + 2);

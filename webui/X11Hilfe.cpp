@@ -99,19 +99,37 @@ void steckerMelden (unsigned long s)
     stecker.push_back (s);
 }
 
+namespace
+{
+// Put back what was there, unless someone has set a handler of their own since.
+void handlerZurueck()
+{
+    const auto& x = Xlib::instanz();
+    const auto jetzt = x.fehlerHandler (vorher);
+    if (jetzt != fehlerFiltern)
+        x.fehlerHandler (jetzt);
+    vorher = nullptr;
+}
+
+// A module unloaded under an open view must not leave its handler behind.
+struct Aufraeumer
+{
+    ~Aufraeumer()
+    {
+        if (! stecker.empty())
+            handlerZurueck();
+        stecker.clear();
+    }
+} aufraeumer;
+} // namespace
+
 void steckerAbmelden (unsigned long s)
 {
     const auto it = std::find (stecker.begin(), stecker.end(), s);
     if (it == stecker.end())
         return;
     stecker.erase (it);
-    if (! stecker.empty())
-        return;
-    // Put back what was there, unless someone has set a handler of their own since.
-    const auto& x = Xlib::instanz();
-    const auto jetzt = x.fehlerHandler (vorher);
-    if (jetzt != fehlerFiltern)
-        x.fehlerHandler (jetzt);
-    vorher = nullptr;
+    if (stecker.empty())
+        handlerZurueck();
 }
 } // namespace kvo::web::x11
