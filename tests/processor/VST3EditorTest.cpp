@@ -5,6 +5,7 @@
 #include "VST3Testhilfe.h"
 #include "content/OneShotTesthilfe.h"
 #include "fallback/FensterTesthilfe.h"
+#include "support/ErsatzWurzel.h"
 #include "support/Testsignale.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,8 @@ struct X
     unsigned long* (*eigenschaften) (Display*, unsigned long, int*) = nullptr;
     int (*bewegen) (Display*, int, int, int, unsigned long) = nullptr;
     int (*knopf) (Display*, unsigned, int, unsigned long) = nullptr;
+    int (*taste) (Display*, unsigned, int, unsigned long) = nullptr;
+    unsigned char (*tastenCode) (Display*, unsigned long) = nullptr;
     Display* d = nullptr;
 
     X()
@@ -127,6 +130,8 @@ struct X
         eigenschaften = reinterpret_cast<decltype (eigenschaften)> (::dlsym (x11, "XListProperties"));
         bewegen = reinterpret_cast<decltype (bewegen)> (::dlsym (tst, "XTestFakeMotionEvent"));
         knopf = reinterpret_cast<decltype (knopf)> (::dlsym (tst, "XTestFakeButtonEvent"));
+        taste = reinterpret_cast<decltype (taste)> (::dlsym (tst, "XTestFakeKeyEvent"));
+        tastenCode = reinterpret_cast<decltype (tastenCode)> (::dlsym (x11, "XKeysymToKeycode"));
         if (oeffnen != nullptr)
             d = oeffnen (nullptr);
     }
@@ -137,7 +142,7 @@ struct X
     }
     bool da() const
     {
-        return d != nullptr && bild && bildWeg && fokus && baum && frei && sync && atom && eigenschaften && bewegen && knopf;
+        return d != nullptr && bild && bildWeg && fokus && baum && frei && sync && atom && eigenschaften && bewegen && knopf && taste && tastenCode;
     }
 
     // How many different colours the area shows (24-bit screen).
@@ -152,6 +157,31 @@ struct X
                 verschieden.insert (*reinterpret_cast<const std::uint32_t*> (b->data + y * b->bytes_per_line + x * 4) & 0xffffffu);
         bildWeg (b);
         return (int) verschieden.size();
+    }
+
+    std::vector<std::uint32_t> abbild (juce::Rectangle<int> r) const
+    {
+        std::vector<std::uint32_t> v;
+        auto* b = bild (d, wurzel (d, 0), r.getX(), r.getY(), (unsigned) r.getWidth(), (unsigned) r.getHeight(), ~0ul, 2);
+        if (b == nullptr)
+            return v;
+        for (int y = 0; y < b->height; ++y)
+            for (int x = 0; x < b->width; ++x)
+                v.push_back (*reinterpret_cast<const std::uint32_t*> (b->data + y * b->bytes_per_line + x * 4) & 0xffffffu);
+        bildWeg (b);
+        return v;
+    }
+
+    void tippe (const char* text) const
+    {
+        for (const char* c = text; *c != 0; ++c)
+        {
+            const auto code = tastenCode (d, (unsigned long) *c);
+            taste (d, code, 1, 0);
+            taste (d, code, 0, 0);
+            sync (d, 0);
+            juce::Thread::sleep (40);
+        }
     }
 
     void klick (juce::Point<int> p) const
@@ -278,6 +308,14 @@ struct Fenster
     bool seiteZeigt (const X& x) const { return x.farben (editor->getScreenBounds()) > 200; }
 };
 
+// A data root of the test's own (the plug-in in this process reads the same override), where the
+// introduction has been shown already: its dialog would cover the page.
+struct Wurzel
+{
+    ErsatzWurzel ersatz { "_vst3web" };
+    Wurzel() { ersatz.wurzel.getChildFile ("Einstellungen/Einfuehrung-gezeigt.txt").create(); }
+};
+
 // The one-shot that makes EVOLVE possible, through the host's state.
 struct Klang
 {
@@ -316,6 +354,7 @@ TEST (VST3WebEditor, SeiteEvolveFokusUndSchliessen)
 {
     X x;
     NUR_MIT_X (x);
+    const Wurzel wurzel;
     Bundle bundle;
     auto instanz = bundle.instanz();
     ASSERT_NE (instanz, nullptr);
@@ -353,11 +392,49 @@ TEST (VST3WebEditor, SeiteEvolveFokusUndSchliessen)
     }, 10000.0)) << "and the web view's own processes";
 }
 
+// Typing in a field of the page reaches the page: the library's search field shows the text.
+// Places in a window of the default 647 x 879.
+TEST (VST3WebEditor, TippenImSeitenfeldErreichtDieSeite)
+{
+    X x;
+    NUR_MIT_X (x);
+    const Wurzel wurzel;
+    Bundle bundle;
+    auto instanz = bundle.instanz();
+    ASSERT_NE (instanz, nullptr);
+    Fenster f (*instanz, { 40, 20 });
+    ASSERT_NE (f.editor, nullptr);
+    ASSERT_EQ (juce::Point<int> (f.editor->getWidth(), f.editor->getHeight()), juce::Point<int> (647, 879));
+    ASSERT_TRUE (warteBis ([&] { return f.seiteZeigt (x); }, 30000.0)) << "the page drawn in the editor";
+    const auto ort = f.editor->getScreenPosition();
+    const juce::Rectangle<int> feld (ort.x + 440, ort.y + 208, 100, 16);
+    const auto hostFenster = (unsigned long) reinterpret_cast<juce::pointer_sized_uint> (f.editor->getPeer()->getNativeHandle());
+
+    for (auto p : { juce::Point<int> (380, 137), juce::Point<int> (226, 172), juce::Point<int> (490, 216) }) // ONE-SHOTS, LIBRARY, the field
+    {
+        x.klick (ort + p);
+        warteBis ([] { return false; }, 700);
+    }
+    const auto vorher = x.abbild (feld);
+    EXPECT_TRUE (warteBis ([&] { return x.innerhalb (x.fokusFenster(), x.stecker (hostFenster)); }, 5000.0)) << "the field took the keyboard";
+    x.tippe ("kick");
+    // Four letters change far more pixels than the blinking caret.
+    int anders = 0;
+    EXPECT_TRUE (warteBis ([&] {
+        const auto jetzt = x.abbild (feld);
+        anders = 0;
+        for (std::size_t i = 0; i < std::min (jetzt.size(), vorher.size()); ++i)
+            anders += jetzt[i] != vorher[i];
+        return anders > 60;
+    }, 5000.0)) << "the typed text in the field: " << anders << " pixels changed";
+}
+
 // Twenty rounds of opening and closing leave no process, window, thread or descriptor behind.
 TEST (VST3WebEditor, ZwanzigMalOeffnenUndSchliessen)
 {
     X x;
     NUR_MIT_X (x);
+    const Wurzel wurzel;
     Bundle bundle;
     auto instanz = bundle.instanz();
     ASSERT_NE (instanz, nullptr);
@@ -386,6 +463,7 @@ TEST (VST3WebEditor, ZweiInstanzenJeEigeneAnsicht)
 {
     X x;
     NUR_MIT_X (x);
+    const Wurzel wurzel;
     Bundle bundle;
     auto a = bundle.instanz(), b = bundle.instanz();
     ASSERT_TRUE (a != nullptr && b != nullptr);
@@ -415,6 +493,7 @@ TEST (VST3WebEditor, ToteAnsichtGibtDenKlassischenEditor)
 {
     X x;
     NUR_MIT_X (x);
+    const Wurzel wurzel;
     Bundle bundle;
     auto instanz = bundle.instanz();
     ASSERT_NE (instanz, nullptr);
@@ -438,6 +517,7 @@ TEST (VST3WebEditor, HostEndeBeendetDieAnsicht)
 {
     X x;
     NUR_MIT_X (x);
+    const Wurzel wurzel;
     for (const char* art : { "toeten", "verlassen" })
     {
         testhilfe::TempOrdner ordner;
