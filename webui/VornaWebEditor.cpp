@@ -12,7 +12,6 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
-
 using namespace kvo::web;
 
 namespace
