@@ -344,19 +344,27 @@ bool evolveBisLevel (const X& x, const Fenster& f, Spieler& spieler)
     return false;
 }
 
-#define NUR_MIT_X(x)                                                  \
-    NUR_MIT_ANZEIGE();                                                \
-    if (! (x).da())                                                   \
-    GTEST_SKIP() << "needs libX11 and libXtst for the screen"
 } // namespace
 
-TEST (VST3WebEditor, SeiteEvolveFokusUndSchliessen)
+// The bundle in JUCE's host on a display, with X's view of the screen, on a data root of its own.
+class VST3WebEditor : public testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        if (! fenstertest::anzeigeDa() || ! x.da())
+            GTEST_SKIP() << "needs a display (runs under Xvfb), libX11 and libXtst";
+        bundle = std::make_unique<Bundle>();
+    }
+
     X x;
-    NUR_MIT_X (x);
     const Wurzel wurzel;
-    Bundle bundle;
-    auto instanz = bundle.instanz();
+    std::unique_ptr<Bundle> bundle;
+};
+
+TEST_F (VST3WebEditor, SeiteEvolveFokusUndSchliessen)
+{
+    auto instanz = bundle->instanz();
     ASSERT_NE (instanz, nullptr);
     Spieler spieler (*instanz);
     Klang klang;
@@ -394,13 +402,9 @@ TEST (VST3WebEditor, SeiteEvolveFokusUndSchliessen)
 
 // Typing in a field of the page reaches the page: the library's search field shows the text.
 // Places in a window of the default 647 x 879.
-TEST (VST3WebEditor, TippenImSeitenfeldErreichtDieSeite)
+TEST_F (VST3WebEditor, TippenImSeitenfeldErreichtDieSeite)
 {
-    X x;
-    NUR_MIT_X (x);
-    const Wurzel wurzel;
-    Bundle bundle;
-    auto instanz = bundle.instanz();
+    auto instanz = bundle->instanz();
     ASSERT_NE (instanz, nullptr);
     Fenster f (*instanz, { 40, 20 });
     ASSERT_NE (f.editor, nullptr);
@@ -430,13 +434,9 @@ TEST (VST3WebEditor, TippenImSeitenfeldErreichtDieSeite)
 }
 
 // Twenty rounds of opening and closing leave no process, window, thread or descriptor behind.
-TEST (VST3WebEditor, ZwanzigMalOeffnenUndSchliessen)
+TEST_F (VST3WebEditor, ZwanzigMalOeffnenUndSchliessen)
 {
-    X x;
-    NUR_MIT_X (x);
-    const Wurzel wurzel;
-    Bundle bundle;
-    auto instanz = bundle.instanz();
+    auto instanz = bundle->instanz();
     ASSERT_NE (instanz, nullptr);
     const auto runde = [&] {
         Fenster f (*instanz, { 40, 20 });
@@ -459,13 +459,9 @@ TEST (VST3WebEditor, ZwanzigMalOeffnenUndSchliessen)
 
 // Two instances, each with its own view and page channel: EVOLVE in one page reaches only its own
 // processor.
-TEST (VST3WebEditor, ZweiInstanzenJeEigeneAnsicht)
+TEST_F (VST3WebEditor, ZweiInstanzenJeEigeneAnsicht)
 {
-    X x;
-    NUR_MIT_X (x);
-    const Wurzel wurzel;
-    Bundle bundle;
-    auto a = bundle.instanz(), b = bundle.instanz();
+    auto a = bundle->instanz(), b = bundle->instanz();
     ASSERT_TRUE (a != nullptr && b != nullptr);
     Spieler sa (*a), sb (*b);
     Klang klang;
@@ -489,13 +485,9 @@ TEST (VST3WebEditor, ZweiInstanzenJeEigeneAnsicht)
 }
 
 // A view that dies leaves the classic editor in its place; the next editor tries the page again.
-TEST (VST3WebEditor, ToteAnsichtGibtDenKlassischenEditor)
+TEST_F (VST3WebEditor, ToteAnsichtGibtDenKlassischenEditor)
 {
-    X x;
-    NUR_MIT_X (x);
-    const Wurzel wurzel;
-    Bundle bundle;
-    auto instanz = bundle.instanz();
+    auto instanz = bundle->instanz();
     ASSERT_NE (instanz, nullptr);
     {
         Fenster f (*instanz, { 40, 20 });
@@ -513,11 +505,8 @@ TEST (VST3WebEditor, ToteAnsichtGibtDenKlassischenEditor)
 
 // The host as a program of its own (this test program again), with the editor open: killed, or
 // ending without closing anything. Its view ends with it either way.
-TEST (VST3WebEditor, HostEndeBeendetDieAnsicht)
+TEST_F (VST3WebEditor, HostEndeBeendetDieAnsicht)
 {
-    X x;
-    NUR_MIT_X (x);
-    const Wurzel wurzel;
     for (const char* art : { "toeten", "verlassen" })
     {
         testhilfe::TempOrdner ordner;
@@ -537,16 +526,14 @@ TEST (VST3WebEditor, HostEndeBeendetDieAnsicht)
 }
 
 // Run only by the test above and the idle measurement, in a process of its own.
-TEST (VST3WebEditor, DISABLED_HostMitOffenemEditor)
+TEST_F (VST3WebEditor, DISABLED_HostMitOffenemEditor)
 {
     const juce::String auftrag (std::getenv ("VORNA_HOSTTEST") != nullptr ? std::getenv ("VORNA_HOSTTEST") : "");
     const auto art = auftrag.upToFirstOccurrenceOf (":", false, false);
     const auto pfad = auftrag.fromFirstOccurrenceOf (":", false, false);
     ASSERT_TRUE (juce::File::isAbsolutePath (pfad)) << auftrag;
     const juce::File meldung (pfad);
-    fenstertest::anzeigeDa();
-    Bundle bundle;
-    auto instanz = bundle.instanz();
+    auto instanz = bundle->instanz();
     ASSERT_NE (instanz, nullptr);
     auto* f = new Fenster (*instanz, { 40, 20 });
     ASSERT_TRUE (warteBis ([&] { return ansichten().size() == 1; }));
