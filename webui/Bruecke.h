@@ -41,6 +41,10 @@ juce::String jsonEinzeilig (const juce::var& v);
 /** True when both values give the same one-line JSON text. */
 bool jsonGleich (const juce::var& a, const juce::var& b);
 
+/** False when one of the named fields is there but no finite number (int, 64-bit int or finite
+    double); a name ending in '?' may also be null. */
+bool zahlFelderGueltig (const juce::var& event, const std::vector<const char*>& felder);
+
 /** Payload fields as the page value converts them; a missing field or an event that is no
     object gives the default. Numbers outside the int range are clamped before they become ints. */
 int feldInt (const juce::var& event, const char* name, int vorgabe);
@@ -205,6 +209,9 @@ public:
         const char* typ;
         bool druckGesperrt;
         void (Bruecke::*aktion) (const juce::var& event);
+        /** The numeric fields the command reads: one that is there but no finite number drops the
+            command. A name ending in '?' may also be null (read as missing). */
+        std::vector<const char*> zahlen = {};
     };
     /** The table in dispatch order. */
     static const std::vector<Zeile>& tabelle();
