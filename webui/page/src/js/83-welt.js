@@ -663,10 +663,12 @@ function zeichneWesen(buf, wesen, pose, T, LW, LH, cam) {
     return kippe([x * cy + z * sy, y, -x * sy + z * cy]);
   };
   const fuss = wesen.floor;
+  // dreh and kippe written out: one array per point instead of four, the same arithmetic
   const welt = v => {
-    const q = [v[0] * sc * (1 + sq * 0.5), (fuss + (v[1] - fuss) * (1 - sq)) * sc, v[2] * sc * (1 + sq * 0.5)];
-    const r = dreh(q);
-    return [r[0], r[1] + yOff * ct, r[2] + yOff * stt];
+    const q0 = v[0] * sc * (1 + sq * 0.5), q1 = (fuss + (v[1] - fuss) * (1 - sq)) * sc, q2 = v[2] * sc * (1 + sq * 0.5);
+    const x = q0 * cz - q1 * sz, y = q0 * sz + q1 * cz, z = q2;
+    const a0 = x * cy + z * sy, a2 = -x * sy + z * cy;
+    return [a0, y * ct - a2 * stt + yOff * ct, y * stt + a2 * ct + yOff * stt];
   };
   const proj = q => { const z = q[2] + cam.d; return [Math.round(cam.cx + q[0] * cam.f / z), Math.round(cam.cy - q[1] * cam.f / z), z]; };
   const glow = P.glow > 0.01 ? P.glow : 0;
@@ -682,9 +684,14 @@ function zeichneWesen(buf, wesen, pose, T, LW, LH, cam) {
   for (const t of wesen.tris) {
     if (t.gesicht) continue;
     const w = t.p.map(welt);
-    const n = norm(kreuz(minus(w[1], w[0]), minus(w[2], w[0])));
-    const mitte = mal(plus(plus(w[0], w[1]), w[2]), 1 / 3);
-    if (punkt(n, minus(mitte, kamera)) >= 0) continue;
+    // the back-face test without intermediate arrays (most triangles end here)
+    const A = w[0], B = w[1], C = w[2];
+    const e0 = B[0] - A[0], e1 = B[1] - A[1], e2 = B[2] - A[2], f0 = C[0] - A[0], f1 = C[1] - A[1], f2 = C[2] - A[2];
+    const k0 = e1 * f2 - e2 * f1, k1 = e2 * f0 - e0 * f2, k2 = e0 * f1 - e1 * f0;
+    const kl = Math.hypot(k0, k1, k2) || 1;
+    const m0 = (A[0] + B[0] + C[0]) * (1 / 3), m1 = (A[1] + B[1] + C[1]) * (1 / 3), m2 = (A[2] + B[2] + C[2]) * (1 / 3);
+    if ((k0 / kl) * (m0 - kamera[0]) + (k1 / kl) * (m1 - kamera[1]) + (k2 / kl) * (m2 - kamera[2]) >= 0) continue;
+    const n = [k0 / kl, k1 / kl, k2 / kl], mitte = [m0, m1, m2];
     const cs = t.n && !t.plain ? t.n.map((nn, k) => faerbe(shadeW(t.c, dreh(nn)), t.p[k])) : t.p.map(pp => faerbe(shadeW(t.c, n), pp));
     const p = w.map(proj);
     if (t.koerper) for (const q of p) { if (q[0] < minX) minX = q[0]; if (q[0] > maxX) maxX = q[0]; if (q[1] < minY) minY = q[1]; if (q[1] > maxY) maxY = q[1]; }
@@ -941,10 +948,14 @@ function weltZeichnen(t, leer = false) {
 }
 
 const SCHLEIFE = { laeuft: false, id: 0, letzt: -Infinity, eingabe: -Infinity, gezeichnet: 0 };
-const bewegungAus = () => !!(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
+const bewegungAus = wenigBewegung;
+// The creature only rests (breathes, blinks, looks about): nothing on the screen moves fast.
+const wesenRuht = () => !S.hop && !S.huepf && !S.evoDreh && !S.wachsenT && !(S.glow > 0.01) && !S.futter && !S.sprung
+  && S.gross === 1 && Math.abs((S.spinZiel || 0) - (S.spinA || 0)) < 0.003 && !(Array.isArray(S.parts) && S.parts.length);
 function schleifeTick(t) {
   if (!SCHLEIFE.laeuft) return;
-  const ruhig = S.schlaeft && jetzt() - SCHLEIFE.eingabe > 1000 && !singt(S, t);
+  // Asleep, or resting with nobody at the controls, the screen is drawn half as often.
+  const ruhig = (S.schlaeft || wesenRuht()) && jetzt() - SCHLEIFE.eingabe > 1000 && !singt(S, t);
   if (t - SCHLEIFE.letzt >= (ruhig ? 64 : 31)) {
     SCHLEIFE.letzt = t;
     SCHLEIFE.gezeichnet++;
