@@ -949,9 +949,10 @@ function weltZeichnen(t, leer = false) {
 
 const SCHLEIFE = { laeuft: false, id: 0, letzt: -Infinity, eingabe: -Infinity, gezeichnet: 0 };
 const bewegungAus = wenigBewegung;
-// The creature only rests (breathes, blinks, looks about): nothing on the screen moves fast.
+// The creature only rests (breathes, blinks, looks about) and says nothing: nothing on the screen
+// moves fast or keeps time.
 const wesenRuht = () => !S.hop && !S.huepf && !S.evoDreh && !S.wachsenT && !(S.glow > 0.01) && !S.futter && !S.sprung
-  && S.gross === 1 && Math.abs((S.spinZiel || 0) - (S.spinA || 0)) < 0.003 && !(Array.isArray(S.parts) && S.parts.length);
+  && !SP.an && S.gross === 1 && Math.abs((S.spinZiel || 0) - (S.spinA || 0)) < 0.003 && !(Array.isArray(S.parts) && S.parts.length);
 function schleifeTick(t) {
   if (!SCHLEIFE.laeuft) return;
   // Asleep, or resting with nobody at the controls, the screen is drawn half as often.
