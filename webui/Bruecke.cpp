@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "webui/Oberflaeche.h"
 #include "webui/SeitenKanal.h"
+#include "webui/Seitenwert.h"
 
 #include <cmath>
 #include <limits>
@@ -69,28 +70,6 @@ juce::String jsonEinzeilig (const juce::var& v)
 }
 
 bool jsonGleich (const juce::var& a, const juce::var& b) { return jsonEinzeilig (a) == jsonEinzeilig (b); }
-
-bool zahlFelderGueltig (const juce::var& event, const std::vector<const char*>& felder)
-{
-    auto* o = event.getDynamicObject();
-    if (o == nullptr)
-        return true;
-    for (const char* f : felder)
-    {
-        juce::String name (f);
-        const bool leerErlaubt = name.endsWithChar ('?');
-        if (leerErlaubt)
-            name = name.dropLastCharacters (1);
-        const juce::Identifier id (name);
-        if (! o->hasProperty (id))
-            continue;
-        const auto& w = o->getProperty (id);
-        if (w.isInt() || w.isInt64() || (w.isDouble() && std::isfinite ((double) w)) || (leerErlaubt && w.isVoid()))
-            continue;
-        return false;
-    }
-    return true;
-}
 
 int feldInt (const juce::var& event, const char* name, int vorgabe)
 {

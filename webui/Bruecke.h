@@ -41,10 +41,6 @@ juce::String jsonEinzeilig (const juce::var& v);
 /** True when both values give the same one-line JSON text. */
 bool jsonGleich (const juce::var& a, const juce::var& b);
 
-/** False when one of the named fields is there but no finite number (int, 64-bit int or finite
-    double); a name ending in '?' may also be null. */
-bool zahlFelderGueltig (const juce::var& event, const std::vector<const char*>& felder);
-
 /** Payload fields as the page value converts them; a missing field or an event that is no
     object gives the default. Numbers outside the int range are clamped before they become ints. */
 int feldInt (const juce::var& event, const char* name, int vorgabe);

@@ -193,7 +193,9 @@ TEST_F (BrueckeTest, FelderMitVorgabenUndBegrenzung)
         seite (f.ereignis);
         ASSERT_EQ (breiten.size(), f.breite ? 1u : 0u) << f.ereignis;
         if (f.breite)
+        {
             EXPECT_EQ (breiten[0], *f.breite) << f.ereignis;
+        }
     }
 
     const auto ohneObjekt = json ("[1,2]");
@@ -330,7 +332,9 @@ TEST_F (BrueckeTest, ZahlFelderNurAlsEndlicheZahlen)
         const auto vorher = abbild (*prozessor, *bruecke, kanal, wurzel->wurzel, rufe);
         bruecke->ereignis (gut);
         if (f.wirkt)
+        {
             EXPECT_NE (abbild (*prozessor, *bruecke, kanal, wurzel->wurzel, rufe), vorher) << f.ereignis << " changes what the fixture sees";
+        }
     }
 }
 
