@@ -31,9 +31,13 @@ juce::String erwartet (const juce::String& s)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t groesse)
 {
     using namespace kvo::web;
+    // The channel takes text frames only, which the WebSocket layer has checked to be UTF-8.
+    const auto* roh = reinterpret_cast<const char*> (daten);
+    if (! juce::CharPointer_UTF8::isValidString (roh, (int) groesse))
+        return 0;
     juce::String id;
     juce::var nutzlast;
-    if (! rahmenLesen (juce::String::fromUTF8 (reinterpret_cast<const char*> (daten), (int) groesse), id, nutzlast))
+    if (! rahmenLesen (juce::String::fromUTF8 (roh, (int) groesse), id, nutzlast))
         return 0;
     // whatever the fields hold, the check answers without touching anything
     (void) zahlFelderGueltig (nutzlast, { "nr", "seed?", "wert", "platz" });
@@ -46,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t gr
     // the reader joins no UTF-16 pair, so only ids within the basic plane compare as text
     bool flach = true;
     for (auto p = id.getCharPointer(); ! p.isEmpty();)
-        flach = flach && (juce::uint32) p.getAndAdvance() <= 0xffff;
+        if ((juce::uint32) p.getAndAdvance() > 0xffff)
+            flach = false;
     if (flach)
         pruefe (id2 == erwartet (id));
     return 0;

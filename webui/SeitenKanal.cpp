@@ -136,10 +136,65 @@ juce::String rahmenText (const juce::String& id, const juce::var& nutzlast)
     return aus.toString();
 }
 
+namespace
+{
+// The framework's reader gathers a number's integer digits in a 64-bit integer and its exponent in
+// an int, without a bound: longer ones overflow (undefined behaviour). Such a frame is refused.
+bool zahlenHandlich (const juce::String& text)
+{
+    // bytes: every character that matters here is ASCII, and no byte of a longer one is
+    bool imText = false, maskiert = false;
+    for (auto* p = text.toRawUTF8(); *p != 0;)
+    {
+        const auto c = *p++;
+        if (imText)
+        {
+            if (maskiert)
+                maskiert = false;
+            else if (c == '\\')
+                maskiert = true;
+            else if (c == '"')
+                imText = false;
+            continue;
+        }
+        if (c == '"')
+        {
+            imText = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            continue;
+        int ganz = 1, exponent = 0;
+        bool nachPunkt = false, imExponent = false;
+        for (;;)
+        {
+            const auto n = *p;
+            if (n >= '0' && n <= '9')
+            {
+                if (imExponent)
+                    ++exponent;
+                else if (! nachPunkt)
+                    ++ganz;
+            }
+            else if (n == '.' && ! imExponent)
+                nachPunkt = true;
+            else if ((n == 'e' || n == 'E') && ! imExponent)
+                imExponent = true;
+            else if (! ((n == '+' || n == '-') && imExponent))
+                break;
+            ++p;
+        }
+        if (ganz > 18 || exponent > 4)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 bool rahmenLesen (const juce::String& text, juce::String& id, juce::var& nutzlast)
 {
     juce::var wert;
-    if (juce::JSON::parse (text, wert).failed())
+    if (! zahlenHandlich (text) || juce::JSON::parse (text, wert).failed())
         return false;
     auto* objekt = wert.getDynamicObject();
     if (objekt == nullptr || ! objekt->hasProperty ("e") || ! objekt->getProperty ("e").isString())

@@ -498,6 +498,33 @@ TEST (SeitenRahmen, JederTextWirdAlsAsciiJsonGeschrieben)
     }
 }
 
+TEST (SeitenRahmen, ZahlenJenseitsDesLesersWerdenAbgewiesen)
+{
+    // The framework's reader would overflow on these; within its range numbers read as ever.
+    struct Fall
+    {
+        const char* text;
+        bool gelesen;
+    };
+    const Fall faelle[] {
+        { R"({"e":"vorna","p":{"nr":123456789012345678}})", true },
+        { R"({"e":"vorna","p":{"nr":1234567890123456789}})", false },
+        { R"({"e":"vorna","p":{"nr":-1234567890123456789.5}})", false },
+        { R"({"e":"vorna","p":{"nr":1.2345678901234567890123}})", true },
+        { R"({"e":"vorna","p":{"nr":1e4000}})", true },
+        { R"({"e":"vorna","p":{"nr":1e40000}})", false },
+        { R"({"e":"vorna","p":{"nr":2E-40000}})", false },
+        { R"({"e":"vorna","p":{"name":"1234567890123456789 1e40000"}})", true },
+        { R"({"e":"vorna","p":{"name":"a\"1234567890123456789"}})", true },
+    };
+    for (const auto& f : faelle)
+    {
+        juce::String id;
+        juce::var nutzlast;
+        EXPECT_EQ (kvo::web::rahmenLesen (f.text, id, nutzlast), f.gelesen) << f.text;
+    }
+}
+
 TEST (BrueckeJson, GleichNachEinzeiligemTextMitFuenfzehnStellen)
 {
     struct Fall
