@@ -1,8 +1,10 @@
 // Idle CPU of one instance: process CPU time over all its threads per wall second, with a paced
 // audio thread (512 frames at 48 kHz, no notes) and the message loop running, measured over 30 s
-// that start 10 s after the instance's last change. Cases: empty slots; a one-shot with level 1
-// done; a fresh instance given that one's host state or its preset. The audio thread's own share
-// is reported beside the total.
+// that start 10 s after the instance's last change (kern_anteil). Then the time from that change
+// until no background work was in flight or due any more (abklingen_s, -1: not within 300 s) and
+// the share over 30 s after it (ruhe_anteil). Cases: empty slots; a one-shot with level 1 done; a
+// fresh instance given that one's host state or its preset. The audio thread's own share is
+// reported beside the total.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchHilfe.h"
 #include "Einschlag.h"
@@ -90,13 +92,31 @@ private:
     std::thread faden;
 };
 
+/** Nothing in flight and nothing due: no job awaited or computing, no burial, no deferred
+    re-synchronisation, no stretch waiting. */
+bool ruhig (TesselAudioProcessor& p)
+{
+    auto& t = p.tauchgang;
+    return t.nachrechenIds.empty() && (! t.rechnerLaeuft || t.laufenderRechner().istFertig())
+           && t.offeneBegraebnisse() == 0 && ! t.beschaeftigt() && ! t.abgleichFaellig
+           && ! p.syncDehnung.auftragWartet();
+}
+
+// The last moment the watched instance was not settled.
+TesselAudioProcessor* beobachtet = nullptr;
+double zuletztUnruhig = 0.0;
+
 void laufe (double sekunden)
 {
     // The framework's own timed loop polls every millisecond; a host's loop sleeps until the next
     // message, as this one does.
     const double ende = wandSekunden() + sekunden;
     while (wandSekunden() < ende)
+    {
         juce::dispatchNextMessageOnSystemQueue (false);
+        if (beobachtet != nullptr && ! ruhig (*beobachtet))
+            zuletztUnruhig = wandSekunden();
+    }
 }
 
 bool laufeBis (const std::function<bool()>& bedingung, double grenzeSekunden)
@@ -111,12 +131,25 @@ bool laufeBis (const std::function<bool()>& bedingung, double grenzeSekunden)
 // as shares of one core.
 void messe (benchmark::State& state, TesselAudioProcessor& p, Takt& takt)
 {
+    const double aenderung = wandSekunden();
+    beobachtet = &p;
+    zuletztUnruhig = aenderung;
+    auto anteile = [&] (const char* kern, const char* audio) {
+        const double c0 = prozessSekunden(), a0 = takt.audioSekunden.load(), w0 = wandSekunden();
+        laufe (30.0);
+        const double c1 = prozessSekunden(), a1 = takt.audioSekunden.load(), w1 = wandSekunden();
+        state.counters[kern] = (c1 - c0) / (w1 - w0);
+        state.counters[audio] = (a1 - a0) / (w1 - w0);
+    };
     laufe (10.0);
-    const double c0 = prozessSekunden(), a0 = takt.audioSekunden.load(), w0 = wandSekunden();
-    laufe (30.0);
-    const double c1 = prozessSekunden(), a1 = takt.audioSekunden.load(), w1 = wandSekunden();
-    state.counters["kern_anteil"] = (c1 - c0) / (w1 - w0);
-    state.counters["audio_anteil"] = (a1 - a0) / (w1 - w0);
+    anteile ("kern_anteil", "audio_anteil");
+    while (! ruhig (p) && wandSekunden() - aenderung < 300.0)
+        laufe (0.1);
+    beobachtet = nullptr;
+    const bool abgeklungen = ruhig (p);
+    state.counters["abklingen_s"] = abgeklungen ? zuletztUnruhig - aenderung : -1.0;
+    if (abgeklungen)
+        anteile ("ruhe_anteil", "ruhe_audio_anteil");
     state.counters["level"] = p.tauchgang.levelListe[static_cast<std::size_t> (p.tauchgang.aktuellerIndex)].nr;
 }
 
