@@ -12,8 +12,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "support/ErsatzWurzel.h"
-
-#include <sys/resource.h>
+#include "support/Ruhe.h"
 
 #include <atomic>
 #include <chrono>
@@ -30,16 +29,10 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
+using testhilfe::ruhig;
+
 constexpr double rate = 48000.0;
 constexpr int block = 512;
-
-double prozessSekunden()
-{
-    rusage r {};
-    getrusage (RUSAGE_SELF, &r);
-    auto s = [] (const timeval& t) { return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_usec) * 1e-6; };
-    return s (r.ru_utime) + s (r.ru_stime);
-}
 
 double wandSekunden()
 {
@@ -92,16 +85,6 @@ private:
     std::thread faden;
 };
 
-/** Nothing in flight and nothing due: no job awaited or computing, no burial, no deferred
-    re-synchronisation, no stretch waiting. */
-bool ruhig (TesselAudioProcessor& p)
-{
-    auto& t = p.tauchgang;
-    return t.nachrechenIds.empty() && (! t.rechnerLaeuft || t.laufenderRechner().istFertig())
-           && t.offeneBegraebnisse() == 0 && ! t.beschaeftigt() && ! t.abgleichFaellig
-           && ! p.syncDehnung.auftragWartet();
-}
-
 // The last moment the watched instance was not settled.
 TesselAudioProcessor* beobachtet = nullptr;
 double zuletztUnruhig = 0.0;
@@ -135,9 +118,9 @@ void messe (benchmark::State& state, TesselAudioProcessor& p, Takt& takt)
     beobachtet = &p;
     zuletztUnruhig = aenderung;
     auto anteile = [&] (const char* kern, const char* audio) {
-        const double c0 = prozessSekunden(), a0 = takt.audioSekunden.load(), w0 = wandSekunden();
+        const double c0 = benchhilfe::prozessSekunden(), a0 = takt.audioSekunden.load(), w0 = wandSekunden();
         laufe (30.0);
-        const double c1 = prozessSekunden(), a1 = takt.audioSekunden.load(), w1 = wandSekunden();
+        const double c1 = benchhilfe::prozessSekunden(), a1 = takt.audioSekunden.load(), w1 = wandSekunden();
         state.counters[kern] = (c1 - c0) / (w1 - w0);
         state.counters[audio] = (a1 - a0) / (w1 - w0);
     };

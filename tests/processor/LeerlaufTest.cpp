@@ -4,6 +4,7 @@
 #include "KlangAufbau.h"
 
 #include "support/ErsatzWurzel.h"
+#include "support/Ruhe.h"
 
 #include <functional>
 
@@ -11,6 +12,7 @@ namespace
 {
 using testhilfe::KlangAufbau;
 using testhilfe::laufeNachrichten;
+using testhilfe::ruhig;
 
 /** What the background threads have been given so far. */
 struct Arbeit
@@ -31,16 +33,6 @@ void PrintTo (const Arbeit& a, std::ostream* os)
 Arbeit arbeit (TesselAudioProcessor& p)
 {
     return { p.tauchgang.auftragZaehler, p.tauchgang.rechnerAuftraege, p.syncDehnung.fertigeDehnungen() };
-}
-
-/** Nothing in flight and nothing due: no job awaited or computing, no burial, no deferred
-    re-synchronisation, no stretch waiting. */
-bool ruhig (TesselAudioProcessor& p)
-{
-    auto& t = p.tauchgang;
-    return t.nachrechenIds.empty() && (! t.rechnerLaeuft || t.laufenderRechner().istFertig())
-           && t.offeneBegraebnisse() == 0 && ! t.beschaeftigt() && ! t.abgleichFaellig
-           && ! p.syncDehnung.auftragWartet();
 }
 
 /** Audio blocks and messages, as a host gives them, until the condition holds or ms have passed. */
