@@ -6,6 +6,8 @@
 #include "content/EbenenAudio.h"
 #include "content/InhaltsSchluessel.h"
 #include "content/OneShotBibliothek.h"
+#include "content/SpeicherText.h"
+#include "content/Zwischendatei.h"
 
 #if JUCE_MODULE_AVAILABLE_juce_audio_processors
  #include <juce_audio_processors/juce_audio_processors.h>
@@ -38,16 +40,28 @@ juce::String sechsStellen (float wert)
     return aus.str();
 }
 
-// Leftover folders of saves that did not finish: A's name + ".neu-" or ".alt-" + 8 characters.
+// A folder name of a save that did not finish: A's name + ".neu-" or ".alt-" + 8 characters.
+bool istRestName (const juce::String& name, const juce::File& audioOrdner, const char* art)
+{
+    const auto praefix = audioOrdner.getFileName() + art;
+    return name.startsWith (praefix) && name.length() == praefix.length() + 8;
+}
+
 juce::Array<juce::File> reste (const juce::File& audioOrdner, const char* art)
 {
     juce::Array<juce::File> gefunden;
-    const auto praefix = audioOrdner.getFileName() + art;
     // Compared as text: a preset's name may hold wildcard characters.
     for (const auto& o : audioOrdner.getParentDirectory().findChildFiles (juce::File::findDirectories, false, "*"))
-        if (o.getFileName().startsWith (praefix) && o.getFileName().length() == praefix.length() + 8)
+        if (istRestName (o.getFileName(), audioOrdner, art))
             gefunden.add (o);
     return gefunden;
+}
+
+// The temporary XML of a preset's save: "<name>.vorna.tmp-" + 8 hex characters.
+bool istPresetZwischenName (const juce::String& name)
+{
+    const auto stelle = name.lastIndexOf (".vorna.tmp-");
+    return stelle > 0 && datei::istZwischenName (name, name.substring (0, stelle + 6), datei::FruehererName::sichtbar);
 }
 
 // A free name in this save: the same name with other audio would overwrite a file written
@@ -76,7 +90,10 @@ std::unique_ptr<juce::XmlElement> presetXmlLesen (const juce::File& datei)
 void presetDateienSuchen (const juce::File& ordner, bool werk, std::vector<PresetDatei>& liste)
 {
     bib::ordnerDurchgehen (ordner, [&] (const juce::File& datei) {
-        if (datei.getFileName().endsWith (".vorna"))
+        // The XML of a killed save, in the user's own folders; the factory's are read-only.
+        if (! werk && istPresetZwischenName (datei.getFileName()))
+            datei::restEntfernen (datei);
+        else if (datei.getFileName().endsWith (".vorna"))
             liste.push_back ({ datei.getFullPathName(), datei.getFileNameWithoutExtension(),
                                relativerOrdner (ordner, datei), werk, false });
         return true;
@@ -288,8 +305,9 @@ void schreibeDatei (SpeicherBericht& bericht, const juce::File& ziel, const Pres
         e->setAttribute ("value", sechsStellen (p.wert));
     }
 
+    text::speicherbarMachen (wurzel);
     // 8: the temporary name does not end in ".vorna", so no scan takes it for a preset.
-    const auto temp = ziel.getSiblingFile (ziel.getFileName() + ".tmp-" + achtHex());
+    const auto temp = ziel.getSiblingFile (datei::zwischenName (ziel));
     const auto nWeg = [&] {
         temp.deleteFile();
         if (nAngelegt)
@@ -345,10 +363,12 @@ void schreibeDatei (SpeicherBericht& bericht, const juce::File& ziel, const Pres
         return scheitern ("Cannot replace " + ziel.getFullPathName());
     }
     o.deleteRecursively();
-    // Folders left by saves that were killed belong to nothing now.
-    for (const auto* art : { ".neu-", ".alt-" })
-        for (const auto& rest : reste (a, art))
-            rest.deleteRecursively();
+    // What saves that were killed left belongs to nothing now, once no save can still be at it.
+    const auto name = ziel.getFileName();
+    datei::resteEntfernen (eltern, [&] (const juce::String& n) {
+        return datei::istZwischenName (n, name, datei::FruehererName::sichtbar) || istRestName (n, a, ".neu-")
+               || istRestName (n, a, ".alt-");
+    });
     bericht.ok = true;
 }
 

@@ -4,6 +4,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "content/BaumWerte.h"
 #include "content/EbenenAudio.h"
+#include "content/SpeicherText.h"
 
 #include <filesystem>
 #include <limits>
@@ -81,7 +82,7 @@ juce::File absoluterPfad (const juce::String& text)
     // JUCE takes "~" for the home folder; a stored state never means that.
     if (text.isEmpty() || text.startsWithChar ('~') || ! juce::File::isAbsolutePath (text))
         return {};
-    return juce::File (text);
+    return kvo::text::gespeichertenPfadFinden (text);
 }
 
 juce::ValueTree zustandsKnotenBauen (const PresetSchnappschuss* bild, int fensterBreite, double gesamtLautDb,
