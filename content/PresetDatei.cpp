@@ -239,8 +239,9 @@ void schreibeDatei (SpeicherBericht& bericht, const juce::File& ziel, const Pres
     std::map<juce::String, std::uint32_t> vergeben;
     for (const auto& ebene : inhalt.ebenen)
     {
-        if (ebene.audio.getNumSamples() < 1 || ebene.audio.getNumChannels() < 1)
+        if (frames (ebene.audio) < 1 || ebene.audio->getNumChannels() < 1)
             continue;
+        const auto& audio = *ebene.audio;
         const bool gewaehlt = ebene.role == "gewaehlt";
         if (gewaehlt && gewaehltGeschrieben)
             continue;
@@ -252,13 +253,13 @@ void schreibeDatei (SpeicherBericht& bericht, const juce::File& ziel, const Pres
             nAngelegt = true;
         }
         const bool favorit = ! gewaehlt && ebene.role != "spur";
-        const auto pruefwert = audioPruefwert (ebene.audio);
+        const auto pruefwert = audioPruefwert (audio);
         const auto name = freierName (ebenenDateiName (ebene, favorit ? favoriten + 1 : 0), pruefwert, vergeben);
         const auto datei = n.getChildFile (name);
         juce::String meldung;
         const bool geschrieben = stoert (stoerung, 6) ? (meldung = "Writing failed: " + name, false)
-                                 : name.endsWith (".flac") ? schreibeFlac (datei, ebene.audio, ebene.rate, meldung)
-                                                           : schreibeWav (datei, ebene.audio, ebene.rate, meldung);
+                                 : name.endsWith (".flac") ? schreibeFlac (datei, audio, ebene.rate, meldung)
+                                                           : schreibeWav (datei, audio, ebene.rate, meldung);
         if (! geschrieben)
         {
             n.deleteRecursively();
@@ -269,15 +270,15 @@ void schreibeDatei (SpeicherBericht& bericht, const juce::File& ziel, const Pres
         bericht.bytes += datei.getSize();
         ++bericht.ebenen;
 
-        const auto masse = ebenenMasse (ebene.audio, ebene.rate);
+        const auto masse = ebenenMasse (audio, ebene.rate);
         auto* e = ebenen->createNewChildElement ("Ebene");
         e->setAttribute ("role", ebene.role);
         e->setAttribute ("level", ebene.level);
         e->setAttribute ("seed", juce::String (ebene.seed));
         e->setAttribute ("proposal", ebene.proposal);
         e->setAttribute ("rate", ebene.rate);
-        e->setAttribute ("channels", ebene.audio.getNumChannels());
-        e->setAttribute ("samples", ebene.audio.getNumSamples());
+        e->setAttribute ("channels", audio.getNumChannels());
+        e->setAttribute ("samples", audio.getNumSamples());
         e->setAttribute ("file", name);
         e->setAttribute ("checksum", juce::String::toHexString (pruefwert));
         if (masse.mhell >= 0.0f && masse.mcrest >= 0.0f && masse.mwechsel >= 0.0f)
@@ -489,10 +490,10 @@ std::unique_ptr<juce::XmlElement> leseDatei (LadeBericht& bericht, const juce::F
                     juce::String meldung;
                     if (! ebeneLesen (f, ebene.checksum, ebene.audio, ebene.rate, meldung))
                         return meldung;
-                    if (gemerkterAudioPruefwert (ebene.audio) != ebene.checksum)
+                    if (gemerkterAudioPruefwert (*ebene.audio) != ebene.checksum)
                         return "audio file was changed (checksum differs) - not used";
                     // A float file can carry what no sound may: it never reaches the voices.
-                    if (! alleEndlich (ebene.audio))
+                    if (! alleEndlich (*ebene.audio))
                         return "audio not finite - not used";
                     return {};
                 };
@@ -508,7 +509,7 @@ std::unique_ptr<juce::XmlElement> leseDatei (LadeBericht& bericht, const juce::F
                         }
                 if (meldung.isNotEmpty())
                 {
-                    ebene.audio.setSize (0, 0);
+                    ebene.audio.reset();
                     problem (meldung);
                     continue;
                 }

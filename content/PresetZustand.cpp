@@ -63,9 +63,13 @@ Ergebnis ebeneLesen (const juce::ValueTree& v, const juce::Identifier& pfadId, E
     const auto erwartet = baum::hexText (text (v, idPruefwert).trim());
     double rate = 48000.0;
     juce::String meldung;
-    if (! flacLesen24 (datei, ebene.audio, rate, meldung) || audioPruefwert (ebene.audio) != erwartet
-        || pruefeKlang (ebene.audio, rate).zustand != KlangBefund::ok)
+    // Entries that name the same file share its one decoded copy.
+    if (! preset::ebeneLesen (datei, erwartet, ebene.audio, rate, meldung) || audioPruefwert (*ebene.audio) != erwartet
+        || pruefeKlang (*ebene.audio, rate).zustand != KlangBefund::ok)
+    {
+        ebene.audio.reset();
         return Ergebnis::verworfen;
+    }
 
     ebene.rate = rate;
     ebene.level = baum::ganz (v, idNummer, 0, kleinsteZahl, groessteZahl);

@@ -189,8 +189,8 @@ TEST (PresetDatei, RundreiseHaeltAlles)
         EXPECT_EQ (nachher.proposal, vorher.proposal);
         EXPECT_EQ (nachher.track, vorher.role == "spur" ? vorher.track : -1);
         EXPECT_EQ (nachher.rate, 48000.0);
-        EXPECT_EQ (nachher.checksum, kvo::audioPruefwert (vorher.audio));
-        EXPECT_EQ (kvo::audioPruefwert (nachher.audio), nachher.checksum);
+        EXPECT_EQ (nachher.checksum, kvo::audioPruefwert (*vorher.audio));
+        EXPECT_EQ (kvo::audioPruefwert (*nachher.audio), nachher.checksum);
     }
 
     EXPECT_TRUE (gelesen.motor.isEquivalentTo (inhalt.motor));
@@ -229,7 +229,7 @@ TEST (PresetDatei, SchreiberRegeln)
     inhalt.ebenen.push_back (ebene ("gewaehlt", 6, 2));
     inhalt.ebenen.push_back (ebene ("favorit", 9, 3));
     auto leer = ebene ("favorit", 1, 4);
-    leer.audio.setSize (2, 0);
+    leer.audio = testhilfe::ton (juce::AudioBuffer<float> (2, 0));
     inhalt.ebenen.push_back (leer);
     inhalt.ebenen.push_back (ebene ("favorit", 2, 5));
     inhalt.ebenen.push_back (ebene ("favorit", 7, 6));
@@ -309,7 +309,7 @@ TEST (PresetDatei, FehlerInJedemSchrittLaesstDasAlteStehen)
         auto alt = beispiel();
         // The same file name as the new chosen layer, with other audio.
         alt.ebenen.resize (1);
-        alt.ebenen[0].audio = testhilfe::ebenenTon (1234);
+        alt.ebenen[0].audio = testhilfe::ton (testhilfe::ebenenTon (1234));
         ASSERT_TRUE (speichere (u, alt).ok);
         const auto vorher = abbild (u.temp.ordner);
         const auto bericht = speichere (u, beispiel(), true, [&] (int s) { return s == fall.schritt; });
@@ -329,7 +329,7 @@ TEST (PresetDatei, AbgebrochenesSpeichernVerliertNichts)
         auto alt = beispiel();
         // The same file name as the new chosen layer, with other audio.
         alt.ebenen.resize (1);
-        alt.ebenen[0].audio = testhilfe::ebenenTon (1234);
+        alt.ebenen[0].audio = testhilfe::ton (testhilfe::ebenenTon (1234));
         ASSERT_TRUE (speichere (u, alt).ok);
         const auto altesPreset = abbild (u.datei.getParentDirectory()).at (u.datei.getFileName());
         const auto alteAudio = abbild (vornaAudioOrdner (u.datei));
@@ -616,7 +616,9 @@ TEST (PresetDatei, LeserRegeln)
     ASSERT_EQ (gelesen.ebenen.size(), 4u);
     EXPECT_EQ (gelesen.ebenen[3].role, "favorit");
     EXPECT_EQ (gelesen.ebenen[3].level, 8);
-    EXPECT_EQ (kvo::audioPruefwert (gelesen.ebenen[3].audio), gelesen.ebenen[0].checksum);
+    EXPECT_EQ (kvo::audioPruefwert (*gelesen.ebenen[3].audio), gelesen.ebenen[0].checksum);
+    // One decoded copy for both: the same file, the same checksum.
+    EXPECT_EQ (gelesen.ebenen[3].audio, gelesen.ebenen[0].audio);
     EXPECT_EQ (gelesen.meta.name, "Nebelhorn");
     EXPECT_EQ (lade.unbekannteParameter, juce::StringArray ("xyz_alt"));
     EXPECT_EQ (lade.standardParameter, juce::StringArray ("smp_wurzel", "mix_release"));
