@@ -191,13 +191,19 @@ juce::AudioFormatManager& formate()
 }
 
 constexpr std::int64_t erlaubt = 64 * 1024 * 1024;
-} // namespace
 
-TEST (Dekodierer, KoepfeDieMehrVersprechenKostenNichts)
+class Dekodierer : public ::testing::Test
 {
+protected:
     TempOrdner temp;
     juce::FlacAudioFormat flac;
     juce::OggVorbisAudioFormat ogg;
+    juce::WavAudioFormat wav;
+};
+} // namespace
+
+TEST_F (Dekodierer, KoepfeDieMehrVersprechenKostenNichts)
+{
     const auto kurz = ton (2400);
 
     auto flacEinzel = geschrieben (flac, kurz, 48000.0, 24);
@@ -250,13 +256,10 @@ TEST (Dekodierer, KoepfeDieMehrVersprechenKostenNichts)
     }
 }
 
-TEST (Dekodierer, DateiDieWenigerHaeltGibtGenauDas)
+TEST_F (Dekodierer, DateiDieWenigerHaeltGibtGenauDas)
 {
     // FLAC through its library: the audio ends where the file does. (libvorbisfile itself caps a
     // last page's position at what its packets decode.)
-    TempOrdner temp;
-    juce::FlacAudioFormat flac;
-    juce::OggVorbisAudioFormat ogg;
     const auto kurz = ton (3000);
     auto f = geschrieben (flac, kurz, 48000.0, 24);
     flacKopfAendern (f, 48000, 48000 * 20);
@@ -276,13 +279,9 @@ TEST (Dekodierer, DateiDieWenigerHaeltGibtGenauDas)
     }
 }
 
-TEST (Dekodierer, EchteDreissigSekundenAnDerGrenzeLaden)
+TEST_F (Dekodierer, EchteDreissigSekundenAnDerGrenzeLaden)
 {
     // 30.5 s of stereo at 96 kHz: the slot takes exactly its 30 seconds.
-    TempOrdner temp;
-    juce::FlacAudioFormat flac;
-    juce::OggVorbisAudioFormat ogg;
-    juce::WavAudioFormat wav;
     const int frames = 96000 * 61 / 2;
     const auto lang = ton (frames, 2, 96000.0);
     const struct
@@ -309,10 +308,9 @@ TEST (Dekodierer, EchteDreissigSekundenAnDerGrenzeLaden)
     }
 }
 
-TEST (Dekodierer, LangeEbeneKommtBitgenauZurueck)
+TEST_F (Dekodierer, LangeEbeneKommtBitgenauZurueck)
 {
     // Longer than what one allocation takes on the header's word: the audio grows block by block.
-    TempOrdner temp;
     const auto lang = ton (48000 * 50);
     const auto datei = temp.datei ("favorit1_E001.flac");
     juce::String meldung;
