@@ -12,6 +12,9 @@
 #if JUCE_USE_OGGVORBIS
  #include <vorbis/vorbisfile.h>
 #endif
+#if JUCE_USE_MP3AUDIOFORMAT
+ #include <mpg123.h>
+#endif
 
 namespace kvo
 {
@@ -249,6 +252,127 @@ private:
 };
 #endif
 
+#if JUCE_USE_MP3AUDIOFORMAT
+// libmpg123, fuzzed for years: the framework's own MP3 decoder writes past its arrays on crafted
+// intensity-stereo frames. It says where the stream ends, so no header length is needed.
+class Mpg123Quelle final : public AudioQuelle
+{
+public:
+    explicit Mpg123Quelle (std::unique_ptr<juce::InputStream> strom) : ein (std::move (strom))
+    {
+        static const bool bibliothekBereit = mpg123_init() == MPG123_OK;
+        int fehler = 0;
+        dekoder = bibliothekBereit ? mpg123_new (nullptr, &fehler) : nullptr;
+        if (dekoder == nullptr)
+            return;
+        mpg123_param (dekoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+        // Floats at whatever rate and channel count the stream has: the library converts nothing.
+        mpg123_format_none (dekoder);
+        const long* raten = nullptr;
+        size_t zahl = 0;
+        mpg123_rates (&raten, &zahl);
+        for (size_t i = 0; i < zahl; ++i)
+            mpg123_format (dekoder, raten[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+        if (mpg123_replace_reader_handle (dekoder, &lesen, &suchen, nullptr) != MPG123_OK
+            || mpg123_open_handle (dekoder, ein.get()) != MPG123_OK)
+            return;
+        geoeffnet = true;
+        long rate = 0;
+        int kanaeleDa = 0, kodierung = 0;
+        if (mpg123_getformat (dekoder, &rate, &kanaeleDa, &kodierung) != MPG123_OK || kodierung != MPG123_ENC_FLOAT_32)
+            return;
+        k.rate = (double) rate;
+        k.kanaele = (unsigned int) std::max (kanaeleDa, 0);
+        k.bits = 32;
+        k.gleitkomma = true;
+        kanaeleJetzt = kanaeleDa;
+        offen = k.rate > 0.0 && k.kanaele > 0;
+    }
+
+    ~Mpg123Quelle() override
+    {
+        if (geoeffnet)
+            mpg123_close (dekoder);
+        if (dekoder != nullptr)
+            mpg123_delete (dekoder);
+    }
+
+    bool offen = false;
+
+    int lies (float* const* ziel, int kanaele, int anzahl) override
+    {
+        int gegebenHier = 0;
+        int leerLaeufe = 0;
+        while (gegebenHier < anzahl)
+        {
+            if (vorratStelle >= vorrat)
+            {
+                if (ende)
+                    break;
+                size_t bytes = 0;
+                const int r = mpg123_read (dekoder, reinterpret_cast<unsigned char*> (zwischen.data()), zwischen.size() * sizeof (float),
+                                           &bytes);
+                if (r == MPG123_NEW_FORMAT)
+                {
+                    long rate = 0;
+                    int da = 0, kodierung = 0;
+                    mpg123_getformat (dekoder, &rate, &da, &kodierung);
+                    kanaeleJetzt = kodierung == MPG123_ENC_FLOAT_32 ? da : 0;
+                }
+                else if (r != MPG123_OK)
+                    ende = true;
+                vorrat = kanaeleJetzt > 0 ? (int) (bytes / sizeof (float)) / kanaeleJetzt : 0;
+                vorratStelle = 0;
+                if (vorrat == 0 && ++leerLaeufe > 4096)
+                    ende = true;
+                continue;
+            }
+            leerLaeufe = 0;
+            const int n = std::min (anzahl - gegebenHier, vorrat - vorratStelle);
+            for (int c = 0; c < kanaele; ++c)
+            {
+                auto* d = ziel[c] + gegebenHier;
+                if (c >= kanaeleJetzt)
+                {
+                    juce::FloatVectorOperations::clear (d, n);
+                    continue;
+                }
+                const float* s = zwischen.data() + (size_t) vorratStelle * (size_t) kanaeleJetzt + (size_t) c;
+                for (int i = 0; i < n; ++i)
+                    d[i] = s[(size_t) i * (size_t) kanaeleJetzt];
+            }
+            vorratStelle += n;
+            gegebenHier += n;
+        }
+        return gegebenHier;
+    }
+
+private:
+    static mpg123_ssize_t lesen (void* q, void* ziel, size_t bytes)
+    {
+        return (mpg123_ssize_t) std::max (static_cast<juce::InputStream*> (q)->read (ziel, (int) std::min<size_t> (bytes, 1u << 20)), 0);
+    }
+
+    static off_t suchen (void* q, off_t stelle, int woher)
+    {
+        auto* ein = static_cast<juce::InputStream*> (q);
+        juce::int64 ziel = stelle;
+        if (woher == SEEK_CUR)
+            ziel += ein->getPosition();
+        else if (woher == SEEK_END)
+            ziel += ein->getTotalLength();
+        return ein->setPosition (ziel) ? (off_t) ein->getPosition() : (off_t) -1;
+    }
+
+    std::unique_ptr<juce::InputStream> ein;
+    mpg123_handle* dekoder = nullptr;
+    bool geoeffnet = false;
+    std::vector<float> zwischen = std::vector<float> (2 * 4608);
+    int kanaeleJetzt = 0, vorrat = 0, vorratStelle = 0;
+    bool ende = false;
+};
+#endif
+
 // Any other format through the framework's reader, which fills with silence past the real end;
 // the stream tells when its bytes are all read.
 class JuceQuelle final : public AudioQuelle
@@ -319,6 +443,13 @@ std::unique_ptr<AudioQuelle> quelleOeffnen (juce::AudioFormat& format, const juc
     if (dynamic_cast<juce::OggVorbisAudioFormat*> (&format) != nullptr)
     {
         auto q = std::make_unique<VorbisQuelle> (std::move (ein));
+        return q->offen ? std::move (q) : nullptr;
+    }
+#endif
+#if JUCE_USE_MP3AUDIOFORMAT
+    if (dynamic_cast<juce::MP3AudioFormat*> (&format) != nullptr)
+    {
+        auto q = std::make_unique<Mpg123Quelle> (std::move (ein));
         return q->offen ? std::move (q) : nullptr;
     }
 #endif

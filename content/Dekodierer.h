@@ -38,8 +38,9 @@ protected:
     AudioKopf k;
 };
 
-// The file as `format` reads it: FLAC and Ogg Vorbis through their own libraries, which say where
-// the audio ends; everything else through the framework's reader. `ganzSkala` turns a
+// The file as `format` reads it: FLAC, Ogg Vorbis and MP3 through their own libraries (libFLAC,
+// libvorbisfile, libmpg123), which say where the audio ends; WAV, AIFF and the rest through the
+// framework's reader. `ganzSkala` turns a
 // left-justified 32-bit integer sample into float (the framework's readers take 1 / 0x7fffffff).
 // Null when the file does not open as that format.
 std::unique_ptr<AudioQuelle> quelleOeffnen (juce::AudioFormat& format, const juce::File& datei,

@@ -322,3 +322,17 @@ TEST_F (Dekodierer, LangeEbeneKommtBitgenauZurueck)
     ASSERT_EQ (gelesen.getNumSamples(), lang.getNumSamples());
     EXPECT_EQ (kvo::audioPruefwert (gelesen), kvo::audioPruefwert (lang));
 }
+
+TEST_F (Dekodierer, FeindlichesMp3LaedtOhneUeberlauf)
+{
+    // Intensity-stereo frames that made the framework's own decoder write past its arrays (the
+    // one-shot fuzz driver found it; the sanitizer build catches a relapse). Whatever the frames
+    // decode to, the load ends with a sound or a reason.
+    const auto datei = temp.datei ("feindlich.mp3");
+    ASSERT_TRUE (juce::File (VORNA_TESTDATEN).getChildFile ("mp3_intensitaet_ueberlauf.mp3").copyFileTo (datei));
+    kvo::OneShotPlaetze plaetze;
+    juce::String meldung;
+    const bool ok = plaetze.laden (0, datei, formate(), meldung, false);
+    EXPECT_EQ (ok, meldung.isEmpty()) << meldung;
+    EXPECT_TRUE (kvo::alleEndlich (plaetze.platz (0).roh));
+}
