@@ -20,11 +20,61 @@ namespace kvo
 {
 namespace
 {
+// A decoder that hands out frames from a store it refills a packet at a time.
+class VorratQuelle : public AudioQuelle
+{
+public:
+    int lies (float* const* ziel, int kanaele, int anzahl) final
+    {
+        int gegebenHier = 0;
+        int leerLaeufe = 0;
+        while (gegebenHier < anzahl)
+        {
+            if (hoechstens >= 0 && gegeben >= hoechstens)
+                break;
+            if (vorratStelle >= vorrat)
+            {
+                if (ende)
+                    break;
+                vorrat = vorratStelle = 0;
+                nachfuellen();
+                // A stream that gives neither frames nor an end is given up on.
+                if (vorrat == 0 && ++leerLaeufe > 4096)
+                    ende = true;
+                continue;
+            }
+            leerLaeufe = 0;
+            auto n = std::min (anzahl - gegebenHier, vorrat - vorratStelle);
+            if (hoechstens >= 0)
+                n = (int) std::min<juce::int64> (n, hoechstens - gegeben);
+            abgeben (ziel, kanaele, gegebenHier, n);
+            vorratStelle += n;
+            gegebenHier += n;
+            gegeben += n;
+        }
+        return gegebenHier;
+    }
+
+protected:
+    // Decodes the next packet into the store: sets `vorrat` (frames, 0 for none this time) and
+    // `ende` once the stream has ended.
+    virtual void nachfuellen() = 0;
+    // Frames `vorratStelle` .. + n of the first `kanaele` channels to `ziel` from `zielStelle`.
+    virtual void abgeben (float* const* ziel, int kanaele, int zielStelle, int n) = 0;
+
+    int vorrat = 0, vorratStelle = 0;
+    bool ende = false;
+    juce::int64 hoechstens = -1; // frames given at most; -1: to the stream's end
+
+private:
+    juce::int64 gegeben = 0;
+};
+
 #if JUCE_USE_FLAC
 // libFLAC itself: its decoder says where the stream ends, where the framework's reader makes up
 // silence up to the length in the header. Samples come out as the framework's reader gives them:
 // left-justified by the header's bit depth, then scaled.
-class FlacQuelle final : public AudioQuelle
+class FlacQuelle final : public VorratQuelle
 {
 public:
     FlacQuelle (std::unique_ptr<juce::InputStream> strom, float skala) : ein (std::move (strom)), ganzSkala (skala)
@@ -47,48 +97,26 @@ public:
 
     bool offen = false;
 
-    int lies (float* const* ziel, int kanaele, int anzahl) override
+private:
+    void nachfuellen() override
     {
-        int gegebenHier = 0;
-        int leerLaeufe = 0;
-        while (gegebenHier < anzahl)
-        {
-            // The framework's reader stops at the header's length too.
-            if (k.laenge > 0 && gegeben >= k.laenge)
-                break;
-            if (vorratStelle >= vorrat)
-            {
-                if (ende)
-                    break;
-                vorrat = vorratStelle = 0;
-                const bool weiter = FLAC__stream_decoder_process_single (dekoder) != 0;
-                const auto zustand = FLAC__stream_decoder_get_state (dekoder);
-                // A stream that gives neither frames nor an end is given up on.
-                if (! weiter || zustand == FLAC__STREAM_DECODER_END_OF_STREAM || zustand == FLAC__STREAM_DECODER_ABORTED
-                    || (vorrat == 0 && ++leerLaeufe > 4096))
-                    ende = true;
-                continue;
-            }
-            leerLaeufe = 0;
-            auto n = std::min (anzahl - gegebenHier, vorrat - vorratStelle);
-            if (k.laenge > 0)
-                n = (int) std::min<juce::int64> (n, k.laenge - gegeben);
-            for (int c = 0; c < kanaele; ++c)
-            {
-                if (c < (int) vorratKanaele.size())
-                    juce::FloatVectorOperations::convertFixedToFloat (ziel[c] + gegebenHier, vorratKanaele[(size_t) c].data() + vorratStelle,
-                                                                      ganzSkala, n);
-                else
-                    juce::FloatVectorOperations::clear (ziel[c] + gegebenHier, n);
-            }
-            vorratStelle += n;
-            gegebenHier += n;
-            gegeben += n;
-        }
-        return gegebenHier;
+        const bool weiter = FLAC__stream_decoder_process_single (dekoder) != 0;
+        const auto zustand = FLAC__stream_decoder_get_state (dekoder);
+        ende = ! weiter || zustand == FLAC__STREAM_DECODER_END_OF_STREAM || zustand == FLAC__STREAM_DECODER_ABORTED;
     }
 
-private:
+    void abgeben (float* const* ziel, int kanaele, int zielStelle, int n) override
+    {
+        for (int c = 0; c < kanaele; ++c)
+        {
+            if (c < (int) vorratKanaele.size())
+                juce::FloatVectorOperations::convertFixedToFloat (ziel[c] + zielStelle, vorratKanaele[(size_t) c].data() + vorratStelle,
+                                                                  ganzSkala, n);
+            else
+                juce::FloatVectorOperations::clear (ziel[c] + zielStelle, n);
+        }
+    }
+
     static FLAC__StreamDecoderReadStatus lesen (const FLAC__StreamDecoder*, FLAC__byte puffer[], size_t* bytes, void* q)
     {
         auto& self = *static_cast<FlacQuelle*> (q);
@@ -132,6 +160,8 @@ private:
         self.k.kanaele = info.channels;
         self.k.bits = info.bits_per_sample;
         self.k.laenge = info.total_samples > 0 ? (juce::int64) info.total_samples : -1;
+        // The framework's reader stops at the header's length too.
+        self.hoechstens = self.k.laenge;
         self.schiebung = (unsigned int) (32 - juce::jlimit (1, 32, (int) info.bits_per_sample));
         self.vorratKanaele.resize (std::min<size_t> (info.channels, 8));
     }
@@ -144,9 +174,6 @@ private:
     const float ganzSkala;
     unsigned int schiebung = 0;
     std::vector<std::vector<int>> vorratKanaele;
-    int vorrat = 0, vorratStelle = 0;
-    juce::int64 gegeben = 0;
-    bool ende = false;
 };
 #endif
 
@@ -255,7 +282,7 @@ private:
 #if JUCE_USE_MP3AUDIOFORMAT
 // libmpg123, fuzzed for years: the framework's own MP3 decoder writes past its arrays on crafted
 // intensity-stereo frames. It says where the stream ends, so no header length is needed.
-class Mpg123Quelle final : public AudioQuelle
+class Mpg123Quelle final : public VorratQuelle
 {
 public:
     explicit Mpg123Quelle (std::unique_ptr<juce::InputStream> strom) : ein (std::move (strom))
@@ -299,55 +326,39 @@ public:
 
     bool offen = false;
 
-    int lies (float* const* ziel, int kanaele, int anzahl) override
+private:
+    void nachfuellen() override
     {
-        int gegebenHier = 0;
-        int leerLaeufe = 0;
-        while (gegebenHier < anzahl)
+        size_t bytes = 0;
+        const int r = mpg123_read (dekoder, reinterpret_cast<unsigned char*> (zwischen.data()), zwischen.size() * sizeof (float), &bytes);
+        if (r == MPG123_NEW_FORMAT)
         {
-            if (vorratStelle >= vorrat)
-            {
-                if (ende)
-                    break;
-                size_t bytes = 0;
-                const int r = mpg123_read (dekoder, reinterpret_cast<unsigned char*> (zwischen.data()), zwischen.size() * sizeof (float),
-                                           &bytes);
-                if (r == MPG123_NEW_FORMAT)
-                {
-                    long rate = 0;
-                    int da = 0, kodierung = 0;
-                    mpg123_getformat (dekoder, &rate, &da, &kodierung);
-                    kanaeleJetzt = kodierung == MPG123_ENC_FLOAT_32 ? da : 0;
-                }
-                else if (r != MPG123_OK)
-                    ende = true;
-                vorrat = kanaeleJetzt > 0 ? (int) (bytes / sizeof (float)) / kanaeleJetzt : 0;
-                vorratStelle = 0;
-                if (vorrat == 0 && ++leerLaeufe > 4096)
-                    ende = true;
-                continue;
-            }
-            leerLaeufe = 0;
-            const int n = std::min (anzahl - gegebenHier, vorrat - vorratStelle);
-            for (int c = 0; c < kanaele; ++c)
-            {
-                auto* d = ziel[c] + gegebenHier;
-                if (c >= kanaeleJetzt)
-                {
-                    juce::FloatVectorOperations::clear (d, n);
-                    continue;
-                }
-                const float* s = zwischen.data() + (size_t) vorratStelle * (size_t) kanaeleJetzt + (size_t) c;
-                for (int i = 0; i < n; ++i)
-                    d[i] = s[(size_t) i * (size_t) kanaeleJetzt];
-            }
-            vorratStelle += n;
-            gegebenHier += n;
+            long rate = 0;
+            int da = 0, kodierung = 0;
+            mpg123_getformat (dekoder, &rate, &da, &kodierung);
+            kanaeleJetzt = kodierung == MPG123_ENC_FLOAT_32 ? da : 0;
         }
-        return gegebenHier;
+        else if (r != MPG123_OK)
+            ende = true;
+        vorrat = kanaeleJetzt > 0 ? (int) (bytes / sizeof (float)) / kanaeleJetzt : 0;
     }
 
-private:
+    void abgeben (float* const* ziel, int kanaele, int zielStelle, int n) override
+    {
+        for (int c = 0; c < kanaele; ++c)
+        {
+            auto* d = ziel[c] + zielStelle;
+            if (c >= kanaeleJetzt)
+            {
+                juce::FloatVectorOperations::clear (d, n);
+                continue;
+            }
+            const float* s = zwischen.data() + (size_t) vorratStelle * (size_t) kanaeleJetzt + (size_t) c;
+            for (int i = 0; i < n; ++i)
+                d[i] = s[(size_t) i * (size_t) kanaeleJetzt];
+        }
+    }
+
     static mpg123_ssize_t lesen (void* q, void* ziel, size_t bytes)
     {
         return (mpg123_ssize_t) std::max (static_cast<juce::InputStream*> (q)->read (ziel, (int) std::min<size_t> (bytes, 1u << 20)), 0);
@@ -368,8 +379,7 @@ private:
     mpg123_handle* dekoder = nullptr;
     bool geoeffnet = false;
     std::vector<float> zwischen = std::vector<float> (2 * 4608);
-    int kanaeleJetzt = 0, vorrat = 0, vorratStelle = 0;
-    bool ende = false;
+    int kanaeleJetzt = 0;
 };
 #endif
 
