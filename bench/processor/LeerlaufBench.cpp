@@ -13,13 +13,10 @@
 #include "processor/PluginProcessor.h"
 #include "support/ErsatzWurzel.h"
 #include "support/Ruhe.h"
+#include "webui/seitenhost/TaktFaden.h"
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 namespace juce
 {
@@ -38,52 +35,6 @@ double wandSekunden()
 {
     return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
 }
-
-// Blocks at the pace a sound card asks for them, as a host's audio thread would.
-class Takt
-{
-public:
-    explicit Takt (TesselAudioProcessor& p) : proz (p), puffer (2, block)
-    {
-        faden = std::thread ([this] {
-            const auto dauer = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
-                std::chrono::duration<double> (block / rate));
-            auto naechster = std::chrono::steady_clock::now();
-            std::unique_lock<std::mutex> lk (sperre);
-            while (! aufhoeren)
-            {
-                lk.unlock();
-                juce::MidiBuffer midi;
-                puffer.clear();
-                proz.processBlock (puffer, midi);
-                audioSekunden.store (benchhilfe::threadSekunden());
-                lk.lock();
-                naechster += dauer;
-                wecker.wait_until (lk, naechster, [this] { return aufhoeren; });
-            }
-        });
-    }
-
-    ~Takt()
-    {
-        {
-            const std::lock_guard<std::mutex> lk (sperre);
-            aufhoeren = true;
-        }
-        wecker.notify_all();
-        faden.join();
-    }
-
-    std::atomic<double> audioSekunden { 0.0 };
-
-private:
-    TesselAudioProcessor& proz;
-    juce::AudioBuffer<float> puffer;
-    std::mutex sperre;
-    std::condition_variable wecker;
-    bool aufhoeren = false;
-    std::thread faden;
-};
 
 // The last moment the watched instance was not settled.
 TesselAudioProcessor* beobachtet = nullptr;
@@ -112,7 +63,7 @@ bool laufeBis (const std::function<bool()>& bedingung, double grenzeSekunden)
 
 // The instance's threads and the message loop over 30 s, 10 s after its last change; the figures
 // as shares of one core.
-void messe (benchmark::State& state, TesselAudioProcessor& p, Takt& takt)
+void messe (benchmark::State& state, TesselAudioProcessor& p, TaktFaden& takt)
 {
     const double aenderung = wandSekunden();
     beobachtet = &p;
@@ -170,7 +121,7 @@ static void BM_LeerlaufLeer (benchmark::State& state)
     for (auto _ : state)
     {
         Instanz i;
-        Takt takt (*i.p);
+        TaktFaden takt (*i.p, rate, block, "Leerlauf Audio");
         messe (state, *i.p, takt);
     }
 }
@@ -183,7 +134,7 @@ static void BM_LeerlaufLevelEins (benchmark::State& state)
     for (auto _ : state)
     {
         Instanz i;
-        Takt takt (*i.p);
+        TaktFaden takt (*i.p, rate, block, "Leerlauf Audio");
         if (! levelEins (*i.p, ordner))
         {
             state.SkipWithError ("level 1 did not arrive within 120 s");
@@ -206,7 +157,7 @@ static void BM_LeerlaufUebernommen (benchmark::State& state)
         juce::File datei;
         {
             Instanz quelle;
-            Takt takt (*quelle.p);
+            TaktFaden takt (*quelle.p, rate, block, "Leerlauf Audio");
             if (! levelEins (*quelle.p, ordner))
             {
                 state.SkipWithError ("level 1 did not arrive within 120 s");
@@ -223,7 +174,7 @@ static void BM_LeerlaufUebernommen (benchmark::State& state)
             }
         }
         Instanz i;
-        Takt takt (*i.p);
+        TaktFaden takt (*i.p, rate, block, "Leerlauf Audio");
         if (preset)
             i.p->presetLaden (datei);
         else
