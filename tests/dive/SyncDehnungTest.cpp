@@ -25,10 +25,11 @@ Puffer geteilt (juce::AudioBuffer<float> b)
     return std::make_shared<const juce::AudioBuffer<float>> (std::move (b));
 }
 
-/** Delivers posted calls until bedingung holds, at most grenzeMs of message loop. */
-bool liefereBis (const std::function<bool()>& bedingung, int grenzeMs = 20000)
+/** Delivers posted calls until bedingung holds, at most ten times ruhigMs. */
+bool liefereBis (const std::function<bool()>& bedingung, int ruhigMs = 20000)
 {
-    for (int t = 0; t < grenzeMs && ! bedingung(); t += 5)
+    const testhilfe::Frist frist (testhilfe::warteGrenzeMs (ruhigMs));
+    while (! bedingung() && frist.laeuft())
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     return bedingung();
 }
@@ -322,7 +323,8 @@ TEST (SyncDehnungFaden, EndeWaehrendLangerDehnungOhneTotschlag)
     std::this_thread::sleep_for (std::chrono::milliseconds (50));
     const auto t0 = std::chrono::steady_clock::now();
     d.reset();
-    EXPECT_LT (rechenstand::msSeit (t0), testhilfe::zeitGrenzeMs (1000.0));
+    // A hang, not a speed: the stretch is asked to stop.
+    EXPECT_LT (rechenstand::msSeit (t0), testhilfe::warteGrenzeMs (1000.0)) << "the end during a long stretch";
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (fertig, 0);
     EXPECT_EQ (testhilfe::fadenAbbrueche(), abbrueche);

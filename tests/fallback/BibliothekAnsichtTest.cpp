@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BibliothekTesthilfe.h"
 #include "FallbackTesthilfe.h"
+#include "support/Zeitgrenze.h"
 
 #include <climits>
 
@@ -475,7 +476,7 @@ TEST (BibliothekAnsicht, ZerstoertWaehrendDesScansKommtNichtsMehrAn)
         juce::Thread::sleep (runde);
         const auto start = juce::Time::getMillisecondCounter();
         s.ansicht.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, testhilfe::warteGrenzeMs (10000.0)) << "the view's end during a scan";
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
         EXPECT_TRUE (s.bibliothek->eintraege.empty());
         EXPECT_TRUE (s.bibliothek->ordner.isEmpty());

@@ -3,6 +3,7 @@
 #include "KlangAufbau.h"
 
 #include "session/DateiKennung.h"
+#include "support/Zeitgrenze.h"
 
 #include <thread>
 
@@ -28,13 +29,13 @@ void levelSetzen (TesselAudioProcessor& p, int nr, double bpm, tvn::Klang klang)
     p.tauchgang.aktuellerIndex = static_cast<int> (p.tauchgang.levelListe.size()) - 1;
 }
 
-// Runs the message loop until the stretcher has finished n stretches (at most 20 s).
-bool warteAufDehnungen (TesselAudioProcessor& p, int n)
+// Runs the message loop until the stretcher has finished n stretches, and a little beyond.
+testing::AssertionResult warteAufDehnungen (TesselAudioProcessor& p, int n)
 {
-    for (int i = 0; i < 2000 && p.syncDehnung.fertigeDehnungen() < n; ++i)
-        testhilfe::laufeNachrichten (10);
+    auto fertig = testhilfe::warteAuf ("the stretches", [&] { return p.syncDehnung.fertigeDehnungen() >= n; },
+                                       [] { testhilfe::laufeNachrichten (10); }, testhilfe::warteGrenzeMs (20000.0));
     testhilfe::laufeNachrichten (20);
-    return p.syncDehnung.fertigeDehnungen() >= n;
+    return fertig;
 }
 
 TEST (EbeneInPlatz0, NameTempoUndDehnung)

@@ -1,6 +1,12 @@
-// Wall-clock bounds for tests that time a stop or a hand-over.
+// Wall-clock bounds for tests that wait for an event: a stop, a hand-over, a result.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace testhilfe
 {
@@ -13,5 +19,46 @@ constexpr double zeitGrenzeMs (double ms) noexcept
 #else
     return ms;
 #endif
+}
+
+// A wait's bound: ten times what the wait was given on a quiet machine (a sanitizer build beside
+// other work needs that much), kept below the test runner's own time-out (900 s, under a
+// sanitizer 1800 s) so that the wait, not the runner, says what did not come.
+constexpr double warteGrenzeMs (double ruhigMs) noexcept
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr double kappe = 1500000.0;
+#else
+    constexpr double kappe = 750000.0;
+#endif
+    return std::min (10.0 * ruhigMs, kappe);
+}
+
+// A wait loop's deadline: `laeuft` until `grenzeMs` of wall-clock time have passed. The loop's
+// condition is the event; the assertion after the loop names it.
+class Frist
+{
+public:
+    explicit Frist (double grenzeMs) : ende (juce::Time::getMillisecondCounterHiRes() + grenzeMs) {}
+    bool laeuft() const { return juce::Time::getMillisecondCounterHiRes() < ende; }
+
+private:
+    double ende;
+};
+
+// Runs `schritt` until `erreicht` holds or `grenzeMs` of wall-clock time have passed. The event
+// is awaited, never a speed: on expiry the result names `was` and how long it waited.
+inline testing::AssertionResult warteAuf (const char* was, const std::function<bool()>& erreicht,
+                                          const std::function<void()>& schritt, double grenzeMs)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (! erreicht())
+    {
+        const auto vergangen = juce::Time::getMillisecondCounterHiRes() - start;
+        if (vergangen > grenzeMs)
+            return testing::AssertionFailure() << was << " did not come within " << juce::roundToInt (vergangen / 1000.0) << " s";
+        schritt();
+    }
+    return testing::AssertionSuccess();
 }
 } // namespace testhilfe

@@ -6,6 +6,7 @@
 #include "KanalKlient.h"
 #include "processor/PluginProcessor.h"
 #include "support/ErsatzWurzel.h"
+#include "support/Zeitgrenze.h"
 
 #include <gtest/gtest.h>
 
@@ -129,9 +130,8 @@ TEST (WebEditor, OhneFensterEinmalVerborgen)
     Klient klient;
     ASSERT_FALSE (klient.verbinde (dynamic_cast<const LoopbackKanal&> (editor.seitenKanal())));
     // Connected before the first tick runs (the tick runs only on the message loop).
-    for (int i = 0; i < 500 && ! editor.seitenKanal().connected(); ++i)
-        juce::Thread::sleep (2);
-    ASSERT_TRUE (editor.seitenKanal().connected());
+    ASSERT_TRUE (testhilfe::warteAuf ("the page channel's connection", [&] { return editor.seitenKanal().connected(); },
+                                      [] { juce::Thread::sleep (2); }, testhilfe::warteGrenzeMs (1000.0)));
     auto wartet = [&] { return klient.strom.next_layer().available(); };
     warteBis ([&] { return wartet() > 0; }, 2000);
     ASSERT_GT (wartet(), 0u);
@@ -142,6 +142,6 @@ TEST (WebEditor, OhneFensterEinmalVerborgen)
     ASSERT_FALSE (f) << f.message();
     EXPECT_EQ (rahmen["e"].toString(), "vornaSichtbar");
     EXPECT_FALSE ((bool) rahmen["p"]);
-    warteBis ([] { return false; }, 300); // about nine more ticks
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // about nine more ticks
     EXPECT_EQ (wartet(), 0u);
 }
