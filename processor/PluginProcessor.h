@@ -324,8 +324,6 @@ public:
     void vorhoerPufferVerwerfen();
     /** Applies restores that other threads handed over, in order; message thread. */
     void wartendeZustaendeAnwenden();
-    /** Tells the host and every listener each parameter's current value. */
-    void parameterWerteMelden();
 
     // ---- Sound hand-over (ProzessorKlaenge.cpp), message thread -----------------------------
     /** Loads the file into one-shot slot 0..4 and has the voices follow; false with the loader's
@@ -1015,7 +1013,11 @@ private:
     bool parameterVeraendert (const std::vector<float>& basis) const;
     /** The slot part of a slot load: analysed and published, the voices left alone. */
     bool oneShotLaden (const juce::File& datei, juce::String& fehler, int slot);
-    /** The restore itself, on the message thread, from a checked tree. */
+    /** The parameter values of a checked state tree, on the caller's thread (they are atomics),
+        each change told to the host. */
+    void parameterAnwenden (const juce::ValueTree& baum);
+    /** The rest of the restore, on the message thread, from a checked tree whose parameters are
+        already in place. */
     void zustandAnwenden (const juce::ValueTree& baum);
 
     void vorigesAngebotMerken();

@@ -5,10 +5,12 @@
 
 #include "content/OneShotTesthilfe.h"
 #include "processor/ParameterTabelle.h"
+#include "support/ErsatzWurzel.h"
 #include "support/Messung.h"
 #include "support/Testsignale.h"
 #include "support/Zeitgrenze.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -76,12 +78,49 @@ juce::MemoryBlock mitEigenemBlock (const juce::MemoryBlock& host, const juce::Me
 }
 
 // A host that never opened an editor calls from a thread that is not the plug-in's message thread
-// (JUCE then runs one of its own): a restore arrives there a moment later.
-void warteBis (const std::function<bool()>& fertig)
+// (JUCE then runs one of its own): slots, tracks and the dive of a restore arrive there a moment
+// later. False when `fertig` did not come within the bound.
+bool warteBis (const std::function<bool()>& fertig, double grenzeMs = testhilfe::zeitGrenzeMs (100000.0))
 {
-    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::zeitGrenzeMs (10000.0);
+    const auto ende = juce::Time::getMillisecondCounterHiRes() + grenzeMs;
     while (! fertig() && juce::Time::getMillisecondCounterHiRes() < ende)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return fertig();
+}
+
+constexpr int eigeneParameter = static_cast<int> (parametertabelle::zeilen.size());
+
+// The normalised value the plug-in keeps of a value the host set: snapped to the parameter's step.
+float gehaltenerWert (int i, float gesetzt)
+{
+    const auto& z = parametertabelle::zeilen[static_cast<std::size_t> (i)];
+    const juce::NormalisableRange<float> bereich (z.von, z.bis, z.schritt, z.schiefe);
+    return bereich.convertTo0to1 (bereich.snapToLegalValue (bereich.convertFrom0to1 (gesetzt)));
+}
+
+// Parameter changes reach the plug-in with the next block.
+void einBlock (juce::AudioPluginInstance& instanz)
+{
+    juce::AudioBuffer<float> puffer (juce::jmax (instanz.getTotalNumInputChannels(), instanz.getTotalNumOutputChannels()), 512);
+    juce::MidiBuffer midi;
+    instanz.processBlock (puffer, midi);
+}
+
+// The instance's own state block as XML.
+std::unique_ptr<juce::XmlElement> eigenesXml (juce::AudioPluginInstance& instanz)
+{
+    juce::MemoryBlock b;
+    instanz.getStateInformation (b);
+    const auto e = eigenerBlock (b);
+    return juce::AudioProcessor::getXmlFromBinary (e.getData(), static_cast<int> (e.getSize()));
+}
+
+juce::AudioProcessorParameter* parameterMitId (juce::AudioPluginInstance& instanz, const char* id)
+{
+    for (std::size_t i = 0; i < parametertabelle::zeilen.size(); ++i)
+        if (juce::String (parametertabelle::zeilen[i].id) == id)
+            return instanz.getParameters()[(int) i];
+    return nullptr;
 }
 } // namespace
 
@@ -284,15 +323,8 @@ TEST (VST3Host, AlleEinundachtzigWerteUeberlebenDenZustand)
     ASSERT_NE (zweite, nullptr);
     zweite->setStateInformation (zustand.getData(), static_cast<int> (zustand.getSize()));
     // The plug-in holds each value snapped to its step; the host's cache of the first keeps it raw.
-    // A restore always switches multi on.
     const auto& wieder = zweite->getParameters();
-    const auto erwartet = [&] (int i) {
-        const auto& z = parametertabelle::zeilen[static_cast<std::size_t> (i)];
-        if (juce::String (z.id) == "smp_multi")
-            return 1.0f;
-        const juce::NormalisableRange<float> bereich (z.von, z.bis, z.schritt, z.schiefe);
-        return bereich.convertTo0to1 (bereich.snapToLegalValue (bereich.convertFrom0to1 (liste[i]->getValue())));
-    };
+    const auto erwartet = [&] (int i) { return gehaltenerWert (i, liste[i]->getValue()); };
     warteBis ([&] {
         for (int i = 0; i < eigene; ++i)
             if (std::abs (wieder[i]->getValue() - erwartet (i)) > 1.0e-5f)
@@ -302,12 +334,6 @@ TEST (VST3Host, AlleEinundachtzigWerteUeberlebenDenZustand)
     for (int i = 0; i < eigene; ++i)
     {
         const auto& z = parametertabelle::zeilen[static_cast<std::size_t> (i)];
-        if (juce::String (z.id) == "smp_multi")
-        {
-            EXPECT_LT (liste[i]->getValue(), 0.5f);
-            EXPECT_EQ (wieder[i]->getValue(), 1.0f);
-            continue;
-        }
         EXPECT_NEAR (wieder[i]->getValue(), erwartet (i), 1.0e-5f) << z.id;
         EXPECT_GT (std::abs (wieder[i]->getValue() - wieder[i]->getDefaultValue()), 1.0e-3f) << z.id;
     }
@@ -421,12 +447,7 @@ TEST (VST3Host, EvolveAusDemHostZustandBisZumGespeichertenLevel)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         }
     };
-    const auto zustandsXml = [&] {
-        juce::MemoryBlock b;
-        instanz->getStateInformation (b);
-        const auto e = eigenerBlock (b);
-        return juce::AudioProcessor::getXmlFromBinary (e.getData(), static_cast<int> (e.getSize()));
-    };
+    const auto zustandsXml = [&] { return eigenesXml (*instanz); };
 
     juce::MemoryBlock grund;
     instanz->getStateInformation (grund);
@@ -447,10 +468,7 @@ TEST (VST3Host, EvolveAusDemHostZustandBisZumGespeichertenLevel)
     });
 
     // The host sees the parameters in the table's order.
-    juce::AudioProcessorParameter* evolve = nullptr;
-    for (std::size_t i = 0; i < parametertabelle::zeilen.size(); ++i)
-        if (juce::String (parametertabelle::zeilen[i].id) == "tvn_evolve")
-            evolve = instanz->getParameters()[(int) i];
+    auto* evolve = parameterMitId (*instanz, "tvn_evolve");
     ASSERT_NE (evolve, nullptr);
     // Held for a moment, then released. The plug-in's own message thread may not have its rate and
     // source yet on a loaded machine (a press then does nothing): the host presses again every 3 s.
@@ -486,3 +504,208 @@ TEST (VST3Host, EvolveAusDemHostZustandBisZumGespeichertenLevel)
     EXPECT_GT (spitze, 0.01f);
     instanz->releaseResources();
 }
+
+// What a plug-in validator does: random values, the state, other random values, the state back,
+// and every one of the 81 read the moment setStateInformation returns, on the host's thread.
+TEST (VST3Host, WerteStehenSobaldDerZustandZurueckIst)
+{
+    Bundle bundle;
+    auto instanz = bundle.instanz();
+    ASSERT_NE (instanz, nullptr);
+    instanz->enableAllBuses();
+    instanz->prepareToPlay (48000.0, 512);
+    const auto& liste = instanz->getParameters();
+    juce::Random zufall (20270101);
+    const auto zufallsWerte = [&] {
+        std::vector<float> werte;
+        for (int i = 0; i < eigeneParameter; ++i)
+        {
+            werte.push_back (zufall.nextFloat());
+            liste[i]->setValue (werte.back());
+        }
+        einBlock (*instanz);
+        return werte;
+    };
+    for (int runde = 0; runde < 10; ++runde)
+    {
+        const auto gespeichert = zufallsWerte();
+        juce::MemoryBlock zustand;
+        instanz->getStateInformation (zustand);
+        zufallsWerte();
+        instanz->setStateInformation (zustand.getData(), static_cast<int> (zustand.getSize()));
+        for (int i = 0; i < eigeneParameter; ++i)
+            EXPECT_NEAR (liste[i]->getValue(), gehaltenerWert (i, gespeichert[(std::size_t) i]), 0.1f)
+                << "round " << runde << ": " << parametertabelle::zeilen[(std::size_t) i].id;
+    }
+    instanz->releaseResources();
+}
+
+namespace
+{
+// The deepest level a saved state holds: the current one's or, in tracks mode, a track's.
+int gespeicherteTiefe (const juce::XmlElement& xml)
+{
+    const auto* knoten = xml.getChildByName ("VORNA_PRESET");
+    if (knoten == nullptr)
+        return 0;
+    int tiefe = knoten->getIntAttribute ("nummer");
+    for (const auto* spur : knoten->getChildWithTagNameIterator ("SPUR"))
+        tiefe = std::max (tiefe, spur->getIntAttribute ("nummer"));
+    return tiefe;
+}
+
+// One note's first second through the instance.
+juce::AudioBuffer<float> note (juce::AudioPluginInstance& instanz)
+{
+    const int kanaele = juce::jmax (instanz.getTotalNumInputChannels(), instanz.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> ganz (kanaele, 48000), puffer (kanaele, 500);
+    for (int b = 0; b < 96; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+        puffer.clear();
+        instanz.processBlock (puffer, midi);
+        for (int k = 0; k < kanaele; ++k)
+            ganz.copyFrom (k, b * 500, puffer, k, 0, 500);
+    }
+    juce::MidiBuffer aus;
+    aus.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    puffer.clear();
+    instanz.processBlock (puffer, aus);
+    return ganz;
+}
+
+// Normalised correlation of two equal-length buffers' first channels.
+double aehnlichkeit (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (int i = 0; i < a.getNumSamples(); ++i)
+    {
+        const double x = a.getSample (0, i), y = b.getSample (0, i);
+        ab += x * y;
+        aa += x * x;
+        bb += y * y;
+    }
+    return aa > 0.0 && bb > 0.0 ? ab / std::sqrt (aa * bb) : 0.0;
+}
+
+class VST3HostGespielt : public testing::TestWithParam<bool>
+{
+};
+} // namespace
+
+// The built plug-in, three one-shots from the host state, EVOLVE pressed by the host to level 5
+// in tracks mode and without: the saved state brought into a fresh instance plays the same note
+// and, saved again, is the same state.
+TEST_P (VST3HostGespielt, GespeichertIstGespielt)
+{
+    const bool spuren = GetParam();
+    const ErsatzWurzel wurzel ("_vst3gespielt");
+    Bundle bundle;
+    auto erste = bundle.instanz();
+    ASSERT_NE (erste, nullptr);
+    erste->enableAllBuses();
+    erste->prepareToPlay (48000.0, 512);
+
+    juce::MemoryBlock grund;
+    erste->getStateInformation (grund);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (eigenerBlock (grund).getData(), (int) eigenerBlock (grund).getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* rekursion = xml->getChildByName ("VORNA_PRESET") != nullptr
+                          ? xml->getChildByName ("VORNA_PRESET")->getChildByName ("Rekursion")
+                          : nullptr;
+    ASSERT_NE (rekursion, nullptr);
+    rekursion->setAttribute ("spurenModus", spuren ? 1 : 0);
+    testhilfe::TempOrdner ordner;
+    const juce::AudioBuffer<float> shots[] { testhilfe::tonMitRauschen (196.0, 24000, 3u),
+                                             testhilfe::rauschen (5, 24000, 0.5f),
+                                             testhilfe::sinus (330.0, 48000.0, 24000, 0.5f) };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto shot = ordner.datei ("shot" + juce::String (i) + ".wav");
+        ASSERT_TRUE (testhilfe::schreibeAudio (shot, shots[i], 48000.0));
+        xml->setAttribute ("platz" + juce::String (i), shot.getFullPathName());
+    }
+    juce::MemoryBlock eigener;
+    juce::AudioProcessor::copyXmlToBinary (*xml, eigener);
+    const auto start = mitEigenemBlock (grund, eigener);
+    erste->setStateInformation (start.getData(), static_cast<int> (start.getSize()));
+    ASSERT_TRUE (warteBis ([&] {
+        einBlock (*erste);
+        const auto z = eigenesXml (*erste);
+        return z != nullptr && z->getStringAttribute ("platz2").isNotEmpty();
+    })) << "the one-shots of the state never reached the slots";
+
+    // A press the plug-in could not take yet (no source, a pass still running) is made again
+    // after a while without a new level.
+    auto* evolve = parameterMitId (*erste, "tvn_evolve");
+    ASSERT_NE (evolve, nullptr);
+    int tiefe = 0;
+    double letzterSchritt = juce::Time::getMillisecondCounterHiRes() - 1.0e9;
+    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::zeitGrenzeMs (600000.0);
+    while (tiefe < 5 && juce::Time::getMillisecondCounterHiRes() < ende)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() - letzterSchritt > 20000.0)
+        {
+            letzterSchritt = juce::Time::getMillisecondCounterHiRes();
+            for (const float wert : { 1.0f, 0.0f })
+            {
+                evolve->setValueNotifyingHost (wert);
+                for (int b = 0; b < 5; ++b)
+                {
+                    einBlock (*erste);
+                    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+                }
+            }
+        }
+        einBlock (*erste);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        if (const auto z = eigenesXml (*erste); z != nullptr && gespeicherteTiefe (*z) > tiefe)
+        {
+            tiefe = gespeicherteTiefe (*z);
+            letzterSchritt = juce::Time::getMillisecondCounterHiRes();
+        }
+    }
+    ASSERT_GE (tiefe, 5) << "level 5 never reached the saved state";
+    // The last level's pass or order may still be settling: saved once nothing changes for a while.
+    juce::MemoryBlock zustand;
+    std::unique_ptr<juce::XmlElement> erster;
+    ASSERT_TRUE (warteBis ([&] {
+        auto z = eigenesXml (*erste);
+        for (int b = 0; b < 50; ++b)
+        {
+            einBlock (*erste);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+        const auto danach = eigenesXml (*erste);
+        if (z == nullptr || danach == nullptr || z->toString() != danach->toString())
+            return false;
+        erste->getStateInformation (zustand);
+        erster = std::move (z);
+        return true;
+    })) << "the first instance never came to rest";
+    const auto klang = note (*erste);
+
+    auto zweite = bundle.instanz();
+    ASSERT_NE (zweite, nullptr);
+    zweite->enableAllBuses();
+    zweite->prepareToPlay (48000.0, 512);
+    zweite->setStateInformation (zustand.getData(), static_cast<int> (zustand.getSize()));
+    std::unique_ptr<juce::XmlElement> wieder;
+    const bool gleich = warteBis ([&] {
+        einBlock (*zweite);
+        wieder = eigenesXml (*zweite);
+        return wieder != nullptr && wieder->toString() == erster->toString();
+    });
+    ASSERT_NE (wieder, nullptr);
+    EXPECT_TRUE (gleich) << "saved again after the restore:\n" << wieder->toString() << "\nfirst:\n" << erster->toString();
+    const auto wiederKlang = note (*zweite);
+    EXPECT_GT (klang.getRMSLevel (0, 0, klang.getNumSamples()), 1.0e-3f) << "the first instance's note";
+    EXPECT_GT (aehnlichkeit (klang, wiederKlang), 0.99) << "the note the restored instance plays";
+    erste->releaseResources();
+    zweite->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Modi, VST3HostGespielt, testing::Values (true, false),
+                          [] (const testing::TestParamInfo<bool>& i) { return i.param ? "Spuren" : "OhneSpuren"; });
