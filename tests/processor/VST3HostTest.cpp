@@ -554,11 +554,19 @@ int gespeicherteTiefe (const juce::XmlElement& xml)
     return tiefe;
 }
 
-// One note's first second through the instance.
+// One note's first second through the instance, after every sound before it was ended.
 juce::AudioBuffer<float> note (juce::AudioPluginInstance& instanz)
 {
     const int kanaele = juce::jmax (instanz.getTotalNumInputChannels(), instanz.getTotalNumOutputChannels());
     juce::AudioBuffer<float> ganz (kanaele, 48000), puffer (kanaele, 500);
+    for (int b = 0; b < 100; ++b)
+    {
+        juce::MidiBuffer still;
+        if (b == 0)
+            still.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+        puffer.clear();
+        instanz.processBlock (puffer, still);
+    }
     for (int b = 0; b < 96; ++b)
     {
         juce::MidiBuffer midi;
@@ -700,9 +708,13 @@ TEST_P (VST3HostGespielt, GespeichertIstGespielt)
     });
     ASSERT_NE (wieder, nullptr);
     EXPECT_TRUE (gleich) << "saved again after the restore:\n" << wieder->toString() << "\nfirst:\n" << erster->toString();
-    const auto wiederKlang = note (*zweite);
     EXPECT_GT (klang.getRMSLevel (0, 0, klang.getNumSamples()), 1.0e-3f) << "the first instance's note";
-    EXPECT_GT (aehnlichkeit (klang, wiederKlang), 0.99) << "the note the restored instance plays";
+    // Its voices follow the restored sounds on the plug-in's own message thread.
+    double aehnlich = 0.0;
+    EXPECT_TRUE (warteBis ([&] {
+        aehnlich = aehnlichkeit (klang, note (*zweite));
+        return aehnlich > 0.99;
+    })) << "the note the restored instance plays, similarity " << aehnlich;
     erste->releaseResources();
     zweite->releaseResources();
 }
