@@ -158,9 +158,16 @@ void TesselAudioProcessor::zustandAnwenden (const juce::ValueTree& baum)
 {
     if (! baum.isValid())
         return;
-    // The framework's tree takes the values as they stand now: a change the host made since the
-    // restore handed its tree over is not undone here.
-    parameter.replaceState (mitAktuellenWerten (baum, getParameters()));
+    // The framework's tree keeps its parameter entries: the values are in place already, and the
+    // host may set others on its thread meanwhile, which writing them back here would undo. Its
+    // other children (the tracks tree) come from the state.
+    auto& baumJetzt = parameter.state;
+    for (int i = baumJetzt.getNumChildren(); --i >= 0;)
+        if (! baumJetzt.getChild (i).hasType (paramTyp))
+            baumJetzt.removeChild (i, nullptr);
+    for (const auto& kind : baum)
+        if (! kind.hasType (paramTyp))
+            baumJetzt.appendChild (kind.createCopy(), nullptr);
 
     spurGainAnwenden();
     stummSoloLaden();

@@ -1,5 +1,5 @@
 // What is saved is what plays: three one-shots of the instrument's own making, evolved to level 5
-// through the EVOLVE parameter (as the classic editor, automation and MIDI learn press it), with
+// (2 under a sanitizer) through the EVOLVE parameter (as the classic editor, automation and MIDI learn press it), with
 // tracks mode on and off, saved as host state and as preset and brought back into fresh
 // instances. Every voice slot plays the same sound, the current level, the dive's history, the
 // tracks and the recipes are the same, and a state saved right after the restore is the first.
@@ -18,7 +18,9 @@ namespace
 using testhilfe::KlangAufbau;
 using testhilfe::laufeNachrichten;
 
-constexpr int zielTiefe = 5;
+// An unoptimised sanitizer build renders levels tens of times slower; every path saving and
+// restoring takes is there from level 2 on.
+constexpr int zielTiefe = testhilfe::unterSanitizer ? 2 : 5;
 constexpr double rate = 48000.0;
 
 void block (TesselAudioProcessor& p)
@@ -165,11 +167,11 @@ TEST_P (GespeichertWieGespielt, HostZustandUndPresetBringenDasGespielteZurueck)
         ASSERT_TRUE (testhilfe::schreibeAudio (datei, shots[(std::size_t) i], rate));
         a.laden (i, datei);
     }
-    ASSERT_TRUE (warteBis (p, [&] { return p.tauchgang.bereit(); }, testhilfe::zeitGrenzeMs (60000.0)))
+    ASSERT_TRUE (warteBis (p, [&] { return p.tauchgang.bereit(); }, testhilfe::warteGrenzeMs (6000.0)))
         << "the dive never had its source and rate";
 
     // Press after press: a press the dive could not take yet is made again once it is idle.
-    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::zeitGrenzeMs (600000.0);
+    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::warteGrenzeMs (60000.0);
     while ((tiefe (p) < zielTiefe || ! ruhig (p)) && juce::Time::getMillisecondCounterHiRes() < ende)
     {
         if (ruhig (p))
@@ -203,7 +205,7 @@ TEST_P (GespeichertWieGespielt, HostZustandUndPresetBringenDasGespielteZurueck)
         laden (*b->p);
         EXPECT_EQ (b->p->spurenModus, spuren);
         const bool da = warteBis (*b->p, [&] { return Bild::von (*b->p).stimmenText() == vorher.stimmenText(); },
-                                  testhilfe::zeitGrenzeMs (120000.0));
+                                  testhilfe::warteGrenzeMs (12000.0));
         EXPECT_TRUE (da) << "the voice slots never played the saved sounds";
         gleich (vorher, Bild::von (*b->p));
         return b;

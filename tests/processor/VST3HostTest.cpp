@@ -80,7 +80,7 @@ juce::MemoryBlock mitEigenemBlock (const juce::MemoryBlock& host, const juce::Me
 // A host that never opened an editor calls from a thread that is not the plug-in's message thread
 // (JUCE then runs one of its own): slots, tracks and the dive of a restore arrive there a moment
 // later. False when `fertig` did not come within the bound.
-bool warteBis (const std::function<bool()>& fertig, double grenzeMs = testhilfe::zeitGrenzeMs (100000.0))
+bool warteBis (const std::function<bool()>& fertig, double grenzeMs = testhilfe::warteGrenzeMs (10000.0))
 {
     const auto ende = juce::Time::getMillisecondCounterHiRes() + grenzeMs;
     while (! fertig() && juce::Time::getMillisecondCounterHiRes() < ende)
@@ -474,7 +474,7 @@ TEST (VST3Host, EvolveAusDemHostZustandBisZumGespeichertenLevel)
     // source yet on a loaded machine (a press then does nothing): the host presses again every 3 s.
     bool gespeichert = false;
     double letzterDruck = -1.0e9;
-    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::zeitGrenzeMs (120000.0);
+    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::warteGrenzeMs (120000.0);
     while (! gespeichert && juce::Time::getMillisecondCounterHiRes() < ende)
     {
         if (juce::Time::getMillisecondCounterHiRes() - letzterDruck > 3000.0)
@@ -604,8 +604,8 @@ class VST3HostGespielt : public testing::TestWithParam<bool>
 } // namespace
 
 // The built plug-in, three one-shots from the host state, EVOLVE pressed by the host to level 5
-// in tracks mode and without: the saved state brought into a fresh instance plays the same note
-// and, saved again, is the same state.
+// (2 under a sanitizer) in tracks mode and without: the saved state brought into a fresh instance
+// plays the same note and, saved again, is the same state.
 TEST_P (VST3HostGespielt, GespeichertIstGespielt)
 {
     const bool spuren = GetParam();
@@ -649,10 +649,12 @@ TEST_P (VST3HostGespielt, GespeichertIstGespielt)
     // after a while without a new level.
     auto* evolve = parameterMitId (*erste, "tvn_evolve");
     ASSERT_NE (evolve, nullptr);
+    // Level 2 under a sanitizer: an unoptimised build renders levels tens of times slower.
+    const int zielTiefe = testhilfe::unterSanitizer ? 2 : 5;
     int tiefe = 0;
     double letzterSchritt = juce::Time::getMillisecondCounterHiRes() - 1.0e9;
-    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::zeitGrenzeMs (600000.0);
-    while (tiefe < 5 && juce::Time::getMillisecondCounterHiRes() < ende)
+    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::warteGrenzeMs (60000.0);
+    while (tiefe < zielTiefe && juce::Time::getMillisecondCounterHiRes() < ende)
     {
         if (juce::Time::getMillisecondCounterHiRes() - letzterSchritt > 20000.0)
         {
@@ -675,7 +677,7 @@ TEST_P (VST3HostGespielt, GespeichertIstGespielt)
             letzterSchritt = juce::Time::getMillisecondCounterHiRes();
         }
     }
-    ASSERT_GE (tiefe, 5) << "level 5 never reached the saved state";
+    ASSERT_GE (tiefe, zielTiefe) << "level " << zielTiefe << " never reached the saved state";
     // The last level's pass or order may still be settling: saved once nothing changes for a while.
     juce::MemoryBlock zustand;
     std::unique_ptr<juce::XmlElement> erster;

@@ -10,15 +10,17 @@
 
 namespace testhilfe
 {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool unterSanitizer = true;
+#else
+constexpr bool unterSanitizer = false;
+#endif
+
 // The sanitizers slow our code (and its first touch of large buffers) by up to ten times, and
 // their passes share a loaded machine: a bound meant for the product widens by that factor there.
 constexpr double zeitGrenzeMs (double ms) noexcept
 {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    return 10.0 * ms;
-#else
-    return ms;
-#endif
+    return unterSanitizer ? 10.0 * ms : ms;
 }
 
 // A wait's bound: ten times what the wait was given on a quiet machine (a sanitizer build beside
@@ -26,12 +28,7 @@ constexpr double zeitGrenzeMs (double ms) noexcept
 // sanitizer 1800 s) so that the wait, not the runner, says what did not come.
 constexpr double warteGrenzeMs (double ruhigMs) noexcept
 {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    constexpr double kappe = 1500000.0;
-#else
-    constexpr double kappe = 750000.0;
-#endif
-    return std::min (10.0 * ruhigMs, kappe);
+    return std::min (10.0 * ruhigMs, unterSanitizer ? 1500000.0 : 750000.0);
 }
 
 // A wait loop's deadline: `laeuft` until `grenzeMs` of wall-clock time have passed. The loop's
