@@ -32,7 +32,7 @@ bool Tauchgang::uebernimmErgebnis()
     const auto job = rechner->aktuellerAuftrag();
     const bool nurSieger = job != nullptr && kvo::rek::ueberHalb (job->werte.rettungNurSieger);
     bool ersetzt = false;
-    auto w = rechner->nimmErgebnis();
+    auto w = rechner->nimmErgebnisHeraus();
     int b = rechner->besterIndex();
     rechnerLaeuft = false;
     const auto& alle = rechner->varianten();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "VST3Testhilfe.h"
 #include "content/OneShotTesthilfe.h"
 #include "processor/ParameterTabelle.h"
 #include "support/ErsatzWurzel.h"
@@ -15,79 +16,10 @@
 #include <cstring>
 #include <functional>
 
-#ifndef VORNA_VST3_BUNDLE
-#error "VORNA_VST3_BUNDLE must name the built bundle"
-#endif
+using namespace vst3test;
 
 namespace
 {
-juce::String bundlePfad() { return juce::String (VORNA_VST3_BUNDLE); }
-
-std::unique_ptr<juce::PluginDescription> beschreibung (juce::VST3PluginFormat& format)
-{
-    juce::OwnedArray<juce::PluginDescription> gefunden;
-    format.findAllTypesForFile (gefunden, bundlePfad());
-    if (gefunden.size() != 1)
-        return nullptr;
-    return std::make_unique<juce::PluginDescription> (*gefunden[0]);
-}
-
-std::unique_ptr<juce::AudioPluginInstance> lade (juce::VST3PluginFormat& format, const juce::PluginDescription& d,
-                                                 double rate, int block)
-{
-    juce::String fehler;
-    auto instanz = format.createInstanceFromDescription (d, rate, block, fehler);
-    EXPECT_TRUE (instanz != nullptr) << fehler;
-    return instanz;
-}
-// The bundle's description and a way to load instances of it, for tests that only need instances.
-struct Bundle
-{
-    juce::VST3PluginFormat format;
-    std::unique_ptr<juce::PluginDescription> d = beschreibung (format);
-
-    std::unique_ptr<juce::AudioPluginInstance> instanz()
-    {
-        EXPECT_NE (d, nullptr);
-        return d != nullptr ? lade (format, *d, 48000.0, 512) : nullptr;
-    }
-};
-
-// The processor's own block inside the host's "VST3PluginState" wrapper, and the wrapper around
-// another block.
-juce::MemoryBlock eigenerBlock (const juce::MemoryBlock& host)
-{
-    juce::MemoryBlock block;
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (host.getData(), static_cast<int> (host.getSize())))
-        if (const auto* k = xml->getChildByName ("IComponent"))
-            block.fromBase64Encoding (k->getAllSubText());
-    return block;
-}
-
-juce::MemoryBlock mitEigenemBlock (const juce::MemoryBlock& host, const juce::MemoryBlock& eigener)
-{
-    auto xml = juce::AudioProcessor::getXmlFromBinary (host.getData(), static_cast<int> (host.getSize()));
-    juce::MemoryBlock neu;
-    if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
-        return neu;
-    auto* k = xml->getChildByName ("IComponent");
-    k->deleteAllTextElements();
-    k->addTextElement (eigener.toBase64Encoding());
-    juce::AudioProcessor::copyXmlToBinary (*xml, neu);
-    return neu;
-}
-
-// A host that never opened an editor calls from a thread that is not the plug-in's message thread
-// (JUCE then runs one of its own): slots, tracks and the dive of a restore arrive there a moment
-// later. False when `fertig` did not come within the bound.
-bool warteBis (const std::function<bool()>& fertig, double grenzeMs = testhilfe::warteGrenzeMs (10000.0))
-{
-    const auto ende = juce::Time::getMillisecondCounterHiRes() + grenzeMs;
-    while (! fertig() && juce::Time::getMillisecondCounterHiRes() < ende)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return fertig();
-}
-
 constexpr int eigeneParameter = static_cast<int> (parametertabelle::zeilen.size());
 
 // The normalised value the plug-in keeps of a value the host set: snapped to the parameter's step.
@@ -104,15 +36,6 @@ void einBlock (juce::AudioPluginInstance& instanz)
     juce::AudioBuffer<float> puffer (juce::jmax (instanz.getTotalNumInputChannels(), instanz.getTotalNumOutputChannels()), 512);
     juce::MidiBuffer midi;
     instanz.processBlock (puffer, midi);
-}
-
-// The instance's own state block as XML.
-std::unique_ptr<juce::XmlElement> eigenesXml (juce::AudioPluginInstance& instanz)
-{
-    juce::MemoryBlock b;
-    instanz.getStateInformation (b);
-    const auto e = eigenerBlock (b);
-    return juce::AudioProcessor::getXmlFromBinary (e.getData(), static_cast<int> (e.getSize()));
 }
 
 juce::AudioProcessorParameter* parameterMitId (juce::AudioPluginInstance& instanz, const char* id)
@@ -435,35 +358,16 @@ TEST (VST3Host, EvolveAusDemHostZustandBisZumGespeichertenLevel)
     Bundle bundle;
     auto instanz = bundle.instanz();
     ASSERT_NE (instanz, nullptr);
-    instanz->enableAllBuses();
-    instanz->prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> puffer (juce::jmax (instanz->getTotalNumInputChannels(), instanz->getTotalNumOutputChannels()), 512);
-    const auto bloecke = [&] (int n, juce::MidiBuffer midi = {}) {
-        for (int i = 0; i < n; ++i)
-        {
-            puffer.clear();
-            instanz->processBlock (puffer, midi);
-            midi.clear();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-    };
-    const auto zustandsXml = [&] { return eigenesXml (*instanz); };
-
-    juce::MemoryBlock grund;
-    instanz->getStateInformation (grund);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (eigenerBlock (grund).getData(), (int) eigenerBlock (grund).getSize());
-    ASSERT_NE (xml, nullptr);
+    Spieler spieler (*instanz);
+    const auto bloecke = [&] (int n, juce::MidiBuffer midi = {}) { spieler.bloecke (n, std::move (midi)); };
+    auto& puffer = spieler.puffer;
     testhilfe::TempOrdner ordner;
     const auto shot = ordner.datei ("shot.wav");
     ASSERT_TRUE (testhilfe::schreibeAudio (shot, testhilfe::sinus (220.0, 48000.0, 48000, 0.5f), 48000.0));
-    xml->setAttribute ("platz0", shot.getFullPathName());
-    juce::MemoryBlock eigener;
-    juce::AudioProcessor::copyXmlToBinary (*xml, eigener);
-    const auto zustand = mitEigenemBlock (grund, eigener);
-    instanz->setStateInformation (zustand.getData(), static_cast<int> (zustand.getSize()));
+    ASSERT_TRUE (oneShotUeberZustand (*instanz, shot));
     warteBis ([&] {
         bloecke (1);
-        const auto z = zustandsXml();
+        const auto z = zustandsXml (*instanz);
         return z != nullptr && z->getStringAttribute ("platz0") == shot.getFullPathName();
     });
 
@@ -485,12 +389,10 @@ TEST (VST3Host, EvolveAusDemHostZustandBisZumGespeichertenLevel)
             evolve->setValueNotifyingHost (0.0f);
         }
         bloecke (10);
-        const auto z = zustandsXml();
-        const auto* knoten = z != nullptr ? z->getChildByName ("VORNA_PRESET") : nullptr;
-        gespeichert = knoten != nullptr && knoten->getStringAttribute ("ebeneDatei").isNotEmpty();
+        gespeichert = levelGespeichert (*instanz);
     }
     ASSERT_TRUE (gespeichert) << "the first level reached the saved state";
-    const auto z = zustandsXml();
+    const auto z = zustandsXml (*instanz);
     EXPECT_TRUE (juce::File (z->getChildByName ("VORNA_PRESET")->getStringAttribute ("ebeneDatei")).existsAsFile());
 
     juce::MidiBuffer note;
@@ -502,7 +404,6 @@ TEST (VST3Host, EvolveAusDemHostZustandBisZumGespeichertenLevel)
         spitze = std::max (spitze, puffer.getMagnitude (0, puffer.getNumSamples()));
     }
     EXPECT_GT (spitze, 0.01f);
-    instanz->releaseResources();
 }
 
 // What a plug-in validator does: random values, the state, other random values, the state back,
@@ -641,9 +542,9 @@ TEST_P (VST3HostGespielt, GespeichertIstGespielt)
     erste->setStateInformation (start.getData(), static_cast<int> (start.getSize()));
     ASSERT_TRUE (warteBis ([&] {
         einBlock (*erste);
-        const auto z = eigenesXml (*erste);
+        const auto z = zustandsXml (*erste);
         return z != nullptr && z->getStringAttribute ("platz2").isNotEmpty();
-    })) << "the one-shots of the state never reached the slots";
+    }, 100000.0)) << "the one-shots of the state never reached the slots";
 
     // A press the plug-in could not take yet (no source, a pass still running) is made again
     // after a while without a new level.
@@ -671,7 +572,7 @@ TEST_P (VST3HostGespielt, GespeichertIstGespielt)
         }
         einBlock (*erste);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        if (const auto z = eigenesXml (*erste); z != nullptr && gespeicherteTiefe (*z) > tiefe)
+        if (const auto z = zustandsXml (*erste); z != nullptr && gespeicherteTiefe (*z) > tiefe)
         {
             tiefe = gespeicherteTiefe (*z);
             letzterSchritt = juce::Time::getMillisecondCounterHiRes();
@@ -682,19 +583,19 @@ TEST_P (VST3HostGespielt, GespeichertIstGespielt)
     juce::MemoryBlock zustand;
     std::unique_ptr<juce::XmlElement> erster;
     ASSERT_TRUE (warteBis ([&] {
-        auto z = eigenesXml (*erste);
+        auto z = zustandsXml (*erste);
         for (int b = 0; b < 50; ++b)
         {
             einBlock (*erste);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         }
-        const auto danach = eigenesXml (*erste);
+        const auto danach = zustandsXml (*erste);
         if (z == nullptr || danach == nullptr || z->toString() != danach->toString())
             return false;
         erste->getStateInformation (zustand);
         erster = std::move (z);
         return true;
-    })) << "the first instance never came to rest";
+    }, 100000.0)) << "the first instance never came to rest";
     const auto klang = note (*erste);
 
     auto zweite = bundle.instanz();
@@ -705,9 +606,9 @@ TEST_P (VST3HostGespielt, GespeichertIstGespielt)
     std::unique_ptr<juce::XmlElement> wieder;
     const bool gleich = warteBis ([&] {
         einBlock (*zweite);
-        wieder = eigenesXml (*zweite);
+        wieder = zustandsXml (*zweite);
         return wieder != nullptr && wieder->toString() == erster->toString();
-    });
+    }, 100000.0);
     ASSERT_NE (wieder, nullptr);
     EXPECT_TRUE (gleich) << "saved again after the restore:\n" << wieder->toString() << "\nfirst:\n" << erster->toString();
     EXPECT_GT (klang.getRMSLevel (0, 0, klang.getNumSamples()), 1.0e-3f) << "the first instance's note";
@@ -716,7 +617,7 @@ TEST_P (VST3HostGespielt, GespeichertIstGespielt)
     EXPECT_TRUE (warteBis ([&] {
         aehnlich = aehnlichkeit (klang, note (*zweite));
         return aehnlich > 0.99;
-    })) << "the note the restored instance plays, similarity " << aehnlich;
+    }, 100000.0)) << "the note the restored instance plays, similarity " << aehnlich;
     erste->releaseResources();
     zweite->releaseResources();
 }

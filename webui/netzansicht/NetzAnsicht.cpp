@@ -1,7 +1,9 @@
 // vorna_netzansicht: the web editor's own small view (GTK 3, WebKit2GTK 4.0) in an XEmbed plug.
-// Argument: the page's root address. Prints the plug's window id once on stdout; ends when its
-// standard input closes (the editor went), on SIGTERM, or when the plug is destroyed. Navigation
-// stays inside the root; new windows are refused.
+// The page's root address (with its token) comes as the first line of standard input, so no
+// other local user can read it from the process list. Prints the plug's window id once on
+// stdout. Ends when its standard input closes (the editor or its whole process went), when its
+// parent changes, on SIGTERM, when the plug is destroyed or unembedded. Navigation stays inside
+// the root; new windows are refused.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "webui/Navigation.h"
 
@@ -10,13 +12,20 @@
 #include <gtk/gtkx.h>
 #include <webkit2/webkit2.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace
 {
 std::string wurzel;
+pid_t eltern = 0;
+bool eingebettet = false;
 
 gboolean entscheide (WebKitWebView*, WebKitPolicyDecision* entscheidung, WebKitPolicyDecisionType typ, gpointer)
 {
@@ -46,29 +55,68 @@ gboolean ende (gpointer)
     return G_SOURCE_REMOVE;
 }
 
-gboolean eingabe (GIOChannel* kanal, GIOCondition, gpointer)
+gboolean eingabe (gint fd, GIOCondition, gpointer)
 {
-    gchar puffer[64];
-    gsize n = 0;
-    const auto status = g_io_channel_read_chars (kanal, puffer, sizeof (puffer), &n, nullptr);
-    if (status == G_IO_STATUS_EOF || status == G_IO_STATUS_ERROR)
-    {
+    char puffer[64];
+    const auto n = ::read (fd, puffer, sizeof (puffer));
+    if (n > 0 || (n < 0 && errno == EINTR))
+        return G_SOURCE_CONTINUE;
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+}
+
+// A parent that went without closing our input (its copy lives on in a forked child) is seen
+// here within half a second.
+gboolean elternPruefen (gpointer)
+{
+    if (::getppid() == eltern)
+        return G_SOURCE_CONTINUE;
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+}
+
+// Once embedded, losing the socket means the editor's window went.
+void einbettungGeaendert (GObject* stecker, GParamSpec*, gpointer)
+{
+    const bool jetzt = gtk_plug_get_embedded (GTK_PLUG (stecker));
+    if (eingebettet && ! jetzt)
         gtk_main_quit();
-        return G_SOURCE_REMOVE;
+    eingebettet = jetzt;
+}
+
+// One byte at a time: nothing after the line is taken from the input.
+bool ersteZeile (std::string& zeile)
+{
+    char c = 0;
+    while (zeile.size() < 4096)
+    {
+        const auto n = ::read (0, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        if (c == '\n')
+            return ! zeile.empty();
+        zeile.push_back (c);
     }
-    return G_SOURCE_CONTINUE;
+    return false;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 1)
     {
-        std::fprintf (stderr, "Aufruf: vorna_netzansicht WURZEL\n");
+        std::fprintf (stderr, "Aufruf: vorna_netzansicht (die Wurzeladresse als erste Zeile der Standardeingabe)\n");
         return 2;
     }
     std::signal (SIGPIPE, SIG_IGN);
-    wurzel = argv[1];
+    eltern = ::getppid();
+    if (! ersteZeile (wurzel))
+    {
+        std::fprintf (stderr, "Keine Wurzeladresse auf der Standardeingabe\n");
+        return 2;
+    }
     if (! gtk_init_check (&argc, &argv))
     {
         std::fprintf (stderr, "Keine Anzeige\n");
@@ -82,18 +130,25 @@ int main (int argc, char** argv)
     g_signal_connect (ansicht, "decide-policy", G_CALLBACK (entscheide), nullptr);
     g_signal_connect (ansicht, "create", G_CALLBACK (keinFenster), nullptr);
     g_signal_connect (stecker, "destroy", G_CALLBACK (gtk_main_quit), nullptr);
+    g_signal_connect (stecker, "notify::embedded", G_CALLBACK (einbettungGeaendert), nullptr);
     gtk_container_add (GTK_CONTAINER (stecker), ansicht);
     gtk_widget_show_all (stecker);
 
     g_unix_signal_add (SIGTERM, ende, nullptr);
     g_unix_signal_add (SIGINT, ende, nullptr);
-    GIOChannel* ein = g_io_channel_unix_new (0);
-    g_io_add_watch (ein, (GIOCondition) (G_IO_IN | G_IO_HUP | G_IO_ERR), eingabe, nullptr);
+    g_unix_fd_add (0, (GIOCondition) (G_IO_IN | G_IO_HUP | G_IO_ERR), eingabe, nullptr);
+    g_timeout_add (500, elternPruefen, nullptr);
 
     std::printf ("%lu\n", (unsigned long) gtk_plug_get_id (GTK_PLUG (stecker)));
     std::fflush (stdout);
+    // The web view's own processes must not hold the editor's pipe.
+    if (const int leer = ::open ("/dev/null", O_WRONLY | O_CLOEXEC); leer >= 0)
+    {
+        ::dup2 (leer, 1);
+        ::close (leer);
+    }
     webkit_web_view_load_uri (WEBKIT_WEB_VIEW (ansicht), wurzel.c_str());
     gtk_main();
-    g_io_channel_unref (ein);
-    return 0;
+    // Nothing to save: the window and the web view's processes go with the display connection.
+    std::_Exit (0);
 }
