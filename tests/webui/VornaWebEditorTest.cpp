@@ -159,7 +159,7 @@ TEST (WebEditor, EndeDerAnsichtGibtDemErsatzDenPlatz)
         return k;
     };
     ASSERT_TRUE (editor.seitenKanal().url().isNotEmpty());
-    warteBis ([] { return false; }, 100);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (editor.ersatzAnsicht(), nullptr);
 
     tot = true;
@@ -172,6 +172,6 @@ TEST (WebEditor, EndeDerAnsichtGibtDemErsatzDenPlatz)
     EXPECT_FALSE (editor.seitenKanal().connected());
     // The page's events find no bridge any more; nothing breaks.
     editor.seitenEreignis (juce::JSON::parse (R"({"typ":"bereit"})"));
-    warteBis ([] { return false; }, 100);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (gebaut, 1);
 }
