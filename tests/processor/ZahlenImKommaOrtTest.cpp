@@ -17,6 +17,7 @@
 #include "webui/ZustandsBauer.h"
 
 #include <functional>
+#include <locale>
 
 namespace
 {
@@ -145,12 +146,16 @@ TEST (ZahlenImKommaOrt, JederLeserUndSchreiberNimmtDenPunkt)
               EXPECT_TRUE (text.contains ("-4.4dB")) << text;
               EXPECT_TRUE (text.contains ("x2.38")) << text;
           } },
-        { "the timing log's tap line",
+        { "the timing log's tap line, also under a C++ global locale with the comma",
           [] {
               tvn::Tauchgang::TippMessung m;
               m.tippMs = 12.5;
               m.rechnungMs = 0.25;
+              // Streams follow the C++ library's global locale, which a host may set as well
+              // (JUCE's own number writer does too: only our streams are looked at here).
+              const auto vorher = std::locale::global (std::locale (testhilfe::ImKommaOrt::name));
               const auto zeile = tvn::Tauchgang::tippZeile (m, 0);
+              std::locale::global (vorher);
               EXPECT_TRUE (zeile.startsWith ("tipp 12.5 ms (rechnung 0.25 ms")) << zeile;
           } },
         { "the session log's numbers",

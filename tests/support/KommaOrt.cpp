@@ -8,9 +8,11 @@
 
 namespace testhilfe
 {
+const char* const ImKommaOrt::name = "de_DE.UTF-8";
+
 namespace
 {
-constexpr const char* name = "de_DE.UTF-8";
+const char* const& name = ImKommaOrt::name;
 
 // Made once per process and removed with it; LOCPATH stays on it meanwhile.
 struct ErzeugterOrt

@@ -23,6 +23,8 @@ public:
 
     // The thread now writes and reads "0,5"; else `fehler` says what was missing.
     bool an() const noexcept { return ort != (locale_t) 0; }
+    // The locale's name, for the C++ library's own locale objects (usable while an() holds).
+    static const char* const name;
     std::string fehler;
 
 private:
