@@ -3,10 +3,14 @@
 // other local user can read it from the process list. Prints the plug's window id once on
 // stdout. Ends when its standard input closes (the editor or its whole process went), when its
 // parent changes, on SIGTERM, when the plug is destroyed or unembedded. Navigation stays inside
-// the root; new windows are refused.
+// the root; new windows are refused. Where OpenGL renders in software (no GPU), WebKit's
+// compositing is off: composited in software an animating page costs cores, drawn directly it
+// looks the same for a fraction (VORNA_NETZ_COMPOSITING=an|aus decides instead; the choice goes to
+// standard error).
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "webui/Navigation.h"
 
+#include <epoxy/gl.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
@@ -19,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
@@ -48,6 +53,61 @@ gboolean entscheide (WebKitWebView*, WebKitPolicyDecision* entscheidung, WebKitP
 }
 
 GtkWidget* keinFenster (WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+// The display's OpenGL renderer as GDK gets it ("" when there is none), asked on a window of its
+// own: a window that once had a GL context is painted through GL from then on.
+std::string glRenderer()
+{
+    GtkWidget* fenster = gtk_window_new (GTK_WINDOW_POPUP);
+    gtk_widget_realize (fenster);
+    GError* fehler = nullptr;
+    GdkGLContext* kontext = gdk_window_create_gl_context (gtk_widget_get_window (fenster), &fehler);
+    std::string name;
+    if (kontext != nullptr && gdk_gl_context_realize (kontext, &fehler))
+    {
+        gdk_gl_context_make_current (kontext);
+        if (const auto* r = reinterpret_cast<const char*> (glGetString (GL_RENDERER)))
+            name = r;
+        gdk_gl_context_clear_current();
+    }
+    if (fehler != nullptr)
+        g_error_free (fehler);
+    if (kontext != nullptr)
+        g_object_unref (kontext);
+    gtk_widget_destroy (fenster);
+    return name;
+}
+
+bool inSoftware (const std::string& renderer)
+{
+    for (const char* s : { "llvmpipe", "softpipe", "swrast", "Software", "software" })
+        if (renderer.find (s) != std::string::npos)
+            return true;
+    return renderer.empty();
+}
+
+// Before the first view: WebKit reads the switch when it sets up its drawing, and its web process
+// inherits it. (The settings' "never" policy leaves the embedded view blank in this WebKit.)
+void compositingWaehlen()
+{
+    const char* vorgabe = std::getenv ("VORNA_NETZ_COMPOSITING");
+    bool aus = false;
+    std::string grund;
+    if (vorgabe != nullptr && (std::strcmp (vorgabe, "an") == 0 || std::strcmp (vorgabe, "aus") == 0))
+    {
+        aus = std::strcmp (vorgabe, "aus") == 0;
+        grund = "VORNA_NETZ_COMPOSITING";
+    }
+    else
+    {
+        const auto renderer = glRenderer();
+        aus = inSoftware (renderer);
+        grund = renderer.empty() ? std::string ("kein OpenGL") : "OpenGL " + renderer;
+    }
+    if (aus)
+        g_setenv ("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
+    std::fprintf (stderr, "vorna_netzansicht: Compositing %s (%s)\n", aus ? "aus" : "an", grund.c_str());
+}
 
 gboolean ende (gpointer)
 {
@@ -123,6 +183,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    compositingWaehlen();
     GtkWidget* stecker = gtk_plug_new (0);
     GtkWidget* ansicht = webkit_web_view_new();
     const GdkRGBA grund { 0x15 / 255.0, 0x18 / 255.0, 0x1d / 255.0, 1.0 };
