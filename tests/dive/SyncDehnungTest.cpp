@@ -308,7 +308,7 @@ TEST (SyncDehnungFaden, NachDemEndeKommtKeinRueckruf)
         d.hole (geteilt (testhilfe::sinus (440.0, rate, 2400)), rate, 2.0, nullptr);
         ASSERT_TRUE (rechenstand::warteBis ([&] { return d.fertigeDehnungen() == 1; }, 20000));
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    ASSERT_TRUE (testhilfe::nachrichtenDurch()) << "what the stretcher posted before its end";
     EXPECT_EQ (fertig, 0);
 }
 
@@ -325,7 +325,7 @@ TEST (SyncDehnungFaden, EndeWaehrendLangerDehnungOhneTotschlag)
     d.reset();
     // A hang, not a speed: the stretch is asked to stop.
     EXPECT_LT (rechenstand::msSeit (t0), testhilfe::warteGrenzeMs (1000.0)) << "the end during a long stretch";
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (testhilfe::nachrichtenDurch()) << "what the stretcher posted before its end";
     EXPECT_EQ (fertig, 0);
     EXPECT_EQ (testhilfe::fadenAbbrueche(), abbrueche);
 }

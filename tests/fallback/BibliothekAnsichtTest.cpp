@@ -477,7 +477,7 @@ TEST (BibliothekAnsicht, ZerstoertWaehrendDesScansKommtNichtsMehrAn)
         const auto start = juce::Time::getMillisecondCounter();
         s.ansicht.reset();
         EXPECT_LT (juce::Time::getMillisecondCounter() - start, testhilfe::warteGrenzeMs (10000.0)) << "the view's end during a scan";
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        ASSERT_TRUE (testhilfe::nachrichtenDurch()) << "what the scan posted before the view's end";
         EXPECT_TRUE (s.bibliothek->eintraege.empty());
         EXPECT_TRUE (s.bibliothek->ordner.isEmpty());
     }

@@ -401,7 +401,7 @@ TEST (DruckUebernahme, ProzessorWaehrendDesDrucksZerstoert)
     // A hang, not a speed: the job stops between two blocks.
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - t0, testhilfe::warteGrenzeMs (8000.0))
         << "the destructor's return while the print ran";
-    testhilfe::laufeNachrichten (300);
+    ASSERT_TRUE (testhilfe::nachrichtenDurch());
     EXPECT_FALSE (aus.ok.has_value()) << "the accept message found the processor gone";
 }
 

@@ -29,13 +29,15 @@ void levelSetzen (TesselAudioProcessor& p, int nr, double bpm, tvn::Klang klang)
     p.tauchgang.aktuellerIndex = static_cast<int> (p.tauchgang.levelListe.size()) - 1;
 }
 
-// Runs the message loop until the stretcher has finished n stretches, and a little beyond.
+// Runs the message loop until the stretcher has finished n stretches and the messages it
+// posted on finishing have run.
 testing::AssertionResult warteAufDehnungen (TesselAudioProcessor& p, int n)
 {
     auto fertig = testhilfe::warteAuf ("the stretches", [&] { return p.syncDehnung.fertigeDehnungen() >= n; },
                                        [] { testhilfe::laufeNachrichten (10); }, testhilfe::warteGrenzeMs (20000.0));
-    testhilfe::laufeNachrichten (20);
-    return fertig;
+    if (! fertig)
+        return fertig;
+    return testhilfe::nachrichtenDurch();
 }
 
 TEST (EbeneInPlatz0, NameTempoUndDehnung)
@@ -93,6 +95,8 @@ TEST (EbeneInPlatz0, DehnerMeldetFertigUndPlatz0Folgt)
     a.p->slicesBereit = false;
 
     ASSERT_TRUE (warteAufDehnungen (*a.p, 1));
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("voice slot 0 swapped to the stretched copy",
+                                                 [&] { return a.name (0) == "Level 7 (sync)"; }, testhilfe::warteGrenzeMs (5000.0)));
     EXPECT_EQ (a.name (0), "Level 7 (sync)");
     EXPECT_TRUE (a.p->syncGedehnt);
     EXPECT_NEAR (a.p->syncKlangTempo, 150.0, 1e-9);
@@ -146,7 +150,9 @@ TEST (EbeneInPlatz0, FremderThreadFordertNurAn)
     EXPECT_EQ (a.p->stimmen.klangIn (1), zone);
     EXPECT_TRUE (a.p->stimmenNeuLaden.load());
 
-    testhilfe::laufeNachrichten (60);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the update on the message thread",
+                                                 [&] { return ! a.p->stimmenNeuLaden.load() && a.p->stimmen.klangIn (1) != zone; },
+                                                 testhilfe::warteGrenzeMs (5000.0)));
     EXPECT_FALSE (a.p->stimmenNeuLaden.load()) << "the update took the request";
     EXPECT_EQ (a.name (0), "Level 7");
     EXPECT_NE (a.p->stimmen.klangIn (1), zone) << "the zones were built on the message thread";

@@ -6,6 +6,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "processor/KlangAufbau.h"
 #include "support/ErsatzWurzel.h"
+#include "support/Zeitgrenze.h"
 
 #include <atomic>
 #include <cstring>
@@ -228,7 +229,9 @@ TEST (HostZustand, WiederherstellenVonAnderemFadenWirdNachgereicht)
     ASSERT_NE (eigener, zweiter);
 
     // The message thread applies both, in order.
-    testhilfe::laufeNachrichten (200);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten (
+        "both restores applied", [&] { return b.p->zustandsGeneration.load() >= generation + 2 && pfadIn (*b.p, 0) == pfadIn (*a.p, 0); },
+        testhilfe::warteGrenzeMs (5000.0)));
     EXPECT_FLOAT_EQ (b.p->regler.mixKomp->get(), 6.0f);
     EXPECT_EQ (pfadIn (*b.p, 0), pfadIn (*a.p, 0));
     EXPECT_EQ (b.p->zustandsGeneration.load(), generation + 2);

@@ -321,18 +321,22 @@ TEST (Prozessor, WeckerLaufenAufDemNachrichtenThread)
     // Woken several times before the timer passes it on: runs once.
     p.knacksWecker.wecken();
     p.knacksWecker.wecken();
-    laufeNachrichten (80);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the click wake-up's task", [&] { return laeufe > 0; },
+                                                 testhilfe::warteGrenzeMs (2000.0)));
+    ASSERT_TRUE (testhilfe::nachrichtenDurch());
     EXPECT_EQ (laeufe, 1);
 
     p.noteZeitAudio.store (4321.5);
     p.zeitWecker.wecken();
-    laufeNachrichten (80);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the note time on the message thread", [&] { return p.letzteNoteMs == 4321.5; },
+                                                 testhilfe::warteGrenzeMs (2000.0)));
     EXPECT_EQ (p.letzteNoteMs, 4321.5);
 
     // The EVOLVE wake-up takes the step word on the message thread.
     p.schrittWort.store (0);
     p.evolveWecker.wecken();
-    laufeNachrichten (80);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the step word taken", [&] { return p.schrittWort.load() == -1; },
+                                                 testhilfe::warteGrenzeMs (2000.0)));
     EXPECT_EQ (p.schrittWort.load(), -1);
 }
 
@@ -345,7 +349,7 @@ TEST (Prozessor, NachrichtNachDemEndeBleibtOhneWirkung)
             ++gelaufen;
             q.zustandsMeldung = "lebt";
         });
-        laufeNachrichten (30);
+        ASSERT_TRUE (testhilfe::nachrichtenDurch());
         EXPECT_EQ (gelaufen, 1);
         EXPECT_EQ (p.zustandsMeldung, "lebt");
 
@@ -355,7 +359,7 @@ TEST (Prozessor, NachrichtNachDemEndeBleibtOhneWirkung)
                          q.zustandsMeldung = "zu spaet";
                      }); }).join();
     }
-    laufeNachrichten (30);
+    ASSERT_TRUE (testhilfe::nachrichtenDurch());
     EXPECT_EQ (gelaufen, 1);
 }
 

@@ -103,7 +103,7 @@ TEST (NeuerKlang, GranularQuelleJeNachModus)
         juce::AudioBuffer<float> puffer (2, 512);
         juce::MidiBuffer midi;
         a.p->processBlock (puffer, midi);
-        testhilfe::laufeNachrichten (30);
+        ASSERT_TRUE (testhilfe::weckerDurch (*a.p)) << "the mode switch's update";
         a.p->granular.quelleLaenge = 0;
 
         neuerLevel (*a.p, 1, ton (330.0));

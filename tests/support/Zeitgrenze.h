@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace testhilfe
 {
@@ -57,5 +60,23 @@ inline testing::AssertionResult warteAuf (const char* was, const std::function<b
         schritt();
     }
     return testing::AssertionSuccess();
+}
+
+// Message thread: runs the message loop until a message posted now has run, so everything posted
+// before it has run too (the queue keeps its order). The event a test awaits before it checks
+// that something did not happen, or that work already handed over has been done.
+inline testing::AssertionResult nachrichtenDurch (double grenzeMs = warteGrenzeMs (5000.0))
+{
+    auto gelaufen = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([gelaufen] { gelaufen->store (true); });
+    return warteAuf ("the messages posted before", [&] { return gelaufen->load(); },
+                     [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); }, grenzeMs);
+}
+
+// Message thread: runs the message loop until `erreicht` holds, in steps of a few milliseconds.
+inline testing::AssertionResult warteMitNachrichten (const char* was, const std::function<bool()>& erreicht,
+                                                     double grenzeMs)
+{
+    return warteAuf (was, erreicht, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); }, grenzeMs);
 }
 } // namespace testhilfe

@@ -308,7 +308,7 @@ TEST (LoopbackKanal, ZuGrosserRahmenBeendetDieSitzung)
     c.lies (f);
     EXPECT_TRUE (f);
     EXPECT_TRUE (warteBis ([&] { return ! k.connected(); }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (testhilfe::nachrichtenDurch()) << "what the channel posted before it dropped the client";
     EXPECT_TRUE (e.rahmen.empty());
 }
 
