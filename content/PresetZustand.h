@@ -18,8 +18,6 @@
 
 namespace kvo::preset
 {
-using Ton = std::shared_ptr<const juce::AudioBuffer<float>>;
-
 // A favourite, track or chaos level of a snapshot.
 struct SchnappschussEbene
 {
