@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dive/Tauchfahrt.h"
+#include "support/Zeitgrenze.h"
 
 #include "Kern/Rezept/EbenenPlaner.h"
 
@@ -37,11 +38,10 @@ struct Spurstand
 
     void aktiviere (int spur, int nr) { aktiviereSpur (t(), spur, nr); }
 
-    /** Waits for the re-render thread's results (up to 10 s on a loaded machine) and applies them
-        in work steps. */
+    /** Waits for the re-render thread's results and applies them in work steps. */
     void sammle()
     {
-        for (int i = 0; i < 5000 && ! t().nachrechenIds.empty(); ++i)
+        for (const testhilfe::Frist frist (testhilfe::warteGrenzeMs (10000.0)); ! t().nachrechenIds.empty() && frist.laeuft();)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
             s->schritt (1.0);
@@ -49,10 +49,11 @@ struct Spurstand
     }
 
     /** Applies results until nothing is awaited; false once the re-render thread has been called
-        more than `grenze` times (work that keeps ordering itself) or after 10 s. */
+        more than `grenze` times (work that keeps ordering itself) or after the wait bound. */
     bool klingtAb (std::size_t grenze)
     {
-        for (int i = 0; i < 5000 && ! t().nachrechenIds.empty() && ns.zahl() <= grenze; ++i)
+        for (const testhilfe::Frist frist (testhilfe::warteGrenzeMs (10000.0));
+             ! t().nachrechenIds.empty() && ns.zahl() <= grenze && frist.laeuft();)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
             s->schritt (1.0);
@@ -333,12 +334,11 @@ TEST (TauchgangVorrat, ErsetzenNimmtDenFertigenFrischenEintragUndDasErgebnisKomm
     st.aktiviere (1, 4);
     ASSERT_EQ (st.t().ersetzeSpur (1, 1, 2), Tauchgang::SpurAntwort::gestartet);
     const auto id = st.t().spuren[1].erwartetId;
-    // Up to 10 s: the re-render thread shares a loaded machine.
     // The clock stands still: after 1.2 s the stock would re-synchronise and order fresh levels.
     // The step that takes the result orders the track's next stock level at once; its renders
     // may come in before the check, so only the renders made before that step are looked at.
     std::vector<tauchstand::Aufruf> vorher;
-    for (int i = 0; i < 5000 && st.t().spuren[1].wartet; ++i)
+    for (const testhilfe::Frist frist (testhilfe::warteGrenzeMs (10000.0)); st.t().spuren[1].wartet && frist.laeuft();)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
         vorher = st.ns.aufrufe();
@@ -588,12 +588,12 @@ TEST (TauchgangVorrat, VorratsLevelZweierSpurenTeilenKeineGemiedeneBauform)
     t.pruefeRate();
     t.spurenModus = true;
     auto sammle = [&] {
-        for (int i = 0; i < 5000 && ! t.nachrechenIds.empty(); ++i)
+        for (const testhilfe::Frist frist (testhilfe::warteGrenzeMs (10000.0)); ! t.nachrechenIds.empty() && frist.laeuft();)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
             s.schritt (1.0);
         }
-        ASSERT_TRUE (t.nachrechenIds.empty()) << "the re-render thread did not answer within 10 s";
+        ASSERT_TRUE (t.nachrechenIds.empty()) << "the re-render thread did not answer within the wait bound";
     };
     auto formen = [] (const Tauchgang::Level& l) {
         const auto& w = l.ebene->plan.bauformWahl;
