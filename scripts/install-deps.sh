@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache git
   juce-modules-source
-  libflac-dev libvorbis-dev libogg-dev
+  libflac-dev libvorbis-dev libogg-dev libmpg123-dev
   librubberband-dev
   libboost1.81-dev
   libgtest-dev libgmock-dev libbenchmark-dev
