@@ -25,10 +25,18 @@ int nachkomma (std::string_view t)
     return punkt == std::string_view::npos ? 0 : static_cast<int> (t.size() - punkt - 1);
 }
 
+void schreibeEinheit (juce::MemoryOutputStream& aus, juce::uint32 einheit)
+{
+    static constexpr char ziffern[] = "0123456789abcdef";
+    const char t[] = { '\\', 'u', ziffern[(einheit >> 12) & 15], ziffern[(einheit >> 8) & 15],
+                       ziffern[(einheit >> 4) & 15], ziffern[einheit & 15] };
+    aus.write (t, sizeof (t));
+}
+
 void schreibe (juce::MemoryOutputStream& aus, const juce::var& v, int stellen)
 {
     if (v.isString())
-        aus << juce::JSON::toString (v);
+        schreibeJsonText (aus, v.toString());
     else if (v.isBool())
         aus << (static_cast<bool> (v) ? "true" : "false");
     else if (v.isInt() || v.isInt64())
@@ -54,7 +62,8 @@ void schreibe (juce::MemoryOutputStream& aus, const juce::var& v, int stellen)
         {
             if (i > 0)
                 aus << ", ";
-            aus << juce::JSON::toString (werte.getName (i).toString()) << ": ";
+            schreibeJsonText (aus, werte.getName (i).toString());
+            aus << ": ";
             schreibe (aus, werte.getValueAt (i), stellen);
         }
         aus << '}';
@@ -63,6 +72,42 @@ void schreibe (juce::MemoryOutputStream& aus, const juce::var& v, int stellen)
         aus << "null";
 }
 } // namespace
+
+void schreibeJsonText (juce::MemoryOutputStream& aus, const juce::String& text)
+{
+    aus << '"';
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        auto c = (juce::uint32) p.getAndAdvance();
+        if (c == '"' || c == '\\')
+        {
+            aus << '\\' << (char) c;
+            continue;
+        }
+        if (c >= 0x20 && c < 0x7f)
+        {
+            aus << (char) c;
+            continue;
+        }
+        if ((c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff)
+            c = 0xfffd;
+        if (c > 0xffff)
+        {
+            schreibeEinheit (aus, 0xd800 + ((c - 0x10000) >> 10));
+            schreibeEinheit (aus, 0xdc00 + ((c - 0x10000) & 0x3ff));
+        }
+        else
+            schreibeEinheit (aus, c);
+    }
+    aus << '"';
+}
+
+juce::String jsonText (const juce::String& text)
+{
+    juce::MemoryOutputStream aus;
+    schreibeJsonText (aus, text);
+    return aus.toString();
+}
 
 double rundeAufStellen (double x, int stellen) noexcept
 {

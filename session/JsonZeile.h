@@ -13,8 +13,15 @@ double rundeAufStellen (double x, int stellen) noexcept;
     "null" when not finite. */
 juce::String jsonZahl (double x, int stellen);
 
+/** The text as a quoted JSON string in ASCII, whatever the framework's writer would make of it:
+    U+0000..U+001F, U+007F, U+2028 and U+2029 and everything beyond ASCII as \uXXXX (UTF-16
+    pairs above U+FFFF); surrogates and values beyond U+10FFFF, which no JSON reader can take
+    back, as U+FFFD. A name from disk may hold any of them, and the line must stay JSON. */
+void schreibeJsonText (juce::MemoryOutputStream& aus, const juce::String& text);
+juce::String jsonText (const juce::String& text);
+
 /** The value as JSON on one line, in the framework's layout ("name": value, pairs and array
     entries joined by ", "), every double with at most `stellen` decimals. JUCE 7's own writer
     ignores its decimal limit, so the session writes through this one. Void, undefined and
-    values that JSON cannot hold are written as null. */
+    values that JSON cannot hold are written as null; texts through jsonText. */
 juce::String jsonZeile (const juce::var& wert, int stellen);

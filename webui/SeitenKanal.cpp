@@ -45,47 +45,10 @@ void Zusteller::handleAsyncUpdate()
 
 namespace
 {
-void schreibeEinheit (juce::MemoryOutputStream& aus, juce::uint32 einheit)
-{
-    static constexpr char ziffern[] = "0123456789abcdef";
-    const char t[] = { '\\', 'u', ziffern[(einheit >> 12) & 15], ziffern[(einheit >> 8) & 15],
-                       ziffern[(einheit >> 4) & 15], ziffern[einheit & 15] };
-    aus.write (t, sizeof (t));
-}
-
-void schreibeText (juce::MemoryOutputStream& aus, const juce::String& text)
-{
-    aus << '"';
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        auto c = (juce::uint32) p.getAndAdvance();
-        if (c == '"' || c == '\\')
-        {
-            aus << '\\' << (char) c;
-            continue;
-        }
-        if (c >= 0x20 && c < 0x7f)
-        {
-            aus << (char) c;
-            continue;
-        }
-        if ((c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff)
-            c = 0xfffd;
-        if (c > 0xffff)
-        {
-            schreibeEinheit (aus, 0xd800 + ((c - 0x10000) >> 10));
-            schreibeEinheit (aus, 0xdc00 + ((c - 0x10000) & 0x3ff));
-        }
-        else
-            schreibeEinheit (aus, c);
-    }
-    aus << '"';
-}
-
 void schreibeWert (juce::MemoryOutputStream& aus, const juce::var& v)
 {
     if (v.isString())
-        schreibeText (aus, v.toString());
+        schreibeJsonText (aus, v.toString());
     else if (v.isBool() || v.isInt() || v.isInt64() || v.isDouble())
         aus << juce::JSON::toString (v, true); // numbers as the framework writes them; not finite: null
     else if (const auto* liste = v.getArray())
@@ -107,7 +70,7 @@ void schreibeWert (juce::MemoryOutputStream& aus, const juce::var& v)
         {
             if (i > 0)
                 aus << ", ";
-            schreibeText (aus, werte.getName (i).toString());
+            schreibeJsonText (aus, werte.getName (i).toString());
             aus << ": ";
             schreibeWert (aus, werte.getValueAt (i));
         }
@@ -118,18 +81,11 @@ void schreibeWert (juce::MemoryOutputStream& aus, const juce::var& v)
 }
 } // namespace
 
-juce::String jsonText (const juce::String& text)
-{
-    juce::MemoryOutputStream aus;
-    schreibeText (aus, text);
-    return aus.toString();
-}
-
 juce::String rahmenText (const juce::String& id, const juce::var& nutzlast)
 {
     juce::MemoryOutputStream aus;
     aus << "{\"e\": ";
-    schreibeText (aus, id);
+    schreibeJsonText (aus, id);
     aus << ", \"p\": ";
     schreibeWert (aus, nutzlast);
     aus << '}';

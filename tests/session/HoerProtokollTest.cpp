@@ -262,16 +262,31 @@ TEST (JsonZeile, ZahlenMitHoechstensSovielenStellen)
 TEST (JsonZeile, AufbauWieDerSchreiberDesFrameworks)
 {
     auto* o = new juce::DynamicObject();
-    o->setProperty ("text", "a\"b\nc");
+    o->setProperty ("text", "a\"b/c");
     o->setProperty ("ganz", 3);
     o->setProperty ("zahl", 0.125);
     o->setProperty ("an", true);
     o->setProperty ("nichts", juce::var());
     o->setProperty ("liste", juce::Array<juce::var> { 1, "x" });
     const juce::var v (o);
-    EXPECT_EQ (juce::String ("{\"text\": \"a\\\"b\\nc\", \"ganz\": 3, \"zahl\": 0.125, \"an\": true, \"nichts\": null, "
+    EXPECT_EQ (juce::String ("{\"text\": \"a\\\"b/c\", \"ganz\": 3, \"zahl\": 0.125, \"an\": true, \"nichts\": null, "
                              "\"liste\": [1, \"x\"]}"),
                jsonZeile (v, 15));
     EXPECT_EQ (juce::JSON::toString (v, true), jsonZeile (v, 15));
+}
+
+// A name from disk may hold control characters: the framework writes some of them raw, and the
+// line would no longer be JSON.
+TEST (JsonZeile, SteuerzeichenInTextUndSchluesselBleibenJson)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("glocke\a", "a\nb\x01\x1f\x7f");
+    o->setProperty ("name", juce::String (juce::CharPointer_UTF8 ("gr\xc3\xbc\xc3\x9f \xe2\x80\xa8")));
+    const juce::var v (o);
+    const auto zeile = jsonZeile (v, 15);
+    EXPECT_EQ (juce::String ("{\"glocke\\u0007\": \"a\\u000ab\\u0001\\u001f\\u007f\", \"name\": \"gr\\u00fc\\u00df \\u2028\"}"), zeile);
+    const auto zurueck = juce::JSON::parse (zeile);
+    ASSERT_TRUE (zurueck.isObject()) << zeile;
+    EXPECT_EQ (juce::JSON::toString (v, true), juce::JSON::toString (zurueck, true));
 }
 } // namespace

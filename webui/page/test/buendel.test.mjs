@@ -104,7 +104,8 @@ test('Head and body markup in their order; every bundled file answers; the six f
       await Promise.all([...document.fonts].map(f => f.load().catch(() => {})));
       return [...document.fonts].map(f => [f.family.replace(/"/g, ''), f.weight, f.status]);
     });
-    assert.deepEqual(schriften, SCHRIFTEN.map(([f, w]) => [f, String(w), 'loaded']));
+    // the six bundled faces, then the same six for the page's symbols (carried in the page)
+    assert.deepEqual(schriften, [...SCHRIFTEN, ...SCHRIFTEN].map(([f, w]) => [f, String(w), 'loaded']));
   } finally { await kontext.close(); }
 });
 

@@ -1,6 +1,6 @@
 // At 600 CSS pixels: the preset row's edit and delete buttons draw their icons (no font needed),
 // every collection label fits its column with the row inside the width, a long word in the speech
-// bubble breaks inside the bubble.
+// bubble breaks inside the bubble; the symbols the page writes as characters come from its own font.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chromiumDa, gemeinsameSeite } from './hilfe/browser.mjs';
@@ -62,4 +62,30 @@ test('Speech bubble: a long word breaks inside the bubble', { skip: ohneChromium
   assert.ok(r.innen, 'the word stays inside its border');
   assert.ok(r.imSchirm, 'the bubble stays on the screen');
   assert.ok(r.zeilen >= 2, 'the word is broken: ' + r.zeilen + ' lines');
+});
+
+test('Symbols: every face of the page draws them from the font it ships', { skip: ohneChromium }, async () => {
+  const zeichen = '★☆▾▲▼◀▶✦♪✓✗✕→';
+  const gesichter = [['Silkscreen', 400], ['Chakra Petch', 500], ['Chakra Petch', 600], ['Chakra Petch', 700], ['Atkinson Hyperlegible', 400], ['Atkinson Hyperlegible', 700]];
+  // the symbols' own font keeps DejaVu's names inside; what matters is that it is ours, not the system's
+  await v(([z, liste]) => Promise.all(liste.map(([f, w], i) => {
+    const s = document.createElement('span');
+    s.id = 'zeichen-probe-' + i; s.textContent = z;
+    s.style.cssText = `font-family:"${f}";font-weight:${w}`;
+    document.body.append(s);
+    return document.fonts.load(`${w} 16px "${f}"`, z);
+  })), [zeichen, gesichter]);
+  const cdp = await g.page.context().newCDPSession(g.page);
+  try {
+    await cdp.send('DOM.enable'); await cdp.send('CSS.enable');
+    const { root } = await cdp.send('DOM.getDocument');
+    for (let i = 0; i < gesichter.length; i++) {
+      const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#zeichen-probe-' + i });
+      const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+      assert.deepEqual(fonts.map(f => [f.isCustomFont, f.glyphCount]), [[true, [...zeichen].length]], gesichter[i].join(' ') + ': ' + JSON.stringify(fonts));
+    }
+  } finally {
+    await v(n => { for (let i = 0; i < n; i++) document.getElementById('zeichen-probe-' + i).remove(); }, gesichter.length);
+    await cdp.detach();
+  }
 });
