@@ -3,12 +3,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Effekte/KettenSzene.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "support/Abweichung.h"
 #include "support/GegenRauschen.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -48,6 +50,7 @@ std::uint32_t spiele (int faktor)
         for (int c = 0; c < 2; ++c)
             alles.copyFrom (c, b * 512, p, c, 0, 512);
     }
+    testhilfe::mitReferenz ("kette_faktor" + std::to_string (faktor), alles);
     return kvo::audioPruefwert (alles);
 }
 } // namespace

@@ -5,11 +5,13 @@
 #include "Kern/Effekte/Saettiger.h"
 #include "Kern/Effekte/SaettigerStufe.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "support/Abweichung.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -38,17 +40,25 @@ juce::AudioBuffer<float> belebt (int kanaele, int frames, double rate)
     return b;
 }
 
+struct Szene
+{
+    int kurve, faktor;
+    double rate;
+    int kanaeleStufe, kanaeleSignal;
+    bool faktorWechsel;
+};
+
 // Runs a stage over the signal in changing block sizes while drive, bias, split, tone and mix move.
-std::uint32_t spieleStufe (int kurve, int faktor, double rate, int kanaeleStufe, int kanaeleSignal, bool faktorWechsel)
+juce::AudioBuffer<float> spieleStufe (const Szene& sz)
 {
     kvo::SaettigerStufe s;
-    s.bereite (rate, 512, kanaeleStufe);
+    s.bereite (sz.rate, 512, sz.kanaeleStufe);
     auto& e = s.einstellungen;
     e.an = true;
-    e.kurve = kurve;
-    e.ueberabtastung = faktor;
-    const int frames = static_cast<int> (rate * 1.5);
-    auto signal = belebt (kanaeleSignal, frames, rate);
+    e.kurve = sz.kurve;
+    e.ueberabtastung = sz.faktor;
+    const int frames = static_cast<int> (sz.rate * 1.5);
+    auto signal = belebt (sz.kanaeleSignal, frames, sz.rate);
     const int groessen[] = { 512, 300, 77, 512, 1, 256 };
     for (int pos = 0, runde = 0; pos < frames; ++runde)
     {
@@ -59,14 +69,38 @@ std::uint32_t spieleStufe (int kurve, int faktor, double rate, int kanaeleStufe,
         e.ton = (runde / 11) % 3 == 2 ? 6000.0f : 20000.0f;
         e.mischung = (runde / 17) % 2 == 0 ? 1.0f : 0.6f;
         e.ausgangDb = -2.0f;
-        if (faktorWechsel)
+        if (sz.faktorWechsel)
             e.ueberabtastung = 1 + (runde / 23) % 3;
-        juce::AudioBuffer<float> stueck (signal.getArrayOfWritePointers(), kanaeleSignal, pos, n);
+        juce::AudioBuffer<float> stueck (signal.getArrayOfWritePointers(), sz.kanaeleSignal, pos, n);
         s.verarbeite (stueck);
         pos += n;
     }
-    return kvo::audioPruefwert (signal);
+    return signal;
 }
+
+std::uint32_t pruefwert (const std::string& name, const juce::AudioBuffer<float>& b)
+{
+    testhilfe::mitReferenz (name, b);
+    return kvo::audioPruefwert (b);
+}
+
+// Mono into a stereo stage, a mono stage, a low rate where the tape model takes sub-steps, and
+// the factor switching while it plays.
+struct Randfall
+{
+    const char* name;
+    Szene szene;
+    std::uint32_t erwartet;
+};
+const Randfall randfaelle[] = {
+    { "tape mono into stereo", { 0, 3, 48000.0, 2, 1, false }, 25777217u },
+    { "tape mono stage", { 0, 2, 44100.0, 1, 1, false }, 2802671245u },
+    { "tape 2x at 22.05 kHz", { 0, 1, 22050.0, 2, 2, false }, 1742768448u },
+    { "tape 4x at 8 kHz", { 0, 2, 8000.0, 2, 2, false }, 812057251u },
+    { "tape factor switching", { 0, 3, 48000.0, 2, 2, true }, 271284223u },
+    { "tube factor switching", { 1, 3, 96000.0, 2, 2, true }, 1175196093u },
+    { "transformer mono into stereo", { 2, 2, 48000.0, 2, 1, false }, 1497124439u },
+};
 } // namespace
 
 TEST (SaettigerPruefwert, JedeKurveBeiJederUeberabtastungBleibtBitgleich)
@@ -79,34 +113,16 @@ TEST (SaettigerPruefwert, JedeKurveBeiJederUeberabtastungBleibtBitgleich)
     };
     for (int kurve = 0; kurve < 3; ++kurve)
         for (int faktor = 1; faktor <= 3; ++faktor)
-            EXPECT_EQ (spieleStufe (kurve, faktor, 48000.0, 2, 2, false), erwartet[kurve][faktor - 1])
+            EXPECT_EQ (pruefwert ("saettiger_kurve" + std::to_string (kurve) + "_faktor" + std::to_string (faktor),
+                                  spieleStufe ({ kurve, faktor, 48000.0, 2, 2, false })),
+                       erwartet[kurve][faktor - 1])
                 << "curve " << kurve << " factor " << faktor;
 }
 
-// Mono into a stereo stage, a mono stage, a low rate where the tape model takes sub-steps, and
-// the factor switching while it plays.
 TEST (SaettigerPruefwert, RandfaelleBleibenBitgleich)
 {
-    struct Fall
-    {
-        const char* name;
-        int kurve, faktor;
-        double rate;
-        int kanaeleStufe, kanaeleSignal;
-        bool wechsel;
-        std::uint32_t erwartet;
-    };
-    const Fall faelle[] = {
-        { "tape mono into stereo", 0, 3, 48000.0, 2, 1, false, 25777217u },
-        { "tape mono stage", 0, 2, 44100.0, 1, 1, false, 2802671245u },
-        { "tape 2x at 22.05 kHz", 0, 1, 22050.0, 2, 2, false, 1742768448u },
-        { "tape 4x at 8 kHz", 0, 2, 8000.0, 2, 2, false, 812057251u },
-        { "tape factor switching", 0, 3, 48000.0, 2, 2, true, 271284223u },
-        { "tube factor switching", 1, 3, 96000.0, 2, 2, true, 1175196093u },
-        { "transformer mono into stereo", 2, 2, 48000.0, 2, 1, false, 1497124439u },
-    };
-    for (const auto& f : faelle)
-        EXPECT_EQ (spieleStufe (f.kurve, f.faktor, f.rate, f.kanaeleStufe, f.kanaeleSignal, f.wechsel), f.erwartet) << f.name;
+    for (const auto& f : randfaelle)
+        EXPECT_EQ (pruefwert (std::string ("saettiger_") + f.name, spieleStufe (f.szene)), f.erwartet) << f.name;
 }
 
 // The owner with its level compensation gliding on and off, at each factor.
@@ -130,6 +146,7 @@ TEST (SaettigerPruefwert, MitAusgleichBleibtBitgleich)
             s.verarbeite (stueck);
             pos += n;
         }
+        testhilfe::mitReferenz ("saettiger_ausgleich_faktor" + std::to_string (faktor), signal);
         EXPECT_EQ (kvo::audioPruefwert (signal), erwartet[faktor - 1]) << "factor " << faktor;
     }
 }

@@ -3,12 +3,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Stimmen/GranularHilfe.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "support/Abweichung.h"
 #include "support/Testsignale.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 using namespace granularhilfe;
 
@@ -29,7 +31,7 @@ enum class Art
     liveEingang // no source: grains from the incoming block, partly wet
 };
 
-std::uint32_t spiele (Art art, int kanaeleBlock)
+std::uint32_t spiele (const std::string& name, Art art, int kanaeleBlock)
 {
     auto g = vorbereitet (rate);
     processorWerte (*g);
@@ -78,6 +80,7 @@ std::uint32_t spiele (Art art, int kanaeleBlock)
         g->verarbeite (stueck);
         pos += n;
     }
+    testhilfe::mitReferenz (name, alles);
     return kvo::audioPruefwert (alles);
 }
 } // namespace
@@ -99,5 +102,5 @@ TEST (GranularPruefwert, HauptartenBleibenBitgleich)
         { "live input", Art::liveEingang, 2, 3123853940u },
     };
     for (const auto& f : faelle)
-        EXPECT_EQ (spiele (f.art, f.kanaele), f.erwartet) << f.name;
+        EXPECT_EQ (spiele (std::string ("granular_") + f.name, f.art, f.kanaele), f.erwartet) << f.name;
 }

@@ -4,12 +4,14 @@
 #include "Kern/Stimmen/Befehlspfade.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "Kern/Stimmen/StimmenPruefstand.h"
+#include "support/Abweichung.h"
 #include "support/Testsignale.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 using testhilfe::StimmenPruefstand;
 using testhilfe::tonMitRauschen;
@@ -93,6 +95,7 @@ std::uint32_t spiele (const Szene& sz)
         for (int k = 0; k < 2; ++k)
             alles.copyFrom (k, pos, b, k, 0, n);
     }
+    testhilfe::mitReferenz (std::string ("stimmen_") + sz.name, alles);
     return kvo::audioPruefwert (alles);
 }
 } // namespace
@@ -157,6 +160,7 @@ static std::uint32_t volllast (int kanaele, bool nebeneinander)
             s.blendGewichte = { 0.0f, 0.8f, 0.0f, 0.1f, 0.0f };
         s.rendere (alles, pos, std::min (512, alles.getNumSamples() - pos));
     }
+    testhilfe::mitReferenz ("stimmen_volllast_" + std::to_string (kanaele) + (nebeneinander ? "_paare" : ""), alles);
     return kvo::audioPruefwert (alles);
 }
 
