@@ -66,6 +66,8 @@ forcedinline Zwei waehle (Maske m, Zwei ja, Zwei nein) noexcept
 forcedinline Zwei mindestens (Zwei a, Zwei b) noexcept { return { _mm_max_pd (a.w, b.w) }; }
 // x where m is set, -x elsewhere.
 forcedinline Zwei mitVorzeichen (Zwei x, Maske m) noexcept { return { _mm_xor_pd (x.w, _mm_andnot_pd (m.w, _mm_set1_pd (-0.0))) }; }
+// x times the sign of y (x * sign y for y != 0; the sign bit of y flips the one of x).
+forcedinline Zwei malVorzeichen (Zwei x, Zwei y) noexcept { return { _mm_xor_pd (x.w, _mm_and_pd (y.w, _mm_set1_pd (-0.0))) }; }
 #else
 struct Zwei
 {
@@ -93,6 +95,10 @@ inline bool irgendeine (Maske m) noexcept { return m.l || m.r; }
 inline Zwei waehle (Maske m, Zwei ja, Zwei nein) noexcept { return { m.l ? ja.l : nein.l, m.r ? ja.r : nein.r }; }
 inline Zwei mindestens (Zwei a, Zwei b) noexcept { return { a.l > b.l ? a.l : b.l, a.r > b.r ? a.r : b.r }; }
 inline Zwei mitVorzeichen (Zwei x, Maske m) noexcept { return { m.l ? x.l : -x.l, m.r ? x.r : -x.r }; }
+inline Zwei malVorzeichen (Zwei x, Zwei y) noexcept
+{
+    return { std::signbit (y.l) ? -x.l : x.l, std::signbit (y.r) ? -x.r : x.r };
+}
 #endif
 
 // Rational tanh, exact enough for the hysteresis model and much cheaper than std::tanh. Here
@@ -157,6 +163,96 @@ forcedinline Zwei hystereseAbleitung (Zwei m, Zwei h, Zwei dh) noexcept
     e = waehle (betrag (e) < zwei (124.5), waehle (e >= zwei (0.0), zwei (124.5), zwei (-124.5)), e);
     const Zwei nenner = mindestens (zwei (1.0) - zwei (cAlphaMsA) * ls, zwei (0.01));
     return dh * ((tanhWert + zwei (1.0)) * zwei (schalterFaktor) * dm + zwei (cMsA) * ls * e) / (e * nenner);
+}
+
+// The same derivative in the fast form: tau dh times f(m, h, dh), with q = (h + alpha m) / a
+// handed in. Its latency is the stage's cost, so the three divisions of the exact form become one:
+// L, L' and the switch's tanh stay numerator over denominator, scaled by Q P and its powers, until
+// the end (dm = n0 / (Q P), ls = LS / (Q P)^2, e = E / (Q P), the tanh of dm / 3500 a rational
+// function homogeneous in n0 and 3500 Q P), and the Pade polynomials are evaluated in factored
+// form: their roots in Q^2 are all negative, so no factor cancels. `mitGross` adds lanes past
+// |Q| > 4.6 (coth = sign Q). The caller keeps out what the exact form handles apart: a tiny Q and
+// a magnetisation so far out that e reaches its clamp.
+template <bool mitGross>
+forcedinline Zwei hystereseSchritt (Zwei m, Zwei q, Zwei tauDh, Maske vorwaerts) noexcept
+{
+    constexpr double ms = 350000.0, alpha = 0.0016;
+    constexpr double cMsA = 0.17 * 350000.0 / 22000.0;
+    constexpr double cAlphaMsA = 0.17 * 0.0016 * 350000.0 / 22000.0;
+    // Minus the roots in Q^2 of P = Q^6 + 378 Q^4 + 17325 Q^2 + 135135 (the tanh's numerator over
+    // Q), of R = 28 Q^6 + 3150 Q^4 + 62370 Q^2 + 135135 (its denominator) and of (R - P) / Q^2 =
+    // 27 Q^4 + 2772 Q^2 + 45045.
+    constexpr double p1 = 326.150767117503618804551647664938, p2 = 41.9792985217543036946228681822994,
+                     p3 = 9.8699343607420775008254841527529;
+    constexpr double r1 = 87.7391929789530785723134282942709, r2 = 22.293405912300319516817293291606,
+                     r3 = 2.4674011087466019108692784141254;
+    constexpr double d1 = 82.4263836465106781048775932181425, d2 = 20.240283020155988561789073448519;
+
+    const Zwei q2 = q * q;
+    const Zwei mq = m * q;
+    const Zwei pa = q2 + zwei (p1), pb = (q2 + zwei (p2)) * (q2 + zwei (p3));
+    const Zwei de = (q2 + zwei (d1)) * (q2 + zwei (d2));
+    Zwei p = pa * pb;
+    Zwei mqp = (mq * pa) * pb;
+    Zwei rmp = (zwei (27.0) * q2) * de; // R - P
+    Zwei rmpMs = (zwei (27.0 * ms) * q2) * de;
+    Maske gross {};
+    if constexpr (mitGross)
+    {
+        // coth = sign Q and 1/Q: P = 1, R = |Q|
+        const Zwei aq = betrag (q);
+        gross = aq > zwei (4.6);
+        p = waehle (gross, zwei (1.0), p);
+        mqp = waehle (gross, mq, mqp);
+        rmp = waehle (gross, aq - zwei (1.0), rmp);
+        rmpMs = waehle (gross, zwei (ms) * aq - zwei (ms), rmpMs);
+    }
+    const Zwei n0 = rmpMs - mqp; // dm Q P
+    const Zwei qp = q * p;
+    const Zwei v = (zwei (3500.0) * q) * p; // the tanh's argument is +-n0 / v
+    const Zwei a = n0 * n0, b = v * v;
+    const Zwei fz = ((a + zwei (p1) * b) * (a + zwei (p2) * b)) * (a + zwei (p3) * b);
+    const Zwei fn = ((a + zwei (r1) * b) * (a + zwei (r2) * b)) * (a + zwei (r3) * b);
+    const Zwei qp2 = qp * qp;
+    Zwei ls = qp2 - rmp * (p + p + rmp); // L' (Q P)^2
+    if constexpr (mitGross)
+        ls = waehle (gross, zwei (1.0), ls);
+    const Zwei nenner = mindestens (qp2 - zwei (cAlphaMsA) * ls, zwei (0.01) * qp2);
+    const Zwei e = waehle (vorwaerts, zwei (0.83 * 3000.0), zwei (-(0.83 * 3000.0))) * qp - zwei (alpha) * n0;
+    // f = dh (S 0.83 dm + cMsA L' e) / (e nenner) with S 0.83 = (1 + tanh) 0.415; numerator and
+    // denominator times (Q P)^3 and the tanh's denominator
+    const Zwei x = tauDh * zwei (0.415) * qp2;
+    const Zwei nx = n0 * x;
+    const Zwei y = tauDh * zwei (cMsA) * ls * e;
+    const Zwei v28 = zwei (28.0) * v;
+    const Zwei ez = e * nenner;
+    const Zwei oben = (mitVorzeichen (a, vorwaerts) * x) * fz + (v28 * (nx + y)) * fn;
+    const Zwei unten = (v28 * ez) * fn;
+    // tanh = +-1 where |n0 / v| > 4.6, which the switch reaches whenever M is far from L
+    const Zwei uv = malVorzeichen (mitVorzeichen (n0, vorwaerts), v), av = betrag (v);
+    const Maske drueber = uv > zwei (4.6) * av, drunter = uv < zwei (-4.6) * av;
+    const Maske draussen = drueber | drunter;
+    const Zwei obenDraussen = waehle (drueber, nx + nx + y, y);
+    return waehle (draussen, obenDraussen, oben) / waehle (draussen, ez, unten);
+}
+
+// One Runge-Kutta stage in the fast form: tau times f(m0 + r, h, dh), with c = (h + alpha m0) / a.
+// A tiny |Q| (where L = Q/3), an absurd one and a magnetisation that far out that e could reach its
+// clamp take the exact form; a lane past |Q| > 4.6 the wider fast one.
+forcedinline Zwei rkStufe (Zwei m0, Zwei r, Zwei c, Zwei h, Zwei dh, Zwei tau, Zwei tauDh, Maske vorwaerts) noexcept
+{
+    constexpr double alphaDurchA = 0.0016 / 22000.0;
+    const Zwei m = m0 + r;
+    const Zwei q = c + zwei (alphaDurchA) * r;
+    const Zwei aq = betrag (q);
+    // |e| = |2490 -+ 0.0016 dm| >= 2490 - 0.0016 (350000 + |m|) stays above 124.5 below this |m|
+    constexpr double mGrenze = 1.0e6;
+    const Maske selten = (aq <= zwei (1.0e-4)) | (aq > zwei (1.0e6)) | (betrag (m) > zwei (mGrenze));
+    if (irgendeine (selten))
+        return tau * hystereseAbleitung (m, h, dh);
+    if (irgendeine (aq > zwei (4.6)))
+        return hystereseSchritt<true> (m, q, tauDh, vorwaerts);
+    return hystereseSchritt<false> (m, q, tauDh, vorwaerts);
 }
 
 inline float einpolKoeffizient (double f, double fOver) noexcept
@@ -286,6 +382,11 @@ void SaettigerStufe::setFaktor (int index) noexcept
     constexpr double bandMindestRate = 88200.0;
     bandTeilschritte = f < bandMindestRate ? static_cast<std::int32_t> (std::ceil (bandMindestRate / f)) : 1;
     const double fBand = f * bandTeilschritte;
+    // At longer steps the solver amplifies the last bit of rounding on hot signals (at 96 kHz a
+    // change of one unit in the last place per step already moves the output by -75 dB): there
+    // the model keeps its exact arithmetic whatever the stage's form.
+    constexpr double bandSchnellAb = 176400.0;
+    bandSchnellMoeglich = fBand >= bandSchnellAb;
     for (auto& b : bandZustand)
     {
         b.periode = 1.0 / fBand;
@@ -654,11 +755,12 @@ void SaettigerStufe::feldAntriebFolgen (int n, double antriebFeld, double vorFel
     }
 }
 
+template <Rechenart form>
 void SaettigerStufe::bandProbe (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept
 {
     if (bandTeilschritte <= 1)
     {
-        bandSchritte (n, feld, antriebFeld, vorFeld, aus);
+        bandSchritte<form> (n, feld, antriebFeld, vorFeld, aus);
         return;
     }
     // The field moves in a straight line from the last sample's to this one.
@@ -671,10 +773,11 @@ void SaettigerStufe::bandProbe (int n, const double* feld, double antriebFeld, d
     {
         for (int k = 0; k < n; ++k)
             zwischen[k] = t == bandTeilschritte ? feld[k] : von[k] + (feld[k] - von[k]) * (t * schritt);
-        bandSchritte (n, zwischen, antriebFeld, vorFeld, aus);
+        bandSchritte<form> (n, zwischen, antriebFeld, vorFeld, aus);
     }
 }
 
+template <Rechenart form>
 void SaettigerStufe::bandSchritte (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept
 {
     feldAntriebFolgen (n, antriebFeld, vorFeld);
@@ -714,25 +817,54 @@ void SaettigerStufe::bandSchritte (int n, const double* feld, double antriebFeld
         s1[k] = 1.99 * dh - 0.99 * b.s;
     }
 
-    // Lanes of a missing or invalid channel run on zeros and are thrown away.
+    // The lane of an invalid channel runs on zeros, that of a missing one on a copy of the first;
+    // both are thrown away.
     for (int k = 0; k < 2; ++k)
-        if (k >= n || ! gueltig[k])
-            h0[k] = d0[k] = m0[k] = h1[k] = d1[k] = s1[k] = 0.0;
-    const Zwei t = zwei (bandZustand[0].periode);
+    {
+        if (k < n && gueltig[k])
+            continue;
+        const bool kopie = k >= n && gueltig[0];
+        h0[k] = kopie ? h0[0] : 0.0;
+        d0[k] = kopie ? d0[0] : 0.0;
+        m0[k] = kopie ? m0[0] : 0.0;
+        h1[k] = kopie ? h1[0] : 0.0;
+        d1[k] = kopie ? d1[0] : 0.0;
+        s1[k] = kopie ? s1[0] : 0.0;
+    }
+    const double periode = bandZustand[0].periode;
+    const Zwei t = zwei (periode);
     const Zwei vh0 = zwei (h0[0], h0[1]), vd0 = zwei (d0[0], d0[1]), vm0 = zwei (m0[0], m0[1]);
     const Zwei vh1 = zwei (h1[0], h1[1]), vd1 = zwei (d1[0], d1[1]);
     const Zwei hm = (vh0 + vh1) / zwei (2.0);
     const Zwei dm = (vd0 + vd1) / zwei (2.0);
     // (t * f) / 2 is f * (t / 2) to the bit, as halving is exact: one product less on the chain
     // from one step's derivative to the next.
-    const Zwei halbT = zwei (bandZustand[0].periode * 0.5);
-    const Zwei f1 = hystereseAbleitung (vm0, vh0, vd0);
-    const Zwei f2 = hystereseAbleitung (vm0 + f1 * halbT, hm, dm);
-    const Zwei f3 = hystereseAbleitung (vm0 + f2 * halbT, hm, dm);
-    const Zwei k3 = t * f3;
-    const Zwei k4 = t * hystereseAbleitung (vm0 + k3, vh1, vd1);
-    const Zwei k1 = t * f1, k2 = t * f2;
-    const Zwei mNeu = vm0 + k1 / zwei (6.0) + k2 / zwei (3.0) + k3 / zwei (3.0) + k4 / zwei (6.0);
+    const Zwei halbT = zwei (periode * 0.5);
+    Zwei mNeu;
+    if constexpr (form == Rechenart::genau)
+    {
+        const Zwei f1 = hystereseAbleitung (vm0, vh0, vd0);
+        const Zwei f2 = hystereseAbleitung (vm0 + f1 * halbT, hm, dm);
+        const Zwei f3 = hystereseAbleitung (vm0 + f2 * halbT, hm, dm);
+        const Zwei k3 = t * f3;
+        const Zwei k4 = t * hystereseAbleitung (vm0 + k3, vh1, vd1);
+        const Zwei k1 = t * f1, k2 = t * f2;
+        mNeu = vm0 + k1 / zwei (6.0) + k2 / zwei (3.0) + k3 / zwei (3.0) + k4 / zwei (6.0);
+    }
+    else
+    {
+        // Each stage hands on tau f, its step already in: k1/2, k2/2, k3 and k4/6.
+        constexpr double durchA = 1.0 / 22000.0, alphaDurchA = 0.0016 / 22000.0;
+        const Zwei am0 = zwei (alphaDurchA) * vm0;
+        const Zwei c0 = vh0 * zwei (durchA) + am0, cm = hm * zwei (durchA) + am0, c1 = vh1 * zwei (durchA) + am0;
+        const Maske v0 = vd0 >= zwei (0.0), vm = dm >= zwei (0.0), v1 = vd1 >= zwei (0.0);
+        const Zwei sechstelT = zwei (periode / 6.0);
+        const Zwei r1 = rkStufe (vm0, zwei (0.0), c0, vh0, vd0, halbT, halbT * vd0, v0);
+        const Zwei r2 = rkStufe (vm0, r1, cm, hm, dm, halbT, halbT * dm, vm);
+        const Zwei r3 = rkStufe (vm0, r2, cm, hm, dm, t, t * dm, vm);
+        const Zwei bisher = vm0 + r1 * zwei (1.0 / 3.0) + r2 * zwei (2.0 / 3.0) + r3 * zwei (1.0 / 3.0);
+        mNeu = bisher + rkStufe (vm0, r3, c1, vh1, vd1, sechstelT, sechstelT * vd1, v1);
+    }
     const double mKanal[2] = { links (mNeu), rechts (mNeu) };
 
     for (int k = 0; k < n; ++k)
@@ -865,6 +997,7 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
             });
 
         // Sample by sample across the channels, so the two tape chains share one register.
+        const bool bandSchnell = rechenart == Rechenart::schnell && bandSchnellMoeglich;
         for (int j = 0; j < proben; ++j)
         {
             const int basis = j >> verschiebung;
@@ -872,7 +1005,10 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
             double feld[2] = {}, mag[2] = {};
             for (int k = 0; k < n; ++k)
                 feld[k] = feldKanal[k][j];
-            bandProbe (n, feld, fd, feldVor, mag);
+            if (bandSchnell)
+                bandProbe<Rechenart::schnell> (n, feld, fd, feldVor, mag);
+            else
+                bandProbe<Rechenart::genau> (n, feld, fd, feldVor, mag);
             for (int k = 0; k < n; ++k)
                 feldKanal[k][j] = mag[k];
         }

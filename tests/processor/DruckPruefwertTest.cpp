@@ -42,6 +42,6 @@ TEST (DruckPruefwert, AllesAnBleibtBitgleich)
     ASSERT_NE (gedruckt, nullptr);
     testhilfe::mitReferenz ("druck_alles_an", *gedruckt);
     EXPECT_EQ (gedruckt->getNumSamples(), 432393);
-    EXPECT_EQ (kvo::audioPruefwert (*gedruckt), 3815344043u);
+    EXPECT_EQ (kvo::audioPruefwert (*gedruckt), 2501543344u);
 }
 } // namespace

@@ -57,7 +57,7 @@ std::uint32_t spiele (int faktor)
 
 TEST (AusgangsKettePruefwert, BelebteKetteBleibtBitgleich)
 {
-    const std::uint32_t erwartet[3] = { 4132519590u, 1671579170u, 339793123u };
+    const std::uint32_t erwartet[3] = { 4132519590u, 240324472u, 1868331699u };
     for (int faktor = 1; faktor <= 3; ++faktor)
         EXPECT_EQ (spiele (faktor), erwartet[faktor - 1]) << "factor " << faktor;
 }

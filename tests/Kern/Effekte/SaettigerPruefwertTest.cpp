@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -49,10 +51,11 @@ struct Szene
 };
 
 // Runs a stage over the signal in changing block sizes while drive, bias, split, tone and mix move.
-juce::AudioBuffer<float> spieleStufe (const Szene& sz)
+juce::AudioBuffer<float> spieleStufe (const Szene& sz, kvo::Rechenart form = kvo::Rechenart::schnell)
 {
     kvo::SaettigerStufe s;
     s.bereite (sz.rate, 512, sz.kanaeleStufe);
+    s.rechenart = form;
     auto& e = s.einstellungen;
     e.an = true;
     e.kurve = sz.kurve;
@@ -93,11 +96,11 @@ struct Randfall
     std::uint32_t erwartet;
 };
 const Randfall randfaelle[] = {
-    { "tape mono into stereo", { 0, 3, 48000.0, 2, 1, false }, 25777217u },
-    { "tape mono stage", { 0, 2, 44100.0, 1, 1, false }, 2802671245u },
+    { "tape mono into stereo", { 0, 3, 48000.0, 2, 1, false }, 2946788324u },
+    { "tape mono stage", { 0, 2, 44100.0, 1, 1, false }, 3689498998u },
     { "tape 2x at 22.05 kHz", { 0, 1, 22050.0, 2, 2, false }, 1742768448u },
     { "tape 4x at 8 kHz", { 0, 2, 8000.0, 2, 2, false }, 812057251u },
-    { "tape factor switching", { 0, 3, 48000.0, 2, 2, true }, 271284223u },
+    { "tape factor switching", { 0, 3, 48000.0, 2, 2, true }, 605215216u },
     { "tube factor switching", { 1, 3, 96000.0, 2, 2, true }, 1175196093u },
     { "transformer mono into stereo", { 2, 2, 48000.0, 2, 1, false }, 1497124439u },
 };
@@ -107,7 +110,7 @@ TEST (SaettigerPruefwert, JedeKurveBeiJederUeberabtastungBleibtBitgleich)
 {
     // Rows: curve; columns: 2x, 4x, 8x.
     const std::uint32_t erwartet[3][3] = {
-        { 3283716045u, 2175458141u, 1792231946u },
+        { 3283716045u, 1049657187u, 1524814027u },
         { 1008171902u, 1807975944u, 432333141u },
         { 1821794752u, 3842889329u, 1629009587u },
     };
@@ -125,10 +128,30 @@ TEST (SaettigerPruefwert, RandfaelleBleibenBitgleich)
         EXPECT_EQ (pruefwert (std::string ("saettiger_") + f.name, spieleStufe (f.szene)), f.erwartet) << f.name;
 }
 
+// The fast arithmetic lies far below audibility from the exact one (the bits stored layers were
+// rendered with) in every scene above; where the tape's solver would amplify any rounding it
+// keeps the exact form.
+TEST (SaettigerPruefwert, SchnelleRechnungBleibtBeiDerGenauen)
+{
+    std::vector<std::pair<std::string, Szene>> szenen;
+    for (int kurve = 0; kurve < 3; ++kurve)
+        for (int faktor = 1; faktor <= 3; ++faktor)
+            szenen.push_back ({ "curve " + std::to_string (kurve) + " factor " + std::to_string (faktor),
+                                { kurve, faktor, 48000.0, 2, 2, false } });
+    for (const auto& f : randfaelle)
+        szenen.push_back ({ f.name, f.szene });
+    for (const auto& [name, sz] : szenen)
+    {
+        const auto genau = spieleStufe (sz, kvo::Rechenart::genau);
+        const auto schnell = spieleStufe (sz, kvo::Rechenart::schnell);
+        EXPECT_TRUE (testhilfe::nahGenug (testhilfe::abweichung (genau, schnell))) << name;
+    }
+}
+
 // The owner with its level compensation gliding on and off, at each factor.
 TEST (SaettigerPruefwert, MitAusgleichBleibtBitgleich)
 {
-    const std::uint32_t erwartet[3] = { 104950492u, 2986495010u, 3822358545u };
+    const std::uint32_t erwartet[3] = { 104950492u, 528303168u, 4292332367u };
     constexpr double rate = 48000.0;
     for (int faktor = 1; faktor <= 3; ++faktor)
     {
