@@ -3,10 +3,12 @@
 
 #include "Kern/Effekte/SpitzenPegel.h"
 #include "Kern/Stimmen/Klemme.h"
+#include "Kern/Stimmen/Paar.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -262,22 +264,106 @@ inline float einpolKoeffizient (double f, double fOver) noexcept
 
 inline bool endlich (double x) noexcept { return std::isfinite (x); }
 
-// Runs a per-sample filter chain over one or two channels side by side, their states in locals:
-// each chain is a recurrence of its own, so two of them fill the time one leaves waiting, and
-// none waits on a store and a load per sample.
-template <typename Zustand, typename Laden, typename Sichern, typename Schritt>
-forcedinline void kanaeleNebeneinander (int n, int proben, Laden laden, Sichern sichern, Schritt schritt) noexcept
+// The filter chains around the tape model run on one channel (float, double) or on both side by
+// side (a Paar and a Zwei, one lane per channel). Each lane does the scalar operations in the same
+// order, so the bits do not depend on it; side by side the two chains' states fit the registers
+// and no recurrence waits on a spilled value.
+struct EinKanal
 {
-    Zustand z0 = laden (0), z1 = laden (1);
-    for (int j = 0; j < proben; ++j)
+    using F = float;
+    using D = double;
+    int k = 0;
+    static F f (float x) noexcept { return x; }
+    static D d (double x) noexcept { return x; }
+    static D doppelt (F x) noexcept { return static_cast<double> (x); }
+    static F einfach (D x) noexcept { return static_cast<float> (x); }
+    template <typename T>
+    T lies (T* const* x, int j) const noexcept { return x[k][j]; }
+    template <typename T>
+    void schreibe (T* const* x, int j, T v) const noexcept { x[k][j] = v; }
+    // A value kept per channel, reached through `wo (channel)`.
+    template <typename Wo>
+    auto lade (Wo wo) const noexcept { return wo (k); }
+    template <typename Wo, typename T>
+    void sichere (Wo wo, T v) const noexcept { wo (k) = v; }
+};
+
+struct BeideKanaele
+{
+    using F = kvo::Paar;
+    using D = Zwei;
+    static F f (float x) noexcept { return kvo::paar (x); }
+    static D d (double x) noexcept { return zwei (x); }
+#if defined(__SSE2__)
+    static D doppelt (F x) noexcept { return { _mm_cvtps_pd (x.w) }; }
+    static F einfach (D x) noexcept { return { _mm_cvtpd_ps (x.w) }; }
+#else
+    static D doppelt (F x) noexcept { return { x.l, x.r }; }
+    static F einfach (D x) noexcept { return { static_cast<float> (x.l), static_cast<float> (x.r) }; }
+#endif
+    static F lies (float* const* x, int j) noexcept { return kvo::paar (x[0][j], x[1][j]); }
+    static D lies (double* const* x, int j) noexcept { return zwei (x[0][j], x[1][j]); }
+    static void schreibe (float* const* x, int j, F v) noexcept
     {
-        schritt (z0, 0, j);
-        if (n > 1)
-            schritt (z1, 1, j);
+        x[0][j] = v.links();
+        x[1][j] = v.rechts();
     }
-    sichern (0, z0);
-    if (n > 1)
-        sichern (1, z1);
+    static void schreibe (double* const* x, int j, D v) noexcept
+    {
+        x[0][j] = links (v);
+        x[1][j] = rechts (v);
+    }
+    template <typename Wo>
+    static auto lade (Wo wo) noexcept
+    {
+        if constexpr (std::is_same_v<std::decay_t<decltype (wo (0))>, float>)
+            return kvo::paar (wo (0), wo (1));
+        else
+            return zwei (wo (0), wo (1));
+    }
+    template <typename Wo>
+    static void sichere (Wo wo, F v) noexcept
+    {
+        wo (0) = v.links();
+        wo (1) = v.rechts();
+    }
+    template <typename Wo>
+    static void sichere (Wo wo, D v) noexcept
+    {
+        wo (0) = links (v);
+        wo (1) = rechts (v);
+    }
+};
+
+// A biquad section (transposed direct form II) on one or both channels: Biquad::schritt lane by lane.
+template <typename D>
+struct BiquadSpur
+{
+    D b0, b1, b2, a1, a2, s1, s2;
+
+    forcedinline D schritt (D x) noexcept
+    {
+        const D y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+// The section `wo (channel)` of one or both channels, and its states back.
+template <typename S, typename Wo>
+forcedinline BiquadSpur<typename S::D> ladeBiquad (const S& spur, Wo wo) noexcept
+{
+    using B = std::decay_t<decltype (wo (0))>;
+    const auto feld = [&] (double B::*m) { return spur.lade ([&] (int k) -> double& { return wo (k).*m; }); };
+    return { feld (&B::b0), feld (&B::b1), feld (&B::b2), feld (&B::a1), feld (&B::a2), feld (&B::s1), feld (&B::s2) };
+}
+
+template <typename S, typename Wo>
+forcedinline void sichereBiquad (const S& spur, Wo wo, const BiquadSpur<typename S::D>& z) noexcept
+{
+    spur.sichere ([&] (int k) -> double& { return wo (k).s1; }, z.s1);
+    spur.sichere ([&] (int k) -> double& { return wo (k).s2; }, z.s2);
 }
 } // namespace
 
@@ -962,39 +1048,42 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
         // divisions leaves the core waiting; with the filters in their own loops they no longer
         // queue behind it. Each channel's filters see the same values in the same order.
         double* feldKanal[2] = { bandFeld.data(), bandFeld.data() + (size_t) proben };
-        struct VorZustand
-        {
-            float trennung, bandVor;
-            Biquad a, b;
-        };
-        kanaeleNebeneinander<VorZustand> (
-            n, proben,
-            [this] (int k) {
-                const auto& ep = einpol[(size_t) k];
-                return VorZustand { ep[epTrennung], ep[epBandVor], antiAlias[(size_t) k][0], antiAlias[(size_t) k][1] };
-            },
-            [this] (int k, const VorZustand& zs) {
-                einpol[(size_t) k][epTrennung] = zs.trennung;
-                einpol[(size_t) k][epBandVor] = zs.bandVor;
-                antiAlias[(size_t) k][0] = zs.a;
-                antiAlias[(size_t) k][1] = zs.b;
-            },
-            [&] (VorZustand& zs, int k, int j) {
-                const double fd = feldBewegt ? feldWerte[(size_t) (j >> verschiebung)] : feldFest;
-                float* x = kanal[k];
-                float v = x[j];
-                float z = 0.0f;
+        const double* fw = feldWerte.data();
+        const auto vorPass = [&] (auto spur) __attribute__ ((always_inline)) {
+            using S = decltype (spur);
+            using F = typename S::F;
+            using D = typename S::D;
+            const auto ep = [this] (int welcher) { return [this, welcher] (int k) -> float& { return einpol[(size_t) k][(size_t) welcher]; }; };
+            F trennung = spur.lade (ep (epTrennung)), bandVor = spur.lade (ep (epBandVor));
+            auto aa1 = ladeBiquad (spur, [this] (int k) -> Biquad& { return antiAlias[(size_t) k][0]; });
+            auto aa2 = ladeBiquad (spur, [this] (int k) -> Biquad& { return antiAlias[(size_t) k][1]; });
+            const F ct = S::f (cTrennung), c3 = S::f (c3000), betonung = S::f (0.45f), null = S::f (0.0f);
+            const D vorFeld = S::d (feldVor);
+            for (int j = 0; j < proben; ++j)
+            {
+                const D fd = S::d (feldBewegt ? fw[j >> verschiebung] : feldFest);
+                F v = spur.lies (kanal, j);
+                F z = null;
                 if (trennungAn)
                 {
-                    zs.trennung += cTrennung * (v - zs.trennung);
-                    z = zs.trennung;
-                    v -= z;
+                    trennung = trennung + ct * (v - trennung);
+                    z = trennung;
+                    v = v - z;
                 }
-                zs.bandVor += c3000 * (v - zs.bandVor);
-                const float betont = v + 0.45f * (v - zs.bandVor);
-                feldKanal[k][j] = zs.b.schritt (zs.a.schritt (static_cast<double> (betont))) * fd + feldVor;
-                x[j] = z; // the band below the split, added back at the end
-            });
+                bandVor = bandVor + c3 * (v - bandVor);
+                const F betont = v + betonung * (v - bandVor);
+                spur.schreibe (feldKanal, j, aa2.schritt (aa1.schritt (S::doppelt (betont))) * fd + vorFeld);
+                spur.schreibe (kanal, j, z); // the band below the split, added back at the end
+            }
+            spur.sichere (ep (epTrennung), trennung);
+            spur.sichere (ep (epBandVor), bandVor);
+            sichereBiquad (spur, [this] (int k) -> Biquad& { return antiAlias[(size_t) k][0]; }, aa1);
+            sichereBiquad (spur, [this] (int k) -> Biquad& { return antiAlias[(size_t) k][1]; }, aa2);
+        };
+        if (n > 1)
+            vorPass (BeideKanaele {});
+        else
+            vorPass (EinKanal {});
 
         // Sample by sample across the channels, so the two tape chains share one register.
         const bool bandSchnell = rechenart == Rechenart::schnell && bandSchnellMoeglich;
@@ -1013,44 +1102,46 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
                 feldKanal[k][j] = mag[k];
         }
 
-        struct NachZustand
-        {
-            float bandNach;
-            double dc;
-            Biquad praesenz;
-            float bandBauch, ton;
-        };
-        kanaeleNebeneinander<NachZustand> (
-            n, proben,
-            [this] (int k) {
-                const auto& ep = einpol[(size_t) k];
-                return NachZustand { ep[epBandNach], bandDc[(size_t) k], praesenz[(size_t) k], ep[epBandBauch], ep[epTon] };
-            },
-            [this] (int k, const NachZustand& zs) {
-                auto& ep = einpol[(size_t) k];
-                ep[epBandNach] = zs.bandNach;
-                bandDc[(size_t) k] = zs.dc;
-                praesenz[(size_t) k] = zs.praesenz;
-                ep[epBandBauch] = zs.bandBauch;
-                ep[epTon] = zs.ton;
-            },
-            [&] (NachZustand& zs, int k, int j) {
-                const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) (j >> verschiebung)] : ausgleichFest;
-                float w = static_cast<float> (feldKanal[k][j] / 350000.0);
-                zs.bandNach += c3000 * (w - zs.bandNach);
-                w -= 0.31034482f * (w - zs.bandNach);
-                zs.dc += c8 * (static_cast<double> (w) - zs.dc);
-                w = static_cast<float> (static_cast<double> (w) - zs.dc);
-                w = static_cast<float> (zs.praesenz.schritt (static_cast<double> (w)));
-                zs.bandBauch += c120 * (w - zs.bandBauch);
-                float y = (w + 0.16f * zs.bandBauch) * mk;
+        const float* aw = ausgleichWerte.data();
+        const auto nachPass = [&] (auto spur) __attribute__ ((always_inline)) {
+            using S = decltype (spur);
+            using F = typename S::F;
+            using D = typename S::D;
+            const auto ep = [this] (int welcher) { return [this, welcher] (int k) -> float& { return einpol[(size_t) k][(size_t) welcher]; }; };
+            F bandNach = spur.lade (ep (epBandNach)), bandBauch = spur.lade (ep (epBandBauch)), ton = spur.lade (ep (epTon));
+            D dc = spur.lade ([this] (int k) -> double& { return bandDc[(size_t) k]; });
+            auto pr = ladeBiquad (spur, [this] (int k) -> Biquad& { return praesenz[(size_t) k]; });
+            const F c3 = S::f (c3000), c120f = S::f (c120), ct = S::f (cTon), entbetonung = S::f (0.31034482f),
+                    bauch = S::f (0.16f);
+            const D c8d = S::d (c8), ms = S::d (350000.0);
+            for (int j = 0; j < proben; ++j)
+            {
+                const F mk = S::f (ausgleichBewegt ? aw[j >> verschiebung] : ausgleichFest);
+                F w = S::einfach (spur.lies (feldKanal, j) / ms);
+                bandNach = bandNach + c3 * (w - bandNach);
+                w = w - entbetonung * (w - bandNach);
+                dc = dc + c8d * (S::doppelt (w) - dc);
+                w = S::einfach (S::doppelt (w) - dc);
+                w = S::einfach (pr.schritt (S::doppelt (w)));
+                bandBauch = bandBauch + c120f * (w - bandBauch);
+                F y = (w + bauch * bandBauch) * mk;
                 if (tonAn)
                 {
-                    zs.ton += cTon * (y - zs.ton);
-                    y = zs.ton;
+                    ton = ton + ct * (y - ton);
+                    y = ton;
                 }
-                kanal[k][j] = y + kanal[k][j];
-            });
+                spur.schreibe (kanal, j, y + spur.lies (kanal, j));
+            }
+            spur.sichere (ep (epBandNach), bandNach);
+            spur.sichere (ep (epBandBauch), bandBauch);
+            spur.sichere (ep (epTon), ton);
+            spur.sichere ([this] (int k) -> double& { return bandDc[(size_t) k]; }, dc);
+            sichereBiquad (spur, [this] (int k) -> Biquad& { return praesenz[(size_t) k]; }, pr);
+        };
+        if (n > 1)
+            nachPass (BeideKanaele {});
+        else
+            nachPass (EinKanal {});
     }
     else
     {
