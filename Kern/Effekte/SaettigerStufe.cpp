@@ -4,6 +4,7 @@
 #include "Kern/Effekte/SpitzenPegel.h"
 #include "Kern/Stimmen/Klemme.h"
 #include "Kern/Stimmen/Paar.h"
+#include "Kern/Stimmen/Vektorfunktionen.h"
 
 #include <cmath>
 #include <cstdint>
@@ -432,6 +433,7 @@ void SaettigerStufe::bereite (double neueRate, int neuerBlock, int neueKanaele)
     ersatzKanal.setSize (1, maximalerBlock, false, true, false);
     feldWerte.assign ((size_t) maximalerBlock, 0.0);
     bandFeld.assign ((size_t) (2 * 8 * maximalerBlock), 0.0);
+    kurvenWerte.assign ((size_t) (8 * maximalerBlock), 0.0f);
     antriebWerte.assign ((size_t) maximalerBlock, 0.0f);
     ausgleichWerte.assign ((size_t) maximalerBlock, 0.0f);
     nass.reset (static_cast<int> (std::floor (0.02 * rate)));
@@ -1143,6 +1145,47 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
         else
             nachPass (EinKanal {});
     }
+    else if (kurve == roehre)
+    {
+        // Per channel three passes: the split and the drive, the curve over the whole piece (four
+        // lanes at a time in the fast form), the make-up and the tone.
+        float* u = kurvenWerte.data();
+        for (int k = 0; k < n; ++k)
+        {
+            float* x = kanal[k];
+            auto& ep = einpol[(size_t) k];
+            for (int j = 0; j < proben; ++j)
+            {
+                const float gd = antriebBewegt ? antriebWerte[(size_t) (j >> verschiebung)] : antriebFest;
+                float v = x[j];
+                float z = 0.0f;
+                if (trennungAn)
+                {
+                    ep[epTrennung] += cTrennung * (v - ep[epTrennung]);
+                    z = ep[epTrennung];
+                    v -= z;
+                }
+                u[j] = gd * v + of;
+                x[j] = z; // the band below the split, added back at the end
+            }
+            if (rechenart == Rechenart::schnell)
+                aufStrecke (u, proben, tanhVier);
+            else
+                for (int j = 0; j < proben; ++j)
+                    u[j] = std::tanh (u[j]);
+            for (int j = 0; j < proben; ++j)
+            {
+                const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) (j >> verschiebung)] : ausgleichFest;
+                float y = (u[j] - rf) * mk;
+                if (tonAn)
+                {
+                    ep[epTon] += cTon * (y - ep[epTon]);
+                    y = ep[epTon];
+                }
+                x[j] = y + x[j];
+            }
+        }
+    }
     else
     {
         for (int k = 0; k < n; ++k)
@@ -1162,19 +1205,11 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
                     z = ep[epTrennung];
                     v -= z;
                 }
-                float y;
-                if (kurve == trafo)
-                {
-                    ep[epTrafoVor] += c120 * (v - ep[epTrafoVor]);
-                    const float u = gd * (v + 0.68f * ep[epTrafoVor]) + of;
-                    y = (kubisch (u) - rf) * mk;
-                    ep[epTrafoNach] += c120 * (y - ep[epTrafoNach]);
-                    y -= 0.40476188f * ep[epTrafoNach];
-                }
-                else
-                {
-                    y = (std::tanh (gd * v + of) - rf) * mk;
-                }
+                ep[epTrafoVor] += c120 * (v - ep[epTrafoVor]);
+                const float u = gd * (v + 0.68f * ep[epTrafoVor]) + of;
+                float y = (kubisch (u) - rf) * mk;
+                ep[epTrafoNach] += c120 * (y - ep[epTrafoNach]);
+                y -= 0.40476188f * ep[epTrafoNach];
                 if (tonAn)
                 {
                     ep[epTon] += cTon * (y - ep[epTon]);

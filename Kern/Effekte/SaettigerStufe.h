@@ -215,6 +215,8 @@ private:
     std::vector<double> feldWerte;
     // Per channel and oversampled sample of a piece: the tape field, then its magnetisation.
     std::vector<double> bandFeld;
+    // The tube curve's input and output over an oversampled piece.
+    std::vector<float> kurvenWerte;
     std::vector<float> antriebWerte, ausgleichWerte;
     std::array<double, 2> letzterFeldAntrieb {};
 

@@ -101,7 +101,7 @@ const Randfall randfaelle[] = {
     { "tape 2x at 22.05 kHz", { 0, 1, 22050.0, 2, 2, false }, 1742768448u },
     { "tape 4x at 8 kHz", { 0, 2, 8000.0, 2, 2, false }, 812057251u },
     { "tape factor switching", { 0, 3, 48000.0, 2, 2, true }, 605215216u },
-    { "tube factor switching", { 1, 3, 96000.0, 2, 2, true }, 1175196093u },
+    { "tube factor switching", { 1, 3, 96000.0, 2, 2, true }, 2084640311u },
     { "transformer mono into stereo", { 2, 2, 48000.0, 2, 1, false }, 1497124439u },
 };
 } // namespace
@@ -111,7 +111,7 @@ TEST (SaettigerPruefwert, JedeKurveBeiJederUeberabtastungBleibtBitgleich)
     // Rows: curve; columns: 2x, 4x, 8x.
     const std::uint32_t erwartet[3][3] = {
         { 3283716045u, 1049657187u, 1524814027u },
-        { 1008171902u, 1807975944u, 432333141u },
+        { 2223426132u, 4172957548u, 2519766395u },
         { 1821794752u, 3842889329u, 1629009587u },
     };
     for (int kurve = 0; kurve < 3; ++kurve)
