@@ -37,6 +37,12 @@ inline Vier unter (Vier a, Vier b, Vier ja, Vier nein) noexcept
     return { _mm_or_ps (_mm_and_ps (m, ja.w), _mm_andnot_ps (m, nein.w)) };
 }
 inline Vier ladeVier (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
+inline float ersteSpur (Vier a) noexcept { return _mm_cvtss_f32 (a.w); }
+// The integers a, a + 1, a + 2, a + 3 as floats.
+inline Vier folge (std::int32_t a) noexcept
+{
+    return { _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (a), _mm_setr_epi32 (0, 1, 2, 3))) };
+}
 inline void sichereVier (float* p, Vier a) noexcept { _mm_storeu_ps (p, a.w); }
 // Nearest integer (ties to even) as a float, and 2 to that power; |x| stays far below 126.
 inline void ganzUndPotenz (Vier x, Vier& ganz, Vier& potenz) noexcept
@@ -91,6 +97,11 @@ inline Vier ladeVier (const float* p) noexcept
     return a;
 }
 inline void sichereVier (float* p, Vier a) noexcept { std::memcpy (p, a.w, sizeof a.w); }
+inline float ersteSpur (Vier a) noexcept { return a.w[0]; }
+inline Vier folge (std::int32_t a) noexcept
+{
+    return { { static_cast<float> (a), static_cast<float> (a + 1), static_cast<float> (a + 2), static_cast<float> (a + 3) } };
+}
 inline void ganzUndPotenz (Vier x, Vier& ganz, Vier& potenz) noexcept
 {
     for (int i = 0; i < 4; ++i)

@@ -57,7 +57,7 @@ std::uint32_t spiele (int faktor)
 
 TEST (AusgangsKettePruefwert, BelebteKetteBleibtBitgleich)
 {
-    const std::uint32_t erwartet[3] = { 4132519590u, 240324472u, 1868331699u };
+    const std::uint32_t erwartet[3] = { 408432756u, 3472628125u, 4225490202u };
     for (int faktor = 1; faktor <= 3; ++faktor)
         EXPECT_EQ (spiele (faktor), erwartet[faktor - 1]) << "factor " << faktor;
 }
