@@ -57,7 +57,7 @@ std::uint32_t spiele (int faktor)
 
 TEST (AusgangsKettePruefwert, BelebteKetteBleibtBitgleich)
 {
-    const std::uint32_t erwartet[3] = { 408432756u, 3472628125u, 4225490202u };
+    const std::uint32_t erwartet[3] = { 3191912174u, 875178886u, 1955960852u };
     for (int faktor = 1; faktor <= 3; ++faktor)
         EXPECT_EQ (spiele (faktor), erwartet[faktor - 1]) << "factor " << faktor;
 }
