@@ -217,26 +217,40 @@ forcedinline Zwei hystereseSchritt (Zwei m, Zwei q, Zwei tauDh, Maske vorwaerts)
     const Zwei fz = ((a + zwei (p1) * b) * (a + zwei (p2) * b)) * (a + zwei (p3) * b);
     const Zwei fn = ((a + zwei (r1) * b) * (a + zwei (r2) * b)) * (a + zwei (r3) * b);
     const Zwei qp2 = qp * qp;
-    Zwei ls = qp2 - rmp * (p + p + rmp); // L' (Q P)^2
+    // L' (Q P)^2 and the denominator's max (1 - c alpha Ms/a L', 0.01), times (Q P)^2; the latter
+    // straight from the polynomials where it can, so it waits on fewer steps.
+    const Zwei pp = (p + p + rmp);
+    Zwei ls, nenner;
     if constexpr (mitGross)
-        ls = waehle (gross, zwei (1.0), ls);
-    const Zwei nenner = mindestens (qp2 - zwei (cAlphaMsA) * ls, zwei (0.01) * qp2);
-    const Zwei e = waehle (vorwaerts, zwei (0.83 * 3000.0), zwei (-(0.83 * 3000.0))) * qp - zwei (alpha) * n0;
+    {
+        ls = waehle (gross, zwei (1.0), qp2 - rmp * pp);
+        nenner = mindestens (qp2 - zwei (cAlphaMsA) * ls, zwei (0.01) * qp2);
+    }
+    else
+    {
+        ls = qp2 - rmp * pp;
+        nenner = mindestens (zwei (1.0 - cAlphaMsA) * qp2 + (zwei (cAlphaMsA) * rmp) * pp, zwei (0.01) * qp2);
+    }
+    // e Q P, and the same times tau dh cMsA
+    const Zwei plusMinusK = waehle (vorwaerts, zwei (0.83 * 3000.0), zwei (-(0.83 * 3000.0)));
+    const Zwei e = plusMinusK * qp - zwei (alpha) * n0;
+    const Zwei tauC = tauDh * zwei (cMsA);
+    const Zwei eC = (plusMinusK * tauC) * qp - (zwei (alpha) * tauC) * n0;
     // f = dh (S 0.83 dm + cMsA L' e) / (e nenner) with S 0.83 = (1 + tanh) 0.415; numerator and
     // denominator times (Q P)^3 and the tanh's denominator
-    const Zwei x = tauDh * zwei (0.415) * qp2;
-    const Zwei nx = n0 * x;
-    const Zwei y = tauDh * zwei (cMsA) * ls * e;
+    const Zwei tau415 = tauDh * zwei (0.415);
+    const Zwei nx = (tau415 * n0) * qp2;
+    const Zwei y = ls * eC;
     const Zwei v28 = zwei (28.0) * v;
-    const Zwei ez = e * nenner;
-    const Zwei oben = (mitVorzeichen (a, vorwaerts) * x) * fz + (v28 * (nx + y)) * fn;
-    const Zwei unten = (v28 * ez) * fn;
-    // tanh = +-1 where |n0 / v| > 4.6, which the switch reaches whenever M is far from L
+    const Zwei oben = mitVorzeichen (a * (tau415 * qp2), vorwaerts) * fz + (v28 * (nx + y)) * fn;
+    const Zwei unten = ((v28 * e) * nenner) * fn;
+    // tanh = +-1 where |n0 / v| > 4.6: rare, as the switch saturates only far from L
     const Zwei uv = malVorzeichen (mitVorzeichen (n0, vorwaerts), v), av = betrag (v);
     const Maske drueber = uv > zwei (4.6) * av, drunter = uv < zwei (-4.6) * av;
     const Maske draussen = drueber | drunter;
-    const Zwei obenDraussen = waehle (drueber, nx + nx + y, y);
-    return waehle (draussen, obenDraussen, oben) / waehle (draussen, ez, unten);
+    if (irgendeine (draussen))
+        return waehle (draussen, waehle (drueber, nx + nx + y, y), oben) / waehle (draussen, e * nenner, unten);
+    return oben / unten;
 }
 
 // One Runge-Kutta stage in the fast form: tau times f(m0 + r, h, dh), with c = (h + alpha m0) / a.

@@ -100,7 +100,7 @@ const Randfall randfaelle[] = {
     { "tape mono stage", { 0, 2, 44100.0, 1, 1, false }, 3689498998u },
     { "tape 2x at 22.05 kHz", { 0, 1, 22050.0, 2, 2, false }, 1742768448u },
     { "tape 4x at 8 kHz", { 0, 2, 8000.0, 2, 2, false }, 812057251u },
-    { "tape factor switching", { 0, 3, 48000.0, 2, 2, true }, 605215216u },
+    { "tape factor switching", { 0, 3, 48000.0, 2, 2, true }, 3483743785u },
     { "tube factor switching", { 1, 3, 96000.0, 2, 2, true }, 2084640311u },
     { "transformer mono into stereo", { 2, 2, 48000.0, 2, 1, false }, 1497124439u },
 };
