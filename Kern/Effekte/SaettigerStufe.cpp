@@ -71,6 +71,13 @@ forcedinline Zwei mindestens (Zwei a, Zwei b) noexcept { return { _mm_max_pd (a.
 forcedinline Zwei mitVorzeichen (Zwei x, Maske m) noexcept { return { _mm_xor_pd (x.w, _mm_andnot_pd (m.w, _mm_set1_pd (-0.0))) }; }
 // x times the sign of y (x * sign y for y != 0; the sign bit of y flips the one of x).
 forcedinline Zwei malVorzeichen (Zwei x, Zwei y) noexcept { return { _mm_xor_pd (x.w, _mm_and_pd (y.w, _mm_set1_pd (-0.0))) }; }
+// a, but at most b: a < b ? a : b.
+forcedinline Zwei hoechstens (Zwei a, Zwei b) noexcept { return { _mm_min_pd (a.w, b.w) }; }
+// The lanes that are finite, the others 0.
+forcedinline Zwei endlichOderNull (Zwei x) noexcept
+{
+    return { _mm_and_pd (_mm_cmpeq_pd (_mm_mul_pd (x.w, _mm_setzero_pd()), _mm_setzero_pd()), x.w) };
+}
 #else
 struct Zwei
 {
@@ -102,6 +109,8 @@ inline Zwei malVorzeichen (Zwei x, Zwei y) noexcept
 {
     return { std::signbit (y.l) ? -x.l : x.l, std::signbit (y.r) ? -x.r : x.r };
 }
+inline Zwei hoechstens (Zwei a, Zwei b) noexcept { return { a.l < b.l ? a.l : b.l, a.r < b.r ? a.r : b.r }; }
+inline Zwei endlichOderNull (Zwei x) noexcept { return { std::isfinite (x.l) ? x.l : 0.0, std::isfinite (x.r) ? x.r : 0.0 }; }
 #endif
 
 // Rational tanh, exact enough for the hysteresis model and much cheaper than std::tanh. Here
@@ -270,6 +279,43 @@ forcedinline Zwei rkStufe (Zwei m0, Zwei r, Zwei c, Zwei h, Zwei dh, Zwei tau, Z
     if (irgendeine (aq > zwei (4.6)))
         return hystereseSchritt<true> (m, q, tauDh, vorwaerts);
     return hystereseSchritt<false> (m, q, tauDh, vorwaerts);
+}
+
+// One Runge-Kutta step of the tape model for both lanes: from (m0, h0, d0) to the field h1 with
+// derivative d1 over the period t.
+template <kvo::Rechenart form>
+forcedinline Zwei rungeKutta (Zwei vm0, Zwei vh0, Zwei vd0, Zwei vh1, Zwei vd1, double periode) noexcept
+{
+    const Zwei t = zwei (periode);
+    const Zwei hm = (vh0 + vh1) / zwei (2.0);
+    const Zwei dm = (vd0 + vd1) / zwei (2.0);
+    // (t * f) / 2 is f * (t / 2) to the bit, as halving is exact: one product less on the chain
+    // from one step's derivative to the next.
+    const Zwei halbT = zwei (periode * 0.5);
+    if constexpr (form == kvo::Rechenart::genau)
+    {
+        const Zwei f1 = hystereseAbleitung (vm0, vh0, vd0);
+        const Zwei f2 = hystereseAbleitung (vm0 + f1 * halbT, hm, dm);
+        const Zwei f3 = hystereseAbleitung (vm0 + f2 * halbT, hm, dm);
+        const Zwei k3 = t * f3;
+        const Zwei k4 = t * hystereseAbleitung (vm0 + k3, vh1, vd1);
+        const Zwei k1 = t * f1, k2 = t * f2;
+        return vm0 + k1 / zwei (6.0) + k2 / zwei (3.0) + k3 / zwei (3.0) + k4 / zwei (6.0);
+    }
+    else
+    {
+        // Each stage hands on tau f, its step already in: k1/2, k2/2, k3 and k4/6.
+        constexpr double durchA = 1.0 / 22000.0, alphaDurchA = 0.0016 / 22000.0;
+        const Zwei am0 = zwei (alphaDurchA) * vm0;
+        const Zwei c0 = vh0 * zwei (durchA) + am0, cm = hm * zwei (durchA) + am0, c1 = vh1 * zwei (durchA) + am0;
+        const Maske v0 = vd0 >= zwei (0.0), vm = dm >= zwei (0.0), v1 = vd1 >= zwei (0.0);
+        const Zwei sechstelT = zwei (periode / 6.0);
+        const Zwei r1 = rkStufe (vm0, zwei (0.0), c0, vh0, vd0, halbT, halbT * vd0, v0);
+        const Zwei r2 = rkStufe (vm0, r1, cm, hm, dm, halbT, halbT * dm, vm);
+        const Zwei r3 = rkStufe (vm0, r2, cm, hm, dm, t, t * dm, vm);
+        const Zwei bisher = vm0 + r1 * zwei (1.0 / 3.0) + r2 * zwei (2.0 / 3.0) + r3 * zwei (1.0 / 3.0);
+        return bisher + rkStufe (vm0, r3, c1, vh1, vd1, sechstelT, sechstelT * vd1, v1);
+    }
 }
 
 inline float einpolKoeffizient (double f, double fOver) noexcept
@@ -933,40 +979,8 @@ void SaettigerStufe::bandSchritte (int n, const double* feld, double antriebFeld
         d1[k] = kopie ? d1[0] : 0.0;
         s1[k] = kopie ? s1[0] : 0.0;
     }
-    const double periode = bandZustand[0].periode;
-    const Zwei t = zwei (periode);
-    const Zwei vh0 = zwei (h0[0], h0[1]), vd0 = zwei (d0[0], d0[1]), vm0 = zwei (m0[0], m0[1]);
-    const Zwei vh1 = zwei (h1[0], h1[1]), vd1 = zwei (d1[0], d1[1]);
-    const Zwei hm = (vh0 + vh1) / zwei (2.0);
-    const Zwei dm = (vd0 + vd1) / zwei (2.0);
-    // (t * f) / 2 is f * (t / 2) to the bit, as halving is exact: one product less on the chain
-    // from one step's derivative to the next.
-    const Zwei halbT = zwei (periode * 0.5);
-    Zwei mNeu;
-    if constexpr (form == Rechenart::genau)
-    {
-        const Zwei f1 = hystereseAbleitung (vm0, vh0, vd0);
-        const Zwei f2 = hystereseAbleitung (vm0 + f1 * halbT, hm, dm);
-        const Zwei f3 = hystereseAbleitung (vm0 + f2 * halbT, hm, dm);
-        const Zwei k3 = t * f3;
-        const Zwei k4 = t * hystereseAbleitung (vm0 + k3, vh1, vd1);
-        const Zwei k1 = t * f1, k2 = t * f2;
-        mNeu = vm0 + k1 / zwei (6.0) + k2 / zwei (3.0) + k3 / zwei (3.0) + k4 / zwei (6.0);
-    }
-    else
-    {
-        // Each stage hands on tau f, its step already in: k1/2, k2/2, k3 and k4/6.
-        constexpr double durchA = 1.0 / 22000.0, alphaDurchA = 0.0016 / 22000.0;
-        const Zwei am0 = zwei (alphaDurchA) * vm0;
-        const Zwei c0 = vh0 * zwei (durchA) + am0, cm = hm * zwei (durchA) + am0, c1 = vh1 * zwei (durchA) + am0;
-        const Maske v0 = vd0 >= zwei (0.0), vm = dm >= zwei (0.0), v1 = vd1 >= zwei (0.0);
-        const Zwei sechstelT = zwei (periode / 6.0);
-        const Zwei r1 = rkStufe (vm0, zwei (0.0), c0, vh0, vd0, halbT, halbT * vd0, v0);
-        const Zwei r2 = rkStufe (vm0, r1, cm, hm, dm, halbT, halbT * dm, vm);
-        const Zwei r3 = rkStufe (vm0, r2, cm, hm, dm, t, t * dm, vm);
-        const Zwei bisher = vm0 + r1 * zwei (1.0 / 3.0) + r2 * zwei (2.0 / 3.0) + r3 * zwei (1.0 / 3.0);
-        mNeu = bisher + rkStufe (vm0, r3, c1, vh1, vd1, sechstelT, sechstelT * vd1, v1);
-    }
+    const Zwei mNeu = rungeKutta<form> (zwei (m0[0], m0[1]), zwei (h0[0], h0[1]), zwei (d0[0], d0[1]), zwei (h1[0], h1[1]),
+                                        zwei (d1[0], d1[1]), bandZustand[0].periode);
     const double mKanal[2] = { links (mNeu), rechts (mNeu) };
 
     for (int k = 0; k < n; ++k)
@@ -985,6 +999,85 @@ void SaettigerStufe::bandSchritte (int n, const double* feld, double antriebFeld
         b.h = h1[k];
         aus[k] = m;
     }
+}
+
+void SaettigerStufe::bandStreckeSchnell (int n, double* const* feldKanal, int proben, const double* feldAntriebe,
+                                         bool feldBewegt, double feldFest, int verschiebung, double feldVor) noexcept
+{
+    // bandSchritte<schnell> sample by sample, its state in the lanes of registers for the whole
+    // piece instead of going through memory every sample; a missing second channel runs as a copy
+    // of the first. What is rare (a moving drive, a non-finite field) goes through the state kept.
+    const int zweiter = n > 1 ? 1 : 0;
+    auto& b0 = bandZustand[0];
+    auto& b1 = bandZustand[(size_t) zweiter];
+    const double periode = b0.periode;
+    const Zwei t = zwei (periode), durchT = zwei (b0.abtastRate);
+    Zwei m, h, d, s, groesster;
+    const auto laden = [&] {
+        m = zwei (b0.m, b1.m);
+        h = zwei (b0.h, b1.h);
+        d = zwei (b0.d, b1.d);
+        s = zwei (b0.s, b1.s);
+        groesster = zwei (b0.groessterSprung, b1.groessterSprung);
+    };
+    const auto sichern = [&] (Zwei hVor) {
+        for (int k = 0; k < n; ++k)
+        {
+            auto& b = bandZustand[(size_t) k];
+            const auto spur = [k] (Zwei x) { return k == 0 ? links (x) : rechts (x); };
+            b.m = spur (m);
+            b.h = spur (h);
+            b.d = spur (d);
+            b.s = spur (s);
+            b.hVor = spur (hVor);
+            b.groessterSprung = spur (groesster);
+        }
+    };
+    laden();
+    Zwei hVor = zwei (b0.hVor, b1.hVor);
+    for (int j = 0; j < proben; ++j)
+    {
+        const double fd = feldBewegt ? feldAntriebe[j >> verschiebung] : feldFest;
+        const double f0 = feldKanal[0][j], f1 = feldKanal[zweiter][j];
+        if (fd != letzterFeldAntrieb[0] || fd != letzterFeldAntrieb[(size_t) zweiter] || ! endlich (f0) || ! endlich (f1))
+        {
+            sichern (hVor);
+            double feld[2] = { f0, f1 }, mag[2] = {};
+            bandSchritte<Rechenart::schnell> (n, feld, fd, feldVor, mag);
+            laden();
+            hVor = zwei (b0.hVor, b1.hVor);
+            for (int k = 0; k < n; ++k)
+                feldKanal[k][j] = mag[k];
+            continue;
+        }
+        const Zwei feld = zwei (f0, f1);
+
+        // Slew limit on the derivative.
+        const Zwei sprung = (d - s) * t;
+        groesster = mindestens (betrag (sprung), groesster);
+        const Maske begrenzt = betrag (sprung) > zwei (17600.0);
+        if (irgendeine (begrenzt))
+        {
+            d = waehle (begrenzt, s + waehle (sprung > zwei (0.0), zwei (17600.0), zwei (-17600.0)) * durchT, d);
+            for (int k = 0; k < n; ++k)
+                if (k == 0 ? links (betrag (sprung)) > 17600.0 : rechts (betrag (sprung)) > 17600.0)
+                    ++bandZustand[(size_t) k].begrenzungen;
+        }
+
+        const Zwei dh = (feld - h) * durchT;
+        const Zwei d1 = zwei (2.0) * dh - d;
+        const Zwei s1 = zwei (1.99) * dh - zwei (0.99) * s;
+        const Zwei mNeu = rungeKutta<Rechenart::schnell> (m, h, d, feld, d1, periode);
+        m = hoechstens (mindestens (endlichOderNull (mNeu), zwei (-367500.0)), zwei (367500.0));
+        s = s1;
+        d = d1;
+        hVor = h;
+        h = feld;
+        feldKanal[0][j] = links (m);
+        if (n > 1)
+            feldKanal[1][j] = rechts (m);
+    }
+    sichern (hVor);
 }
 
 void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int frames) noexcept
@@ -1102,20 +1195,22 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
             vorPass (EinKanal {});
 
         // Sample by sample across the channels, so the two tape chains share one register.
-        const bool bandSchnell = rechenart == Rechenart::schnell && bandSchnellMoeglich;
-        for (int j = 0; j < proben; ++j)
+        if (rechenart == Rechenart::schnell && bandSchnellMoeglich)
         {
-            const int basis = j >> verschiebung;
-            const double fd = feldBewegt ? feldWerte[(size_t) basis] : feldFest;
-            double feld[2] = {}, mag[2] = {};
-            for (int k = 0; k < n; ++k)
-                feld[k] = feldKanal[k][j];
-            if (bandSchnell)
-                bandProbe<Rechenart::schnell> (n, feld, fd, feldVor, mag);
-            else
+            bandStreckeSchnell (n, feldKanal, proben, feldWerte.data(), feldBewegt, feldFest, verschiebung, feldVor);
+        }
+        else
+        {
+            for (int j = 0; j < proben; ++j)
+            {
+                const double fd = feldBewegt ? feldWerte[(size_t) (j >> verschiebung)] : feldFest;
+                double feld[2] = {}, mag[2] = {};
+                for (int k = 0; k < n; ++k)
+                    feld[k] = feldKanal[k][j];
                 bandProbe<Rechenart::genau> (n, feld, fd, feldVor, mag);
-            for (int k = 0; k < n; ++k)
-                feldKanal[k][j] = mag[k];
+                for (int k = 0; k < n; ++k)
+                    feldKanal[k][j] = mag[k];
+            }
         }
 
         const float* aw = ausgleichWerte.data();

@@ -163,6 +163,9 @@ private:
     // One oversampled sample of the tape model, in `bandTeilschritte` steps along the field.
     template <Rechenart form>
     void bandProbe (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept;
+    // The fast form over a piece: the fields of each channel in, their magnetisations out.
+    void bandStreckeSchnell (int n, double* const* feldKanal, int proben, const double* feldAntriebe, bool feldBewegt,
+                             double feldFest, int verschiebung, double feldVor) noexcept;
     bool kurveHatArbeit() const noexcept;
     // Replaces non-finite settings by a bound or the default; finite ones stay as they are.
     void saeubereEinstellungen() noexcept;
