@@ -2,6 +2,7 @@
 // effect on and moving, the granular voice faded in and out, each oversampling factor.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Effekte/KettenSzene.h"
+#include "Kern/Stimmen/Befehlspfade.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "support/Abweichung.h"
 #include "support/GegenRauschen.h"
@@ -58,6 +59,9 @@ std::uint32_t spiele (int faktor)
 TEST (AusgangsKettePruefwert, BelebteKetteBleibtBitgleich)
 {
     const std::uint32_t erwartet[3] = { 3191912174u, 875178886u, 1955960852u };
-    for (int faktor = 1; faktor <= 3; ++faktor)
-        EXPECT_EQ (spiele (faktor), erwartet[faktor - 1]) << "factor " << faktor;
+    // The sampler voices inside pick their instruction path at run time: the chain holds on both.
+    testhilfe::aufJedemBefehlspfad ([&] {
+        for (int faktor = 1; faktor <= 3; ++faktor)
+            EXPECT_EQ (spiele (faktor), erwartet[faktor - 1]) << "factor " << faktor;
+    });
 }
