@@ -30,6 +30,14 @@ inline void echtzeitAnteil (benchmark::State& state, double framesProIteration, 
                                                                 | benchmark::Counter::kInvert);
 }
 
+// CPU time of the whole process (every thread) in seconds.
+inline double prozessSekunden()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_nsec) * 1e-9;
+}
+
 // CPU time of the calling thread in seconds.
 inline double threadSekunden()
 {

@@ -6,10 +6,17 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kvo::preset
 {
+// Audio shared by everyone who holds it; never changed once made.
+using Ton = std::shared_ptr<const juce::AudioBuffer<float>>;
+
+// Frames in a shared buffer, 0 without one.
+inline int frames (const Ton& t) { return t != nullptr ? t->getNumSamples() : 0; }
+
 // The descriptive part of a preset.
 struct Meta
 {
@@ -38,7 +45,7 @@ struct EbeneAudio
     int proposal = 0;
     double rate = 48000.0;
     int track = -1; // 0..4, -1 = none
-    juce::AudioBuffer<float> audio;
+    Ton audio;      // one decoded copy for every layer that names the same file
     juce::String file;
     std::uint32_t checksum = 0;
 };

@@ -4,6 +4,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "content/BaumWerte.h"
 #include "content/EbenenAudio.h"
+#include "content/SpeicherText.h"
 
 #include <filesystem>
 #include <limits>
@@ -62,9 +63,13 @@ Ergebnis ebeneLesen (const juce::ValueTree& v, const juce::Identifier& pfadId, E
     const auto erwartet = baum::hexText (text (v, idPruefwert).trim());
     double rate = 48000.0;
     juce::String meldung;
-    if (! flacLesen24 (datei, ebene.audio, rate, meldung) || audioPruefwert (ebene.audio) != erwartet
-        || pruefeKlang (ebene.audio, rate).zustand != KlangBefund::ok)
+    // Entries that name the same file share its one decoded copy.
+    if (! preset::ebeneLesen (datei, erwartet, ebene.audio, rate, meldung) || audioPruefwert (*ebene.audio) != erwartet
+        || pruefeKlang (*ebene.audio, rate).zustand != KlangBefund::ok)
+    {
+        ebene.audio.reset();
         return Ergebnis::verworfen;
+    }
 
     ebene.rate = rate;
     ebene.level = baum::ganz (v, idNummer, 0, kleinsteZahl, groessteZahl);
@@ -81,7 +86,7 @@ juce::File absoluterPfad (const juce::String& text)
     // JUCE takes "~" for the home folder; a stored state never means that.
     if (text.isEmpty() || text.startsWithChar ('~') || ! juce::File::isAbsolutePath (text))
         return {};
-    return juce::File (text);
+    return kvo::text::gespeichertenPfadFinden (text);
 }
 
 juce::ValueTree zustandsKnotenBauen (const PresetSchnappschuss* bild, int fensterBreite, double gesamtLautDb,

@@ -17,8 +17,6 @@
 
 namespace kvo::preset
 {
-using Ton = std::shared_ptr<const juce::AudioBuffer<float>>;
-
 // A favourite or track level of a snapshot.
 struct SchnappschussEbene
 {

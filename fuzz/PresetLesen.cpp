@@ -111,8 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t n)
                 fuzz::fehler ("a track layer outside the five tracks");
             if (! kvo::preset::ebenenDateiNameGueltig (e.file))
                 fuzz::fehler ("a layer read through an unsafe name");
-            pruefeAudio (e.audio);
-            if (kvo::audioPruefwert (e.audio) != e.checksum)
+            if (e.audio == nullptr)
+                fuzz::fehler ("a layer read without audio");
+            pruefeAudio (*e.audio);
+            if (kvo::audioPruefwert (*e.audio) != e.checksum)
                 fuzz::fehler ("a layer whose audio is not its checksum");
         }
         if (gewaehlt > 1)

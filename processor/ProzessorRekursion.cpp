@@ -124,14 +124,14 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
     std::vector<tvn::Tauchgang::LevelEintrag> favoriten;
     for (auto& f : presetFavoriten)
     {
-        if (f.audio.getNumSamples() < 1)
+        if (kvo::preset::frames (f.audio) < 1)
             continue;
         tvn::Tauchgang::LevelEintrag e;
         e.level.nr = f.level;
         e.level.saat = f.seed;
         e.level.vorschlag = f.proposal;
         e.level.rate = f.rate;
-        e.klang = tvn::alsKlang (std::move (f.audio));
+        e.klang = std::move (f.audio);
         favoriten.push_back (std::move (e));
     }
 
@@ -142,12 +142,12 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
     double rate = rateFuerNachricht.load (std::memory_order_acquire);
     int nr = 0, vorschlag = 0;
     std::uint32_t saat = 0;
-    const bool gewaehlt = presetEbene != nullptr && presetEbene->audio.getNumSamples() > 0
+    const bool gewaehlt = presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0
                           && (presetEbene->level >= 1 || gedruckt);
     if (gewaehlt)
     {
         // The layer's own buffer, so the snapshot can tell the level is still the preset's.
-        klang = tvn::Klang (presetEbene, &presetEbene->audio);
+        klang = presetEbene->audio;
         rate = presetEbene->rate;
         nr = presetEbene->level;
         saat = presetEbene->seed;
@@ -169,7 +169,7 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
     {
         std::vector<tvn::Tauchgang::SpurKlang> liste;
         for (auto& s : presetSpuren)
-            liste.push_back ({ s.track, s.level, (int) s.seed, s.proposal, s.rate, tvn::alsKlang (std::move (s.audio)) });
+            liste.push_back ({ s.track, s.level, (int) s.seed, s.proposal, s.rate, std::move (s.audio) });
         {
             const Sperre sperre (neuerKlangGesperrt);
             tauchgang.ladeSpuren (liste);

@@ -16,17 +16,12 @@ namespace
 const juce::Identifier paramTyp ("PARAM");
 const juce::Identifier presetKnotenTyp ("VORNA_PRESET");
 
-tvn::Klang geteilteKopie (const juce::AudioBuffer<float>& audio)
-{
-    return std::make_shared<const juce::AudioBuffer<float>> (audio);
-}
-
 kvo::preset::EbeneAudio ebeneAus (const char* rolle, const tvn::Klang& klang, double rate, int nummer,
                                   std::uint32_t saat, int vorschlag, int spur = -1)
 {
     kvo::preset::EbeneAudio e;
     e.role = rolle;
-    e.audio = *klang;
+    e.audio = klang;
     e.rate = rate;
     e.level = nummer;
     e.seed = saat;
@@ -68,7 +63,7 @@ void TesselAudioProcessor::schnappschussBauen()
     const bool eigene = presetEbene != nullptr && presetEbeneGespeichert && presetDateiPfad.isNotEmpty()
                         && (klang == nullptr
                             || (gehoert.id == presetEbeneNummer && gehoert.gedruckt == nullptr
-                                && gehoert.klang.get() == &presetEbene->audio));
+                                && gehoert.klang == presetEbene->audio));
 
     // A copy of its own: the writer copies it on the host's thread while the live trees change.
     s->motor = rekursionBauen().createCopy();
@@ -79,7 +74,7 @@ void TesselAudioProcessor::schnappschussBauen()
         s->spuren.push_back ({ k.klang, k.rate, k.spur, k.nr, static_cast<std::uint32_t> (k.saat), k.vorschlag });
     if (s->spuren.empty())
         for (const auto& e : presetSpuren)
-            s->spuren.push_back ({ geteilteKopie (e.audio), e.rate, e.track, e.level, e.seed, e.proposal });
+            s->spuren.push_back ({ e.audio, e.rate, e.track, e.level, e.seed, e.proposal });
 
     for (const auto& f : t.favoriten)
         if (auto k = f.aktuellerKlang())
@@ -104,12 +99,12 @@ void TesselAudioProcessor::schnappschussBauen()
         }
         else
         {
-            s->audio = tvn::Klang (presetEbene, &presetEbene->audio);
+            s->audio = presetEbene->audio;
             s->rate = presetEbene->rate;
         }
         if (pruefwertVon.lock() != presetEbene)
         {
-            pruefwertWert = kvo::audioPruefwert (presetEbene->audio);
+            pruefwertWert = kvo::audioPruefwert (*presetEbene->audio);
             pruefwertVon = presetEbene;
         }
         s->pruefwert = pruefwertWert;
@@ -126,9 +121,9 @@ void TesselAudioProcessor::schnappschussBauen()
         s->saat = gehoert.saat;
         s->vorschlag = gehoert.vorschlag;
     }
-    else if (presetEbene != nullptr && presetEbene->audio.getNumSamples() > 0)
+    else if (presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0)
     {
-        s->audio = tvn::Klang (presetEbene, &presetEbene->audio);
+        s->audio = presetEbene->audio;
         s->rate = presetEbene->rate;
         s->nummer = presetEbene->level;
         s->saat = presetEbene->seed;
@@ -177,7 +172,7 @@ void TesselAudioProcessor::presetEbenenVerteilen (std::vector<kvo::preset::Ebene
     presetSpuren.clear();
     for (auto& e : ebenen)
     {
-        if (e.audio.getNumSamples() < 1)
+        if (kvo::preset::frames (e.audio) < 1)
             continue;
         if (e.role == "spur")
             presetSpuren.push_back (std::move (e));
@@ -199,7 +194,7 @@ std::vector<kvo::preset::EbeneAudio> TesselAudioProcessor::zustandsEbenen()
     {
         liste.push_back (ebeneAus ("gewaehlt", klang, gehoert.aktuelleRate(), gehoert.nr, gehoert.saat, gehoert.vorschlag));
     }
-    else if (presetEbene != nullptr && presetEbene->audio.getNumSamples() > 0)
+    else if (presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0)
     {
         auto e = *presetEbene;
         e.role = "gewaehlt";
@@ -208,7 +203,7 @@ std::vector<kvo::preset::EbeneAudio> TesselAudioProcessor::zustandsEbenen()
     else if (const auto& erster = oneShots.ersterKlang(); erster.audio.getNumSamples() > 0)
     {
         kvo::preset::EbeneAudio e;
-        e.audio = erster.audio;
+        e.audio = std::make_shared<const juce::AudioBuffer<float>> (erster.audio);
         e.rate = oneShots.zielRate;
         e.level = 0;
         e.seed = static_cast<std::uint32_t> (erster.saat);

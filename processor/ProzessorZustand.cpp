@@ -6,6 +6,7 @@
 
 #include "content/HostZustand.h"
 #include "content/OneShotBibliothek.h"
+#include "content/SpeicherText.h"
 #include "processor/ParameterIds.h"
 
 #include <cmath>
@@ -67,7 +68,10 @@ void TesselAudioProcessor::getStateInformation (juce::MemoryBlock& ziel)
     kopie.setProperty ("presetVeraendert", bild != nullptr && istPresetVeraendert (*bild), nullptr);
 
     if (const auto xml = kopie.createXml())
+    {
+        kvo::text::speicherbarMachen (*xml);
         copyXmlToBinary (*xml, ziel);
+    }
 }
 
 void TesselAudioProcessor::setStateInformation (const void* daten, int groesse)
@@ -167,7 +171,7 @@ void TesselAudioProcessor::zustandAnwenden (const juce::ValueTree& baum)
         // A path from outside: opened only when it is absolute here and names an audio file.
         if (! kvo::bib::istAbsoluterPfad (pfad) || ! kvo::bib::hatAudioEndung (pfad))
             fehler = "Keine Audiodatei mit vollem Pfad: " + pfad;
-        else if (platzLaden (juce::File (pfad), fehler, n))
+        else if (platzLaden (kvo::text::gespeichertenPfadFinden (pfad), fehler, n))
             continue;
         zustandsMeldungAnhaengen (fehler);
     }

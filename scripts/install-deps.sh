@@ -6,11 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache git
   juce-modules-source
-  libflac-dev libvorbis-dev libogg-dev
+  libflac-dev libvorbis-dev libogg-dev libmpg123-dev
   librubberband-dev
   libboost1.81-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils x11-apps libxtst6
   clang-14 libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.0-dev libasound2-dev libjack-jackd2-dev
   libcurl4-gnutls-dev libfreetype-dev libfontconfig1-dev

@@ -4,6 +4,7 @@
 #include "webui/Oberflaeche.h"
 
 #include "content/BaumWerte.h"
+#include "content/SpeicherText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -114,7 +115,12 @@ juce::StringArray presetFavoritenLesen()
         return liste;
     if (const auto* favoriten = wurzel->getChildByName ("PresetFavoriten"))
         for (const auto* p : favoriten->getChildWithTagNameIterator ("Preset"))
-            liste.addIfNotAlreadyThere (p->getStringAttribute ("datei"), true);
+        {
+            // A name the file could not hold as it was is found again on disk.
+            const auto datei = p->getStringAttribute ("datei");
+            const auto gefunden = kvo::text::gespeichertenPfadFinden (datei);
+            liste.addIfNotAlreadyThere (gefunden.exists() ? gefunden.getFullPathName() : datei, true);
+        }
     return liste;
 }
 

@@ -3,6 +3,7 @@
 
 #include "Kern/Ebenen/KopieFilter.h"
 #include "Kern/Ebenen/KopiePuffer.h"
+#include "Kern/Ebenen/SchnelleFft.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -22,7 +23,7 @@ namespace
     // Transform and scratch of one call.
     struct Werkbank
     {
-        juce::dsp::FFT fft { ordnung };
+        SchnelleFft fft { ordnung };
         std::vector<Komplex> zeit = std::vector<Komplex> (kreuzRahmen);
         std::vector<Komplex> spektrum = std::vector<Komplex> (kreuzRahmen);
         std::vector<Komplex> a = std::vector<Komplex> (kreuzRahmen);
@@ -40,7 +41,7 @@ namespace
         // the result is their energy.
         double betraegeVon (float* betraege)
         {
-            fft.perform (zeit.data(), spektrum.data(), false);
+            fft.komplex (zeit.data(), spektrum.data(), false);
             double energie = 0.0;
             for (int k = 0; k < bins; ++k)
             {
@@ -58,9 +59,9 @@ namespace
                 a[static_cast<std::size_t> (k)] = { std::log (std::max (betraege[k], 1e-9f)), 0.0f };
             for (int k = bins; k < kreuzRahmen; ++k)
                 a[static_cast<std::size_t> (k)] = a[static_cast<std::size_t> (kreuzRahmen - k)];
-            fft.perform (a.data(), b.data(), true);
+            fft.komplex (a.data(), b.data(), true);
             std::fill (b.begin() + lifter, b.begin() + (kreuzRahmen - lifter + 1), Komplex {});
-            fft.perform (b.data(), a.data(), false);
+            fft.komplex (b.data(), a.data(), false);
             for (int k = 0; k < bins; ++k)
                 huelle[k] = std::exp (a[static_cast<std::size_t> (k)].real());
         }
@@ -146,7 +147,7 @@ void kreuzen (juce::AudioBuffer<float>& puffer, const juce::AudioBuffer<float>& 
             for (int k = bins; k < kreuzRahmen; ++k)
                 X[k] = std::conj (X[kreuzRahmen - k]);
 
-            w.fft.perform (X, w.zeit.data(), true);
+            w.fft.komplex (X, w.zeit.data(), true);
             for (int i = 0; i < kreuzRahmen; ++i)
                 y[s + i] += fenster[i] * w.zeit[static_cast<std::size_t> (i)].real();
             if (c == 0)

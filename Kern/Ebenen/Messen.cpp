@@ -3,12 +3,19 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "Kern/Ebenen/SchnelleFft.h"
 #include "Kern/Effekte/Filterpaar.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+ #include <immintrin.h>
+#endif
 
 namespace kvo::rek::mess
 {
@@ -172,7 +179,7 @@ public:
             juce::FloatVectorOperations::multiply (rahmen.data(), 0x1p-64f, fftLaenge);
             zurueck = 0x1p128;
         }
-        fft.performFrequencyOnlyForwardTransform (rahmen.data(), true);
+        fft.nurBetraege (rahmen.data(), true);
         for (std::size_t b = 0; b < summen.size(); ++b)
         {
             const auto m = static_cast<double> (rahmen[b]);
@@ -183,7 +190,7 @@ public:
 
     static constexpr float grosserRahmen = 1.0e18f;
 
-    juce::dsp::FFT fft;
+    SchnelleFft fft;
     std::vector<float> fenster;
     std::vector<float> rahmen;
     std::vector<double> summen;
@@ -212,8 +219,81 @@ struct Periode
     int abstand = -1;     // first lag with the strictly largest correlation, -1 none
 };
 
+std::atomic<bool> avxErlaubt { true };
+
+bool avxDa() noexcept
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool da = __builtin_cpu_supports ("avx");
+    return da && avxErlaubt.load (std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+// Four partial sums, lane j over the terms k = j, j + 4, ...: kreuz of a[k] b[k] and hinten of
+// b[k]^2 over `bloecke` blocks of four, for vier lags at once (b, b + 1, ...), so the adds of one
+// lag do not wait on each other. Every lane adds its products in the order of the plain loop.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__ ((target ("avx"))) void kreuzUndHintenAvx (const double* a, const double* b, int bloecke, int lags,
+                                                        double (*kreuz)[4], double (*hinten)[4])
+{
+    if (lags == 4)
+    {
+        __m256d k0 = _mm256_setzero_pd(), k1 = k0, k2 = k0, k3 = k0, h0 = k0, h1 = k0, h2 = k0, h3 = k0;
+        for (int i = 0; i < bloecke; ++i)
+        {
+            const __m256d va = _mm256_loadu_pd (a + 4 * i);
+            const __m256d b0 = _mm256_loadu_pd (b + 4 * i), b1 = _mm256_loadu_pd (b + 4 * i + 1);
+            const __m256d b2 = _mm256_loadu_pd (b + 4 * i + 2), b3 = _mm256_loadu_pd (b + 4 * i + 3);
+            k0 = _mm256_add_pd (k0, _mm256_mul_pd (va, b0));
+            k1 = _mm256_add_pd (k1, _mm256_mul_pd (va, b1));
+            k2 = _mm256_add_pd (k2, _mm256_mul_pd (va, b2));
+            k3 = _mm256_add_pd (k3, _mm256_mul_pd (va, b3));
+            h0 = _mm256_add_pd (h0, _mm256_mul_pd (b0, b0));
+            h1 = _mm256_add_pd (h1, _mm256_mul_pd (b1, b1));
+            h2 = _mm256_add_pd (h2, _mm256_mul_pd (b2, b2));
+            h3 = _mm256_add_pd (h3, _mm256_mul_pd (b3, b3));
+        }
+        _mm256_storeu_pd (kreuz[0], k0);
+        _mm256_storeu_pd (kreuz[1], k1);
+        _mm256_storeu_pd (kreuz[2], k2);
+        _mm256_storeu_pd (kreuz[3], k3);
+        _mm256_storeu_pd (hinten[0], h0);
+        _mm256_storeu_pd (hinten[1], h1);
+        _mm256_storeu_pd (hinten[2], h2);
+        _mm256_storeu_pd (hinten[3], h3);
+        return;
+    }
+    for (int l = 0; l < lags; ++l)
+    {
+        __m256d k = _mm256_loadu_pd (kreuz[l]), h = _mm256_loadu_pd (hinten[l]);
+        for (int i = 0; i < bloecke; ++i)
+        {
+            const __m256d va = _mm256_loadu_pd (a + 4 * i), vb = _mm256_loadu_pd (b + l + 4 * i);
+            k = _mm256_add_pd (k, _mm256_mul_pd (va, vb));
+            h = _mm256_add_pd (h, _mm256_mul_pd (vb, vb));
+        }
+        _mm256_storeu_pd (kreuz[l], k);
+        _mm256_storeu_pd (hinten[l], h);
+    }
+}
+#endif
+
+void kreuzUndHintenEinfach (const double* a, const double* b, int von, int bis, double* kreuz, double* hinten)
+{
+    for (int i = von; i < bis; ++i)
+        for (int j = 0; j < 4; ++j)
+        {
+            const double x = a[4 * i + j], y = b[4 * i + j];
+            kreuz[j] += x * y;
+            hinten[j] += y * y;
+        }
+}
+
 // Normalised autocorrelation over the lags of 50 Hz..1 kHz. The three sums run in four partial
-// sums each: the order is free, the cancellation-free direct form is not.
+// sums each: the order is free, the cancellation-free direct form is not. The partial sums of
+// a^2 depend on the lag only through the count, so they are summed once and read per lag.
 Periode periodenSuche (const std::vector<float>& x, double rate)
 {
     Periode p;
@@ -222,40 +302,59 @@ Periode periodenSuche (const std::vector<float>& x, double rate)
     const int lagBis = std::min (alsInt (rate / 50.0), n / 2);
     if (lagVon >= lagBis)
         return p;
-    const float* d = x.data();
-    for (int lag = lagVon; lag <= lagBis; ++lag)
-    {
-        const int m = n - lag;
-        double kreuz[4] {}, vorn[4] {}, hinten[4] {};
-        int k = 0;
-        for (; k + 4 <= m; k += 4)
-            for (int j = 0; j < 4; ++j)
-            {
-                const auto a = static_cast<double> (d[k + j]);
-                const auto b = static_cast<double> (d[k + j + lag]);
-                kreuz[j] += a * b;
-                vorn[j] += a * a;
-                hinten[j] += b * b;
-            }
-        for (; k < m; ++k)
+    const std::vector<double> d (x.begin(), x.end());
+    std::vector<std::array<double, 4>> vornBis (static_cast<std::size_t> (n / 4 + 1));
+    for (int q = 0; q < n / 4; ++q)
+        for (int j = 0; j < 4; ++j)
         {
-            const auto a = static_cast<double> (d[k]);
-            const auto b = static_cast<double> (d[k + lag]);
-            kreuz[0] += a * b;
-            vorn[0] += a * a;
-            hinten[0] += b * b;
+            const double a = d[static_cast<std::size_t> (4 * q + j)];
+            vornBis[static_cast<std::size_t> (q + 1)][static_cast<std::size_t> (j)]
+                = vornBis[static_cast<std::size_t> (q)][static_cast<std::size_t> (j)] + a * a;
         }
-        const double summeKreuz = (kreuz[0] + kreuz[1]) + (kreuz[2] + kreuz[3]);
-        const double summeVorn = (vorn[0] + vorn[1]) + (vorn[2] + vorn[3]);
-        const double summeHinten = (hinten[0] + hinten[1]) + (hinten[2] + hinten[3]);
-        const double wurzel = std::sqrt (summeHinten * summeVorn);
-        if (! (wurzel > 1e-12))
-            continue;
-        const double r = summeKreuz / wurzel;
-        if (r > p.staerke)
+
+    const bool avx = avxDa();
+    for (int lag0 = lagVon; lag0 <= lagBis; lag0 += 4)
+    {
+        const int lags = std::min (4, lagBis - lag0 + 1);
+        double kreuz[4][4] {}, hinten[4][4] {};
+        // The largest lag has the fewest blocks; the others add theirs after the common ones.
+        const int gemeinsam = (n - (lag0 + lags - 1)) / 4;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (avx)
+            kreuzUndHintenAvx (d.data(), d.data() + lag0, gemeinsam, lags, kreuz, hinten);
+        else
+#endif
+            for (int l = 0; l < lags; ++l)
+                kreuzUndHintenEinfach (d.data(), d.data() + lag0 + l, 0, gemeinsam, kreuz[l], hinten[l]);
+        for (int l = 0; l < lags; ++l)
         {
-            p.staerke = r;
-            p.abstand = lag;
+            const int lag = lag0 + l;
+            const int m = n - lag;
+            const int bloecke = m / 4;
+            kreuzUndHintenEinfach (d.data(), d.data() + lag, gemeinsam, bloecke, kreuz[l], hinten[l]);
+            double vorn[4];
+            for (int j = 0; j < 4; ++j)
+                vorn[j] = vornBis[static_cast<std::size_t> (bloecke)][static_cast<std::size_t> (j)];
+            for (int k = 4 * bloecke; k < m; ++k)
+            {
+                const double a = d[static_cast<std::size_t> (k)];
+                const double b = d[static_cast<std::size_t> (k + lag)];
+                kreuz[l][0] += a * b;
+                vorn[0] += a * a;
+                hinten[l][0] += b * b;
+            }
+            const double summeKreuz = (kreuz[l][0] + kreuz[l][1]) + (kreuz[l][2] + kreuz[l][3]);
+            const double summeVorn = (vorn[0] + vorn[1]) + (vorn[2] + vorn[3]);
+            const double summeHinten = (hinten[l][0] + hinten[l][1]) + (hinten[l][2] + hinten[l][3]);
+            const double wurzel = std::sqrt (summeHinten * summeVorn);
+            if (! (wurzel > 1e-12))
+                continue;
+            const double r = summeKreuz / wurzel;
+            if (r > p.staerke)
+            {
+                p.staerke = r;
+                p.abstand = lag;
+            }
         }
     }
     return p;
@@ -328,6 +427,11 @@ double dbMitBoden (double x, double boden) noexcept
     return std::max (20.0 * std::log10 (x), boden);
 }
 } // namespace
+
+void avxErlauben (bool ja) noexcept
+{
+    avxErlaubt.store (ja, std::memory_order_relaxed);
+}
 
 bool aktiverBereich (const juce::AudioBuffer<float>& puffer, int& erster, int& letzter)
 {

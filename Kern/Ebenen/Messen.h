@@ -29,6 +29,10 @@ struct Knack
     float unterSpitzeDb = 0.0f;    // high-passed block peak against the buffer's peak, dB
 };
 
+/** Where the processor has AVX the period search uses it; false keeps it on plain doubles (for
+    tests: both give the same bits). */
+void avxErlauben (bool ja) noexcept;
+
 /** The samples whose largest channel magnitude is above 1 % of the peak (strictly). False, with
     first = last = 0, for an empty or silent (peak below 1e-7) buffer. */
 bool aktiverBereich (const juce::AudioBuffer<float>& puffer, int& erster, int& letzter);

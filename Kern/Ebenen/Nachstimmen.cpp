@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Ebenen/Nachstimmen.h"
 
+#include "Kern/Ebenen/SchnelleFft.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -26,7 +28,7 @@ struct Tonhoehenmesser::Erkenner
     {
         ab.hz = 0.0;
         ab.klarheit = 0.0f;
-        const int n = fft.getSize();
+        const int n = fft.groesse();
         const int laenge = w + lMax;
         quadrate.resize (static_cast<size_t> (laenge + 1));
         quadrate[0] = 0.0;
@@ -41,8 +43,8 @@ struct Tonhoehenmesser::Erkenner
         std::fill (b.begin(), b.end(), 0.0f);
         std::copy_n (x, w, a.begin());
         std::copy_n (x, laenge, b.begin());
-        fft.performRealOnlyForwardTransform (a.data());
-        fft.performRealOnlyForwardTransform (b.data());
+        fft.reellVorwaerts (a.data());
+        fft.reellVorwaerts (b.data());
         for (size_t k = 0; k <= static_cast<size_t> (n / 2); ++k)
         {
             const float ar = a[2 * k], ai = a[2 * k + 1];
@@ -50,7 +52,7 @@ struct Tonhoehenmesser::Erkenner
             b[2 * k] = ar * br + ai * bi;
             b[2 * k + 1] = ar * bi - ai * br;
         }
-        fft.performRealOnlyInverseTransform (b.data());
+        fft.reellRueckwaerts (b.data());
 
         dStrich.resize (static_cast<size_t> (lMax + 1));
         dStrich[0] = 1.0;
@@ -92,7 +94,7 @@ struct Tonhoehenmesser::Erkenner
         ab.klarheit = static_cast<float> (std::clamp (1.0 - dStrich[(size_t) lag], 0.0, 1.0));
     }
 
-    juce::dsp::FFT fft;
+    SchnelleFft fft;
     std::vector<float> a, b;
     std::vector<double> quadrate;
     std::vector<double> dStrich;

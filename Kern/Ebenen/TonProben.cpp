@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Ebenen/TonProben.h"
 
+#include "Kern/Ebenen/SchnelleFft.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -77,7 +79,7 @@ double grundtonAnteil (const juce::AudioBuffer<float>& puffer, double grundHz, d
         fenster[static_cast<std::size_t> (i)] = static_cast<float> (
             0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (rahmen - 1)));
 
-    juce::dsp::FFT fft (fftOrdnung);
+    SchnelleFft fft (fftOrdnung);
     std::vector<float> arbeit (2 * rahmen);
     std::vector<std::vector<double>> spektren (static_cast<std::size_t> (rahmenZahl),
                                                std::vector<double> (halbeRahmen + 1));
@@ -88,7 +90,7 @@ double grundtonAnteil (const juce::AudioBuffer<float>& puffer, double grundHz, d
         const float* x = mono.data() + static_cast<std::size_t> (r) * rahmen;
         for (int i = 0; i < rahmen; ++i)
             arbeit[static_cast<std::size_t> (i)] = x[i] * fenster[static_cast<std::size_t> (i)];
-        fft.performFrequencyOnlyForwardTransform (arbeit.data());
+        fft.nurBetraege (arbeit.data(), false);
         auto& p = spektren[static_cast<std::size_t> (r)];
         double summe = 0.0;
         for (int k = 0; k <= halbeRahmen; ++k)

@@ -105,7 +105,7 @@ std::shared_ptr<const Vorausrechner::Auftrag> Vorausrechner::aktuellerAuftrag() 
     return auftrag;
 }
 
-FertigeEbene Vorausrechner::nimmErgebnis()
+bool Vorausrechner::stelleFertig()
 {
     if (! istFertig())
     {
@@ -124,8 +124,20 @@ FertigeEbene Vorausrechner::nimmErgebnis()
 
     // Results are read only once a step has published them: a thread that is still running
     // may be writing them.
-    if (istFertig() && bester >= 0 && bester < static_cast<int> (ergebnisse.size()))
+    return istFertig() && bester >= 0 && bester < static_cast<int> (ergebnisse.size());
+}
+
+FertigeEbene Vorausrechner::nimmErgebnis()
+{
+    if (stelleFertig())
         return ergebnisse[static_cast<std::size_t> (bester)];
+    return {};
+}
+
+FertigeEbene Vorausrechner::nimmErgebnisHeraus()
+{
+    if (stelleFertig())
+        return std::move (ergebnisse[static_cast<std::size_t> (bester)]);
     return {};
 }
 

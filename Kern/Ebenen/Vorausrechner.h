@@ -100,6 +100,11 @@ public:
         computed on the calling thread. The default layer when nothing could be computed. */
     FertigeEbene nimmErgebnis();
 
+    /** nimmErgebnis with the chosen variant moved out instead of copied (its place is left
+        empty; the other variants stay): for an owner that takes the result once, on a thread
+        that must not spend its time copying a layer. */
+    FertigeEbene nimmErgebnisHeraus();
+
     /** One work step: computes the job's variants, ranks them, rescues as the recipe says.
         Returns at once without a job or while another step runs. Throws nothing. */
     void arbeite (bool aufThread);
@@ -127,6 +132,7 @@ private:
 
     void rechneSchritt (const Auftrag& j);
     void verwirf();
+    bool stelleFertig();
 
     Rechenkontext kontext;
     std::shared_ptr<const Auftrag> auftrag;     // only under lock

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace kvo
@@ -218,7 +219,9 @@ void aufVierundzwanzigBit (juce::AudioBuffer<float>& puffer) noexcept
                 d[i] = -1.0f;
             else
             {
-                const double r = std::round (v); // half away from zero
+                // Half away from zero without a library call: with |v| <= 2^23 and 24 significant
+                // bits, v +- 0.5 is exact (or, far below 0.5, stays short of 1); the cast truncates.
+                const auto r = static_cast<double> (static_cast<std::int64_t> (v + std::copysign (0.5, v)));
                 if (r >= skala)
                     d[i] = oben;
                 else

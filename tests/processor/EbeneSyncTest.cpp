@@ -109,13 +109,13 @@ TEST (EbeneInPlatz0, PresetEbeneVorDemErstenLevel)
     auto preset = std::make_shared<kvo::preset::EbeneAudio>();
     preset->level = 3;
     preset->rate = 44100.0;
-    preset->audio = testhilfe::sinus (220.0, 44100.0, 4410);
+    preset->audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (220.0, 44100.0, 4410));
     a.p->presetEbene = preset;
     EXPECT_TRUE (a.p->ebenenNamenBauen());
     EXPECT_EQ (a.name (0), "Level 3 (preset)");
     EXPECT_EQ (a.p->stimmen.klangIn (0)->rate, 44100.0);
-    EXPECT_EQ (a.p->platz0Klang.get(), &preset->audio);
-    EXPECT_EQ (a.p->platz0Ziel().get(), &preset->audio);
+    EXPECT_EQ (a.p->platz0Klang, preset->audio);
+    EXPECT_EQ (a.p->platz0Ziel(), preset->audio);
     EXPECT_EQ (a.p->syncKlang, nullptr);
     EXPECT_EQ (a.p->syncKlangTempo, 0.0);
 

@@ -285,7 +285,7 @@ TEST (HostZustand, SpeichernAufAnderemFadenWaehrendSichAllesAendert)
         if (b.p->tauchgang.favoriten.size() > 3)
             b.p->tauchgang.favoriten.erase (b.p->tauchgang.favoriten.begin());
         std::vector<kvo::preset::EbeneAudio> ebenen (1);
-        ebenen[0].audio = testhilfe::sinus (220.0, 48000.0, 2400);
+        ebenen[0].audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (220.0, 48000.0, 2400));
         ebenen[0].level = i;
         b.p->presetEbenenVerteilen (ebenen);
         b.p->schnappschussBauen();
@@ -306,7 +306,7 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     KlangAufbau a;
     // A chosen level that no preset file names (nothing heard yet), and a favourite of the dive.
     std::vector<kvo::preset::EbeneAudio> ebenen (1);
-    ebenen[0].audio = testhilfe::tonMitRauschen (261.6, 24000, 7u);
+    ebenen[0].audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::tonMitRauschen (261.6, 24000, 7u));
     ebenen[0].level = 3;
     ebenen[0].seed = 4242u;
     ebenen[0].proposal = 2;
@@ -320,7 +320,7 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     a.p->fensterBreite.store (812);
     a.p->lautstaerkeDb.store (-7.5f);
     a.p->schnappschussBauen();
-    const auto pruefwert = kvo::audioPruefwert (a.p->presetEbene->audio);
+    const auto pruefwert = kvo::audioPruefwert (*a.p->presetEbene->audio);
     const auto block = speichern (*a.p);
 
     // The level without a preset file travels as a project level file.
@@ -337,10 +337,10 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     EXPECT_EQ (b.p->fensterBreite.load(), 812);
     EXPECT_FLOAT_EQ (b.p->lautstaerkeDb.load(), -7.5f);
     ASSERT_NE (b.p->presetEbene, nullptr);
-    EXPECT_EQ (kvo::audioPruefwert (b.p->presetEbene->audio), pruefwert);
+    EXPECT_EQ (kvo::audioPruefwert (*b.p->presetEbene->audio), pruefwert);
     EXPECT_EQ (b.name (0), "Level 3");
     // Voice slot 0 plays that very buffer.
-    EXPECT_EQ (b.p->platz0Klang.get(), &b.p->presetEbene->audio);
+    EXPECT_EQ (b.p->platz0Klang, b.p->presetEbene->audio);
     ASSERT_EQ (b.p->tauchgang.favoriten.size(), 1u);
     EXPECT_EQ (b.p->tauchgang.favoriten[0].nr, 2);
     // Saved again, the same files and numbers come out.

@@ -137,7 +137,7 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     // The chosen level became the dive's current level: voice slot 0 plays it under its number.
     EXPECT_EQ (a.name (0), "Level " + juce::String (gewaehlt->level));
     ASSERT_NE (a.p->presetEbene, nullptr);
-    EXPECT_EQ (kvo::audioPruefwert (a.p->presetEbene->audio), gewaehlt->checksum);
+    EXPECT_EQ (kvo::audioPruefwert (*a.p->presetEbene->audio), gewaehlt->checksum);
     const auto levelKlang = a.p->tauchgang.aktuellerKlang();
     ASSERT_NE (levelKlang, nullptr);
     EXPECT_EQ (kvo::audioPruefwert (*levelKlang), gewaehlt->checksum);
@@ -199,7 +199,7 @@ TEST (PresetLaden, UnbrauchbareEbenenWerdenGemeldet)
         PresetAufbau a;
         kvo::preset::PresetInhalt inhalt;
         auto schlecht = testhilfe::ebene ("gewaehlt", 2, 22);
-        schlecht.audio = f.audio;
+        schlecht.audio = std::make_shared<const juce::AudioBuffer<float>> (f.audio);
         inhalt.ebenen = { schlecht, testhilfe::ebene ("favorit", 7, 70) };
         const auto bericht = a.p->presetLaden (a.schreibe ("EBENEN", inhalt));
         ASSERT_TRUE (bericht.ok) << bericht.fehler;

@@ -302,7 +302,7 @@ TEST (Vorladen, VorgeleseneEbenenNurUnveraendert)
             EXPECT_TRUE (bericht.ebenenProbleme.isEmpty()) << bericht.ebenenProbleme.joinIntoString ("|");
             EXPECT_EQ (bericht.ebenenGeladen, 2);
             ASSERT_NE (a.p->presetEbene, nullptr);
-            EXPECT_EQ (kvo::audioPruefwert (a.p->presetEbene->audio), kvo::audioPruefwert (inhalt.ebenen[0].audio));
+            EXPECT_EQ (kvo::audioPruefwert (*a.p->presetEbene->audio), kvo::audioPruefwert (*inhalt.ebenen[0].audio));
         }
     }
 }

@@ -32,7 +32,7 @@ TEST (NeuerKlang, GesperrtAendertNichts)
 {
     KlangAufbau a;
     auto preset = std::make_shared<kvo::preset::EbeneAudio>();
-    preset->audio = testhilfe::sinus (220.0, 48000.0, 4800);
+    preset->audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (220.0, 48000.0, 4800));
     a.p->presetEbene = preset;
     neuerLevel (*a.p, 1, ton (330.0));
     const auto vorher = a.p->stimmen.klangIn (0);
@@ -53,8 +53,8 @@ TEST (NeuerKlang, PresetEbeneNurAufIhremLevel)
         KlangAufbau a;
         auto preset = std::make_shared<kvo::preset::EbeneAudio>();
         preset->level = 3;
-        preset->audio = testhilfe::sinus (220.0, 48000.0, 4800);
-        const int index = neuerLevel (*a.p, 3, tvn::Klang (preset, &preset->audio));
+        preset->audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (220.0, 48000.0, 4800));
+        const int index = neuerLevel (*a.p, 3, preset->audio);
         auto& liste = a.p->tauchgang.levelListe;
         a.p->presetEbene = preset;
         a.p->presetEbeneNummer = liste[(size_t) index].id;

@@ -17,6 +17,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "../Rezept/ZugZaehler.h"
 #include "support/Messung.h"
+#include "support/Pruefwerte.h"
 #include "support/Testsignale.h"
 
 namespace
@@ -454,31 +455,9 @@ TEST (EbenenrenderKette, PruefwerteFest)
     werte.schleifeVonMin = 0.1f;
     werte.schleifeVonMax = 0.6f;
     const auto q = testhilfe::sinus (220.0, rate, 24000, 0.4f);
-    std::map<std::string, std::uint32_t> ist;
+    testhilfe::Pruefwerte ist;
     for (const auto& [name, k] : faelle)
         ist[name] = kvo::audioPruefwert (kette (q, k, werte, 2));
-
-    const auto datei = juce::File (VORNA_TESTDATEN).getChildFile ("kopie_kette_pruefwerte.txt");
-    const char* neu = std::getenv ("VORNA_GOLDEN_NEU");
-    if (neu != nullptr && std::string (neu) == "1")
-    {
-        juce::String text;
-        for (const auto& [name, wert] : ist)
-            text << name << " " << juce::String::toHexString (static_cast<int> (wert)) << "\n";
-        ASSERT_TRUE (datei.replaceWithText (text));
-        GTEST_SKIP() << "neu geschrieben: " << datei.getFullPathName();
-    }
-    ASSERT_TRUE (datei.existsAsFile()) << datei.getFullPathName() << " fehlt (VORNA_GOLDEN_NEU=1 schreibt sie)";
-    juce::StringArray zeilen;
-    zeilen.addLines (datei.loadFileAsString());
-    zeilen.removeEmptyStrings();
-    ASSERT_EQ (static_cast<int> (ist.size()), zeilen.size());
-    for (const auto& zeile : zeilen)
-    {
-        const auto name = zeile.upToFirstOccurrenceOf (" ", false, false).toStdString();
-        const auto wert = static_cast<std::uint32_t> (zeile.fromFirstOccurrenceOf (" ", false, false).getHexValue64());
-        ASSERT_TRUE (ist.count (name) == 1) << name;
-        EXPECT_EQ (wert, ist[name]) << name;
-    }
+    testhilfe::vergleichePruefwerte ("kopie_kette_pruefwerte.txt", ist);
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -474,4 +475,72 @@ TEST (Messen, GleichzeitigWieEinzeln)
     for (auto& f : faeden)
         f.join();
     EXPECT_EQ (std::vector<int> (4, 1), richtig);
+}
+
+namespace
+{
+// The period search as first written: one lag after another, four partial sums per sum.
+double klarheitVonHand (const std::vector<float>& x, double rate)
+{
+    const int n = static_cast<int> (x.size());
+    const int lagVon = std::max (static_cast<int> (rate / 1000.0), 2);
+    const int lagBis = std::min (static_cast<int> (rate / 50.0), n / 2);
+    double staerke = 0.0;
+    for (int lag = lagVon; lag <= lagBis; ++lag)
+    {
+        double kreuz[4] {}, vorn[4] {}, hinten[4] {};
+        int k = 0;
+        for (; k + 4 <= n - lag; k += 4)
+            for (int j = 0; j < 4; ++j)
+            {
+                const double a = x[static_cast<std::size_t> (k + j)], b = x[static_cast<std::size_t> (k + j + lag)];
+                kreuz[j] += a * b;
+                vorn[j] += a * a;
+                hinten[j] += b * b;
+            }
+        for (; k < n - lag; ++k)
+        {
+            const double a = x[static_cast<std::size_t> (k)], b = x[static_cast<std::size_t> (k + lag)];
+            kreuz[0] += a * b;
+            vorn[0] += a * a;
+            hinten[0] += b * b;
+        }
+        const double wurzel = std::sqrt (((hinten[0] + hinten[1]) + (hinten[2] + hinten[3]))
+                                         * ((vorn[0] + vorn[1]) + (vorn[2] + vorn[3])));
+        if (wurzel > 1e-12)
+            staerke = std::max (staerke, ((kreuz[0] + kreuz[1]) + (kreuz[2] + kreuz[3])) / wurzel);
+    }
+    return std::clamp (staerke, 0.0, 1.0);
+}
+} // namespace
+
+TEST (Messen, KlarheitAufDasBitWieVonHand)
+{
+    // Every sample above 1 % of the peak: the stretch starts 30 ms in and runs to the last sample,
+    // so its length (and the tails of the sums) follows the buffer's.
+    struct Fall
+    {
+        double rate;
+        int stueck;
+    };
+    for (const auto& f : { Fall { 48000.0, 4000 }, Fall { 48000.0, 4001 }, Fall { 48000.0, 4002 },
+                           Fall { 48000.0, 4003 }, Fall { 48000.0, 19200 }, Fall { 44100.0, 5001 },
+                           Fall { 22050.0, 3002 }, Fall { 96000.0, 7003 } })
+    {
+        const int anfang = static_cast<int> (0.03 * f.rate);
+        const int laenge = anfang + f.stueck + 1;
+        auto b = testhilfe::sinus (233.0, f.rate, laenge, 0.3f);
+        const auto zusatz = testhilfe::rauschen (11, laenge, 0.05f);
+        for (int k = 0; k < 2; ++k)
+            for (int i = 0; i < laenge; ++i)
+                b.setSample (k, i, 0.5f + b.getSample (k, i) + zusatz.getSample (0, i));
+        const std::vector<float> stueck (b.getReadPointer (0) + anfang, b.getReadPointer (0) + anfang + f.stueck);
+        const double erwartet = klarheitVonHand (stueck, f.rate);
+        for (const bool avx : { true, false })
+        {
+            mess::avxErlauben (avx);
+            EXPECT_EQ (erwartet, mess::klarheit (b, f.rate)) << f.rate << " " << f.stueck << (avx ? " AVX" : "");
+        }
+    }
+    mess::avxErlauben (true);
 }

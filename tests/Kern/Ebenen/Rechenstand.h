@@ -117,6 +117,15 @@ private:
     std::vector<Aufruf> liste;
 };
 
+/** The context of a work step on a calculator's own thread with the given hardware threads. */
+inline Rechenkontext kontextMit (int faeden)
+{
+    Rechenkontext k;
+    k.aufThread = true;
+    k.hardwareFaeden = faeden;
+    return k;
+}
+
 /** A job with the factory recipe, asking for `vorschlaege` variants. */
 inline std::shared_ptr<Vorausrechner::Auftrag> auftrag (float vorschlaege, bool nurEine, bool nurSieger = true)
 {

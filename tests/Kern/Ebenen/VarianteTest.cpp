@@ -9,11 +9,13 @@
 #include "Kern/Ebenen/Variante.h"
 #include "support/Messung.h"
 #include "support/Testsignale.h"
+#include "Rechenstand.h"
 
 namespace
 {
 using namespace kvo::rek;
 using Puffer = juce::AudioBuffer<float>;
+using rechenstand::kontextMit;
 
 constexpr double rate = 48000.0;
 using kvo::rek::effekt::kreuzen, kvo::rek::effekt::earCandy, kvo::rek::effekt::ensemble;
@@ -337,14 +339,6 @@ bool gleichesErgebnis (const EbenenErgebnis& a, const EbenenErgebnis& b)
     return a.strafe == b.strafe && a.guete == b.guete && a.waechter == b.waechter && a.baender == b.baender
            && a.fehlerpunkte == b.fehlerpunkte && a.effektiv == b.effektiv && a.klarheit == b.klarheit
            && a.kontrast == b.kontrast && a.abstandOriginal == b.abstandOriginal && a.einsatzMs == b.einsatzMs;
-}
-
-Rechenkontext kontextMit (int faeden)
-{
-    Rechenkontext k;
-    k.aufThread = true;
-    k.hardwareFaeden = faeden;
-    return k;
 }
 
 TEST (VarianteRechnung, EchteKetteBitgleichUndJeKopieEigeneZuege)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -101,6 +102,43 @@ TEST (VierundzwanzigBit, RundetAufDasRaster)
             ASSERT_LE (v, 8388607.0);
             ASSERT_GE (v, -8388608.0);
         }
+}
+
+// Against the definition with the library's rounding, on values of every magnitude and on the
+// float neighbours of every kind of half step.
+TEST (VierundzwanzigBit, WieDieDefinitionAufJedemBetrag)
+{
+    const auto definition = [] (float x) {
+        if (x == 0.0f || std::isnan (x))
+            return 0.0f;
+        const double v = static_cast<double> (x) * 8388608.0;
+        if (v > 8388608.0)
+            return 8388607.0f / 8388608.0f;
+        if (v < -8388608.0)
+            return -1.0f;
+        const double r = std::round (v);
+        if (r >= 8388608.0)
+            return 8388607.0f / 8388608.0f;
+        return r == 0.0 ? 0.0f : static_cast<float> (r / 8388608.0);
+    };
+    std::vector<float> werte;
+    juce::Random zufall (5);
+    for (int i = 0; i < 20000; ++i)
+        werte.push_back ((zufall.nextBool() ? 1.0f : -1.0f) * std::ldexp (zufall.nextFloat(), -zufall.nextInt (40)));
+    for (int k = -3; k < 4000; ++k)
+    {
+        const float halb = (static_cast<float> (k) + 0.5f) / 8388608.0f;
+        for (const float x : { halb, std::nextafter (halb, 0.0f), std::nextafter (halb, 1.0f) })
+        {
+            werte.push_back (x);
+            werte.push_back (-x);
+        }
+    }
+    juce::AudioBuffer<float> b (1, static_cast<int> (werte.size()));
+    std::copy (werte.begin(), werte.end(), b.getWritePointer (0));
+    kvo::aufVierundzwanzigBit (b);
+    for (std::size_t i = 0; i < werte.size(); ++i)
+        ASSERT_EQ (bits (definition (werte[i])), bits (b.getSample (0, static_cast<int> (i)))) << werte[i];
 }
 
 // After rounding, a 24-bit FLAC file holds the audio exactly. The samples go in as integers:
