@@ -1138,6 +1138,14 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
     const double c8 = 1.0 - std::exp (-2.0 * pi * 8.0 / fo);
     const float of = static_cast<float> (o);
     const float rf = static_cast<float> (r);
+    // The band below the split: taken out of v and handed back, so the curve leaves it clean.
+    const auto abtrennen = [trennungAn, cTrennung] (auto& ep, float& v) noexcept {
+        if (! trennungAn)
+            return 0.0f;
+        ep[epTrennung] += cTrennung * (v - ep[epTrennung]);
+        v -= ep[epTrennung];
+        return ep[epTrennung];
+    };
 
     // 6.8 Up.
     auto& os = *ueber[(size_t) faktorIndex];
@@ -1267,13 +1275,7 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
             {
                 const float gd = antriebBewegt ? antriebWerte[(size_t) (j >> verschiebung)] : antriebFest;
                 float v = x[j];
-                float z = 0.0f;
-                if (trennungAn)
-                {
-                    ep[epTrennung] += cTrennung * (v - ep[epTrennung]);
-                    z = ep[epTrennung];
-                    v -= z;
-                }
+                const float z = abtrennen (ep, v);
                 u[j] = gd * v + of;
                 x[j] = z; // the band below the split, added back at the end
             }
@@ -1307,13 +1309,7 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
                 const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) basis] : ausgleichFest;
                 const float gd = antriebBewegt ? antriebWerte[(size_t) basis] : antriebFest;
                 float v = x[j];
-                float z = 0.0f;
-                if (trennungAn)
-                {
-                    ep[epTrennung] += cTrennung * (v - ep[epTrennung]);
-                    z = ep[epTrennung];
-                    v -= z;
-                }
+                const float z = abtrennen (ep, v);
                 ep[epTrafoVor] += c120 * (v - ep[epTrafoVor]);
                 const float u = gd * (v + 0.68f * ep[epTrafoVor]) + of;
                 float y = (kubisch (u) - rf) * mk;
