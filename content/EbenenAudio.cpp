@@ -102,8 +102,8 @@ juce::String ebenenDateiName (const EbeneAudio& ebene, int favoritNummer)
     juce::String praefix;
     if (ebene.role == "gewaehlt")
         praefix = "gewaehlt";
-    else if (ebene.role == "spur")
-        praefix = "spur" + juce::String (ebene.track + 1);
+    else if (ebene.role == "spur" || ebene.role == "chaos")
+        praefix = ebene.role + juce::String (ebene.track + 1);
     else
         praefix = "favorit" + juce::String (favoritNummer);
     const auto endung = ebene.audio != nullptr && istExakt24Bit (*ebene.audio, ebene.rate) ? ".flac" : ".wav";

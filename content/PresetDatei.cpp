@@ -252,7 +252,7 @@ void schreibeDatei (SpeicherBericht& bericht, const juce::File& ziel, const Pres
                 return scheitern ("Cannot create " + n.getFullPathName());
             nAngelegt = true;
         }
-        const bool favorit = ! gewaehlt && ebene.role != "spur";
+        const bool favorit = ! gewaehlt && ebene.role != "spur" && ebene.role != "chaos";
         const auto pruefwert = audioPruefwert (audio);
         const auto name = freierName (ebenenDateiName (ebene, favorit ? favoriten + 1 : 0), pruefwert, vergeben);
         const auto datei = n.getChildFile (name);
@@ -287,7 +287,7 @@ void schreibeDatei (SpeicherBericht& bericht, const juce::File& ziel, const Pres
             e->setAttribute ("mcrest", juce::String (masse.mcrest, 3));
             e->setAttribute ("mwechsel", juce::String (masse.mwechsel, 3));
         }
-        if (ebene.role == "spur")
+        if (ebene.role == "spur" || ebene.role == "chaos")
             e->setAttribute ("track", ebene.track);
     }
 
@@ -468,6 +468,9 @@ std::unique_ptr<juce::XmlElement> leseDatei (LadeBericht& bericht, const juce::F
                 bericht.ebenenProbleme.add ("Level " + juce::String (ebene.level) + ": " + text);
             };
             if (ebene.role == "spur" && (ebene.track < 0 || ebene.track > 4))
+                continue;
+            // The earlier level of voice slot 6 or 7.
+            if (ebene.role == "chaos" && (ebene.track < 0 || ebene.track > 1))
                 continue;
             if (ebene.role == "gewaehlt" && gewaehltDa)
                 ebene.role = "favorit";

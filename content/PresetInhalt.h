@@ -39,7 +39,7 @@ struct SampleVerweis
 // One layer with its audio.
 struct EbeneAudio
 {
-    juce::String role = "gewaehlt"; // also "favorit", "spur"
+    juce::String role = "gewaehlt"; // also "favorit", "spur", "chaos" (voice slot 6 or 7 by track 0..1)
     int level = 0;
     std::uint32_t seed = 0;
     int proposal = 0;

@@ -18,6 +18,7 @@ const juce::Identifier idKnoten ("VORNA_PRESET"), idPreset ("preset"), idEbeneDa
     idPruefwert ("pruefwert"), idNummer ("nummer"), idSaat ("saat"), idVorschlag ("vorschlag"),
     idEbeneFehlt ("ebeneFehlt"), idSchloss ("schloss"), idFensterBreite ("fensterBreite"),
     idGesamtLautDb ("gesamtLautDb"), idFavorit ("FAVORIT"), idSpur ("SPUR"), idSpurNr ("spur"), idDatei ("datei"),
+    idChaos ("CHAOS"),
     idRekursion ("Rekursion"), idFehlt ("FEHLT"), idPlatz ("platz"), idRef ("ref"), idAbs ("abs"), idName ("name");
 
 constexpr int kleinsteZahl = std::numeric_limits<int>::min();
@@ -136,20 +137,24 @@ juce::ValueTree zustandsKnotenBauen (const PresetSchnappschuss* bild, int fenste
         nummernSchreiben (kind, pruefwert, f.nummer, f.saat, f.vorschlag);
         knoten.appendChild (kind, nullptr);
     }
-    for (const auto& s : bild->spuren)
-    {
-        if (s.audio == nullptr)
-            continue;
-        std::uint32_t pruefwert = 0;
-        const auto pfad = ablegen (s.audio, s.rate, pruefwert);
-        if (pfad.isEmpty())
-            continue;
-        juce::ValueTree kind (idSpur);
-        kind.setProperty (idSpurNr, s.spur, nullptr);
-        kind.setProperty (idDatei, pfad, nullptr);
-        nummernSchreiben (kind, pruefwert, s.nummer, s.saat, s.vorschlag);
-        knoten.appendChild (kind, nullptr);
-    }
+    const auto mitPlatz = [&] (const std::vector<SchnappschussEbene>& liste, const juce::Identifier& typ) {
+        for (const auto& s : liste)
+        {
+            if (s.audio == nullptr)
+                continue;
+            std::uint32_t pruefwert = 0;
+            const auto pfad = ablegen (s.audio, s.rate, pruefwert);
+            if (pfad.isEmpty())
+                continue;
+            juce::ValueTree kind (typ);
+            kind.setProperty (idSpurNr, s.spur, nullptr);
+            kind.setProperty (idDatei, pfad, nullptr);
+            nummernSchreiben (kind, pruefwert, s.nummer, s.saat, s.vorschlag);
+            knoten.appendChild (kind, nullptr);
+        }
+    };
+    mitPlatz (bild->spuren, idSpur);
+    mitPlatz (bild->chaos, idChaos);
     if (bild->motor.isValid())
         knoten.appendChild (bild->motor.createCopy(), nullptr);
 
@@ -221,20 +226,20 @@ ZustandsLesung zustandsKnotenLesen (const juce::ValueTree& zustand, const std::f
 
     for (const auto& kind : knoten)
     {
-        const bool favorit = kind.hasType (idFavorit);
-        if (! favorit && ! kind.hasType (idSpur))
+        const bool favorit = kind.hasType (idFavorit), chaos = kind.hasType (idChaos);
+        if (! favorit && ! chaos && ! kind.hasType (idSpur))
             continue;
         EbeneAudio ebene;
         if (! favorit)
         {
             ebene.track = baum::ganz (kind, idSpurNr, -1, kleinsteZahl, groessteZahl);
-            if (ebene.track < 0 || ebene.track > 4)
+            if (ebene.track < 0 || ebene.track > (chaos ? 1 : 4))
                 continue;
         }
         if (ebeneLesen (kind, idDatei, ebene) != Ergebnis::angenommen)
             continue;
-        ebene.role = favorit ? "favorit" : "spur";
-        (favorit ? lesung.favoriten : lesung.spuren).push_back (std::move (ebene));
+        ebene.role = favorit ? "favorit" : chaos ? "chaos" : "spur";
+        (favorit ? lesung.favoriten : chaos ? lesung.chaos : lesung.spuren).push_back (std::move (ebene));
     }
 
     if (knoten.hasProperty (idEbeneFehlt) && lesung.gewaehlt == nullptr)

@@ -16,7 +16,7 @@ namespace
 {
 const juce::Identifier idRekursion ("Rekursion"), idRezepte ("Rezepte"), idEbene ("ebene"), idSaat ("saat"),
     idModus ("modus"), idVorschlag ("vorschlag"), idStrange ("strange"), idKobbelSaat ("kobbelSaat"),
-    idVerlauf ("Verlauf"), idGedruckt ("gedruckt");
+    idVerlauf ("Verlauf"), idGedruckt ("gedruckt"), idSpurenModus ("spurenModus"), idChaosFest ("chaosFest");
 
 constexpr int hoechsteKobbelSaat = 99999;
 
@@ -62,6 +62,14 @@ juce::ValueTree TesselAudioProcessor::rezepteBauen() const
         rezepte.addChild (kvo::preset::rezeptAusPlan (it->second.plan, 0, it->second.markiert), 0, nullptr);
     }
 
+    // Nothing of the dive's own yet (a project just restored or loaded): the recipes it came
+    // with, as they were, so that saving again gives the same tree.
+    if (std::none_of (rezepte.begin(), rezepte.end(), kvo::preset::rezeptGueltig))
+    {
+        rezepte = juce::ValueTree (idRezepte);
+        kvo::preset::rezepteMerken (rezepte, rezepteBaum);
+        return rezepte;
+    }
     kvo::preset::rezepteAuffuellen (rezepte, rezepteBaum);
     return rezepte;
 }
@@ -96,6 +104,7 @@ juce::ValueTree TesselAudioProcessor::rekursionBauen() const
         rekursion.setProperty (idModus, l.modus, nullptr);
         rekursion.setProperty (idStrange, l.strange, nullptr);
     }
+    rekursion.setProperty (idSpurenModus, spurenModus, nullptr);
     if (const int kobbel = kobbelSaat.load (std::memory_order_acquire); kobbel > 0)
         rekursion.setProperty (idKobbelSaat, kobbel, nullptr);
     for (int n = 0; n < 2; ++n)
@@ -107,6 +116,8 @@ juce::ValueTree TesselAudioProcessor::rekursionBauen() const
         rekursion.setProperty (chaosId (n, "Nr"), v.ebene, nullptr);
         rekursion.setProperty (chaosId (n, "Pruef"), juce::String ((juce::uint64) v.schluessel), nullptr);
     }
+    // The pool levels above are all there were: a restore draws no others.
+    rekursion.setProperty (idChaosFest, true, nullptr);
     rekursion.appendChild (tauchgang.speichereVerlauf(), nullptr);
     rekursion.appendChild (rezepteBauen(), nullptr);
     return rekursion;
@@ -117,6 +128,15 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
     const bool gueltig = rekursion.isValid();
     kobbelSaat.exchange (gueltig ? kvo::baum::ganz (rekursion, idKobbelSaat, 0, 0, hoechsteKobbelSaat) : 0,
                          std::memory_order_acq_rel);
+
+    // The mode the sound was made in: its tracks and zones come back only in it. Older trees
+    // do not say; the running mode stays.
+    if (gueltig && rekursion.hasProperty (idSpurenModus))
+    {
+        spurenModus = kvo::baum::wahr (rekursion, idSpurenModus, spurenModus);
+        if (! tauchgang.hoerModus)
+            tauchgang.spurenModus = spurenModus;
+    }
 
     quelleBauen();
 
@@ -178,7 +198,14 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
         tauchgang.geladen = true;
     }
 
+    // The history the earlier levels of slots 6 and 7 came from is not saved: they come back alone.
+    chaosAusZustand.clear();
+    for (auto& c : presetChaos)
+        chaosAusZustand.push_back ({ std::move (c.audio), c.level, c.rate, c.seed, c.proposal });
+    presetChaos.clear();
+
     poolVerweise = {};
+    poolFest = gueltig && kvo::baum::wahr (rekursion, idChaosFest, false);
     for (int n = 0; n < 2; ++n)
     {
         if (! rekursion.hasProperty (chaosId (n, "Pruef")))
@@ -228,15 +255,18 @@ void TesselAudioProcessor::poolEbenenLaden()
     };
     const auto voll = [this] { return poolZonen[0].klang != nullptr && poolZonen[1].klang != nullptr; };
 
+    bool alleDa = true;
     for (const auto& v : poolVerweise)
     {
         if (v.schluessel == 0)
             continue;
         const auto it = std::find_if (kandidaten.begin(), kandidaten.end(),
                                       [&v] (const kvo::preset::NutzerEbene& e) { return e.checksum == v.schluessel; });
-        if (it != kandidaten.end())
-            annehmen (*it);
+        alleDa = it != kandidaten.end() && annehmen (*it) && alleDa;
     }
+    // A tree that fixed its pool levels plays them and no others; one that lost a level draws.
+    if (poolFest && alleDa)
+        kandidaten.clear();
 
     const auto eigenes = juce::File (presetDateiPfad).getFileNameWithoutExtension();
     if (presetDateiPfad.isNotEmpty() && eigenes.isNotEmpty())

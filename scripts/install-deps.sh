@@ -16,6 +16,8 @@ packages=(
   libcurl4-gnutls-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   chromium librsvg2-bin webp
+  # the locale sources a test generates a decimal-comma locale from (without root)
+  locales
 )
 
 missing=()

@@ -7,20 +7,17 @@
 #include "content/SpeicherText.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <map>
 
 namespace kvo::web
 {
 namespace
 {
-// A number as text; a long exponent gives infinity here, not undefined behaviour.
+// A number as text; a long exponent gives the default here, not undefined behaviour.
 double zahl (const juce::String& text, double vorgabe)
 {
-    const auto utf8 = text.toStdString();
-    char* ende = nullptr;
-    const double d = std::strtod (utf8.c_str(), &ende);
-    return ende == utf8.c_str() || ! std::isfinite (d) ? vorgabe : d;
+    double d = 0.0;
+    return kvo::baum::zahlText (text.toStdString(), d) && std::isfinite (d) ? d : vorgabe;
 }
 
 int gerundet (double d)

@@ -6,6 +6,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "processor/KlangAufbau.h"
 #include "support/ErsatzWurzel.h"
+#include "support/Zeitgrenze.h"
 
 #include <atomic>
 #include <cstring>
@@ -111,7 +112,7 @@ TEST (HostZustand, WiederherstellenRichtetFlaggenUndPfade)
         { "smp_layer an", [] (juce::XmlElement& x) { param (x, pid::smpLayer)->setAttribute ("value", 1.0); }, keinVorher,
           [] (KlangAufbau& b) { EXPECT_TRUE (b.p->regler.smpLayer->get()); } },
         { "smp_multi aus", [] (juce::XmlElement& x) { param (x, pid::smpMulti)->setAttribute ("value", 0.0); }, keinVorher,
-          [] (KlangAufbau& b) { EXPECT_TRUE (b.p->regler.smpMulti->get()); } },
+          [] (KlangAufbau& b) { EXPECT_FALSE (b.p->regler.smpMulti->get()) << "restored as saved"; } },
         { "tvn_evolve an", [] (juce::XmlElement& x) { param (x, pid::tvnEvolve)->setAttribute ("value", 1.0); }, keinVorher,
           [] (KlangAufbau& b) {
               EXPECT_TRUE (b.p->evolveZeiger->get());
@@ -215,19 +216,22 @@ TEST (HostZustand, WiederherstellenVonAnderemFadenWirdNachgereicht)
     std::thread ([&] {
         laden (*b.p, erster);
         laden (*b.p, zweiter);
-        // Still on its way: a save hands back the newest block as it came.
+        // Still on its way: a save hands back the newest block, with the values now in place.
         juce::MemoryBlock zwischen;
         b.p->getStateInformation (zwischen);
         EXPECT_EQ (zwischen, zweiter);
     }).join();
-    // Nothing of it reached the running instance yet.
-    EXPECT_NE (b.p->regler.mixKomp->get(), 6.0f);
+    // The values are in place at once; slots, tracks and the dive wait for the message thread.
+    EXPECT_FLOAT_EQ (b.p->regler.mixKomp->get(), 6.0f);
     EXPECT_EQ (b.p->zustandsGeneration.load(), generation);
+    EXPECT_TRUE (pfadIn (*b.p, 0).isEmpty());
     EXPECT_EQ (speichern (*b.p), zweiter);
     ASSERT_NE (eigener, zweiter);
 
     // The message thread applies both, in order.
-    testhilfe::laufeNachrichten (200);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten (
+        "both restores applied", [&] { return b.p->zustandsGeneration.load() >= generation + 2 && pfadIn (*b.p, 0) == pfadIn (*a.p, 0); },
+        testhilfe::warteGrenzeMs (5000.0)));
     EXPECT_FLOAT_EQ (b.p->regler.mixKomp->get(), 6.0f);
     EXPECT_EQ (pfadIn (*b.p, 0), pfadIn (*a.p, 0));
     EXPECT_EQ (b.p->zustandsGeneration.load(), generation + 2);

@@ -82,6 +82,12 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     a.setze (pid::tvnSaat, 4321.0f);
     // The dive has no favourites: the kept ones are saved.
     a.p->presetFavoriten = { testhilfe::ebene ("favorit", 5, 55), testhilfe::ebene ("favorit", 6, 66) };
+    // A level of the dive, its current one: what voice slot 0 plays and the file's chosen level.
+    auto& t = a.p->tauchgang;
+    auto level = t.neuerLevel (2);
+    level.klang = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::tonMitRauschen (196.0, 24000, 4u));
+    t.levelListe.push_back (level);
+    t.aktuellerIndex = (int) t.levelListe.size() - 1;
     const auto werte = a.parameterWerte();
 
     kvo::preset::Meta meta;
@@ -92,7 +98,7 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     EXPECT_EQ (gespeichert.verweise, 2);
     EXPECT_EQ (a.p->presetDatei(), ziel.getFullPathName());
     EXPECT_FALSE (a.p->istPresetVeraendert());
-    // What the file holds: the level heard, the track levels and the favourites.
+    // What the file holds: the current level, the track levels and the favourites.
     kvo::preset::LadeBericht vorab;
     kvo::preset::PresetInhalt datei;
     ASSERT_NE (kvo::preset::leseDatei (vorab, ziel, datei), nullptr) << vorab.fehler;
