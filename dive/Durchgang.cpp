@@ -12,9 +12,9 @@ namespace tvn
 {
 bool Tauchgang::vorratBereit (int spur) const
 {
-    const auto basis = spuren[static_cast<std::size_t> (spur)].level.id;
+    const auto u = umwelt();
     return std::any_of (vorrat.begin(), vorrat.end(),
-                        [&] (const VorratEintrag& e) { return e.fertig && e.spur == spur && e.basisId == basis; });
+                        [&] (const VorratEintrag& e) { return e.fertig && e.spur == spur && vorratGilt (e, u); });
 }
 
 void Tauchgang::mischeReihenfolge (std::vector<int>& liste, int salz, std::uint32_t s)

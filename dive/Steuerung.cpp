@@ -16,9 +16,9 @@ constexpr double strangeRuheMs = 300.0;
 constexpr double halteAbstandMs = 700.0;
 constexpr double begraebnisGrenzeMs = 60000.0;
 
-/** Waits off the message thread until a buried thread has ended, or for a calculator until it is
-    finished; asks it to exit after 60 s or when the controller goes, and deletes it only once it
-    stopped. */
+/** Asks a buried thread to exit at once (its work was discarded: nobody reads it), waits off the
+    message thread until it has ended, or for a calculator until it is finished, at most 60 s or
+    until the controller goes, and deletes it only once it stopped. */
 class Begraebnis : public juce::ThreadPoolJob
 {
 public:
@@ -35,13 +35,13 @@ public:
         if (! benannt.exchange (true))
             juce::Thread::setCurrentThreadName ("VORNA Friedhof");
 
+        faden->signalThreadShouldExit();
+        faden->notify();
         const double start = juce::Time::getMillisecondCounterHiRes();
         while (! istFertig() && faden->isThreadRunning() && ! ende.load (std::memory_order_acquire)
                && juce::Time::getMillisecondCounterHiRes() - start < begraebnisGrenzeMs)
             juce::Thread::sleep (5);
 
-        faden->signalThreadShouldExit();
-        faden->notify();
         while (! faden->waitForThreadToExit (1000))
         {
         }
@@ -379,6 +379,7 @@ void Tauchgang::bestelle()
     }
 
     rechnerLaeuft = true;
+    ++rechnerAuftraege;
     bestellung = std::move (b);
     bestellZeit = jetzt();
     fertigZeit = 0.0;

@@ -214,6 +214,24 @@ public:
         std::vector<bool> ungerettet;
     };
 
+    /** What a stock order is computed from. An entry whose inputs no longer hold is stale, and
+        an order whose result came out silent is not placed again while they hold. */
+    struct VorratEingaben
+    {
+        int spur = -1;
+        int basisId = 0;                    // the track's level; level 0 for fresh levels
+        std::uint8_t maske = 0;             // its effective mute mask
+        int nr = 0;                         // level number; the chain's length for fresh levels
+        std::uint32_t saat = 0;             // the step's seed; the dive seed for fresh levels
+        int wurzel = 60;
+        double bpm = 120.0;
+        int meiden = 0;                     // build forms of the other tracks
+        std::weak_ptr<const Quelle> quelle; // compared by identity, keeps nothing alive
+        std::shared_ptr<const kvo::rek::MotorWerte> werte;  // compared by value
+
+        bool operator== (const VorratEingaben& o) const noexcept;
+    };
+
     /** One pre-computed level of the track stock. */
     struct VorratEintrag
     {
@@ -222,6 +240,7 @@ public:
         int spur = -1;                      // track it was computed for; -1: fresh, for any track
         int basisId = 0;                    // id of the track level it grew from; 0 for fresh ones
         bool fertig = false;                // its result has arrived
+        VorratEingaben eingaben;            // what it was computed from
     };
 
     /** A track snapshot stored with a track favourite. */
@@ -414,6 +433,8 @@ public:
     double bestellZeit = 0.0;
     double fertigZeit = 0.0;
     TippMessung tippMessung;
+    /** Jobs handed to a calculator so far. */
+    std::int32_t rechnerAuftraege = 0;
 
     /** What the running EVOLVE round has ordered and what of it is still outstanding, in work
         units: a level per press or hold step, a track command by its weight (see arbeit()). */
@@ -715,10 +736,12 @@ public:
     void bestelleVorrat (int spur, int zaehler);
     /** Newest usable stock entry of the track, dropping stale ones; -1 when none. */
     int findeVorrat (int spur);
+    /** What a stock order for track spur (-1: a fresh level) would be computed from now. */
+    VorratEingaben aktuelleEingaben (int spur) const;
     SpurAntwort entwickleSpur (int spur);
     SpurAntwort ersetzeSpur (int spur, int zaehler, int oneShot);
     /** Build forms of the other unmuted active tracks' layers, one bit each. */
-    std::uint32_t fremdeBauformen (int spur);
+    std::uint32_t fremdeBauformen (int spur) const;
     /** Gives a result to its stock entry or waiting track; false when neither awaits it. */
     bool nimmSpurErgebnis (const Nachrechenergebnis& r);
 
@@ -749,6 +772,8 @@ public:
     static constexpr std::size_t maxFrischVorrat = 3;
 
     std::vector<VorratEintrag> vorrat;
+    /** Inputs whose stock result came out silent: at most one per track and one for fresh levels. */
+    std::vector<VorratEingaben> stillerVorrat;
     double spurAenderungMs = 0.0;
     std::int32_t spurArbeitVerworfen = 0;
     std::int32_t spurArbeitBehalten = 0;
@@ -780,15 +805,26 @@ private:
     Umgebung umwelt() const { return umgebung ? umgebung() : Umgebung {}; }
     /** The track's pending next level during a pass, else its level. */
     Level& basisLevel (int spur);
+    const Level& basisLevel (int spur) const;
     /** The environment's recipe with its mode and strangeness; for background work right after a
         track change also with two cores left free. */
     std::shared_ptr<const kvo::rek::MotorWerte> spurRezept (const Umgebung& u, bool hintergrund) const;
     std::shared_ptr<const Quelle> spurQuelle (const Level& basis, const kvo::rek::MotorWerte* werte) const;
     /** A track's next level: the old one's values without its print, variants, masks and caches. */
     static Level naechsterSpurLevel (const Level& alt);
-    /** The one step a track's evolution computes (same for the stock and a direct order). */
-    Nachrechenauftrag spurAuftrag (int spur, const Level& basis, std::int32_t id, const Umgebung& u,
-                                   bool hintergrund);
+    /** The inputs of the step that evolves track spur from basis (same for the stock and a direct
+        order); werte is the environment's recipe as spurRezept gives it without the free cores. */
+    VorratEingaben spurEingaben (int spur, const Level& basis, const std::shared_ptr<const kvo::rek::MotorWerte>& werte,
+                                 int stummMaske) const;
+    /** The inputs of a fresh pre-order: everything but its counter. */
+    VorratEingaben frischeEingaben (const std::shared_ptr<const kvo::rek::MotorWerte>& werte) const;
+    /** Whether the entry's inputs still hold. */
+    bool vorratGilt (const VorratEintrag& e, const Umgebung& u) const;
+    /** The one step of those inputs, starting from basis's layer; with hintergrund two cores stay free. */
+    Nachrechenauftrag spurAuftrag (const Level& basis, std::int32_t id, const VorratEingaben& eingaben, bool hintergrund);
+    /** A stock order with these inputs came out silent. */
+    bool stillGemerkt (const VorratEingaben& eingaben) const;
+    std::uint32_t fremdeBauformen (int spur, int stummMaske) const;
     bool kuerzlichGeaendert() const;
     /** Ends every track wait and drops unfinished stock entries: their jobs are gone. */
     void vergissSpurArbeit();

@@ -8,14 +8,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tvn
 {
 namespace
 {
+/** The recipe with two cores left free, for background work right after a track change. */
+std::shared_ptr<const kvo::rek::MotorWerte> mitFreienKernen (std::shared_ptr<const kvo::rek::MotorWerte> werte)
+{
+    if (werte == nullptr)
+        return werte;
+    auto frei = std::make_shared<kvo::rek::MotorWerte> (*werte);
+    frei->hintergrundKerneFrei = 2.0f;
+    return frei;
+}
+
 bool gueltig (int spur) noexcept
 {
     return spur >= 0 && spur < 5;
+}
+
+/** A fresh chain starts from no layer: without one-shots it can only come out silent. */
+bool hatOneShots (const std::shared_ptr<const Quelle>& q) noexcept
+{
+    return q != nullptr && ! q->oneShots.empty();
+}
+
+bool gleicheWerte (const kvo::rek::MotorWerte* a, const kvo::rek::MotorWerte* b) noexcept
+{
+    if (a == b)
+        return true;
+    return a != nullptr && b != nullptr && std::memcmp (a, b, sizeof (kvo::rek::MotorWerte)) == 0;
 }
 
 /** More than 64 samples and not silent. */
@@ -52,9 +76,22 @@ std::vector<Nachrechenschritt> frischeKette (int zahl, const Tauchgang::Level& n
 }
 } // namespace
 
+bool Tauchgang::VorratEingaben::operator== (const VorratEingaben& o) const noexcept
+{
+    return spur == o.spur && basisId == o.basisId && maske == o.maske && nr == o.nr && saat == o.saat
+           && wurzel == o.wurzel && bpm == o.bpm && meiden == o.meiden && ! quelle.owner_before (o.quelle)
+           && ! o.quelle.owner_before (quelle) && gleicheWerte (werte.get(), o.werte.get());
+}
+
 Tauchgang::Level& Tauchgang::basisLevel (int spur)
 {
     auto& s = spuren[static_cast<std::size_t> (spur)];
+    return durchgangLaeuft && s.hatNaechsten ? s.naechster : s.level;
+}
+
+const Tauchgang::Level& Tauchgang::basisLevel (int spur) const
+{
+    const auto& s = spuren[static_cast<std::size_t> (spur)];
     return durchgangLaeuft && s.hatNaechsten ? s.naechster : s.level;
 }
 
@@ -66,13 +103,7 @@ bool Tauchgang::kuerzlichGeaendert() const
 std::shared_ptr<const kvo::rek::MotorWerte> Tauchgang::spurRezept (const Umgebung& u, bool hintergrund) const
 {
     auto werte = motorWerteFuer (u.motorWerte, u.modus, u.strange, true);
-    if (hintergrund && werte != nullptr)
-    {
-        auto frei = std::make_shared<kvo::rek::MotorWerte> (*werte);
-        frei->hintergrundKerneFrei = 2.0f;
-        werte = std::move (frei);
-    }
-    return werte;
+    return hintergrund ? mitFreienKernen (std::move (werte)) : werte;
 }
 
 std::shared_ptr<const Quelle> Tauchgang::spurQuelle (const Level& basis, const kvo::rek::MotorWerte* werte) const
@@ -111,33 +142,93 @@ Tauchgang::Level Tauchgang::naechsterSpurLevel (const Level& alt)
     return l;
 }
 
-Nachrechenauftrag Tauchgang::spurAuftrag (int spur, const Level& basis, std::int32_t id, const Umgebung& u,
+Tauchgang::VorratEingaben Tauchgang::spurEingaben (int spur, const Level& basis,
+                                                   const std::shared_ptr<const kvo::rek::MotorWerte>& werte,
+                                                   int stummMaske) const
+{
+    const auto& s = spuren[static_cast<std::size_t> (spur)];
+    VorratEingaben e;
+    e.spur = spur;
+    e.basisId = basis.id;
+    e.maske = basis.wirksameMaske();
+    e.nr = basis.nr + 1;
+    e.saat = mischeSaat (basis.saat ^ 0x590au, static_cast<std::uint32_t> (spur * 131 + s.schritte * 7 + 1));
+    e.wurzel = basis.wurzel;
+    e.bpm = basis.bpm;
+    if (werte != nullptr && kvo::rek::ueberHalb (werte->spurenAbspracheAn))
+        e.meiden = static_cast<int> (fremdeBauformen (spur, stummMaske));
+    e.quelle = spurQuelle (basis, werte.get());
+    e.werte = werte;
+    return e;
+}
+
+Tauchgang::VorratEingaben Tauchgang::frischeEingaben (const std::shared_ptr<const kvo::rek::MotorWerte>& werte) const
+{
+    int t = 1;
+    for (const auto& s : spuren)
+        if (s.aktiv)
+            t = std::max (t, s.level.nr);
+    const auto& null = levelListe.front();
+    VorratEingaben e;
+    e.basisId = null.id;
+    e.nr = t < 2 ? 2 : std::min (t, 3);
+    e.saat = static_cast<std::uint32_t> (saat());
+    e.wurzel = null.wurzel;
+    e.bpm = null.bpm;
+    e.quelle = null.quelle;
+    e.werte = werte;
+    return e;
+}
+
+bool Tauchgang::vorratGilt (const VorratEintrag& e, const Umgebung& u) const
+{
+    const auto werte = spurRezept (u, false);
+    if (e.spur < 0)
+        return e.eingaben == frischeEingaben (werte);
+    const auto& s = spuren[static_cast<std::size_t> (std::min (e.spur, 4))];
+    return s.aktiv && e.eingaben == spurEingaben (e.spur, s.level, werte, u.stummMaske);
+}
+
+Tauchgang::VorratEingaben Tauchgang::aktuelleEingaben (int spur) const
+{
+    const auto u = umwelt();
+    const auto werte = spurRezept (u, false);
+    if (! gueltig (spur))
+        return frischeEingaben (werte);
+    return spurEingaben (spur, spuren[static_cast<std::size_t> (spur)].level, werte, u.stummMaske);
+}
+
+bool Tauchgang::stillGemerkt (const VorratEingaben& eingaben) const
+{
+    return std::find (stillerVorrat.begin(), stillerVorrat.end(), eingaben) != stillerVorrat.end();
+}
+
+Nachrechenauftrag Tauchgang::spurAuftrag (const Level& basis, std::int32_t id, const VorratEingaben& e,
                                           bool hintergrund)
 {
-    const auto werte = spurRezept (u, hintergrund);
-    const auto& s = spuren[static_cast<std::size_t> (spur)];
     Nachrechenauftrag job;
-    job.start = mischeKopie (basis.ebene, basis.wirksameMaske());
+    job.start = mischeKopie (basis.ebene, e.maske);
     Nachrechenschritt st;
-    st.nr = basis.nr + 1;
+    st.nr = e.nr;
     st.vorschlag = 0;
-    st.wurzel = basis.wurzel;
-    st.bpm = basis.bpm;
-    st.saat = mischeSaat (basis.saat ^ 0x590au,
-                          static_cast<std::uint32_t> (spur * 131 + s.schritte * 7 + 1));
+    st.wurzel = e.wurzel;
+    st.bpm = e.bpm;
+    st.saat = e.saat;
     st.id = id;
-    st.quelle = spurQuelle (basis, werte.get());
-    // The stock and a direct order must compute the same level.
-    if (werte != nullptr && kvo::rek::ueberHalb (werte->spurenAbspracheAn))
-        st.meiden = static_cast<int> (fremdeBauformen (spur));
-    st.motorWerte = werte;
+    st.quelle = e.quelle.lock();
+    st.meiden = e.meiden;
+    st.motorWerte = hintergrund ? mitFreienKernen (e.werte) : e.werte;
     job.kette.push_back (std::move (st));
     return job;
 }
 
-std::uint32_t Tauchgang::fremdeBauformen (int spur)
+std::uint32_t Tauchgang::fremdeBauformen (int spur) const
 {
-    const auto stumm = umwelt().stummMaske;
+    return fremdeBauformen (spur, umwelt().stummMaske);
+}
+
+std::uint32_t Tauchgang::fremdeBauformen (int spur, int stumm) const
+{
     std::uint32_t maske = 0;
     for (int k = 0; k < 5; ++k)
     {
@@ -170,15 +261,13 @@ void Tauchgang::gleicheSpurenAb()
         return;
     abgleichFaellig = false;
 
+    const auto u = umwelt();
+    const auto werte = spurRezept (u, false);
     vorrat.erase (std::remove_if (vorrat.begin(), vorrat.end(),
-                                  [this] (const VorratEintrag& e) {
-                                      if (e.spur < 0 || ! e.fertig)
-                                          return false;
-                                      const auto& s = spuren[static_cast<std::size_t> (std::min (e.spur, 4))];
-                                      return ! s.aktiv || s.level.id != e.basisId;
-                                  }),
+                                  [&] (const VorratEintrag& e) { return e.fertig && ! vorratGilt (e, u); }),
                   vorrat.end());
 
+    // An order whose inputs once gave silence would only give it again.
     for (const bool gewaehlte : { false, true })
         for (int i = 0; i < 5; ++i)
         {
@@ -186,9 +275,11 @@ void Tauchgang::gleicheSpurenAb()
             if (haeltGewaehlten (i) != gewaehlte || ! s.aktiv || s.gesperrt || s.wartet || s.level.ebene == nullptr
                 || (durchgangLaeuft && s.hatNaechsten))
                 continue;
-            const auto basis = s.level.id;
+            const auto eingaben = spurEingaben (i, s.level, werte, u.stummMaske);
+            if (stillGemerkt (eingaben))
+                continue;
             if (std::none_of (vorrat.begin(), vorrat.end(),
-                              [&] (const VorratEintrag& e) { return e.spur == i && e.basisId == basis; }))
+                              [&] (const VorratEintrag& e) { return e.spur == i && e.eingaben == eingaben; }))
             {
                 bestelleVorrat (i, 1);
                 return;
@@ -196,13 +287,15 @@ void Tauchgang::gleicheSpurenAb()
         }
 
     const auto frische = std::count_if (vorrat.begin(), vorrat.end(), [] (const VorratEintrag& e) { return e.spur < 0; });
-    if (static_cast<std::size_t> (frische) < maxFrischVorrat)
+    if (static_cast<std::size_t> (frische) < maxFrischVorrat && hatOneShots (levelListe.front().quelle)
+        && ! stillGemerkt (frischeEingaben (werte)))
         bestelleVorrat (-1, ++vorratZaehler);
 }
 
 void Tauchgang::bestelleVorrat (int spur, int zaehler)
 {
     const auto u = umwelt();
+    const auto werte = spurRezept (u, false);
     const bool hintergrund = kuerzlichGeaendert();
     const auto nummer = ++auftragZaehler;
     VorratEintrag eintrag;
@@ -212,15 +305,12 @@ void Tauchgang::bestelleVorrat (int spur, int zaehler)
     Nachrechenauftrag job;
     if (spur < 0)
     {
-        int t = 1;
-        for (const auto& s : spuren)
-            if (s.aktiv)
-                t = std::max (t, s.level.nr);
-        const int zahl = t < 2 ? 2 : std::min (t, 3);
-        const auto v = mischeSaat (static_cast<std::uint32_t> (saat()) ^ 0x5eedu,
-                                   static_cast<std::uint32_t> (zaehler * 7919 + 13));
+        eintrag.eingaben = frischeEingaben (werte);
+        const auto zahl = eintrag.eingaben.nr;
+        const auto v = mischeSaat (eintrag.eingaben.saat ^ 0x5eedu, static_cast<std::uint32_t> (zaehler * 7919 + 13));
         const auto& null = levelListe.front();
-        job.kette = frischeKette (zahl, null, v, spurRezept (u, hintergrund), eintrag.id, levelZaehler);
+        job.kette = frischeKette (zahl, null, v, hintergrund ? mitFreienKernen (werte) : werte, eintrag.id,
+                                  levelZaehler);
         eintrag.level.nr = zahl;
         eintrag.level.saat = v;
         eintrag.level.quelle = null.quelle;
@@ -230,7 +320,8 @@ void Tauchgang::bestelleVorrat (int spur, int zaehler)
     else
     {
         const auto& basis = spuren[static_cast<std::size_t> (spur)].level;
-        job = spurAuftrag (spur, basis, eintrag.id, u, hintergrund);
+        eintrag.eingaben = spurEingaben (spur, basis, werte, u.stummMaske);
+        job = spurAuftrag (basis, eintrag.id, eintrag.eingaben, hintergrund);
         const auto& st = job.kette.front();
         eintrag.basisId = basis.id;
         eintrag.level.nr = st.nr;
@@ -247,12 +338,13 @@ void Tauchgang::bestelleVorrat (int spur, int zaehler)
 
 int Tauchgang::findeVorrat (int spur)
 {
+    const auto u = umwelt();
     for (int i = static_cast<int> (vorrat.size()) - 1; i >= 0; --i)
     {
         const auto& e = vorrat[static_cast<std::size_t> (i)];
         if (! e.fertig || e.spur != spur)
             continue;
-        if (e.basisId == spuren[static_cast<std::size_t> (spur)].level.id)
+        if (vorratGilt (e, u))
             return i;
         vorrat.erase (vorrat.begin() + i);
     }
@@ -298,7 +390,8 @@ Tauchgang::SpurAntwort Tauchgang::entwickleSpur (int spur)
     const auto u = umwelt();
     const auto nummer = ++auftragZaehler;
     const auto id = ++levelZaehler;
-    auto job = spurAuftrag (spur, basisLevel (spur), id, u, false);
+    const auto& basis = basisLevel (spur);
+    auto job = spurAuftrag (basis, id, spurEingaben (spur, basis, spurRezept (u, false), u.stummMaske), false);
     job.nummer = nummer;
     const auto& st = job.kette.front();
     s.erwartetId = id;
@@ -320,6 +413,10 @@ Tauchgang::SpurAntwort Tauchgang::ersetzeSpur (int spur, int zaehler, int oneSho
 
     if (oneShot < 0)
     {
+        const auto u = umwelt();
+        vorrat.erase (std::remove_if (vorrat.begin(), vorrat.end(),
+                                      [&] (const VorratEintrag& e) { return e.fertig && e.spur < 0 && ! vorratGilt (e, u); }),
+                      vorrat.end());
         const auto it = std::find_if (vorrat.begin(), vorrat.end(),
                                       [] (const VorratEintrag& e) { return e.fertig && e.spur < 0; });
         if (it != vorrat.end())
@@ -387,6 +484,12 @@ bool Tauchgang::nimmSpurErgebnis (const Nachrechenergebnis& r)
         }
         else
         {
+            // Remembered by its inputs: the same order is not placed again while they hold.
+            const auto spur = eintrag->eingaben.spur;
+            stillerVorrat.erase (std::remove_if (stillerVorrat.begin(), stillerVorrat.end(),
+                                                 [spur] (const VorratEingaben& e) { return e.spur == spur; }),
+                                 stillerVorrat.end());
+            stillerVorrat.push_back (eintrag->eingaben);
             eintrag->id = 0;
         }
         vorrat.erase (std::remove_if (vorrat.begin(), vorrat.end(), [] (const VorratEintrag& e) { return e.id == 0; }),

@@ -70,6 +70,7 @@ struct Spurbank
         tvn::Tauchgang::VorratEintrag e;
         e.spur = 0;
         e.basisId = t.spuren[0].level.id;
+        e.eingaben = t.aktuelleEingaben (0);
         e.fertig = true;
         e.level = vorlage;
         e.level.id = e.id = ++t.levelZaehler;

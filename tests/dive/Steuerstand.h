@@ -49,7 +49,9 @@ public:
     /** Variant number (vorschlagBasis + index) to what it gives. */
     std::function<Variante (int index)> skript = [] (int i) { return Variante { Art::gesund, static_cast<float> (i) }; };
     std::atomic<bool> frei { true };    // false: variants wait until released or told to stop
+    std::atomic<bool> taub { false };   // true: waiting variants do not hear a stop request meanwhile
     std::atomic<int> erzeugt { 0 };
+    std::atomic<int> angekommen { 0 };  // variants that reached the latch
     std::atomic<int> varianten { 0 };
     std::function<void()> beiNeuem;     // called on the message thread for every calculator built
     // Called on the calculator's thread, after the latch, with what a variant reads.
@@ -66,7 +68,8 @@ public:
                                   const kvo::rek::QuellenSicht& quellen, const FertigeEbene& eltern,
                                   const juce::AudioBuffer<float>& original)
             {
-                while (! frei.load() && ! k.sollHalten())
+                ++angekommen;
+                while (! frei.load() && (taub.load() || ! k.sollHalten()))
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 ++varianten;
                 std::function<Variante (int)> s;
@@ -145,12 +148,24 @@ struct Stand
         t->neueRate.store (48000.0);
     }
 
-    ~Stand() { t.reset(); }
+    ~Stand()
+    {
+        // A test that ends early must not leave a calculator deaf to the controller's stop.
+        rs.taub = false;
+        t.reset();
+    }
 
     void schritt (double ms = 0.0)
     {
         zeit += ms;
         t->arbeite();
+    }
+
+    /** Waits until n variants have reached the latch (a calculator that is asked to stop before
+        its variant starts never gets there). */
+    bool amRiegel (int n) const
+    {
+        return tauchstand::warteBis ([this, n] { return rs.angekommen.load() >= n; }, 30000);
     }
 
     bool fertig() const

@@ -59,6 +59,7 @@ struct Passstand
         e.spur = spur;
         e.fertig = true;
         e.basisId = t().spuren[static_cast<std::size_t> (spur)].level.id;
+        e.eingaben = t().aktuelleEingaben (spur);
         e.level = t().spuren[static_cast<std::size_t> (spur)].level;
         e.level.id = e.id = ++t().levelZaehler;
         e.level.nr += 1;

@@ -123,11 +123,15 @@ TEST (TauchgangSteuerung, VerwerfenBeiVollemFriedhofWirdAufgeschoben)
 {
     Stand s;
     s.rs.frei = false;
+    // Buried calculators are told to stop; these keep computing all the same.
+    s.rs.taub = true;
     s.schritt();
+    ASSERT_TRUE (s.amRiegel (1));
     // One burial pending.
     s.umwelt.werte.saat = 1;
     s.schritt();
     ASSERT_EQ (s.t->offeneBegraebnisse(), 1);
+    ASSERT_TRUE (s.amRiegel (2));
     // The first busy discard still buries.
     s.umwelt.werte.saat = 2;
     s.schritt();
@@ -145,6 +149,7 @@ TEST (TauchgangSteuerung, VerwerfenBeiVollemFriedhofWirdAufgeschoben)
     EXPECT_TRUE (s.t->bestellungWartet);
 
     s.rs.frei = true;
+    s.rs.taub = false;
     ASSERT_TRUE (s.fertig());
     s.schritt();
     EXPECT_FALSE (s.t->rechnerAufgeschoben);
@@ -153,6 +158,22 @@ TEST (TauchgangSteuerung, VerwerfenBeiVollemFriedhofWirdAufgeschoben)
     ASSERT_NE (s.auftrag(), nullptr);
     EXPECT_EQ (s.auftrag()->saat, 3);
     EXPECT_TRUE (tauchstand::warteBis ([&] { return s.t->offeneBegraebnisse() == 0; }, 30000));
+}
+
+TEST (TauchgangSteuerung, VerworfenerRechnerHoertSofortAuf)
+{
+    Stand s;
+    s.rs.frei = false;
+    s.schritt();
+    ASSERT_TRUE (s.amRiegel (1));
+    const auto erzeugt = s.rs.erzeugt.load();
+    s.umwelt.werte.saat = 1;
+    s.schritt();
+    ASSERT_EQ (s.rs.erzeugt.load(), erzeugt + 1) << "the busy calculator was not replaced";
+    // Its work is of no use: it ends long before its latch opens or its burial gives up (60 s).
+    EXPECT_TRUE (tauchstand::warteBis ([&] { return s.t->offeneBegraebnisse() == 0; }, 10000))
+        << "the discarded calculator was not stopped";
+    s.rs.frei = true;
 }
 
 TEST (TauchgangSteuerung, OhneEbeneUndKlangWirdNachgerechnetStattBestellt)
@@ -213,13 +234,18 @@ TEST (TauchgangEnde, ZerstoerenWaehrendAllesRechnetEndetSauberUndSchnell)
     juce::Logger::setCurrentLogger (&zaehler);
     auto s = std::make_unique<Stand>();
     s->rs.frei = false;
+    s->rs.taub = true;
     s->schritt();
+    ASSERT_TRUE (s->amRiegel (1));
     s->umwelt.werte.saat = 1;
     s->schritt();
+    ASSERT_TRUE (s->amRiegel (2));
     s->umwelt.werte.saat = 2;
     s->schritt();
     ASSERT_EQ (s->t->offeneBegraebnisse(), 2);
     EXPECT_TRUE (tauchstand::warteBis ([] { return fadenNamens ("VORNA Friedhof"); }, 30000));
+    // From here on they hear the stop request again.
+    s->rs.taub = false;
 
     // A re-render job that keeps its thread busy until it is told to stop.
     tvn::Nachrechenauftrag job;

@@ -2,6 +2,8 @@
 #include "dive/Tauchfahrt.h"
 #include "support/Zeitgrenze.h"
 
+#include "Kern/Rezept/EbenenPlaner.h"
+
 #include <functional>
 
 using namespace steuerstand;
@@ -44,6 +46,19 @@ struct Spurstand
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
             s->schritt (1.0);
         }
+    }
+
+    /** Applies results until nothing is awaited; false once the re-render thread has been called
+        more than `grenze` times (work that keeps ordering itself) or after the wait bound. */
+    bool klingtAb (std::size_t grenze)
+    {
+        for (const testhilfe::Frist frist (testhilfe::warteGrenzeMs (10000.0));
+             ! t().nachrechenIds.empty() && ns.zahl() <= grenze && frist.laeuft();)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            s->schritt (1.0);
+        }
+        return t().nachrechenIds.empty();
     }
 
     int frische() const
@@ -112,25 +127,113 @@ TEST (TauchgangVorrat, VeralteterEintragWirdErsetzt)
     EXPECT_EQ (st.t().vorrat.back().basisId, neu);
 }
 
-TEST (TauchgangVorrat, StillesErgebnisEntferntDenEintrag)
+/** Track k's level with its layer's plan on build form `form` (one form). */
+void setzeBauform (Tauchgang& t, int k, int form)
+{
+    auto e = std::make_shared<kvo::rek::FertigeEbene> (*t.spuren[static_cast<std::size_t> (k)].level.ebene);
+    e->plan.bauformWahl.bfArt = { form, form };
+    e->plan.bauformWahl.bfTeile = 1;
+    t.spuren[static_cast<std::size_t> (k)].level.ebene = e;
+}
+
+TEST (TauchgangVorrat, StillesErgebnisWirdErstNachGeaenderterEingabeNeuBestellt)
+{
+    struct Fall
+    {
+        const char* name;
+        std::function<void (Spurstand&)> aendere;
+        bool neu;
+    };
+    const Fall faelle[] = {
+        { "nichts", [] (Spurstand&) {}, false },
+        { "Level der Spur", [] (Spurstand& st) { st.aktiviere (0, 2); }, true },
+        { "Modus", [] (Spurstand& st) { st.s->umwelt.werte.modus = 4; }, true },
+        { "Strange", [] (Spurstand& st) { st.s->umwelt.werte.strange = 80; }, true },
+        { "Quelle", [] (Spurstand& st) { st.t().standardQuelle = testQuelle(); }, true },
+        { "Rezeptwert", [] (Spurstand& st) {
+              auto w = std::make_shared<kvo::rek::MotorWerte> (*st.s->umwelt.werte.motorWerte);
+              w->bfMischP += 0.125f;
+              st.s->umwelt.werte.motorWerte = w;
+          }, true },
+        { "Bauform einer anderen Spur", [] (Spurstand& st) { setzeBauform (st.t(), 1, 3); }, true },
+        { "Stummschaltung einer anderen Spur", [] (Spurstand& st) { st.s->umwelt.werte.stummMaske = 0b10; }, true },
+    };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.name);
+        Spurstand st;
+        st.aktiviere (0, 2);
+        st.aktiviere (1, 3);
+        st.t().spuren[1].gesperrt = true;   // only track 0 and the fresh levels are ordered
+        st.still = true;
+        st.t().gleicheSpurenAb();
+        ASSERT_EQ (st.t().vorrat.size(), 1u);
+        const auto id = st.t().vorrat.front().id;
+        // Each silent result is dropped and the next order follows, until none is left to try:
+        // the track's level and one fresh chain of two, two variants a level.
+        ASSERT_TRUE (st.klingtAb (8)) << "silent orders keep coming";
+        EXPECT_TRUE (st.t().vorrat.empty());
+        const auto bisher = st.ns.zahl();
+        st.t().gleicheSpurenAb();
+        EXPECT_TRUE (st.t().nachrechenIds.empty()) << "the same inputs are ordered again";
+
+        f.aendere (st);
+        st.t().gleicheSpurenAb();
+        const bool bestellt = ! st.t().vorrat.empty() && st.t().vorrat.front().spur == 0;
+        EXPECT_EQ (bestellt, f.neu);
+        if (bestellt)
+            EXPECT_NE (st.t().vorrat.front().id, id);
+        else
+            EXPECT_EQ (st.ns.zahl(), bisher);
+    }
+}
+
+TEST (TauchgangVorrat, OhneOneShotsWirdKeinFrischerLevelBestellt)
 {
     Spurstand st;
-    st.aktiviere (0, 2);
-    st.still = true;
+    st.t().levelListe.front().quelle = std::make_shared<tvn::Quelle>();
     st.t().gleicheSpurenAb();
-    const auto id = st.t().vorrat.front().id;
-    st.still = true;
-    for (const testhilfe::Frist frist (testhilfe::warteGrenzeMs (10000.0));
-         std::any_of (st.t().vorrat.begin(), st.t().vorrat.end(), [&] (const auto& e) { return e.id == id; }) && frist.laeuft();)
+    EXPECT_TRUE (st.t().nachrechenIds.empty());
+    EXPECT_TRUE (st.t().vorrat.empty());
+    // With a one-shot there is something to grow from.
+    aufQuelle (*st.s);
+    st.t().gleicheSpurenAb();
+    ASSERT_EQ (st.t().vorrat.size(), 1u);
+    EXPECT_EQ (st.t().vorrat.front().spur, -1);
+}
+
+TEST (TauchgangVorrat, NachDemAbklingenStartetKeineArbeitMehr)
+{
+    for (const bool still : { false, true })
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        st.s->schritt (1.0);
+        SCOPED_TRACE (still);
+        Spurstand st;
+        // Like the processor: every announced sound builds the play plan, which re-synchronises.
+        st.t().meldeKlang = [&st] { st.t().baueSpielplan(); };
+        st.still = still;
+        st.aktiviere (0, 2);
+        st.aktiviere (3, 4);
+        st.t().gleicheSpurenAb();
+        // Two track levels and three fresh chains of two at most, two variants a level.
+        ASSERT_TRUE (st.klingtAb (24)) << "the stock keeps ordering";
+        EXPECT_EQ (st.t().vorrat.size(), still ? 0u : 5u);
+
+        // Half a minute of timer steps, with the deferred re-synchronisation due every second.
+        const auto bisher = st.ns.zahl();
+        const auto auftraege = st.t().auftragZaehler;
+        for (int ms = 0; ms < 30000; ms += 100)
+        {
+            if (ms % 1000 == 0)
+                st.t().abgleichFaellig = true;
+            st.s->schritt (100.0);
+            st.t().timerCallback();
+            st.t().baueSpielplan();
+        }
+        EXPECT_EQ (st.t().auftragZaehler, auftraege);
+        EXPECT_TRUE (st.t().nachrechenIds.empty());
+        // Nothing ordered, nothing computed: nothing of the window can still be on its way.
+        EXPECT_EQ (st.ns.zahl(), bisher);
     }
-    EXPECT_TRUE (std::none_of (st.t().vorrat.begin(), st.t().vorrat.end(), [&] (const auto& e) { return e.id == id; }));
-    // The re-synchronisation after the result ordered the track again.
-    ASSERT_FALSE (st.t().vorrat.empty());
-    EXPECT_EQ (st.t().vorrat.front().spur, 0);
-    EXPECT_NE (st.t().vorrat.front().id, id);
 }
 
 TEST (TauchgangVorrat, AusDemVorratGleichtDerDirektenEntwicklung)
@@ -328,5 +431,198 @@ TEST (TauchgangVorrat, KuerzlicheAenderungLaesstZweiKerneFrei)
         ASSERT_FALSE (aufrufe.empty());
         EXPECT_EQ (aufrufe.front().kerneFrei, kuerzlich ? 2.0f : 0.0f);
     }
+}
+TEST (TauchgangVorrat, FremdeBauformenZaehlenDieAnderenHoerbarenSpuren)
+{
+    struct Fall
+    {
+        const char* name;
+        std::function<void (Spurstand&)> setze;
+        std::uint32_t maske;
+    };
+    auto zweiFormen = [] (Tauchgang& t, int k, int a, int b) {
+        setzeBauform (t, k, a);
+        auto e = std::make_shared<kvo::rek::FertigeEbene> (*t.spuren[static_cast<std::size_t> (k)].level.ebene);
+        e->plan.bauformWahl.bfArt = { a, b };
+        e->plan.bauformWahl.bfTeile = 2;
+        t.spuren[static_cast<std::size_t> (k)].level.ebene = e;
+    };
+    const Fall faelle[] = {
+        { "allein", [] (Spurstand&) {}, 0u },
+        { "eine andere Spur", [] (Spurstand& st) { st.aktiviere (1, 2); setzeBauform (st.t(), 1, 3); }, 1u << 3 },
+        { "die eigene zaehlt nicht", [] (Spurstand& st) { setzeBauform (st.t(), 0, 5); }, 0u },
+        { "zwei Formen", [&] (Spurstand& st) { st.aktiviere (2, 2); zweiFormen (st.t(), 2, 1, 6); }, 0b1000010u },
+        { "zweite Form nur mit zwei Teilen", [] (Spurstand& st) {
+              st.aktiviere (2, 2);
+              setzeBauform (st.t(), 2, 1);
+              auto e = std::make_shared<kvo::rek::FertigeEbene> (*st.t().spuren[2].level.ebene);
+              e->plan.bauformWahl.bfArt[1] = 6;
+              st.t().spuren[2].level.ebene = e;
+          }, 1u << 1 },
+        { "Formen ausserhalb geklemmt", [&] (Spurstand& st) { st.aktiviere (4, 2); zweiFormen (st.t(), 4, -3, 40); },
+          (1u << 0) | (1u << 31) },
+        { "stumme Spur", [] (Spurstand& st) {
+              st.aktiviere (1, 2);
+              setzeBauform (st.t(), 1, 3);
+              st.s->umwelt.werte.stummMaske = 0b10;
+          }, 0u },
+        { "inaktive Spur", [] (Spurstand& st) {
+              st.aktiviere (1, 2);
+              setzeBauform (st.t(), 1, 3);
+              st.t().spuren[1].aktiv = false;
+          }, 0u },
+        { "wartende naechste im Durchgang", [] (Spurstand& st) {
+              st.aktiviere (1, 2);
+              setzeBauform (st.t(), 1, 3);
+              auto& sp = st.t().spuren[1];
+              sp.naechster = sp.level;
+              setzeBauform (st.t(), 1, 4);
+              std::swap (sp.naechster.ebene, sp.level.ebene);
+              sp.hatNaechsten = true;
+              st.t().durchgangLaeuft = true;
+          }, 1u << 4 },
+    };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.name);
+        Spurstand st;
+        st.aktiviere (0, 2);
+        f.setze (st);
+        EXPECT_EQ (st.t().fremdeBauformen (0), f.maske);
+    }
+}
+
+TEST (TauchgangVorrat, AbspracheGibtJederArtVonSpurauftragDieFremdenFormen)
+{
+    enum class Weg { entwickeln, ersetzen, vorrat };
+    for (const bool an : { true, false })
+        for (const auto weg : { Weg::entwickeln, Weg::ersetzen, Weg::vorrat })
+        {
+            SCOPED_TRACE (::testing::Message() << "an " << an << ", Weg " << static_cast<int> (weg));
+            Spurstand st;
+            auto w = tauchstand::rezept (1.0f);
+            w->spurenAbspracheAn = an ? 1.0f : 0.0f;
+            st.s->umwelt.werte.motorWerte = w;
+            st.aktiviere (0, 3);
+            st.aktiviere (2, 3);
+            setzeBauform (st.t(), 2, 5);
+            st.t().spuren[2].gesperrt = true;
+            if (weg == Weg::entwickeln)
+                ASSERT_EQ (st.t().entwickleSpur (0), Tauchgang::SpurAntwort::gestartet);
+            else if (weg == Weg::ersetzen)
+                ASSERT_EQ (st.t().ersetzeSpur (0, 1, -1), Tauchgang::SpurAntwort::gestartet);
+            else
+                st.t().bestelleVorrat (0, 1);
+            st.sammle();
+            // The order's calls come first. A replacement chain grows three levels; only its last
+            // one is placed beside the others.
+            const auto aufrufe = st.ns.aufrufe();
+            const std::size_t zahl = weg == Weg::ersetzen ? 3u : 1u;
+            ASSERT_GE (aufrufe.size(), zahl);
+            for (std::size_t i = 0; i < zahl; ++i)
+                EXPECT_EQ (aufrufe[i].meiden, i + 1 == zahl && an ? 1u << 5 : 0u) << i;
+        }
+}
+
+TEST (TauchgangVorrat, EintragVeraltetMitDenFormenUndStummschaltungenDerAnderen)
+{
+    struct Fall
+    {
+        const char* name;
+        std::function<void (Spurstand&)> aendere;
+        std::uint32_t meiden;   // the avoided forms of the order placed instead
+    };
+    const Fall faelle[] = {
+        { "andere Form", [] (Spurstand& st) { setzeBauform (st.t(), 1, 2); }, 1u << 2 },
+        { "stumm geschaltet", [] (Spurstand& st) { st.s->umwelt.werte.stummMaske = 0b10; }, 0u },
+        { "Spur dazu", [] (Spurstand& st) { st.aktiviere (4, 2); setzeBauform (st.t(), 4, 6); },
+          (1u << 4) | (1u << 6) },
+    };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.name);
+        Spurstand st;
+        st.aktiviere (0, 2);
+        st.aktiviere (1, 2);
+        setzeBauform (st.t(), 1, 4);
+        st.t().spuren[1].gesperrt = true;
+        st.t().bestelleVorrat (0, 1);
+        st.sammle();
+        ASSERT_TRUE (st.t().vorrat.front().fertig);
+        ASSERT_EQ (st.ns.aufrufe().front().meiden, 1u << 4);
+
+        f.aendere (st);
+        const auto vorher = st.ns.zahl();
+        EXPECT_LT (st.t().findeVorrat (0), 0);
+        ASSERT_EQ (st.t().entwickleSpur (0), Tauchgang::SpurAntwort::gestartet);
+        EXPECT_TRUE (std::none_of (st.t().vorrat.begin(), st.t().vorrat.end(), [] (const auto& e) { return e.spur == 0; }));
+        st.sammle();
+        ASSERT_GT (st.ns.zahl(), vorher);
+        EXPECT_EQ (st.ns.aufrufe()[vorher].meiden, f.meiden);
+    }
+}
+
+TEST (TauchgangVorrat, VorratsLevelZweierSpurenTeilenKeineGemiedeneBauform)
+{
+    // The re-render thread plans with the real planner: the layer carries the planned build forms.
+    tauchstand::Stand ns;
+    auto wege = ns.wege();
+    wege.variante = [] (const Rechenkontext&, const kvo::rek::MotorWerte& werte, const kvo::rek::QuellenSicht& quellen,
+                        const FertigeEbene& eltern, std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag,
+                        std::int32_t, double bpm, const juce::AudioBuffer<float>&, std::int32_t frisch,
+                        std::span<const std::uint32_t> kennungen, const FertigeEbene*, std::uint32_t meiden,
+                        std::int32_t oneShot) {
+        FertigeEbene e;
+        e.plan = kvo::rek::planeEbene (werte, static_cast<std::uint32_t> (saat), ebene,
+                                       eltern.klang.getNumSamples() > 64 ? &eltern.plan : nullptr, vorschlag,
+                                       std::max (static_cast<int> (quellen.size()), 1), bpm, eltern.eltern, 220.0f, frisch,
+                                       kennungen, meiden, oneShot);
+        e.klang = testhilfe::sinus (220.0, 48000.0, 480);
+        e.teile = { e.klang };
+        e.eltern = { 0 };
+        return e;
+    };
+    Stand s (2.0f, std::move (wege));
+    auto& t = *s.t;
+    aufQuelle (s);
+    t.pruefeRate();
+    t.spurenModus = true;
+    auto sammle = [&] {
+        for (const testhilfe::Frist frist (testhilfe::warteGrenzeMs (10000.0)); ! t.nachrechenIds.empty() && frist.laeuft();)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            s.schritt (1.0);
+        }
+        ASSERT_TRUE (t.nachrechenIds.empty()) << "the re-render thread did not answer within the wait bound";
+    };
+    auto formen = [] (const Tauchgang::Level& l) {
+        const auto& w = l.ebene->plan.bauformWahl;
+        return (1u << w.bfArt[0]) | (w.bfTeile > 1 ? 1u << w.bfArt[1] : 0u);
+    };
+    for (int k = 0; k < 2; ++k)
+        aktiviereSpur (t, k, 1);
+
+    // The tracks take turns, each from its stock; the other one changed since its entry was made.
+    int ausDemVorrat = 0;
+    for (int runde = 0; runde < 16; ++runde)
+    {
+        SCOPED_TRACE (runde);
+        const int k = runde % 2;
+        t.gleicheSpurenAb();
+        sammle();
+        for (int i = 0; i < 10 && t.findeVorrat (k) < 0; ++i)
+        {
+            t.gleicheSpurenAb();
+            sammle();
+        }
+        const auto antwort = t.entwickleSpur (k);
+        ASSERT_NE (antwort, Tauchgang::SpurAntwort::verweigert);
+        ausDemVorrat += antwort == Tauchgang::SpurAntwort::geaendert ? 1 : 0;
+        sammle();
+        ASSERT_NE (t.spuren[static_cast<std::size_t> (k)].level.ebene, nullptr);
+        EXPECT_EQ (formen (t.spuren[static_cast<std::size_t> (k)].level) & formen (t.spuren[static_cast<std::size_t> (1 - k)].level), 0u)
+            << "track " << k << " took forms the other track plays";
+    }
+    EXPECT_GE (ausDemVorrat, 8);
 }
 } // namespace

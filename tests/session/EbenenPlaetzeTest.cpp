@@ -214,6 +214,7 @@ TEST (EbenenPlaetze, LeererIndexErsetztDieSpur)
             v.level.klang = ton (660.0);
             v.id = 777;
             v.fertig = true;
+            v.eingaben = t.aktuelleEingaben (-1);
             t.vorrat.push_back (v);
         }
         else

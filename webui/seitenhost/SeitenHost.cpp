@@ -10,17 +10,13 @@
 #include "webui/Bruecke.h"
 #include "webui/LoopbackKanal.h"
 #include "webui/RessourceLiefern.h"
+#include "webui/seitenhost/TaktFaden.h"
 
 #include <juce_events/juce_events.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
 
 namespace
 {
@@ -40,48 +36,6 @@ private:
         if (endeVerlangt != 0)
             juce::MessageManager::getInstance()->stopDispatchLoop();
     }
-};
-
-// Blocks at the rate a sound card would ask for them; stops on a signal, never killed.
-class TaktFaden
-{
-public:
-    TaktFaden (TesselAudioProcessor& p, double rate, int block) : proz (p), puffer (2, block)
-    {
-        const auto dauer = std::chrono::duration<double> (block / rate);
-        faden = std::thread ([this, dauer] {
-            juce::Thread::setCurrentThreadName ("VORNA Seitenhost Audio");
-            auto naechster = std::chrono::steady_clock::now();
-            std::unique_lock<std::mutex> lk (sperre);
-            while (! aufhoeren)
-            {
-                lk.unlock();
-                juce::MidiBuffer midi;
-                proz.processBlock (puffer, midi);
-                lk.lock();
-                naechster += std::chrono::duration_cast<std::chrono::steady_clock::duration> (dauer);
-                wecker.wait_until (lk, naechster, [this] { return aufhoeren; });
-            }
-        });
-    }
-
-    ~TaktFaden()
-    {
-        {
-            const std::lock_guard<std::mutex> lk (sperre);
-            aufhoeren = true;
-        }
-        wecker.notify_all();
-        faden.join(); // one block at most
-    }
-
-private:
-    TesselAudioProcessor& proz;
-    juce::AudioBuffer<float> puffer;
-    std::mutex sperre;
-    std::condition_variable wecker;
-    bool aufhoeren = false;
-    std::thread faden;
 };
 
 // The editor's 33 ms tick; the page bridge hangs its publishing here.

@@ -1,0 +1,185 @@
+// Idle CPU of one instance: process CPU time over all its threads per wall second, with a paced
+// audio thread (512 frames at 48 kHz, no notes) and the message loop running, measured over 30 s
+// that start 10 s after the instance's last change (kern_anteil). Then the time from that change
+// until no background work was in flight or due any more (abklingen_s, -1: not within 300 s) and
+// the share over 30 s after it (ruhe_anteil). Cases: empty slots; a one-shot with level 1 done; a
+// fresh instance given that one's host state or its preset. The audio thread's own share is
+// reported beside the total.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BenchHilfe.h"
+#include "Einschlag.h"
+#include "content/OneShotTesthilfe.h"
+#include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
+#include "support/ErsatzWurzel.h"
+#include "support/Ruhe.h"
+#include "webui/seitenhost/TaktFaden.h"
+
+#include <chrono>
+#include <functional>
+
+namespace juce
+{
+// The framework's blocking dispatch step (juce_events), not in its headers.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+using testhilfe::ruhig;
+
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+
+double wandSekunden()
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The last moment the watched instance was not settled.
+TesselAudioProcessor* beobachtet = nullptr;
+double zuletztUnruhig = 0.0;
+
+void laufe (double sekunden)
+{
+    // The framework's own timed loop polls every millisecond; a host's loop sleeps until the next
+    // message, as this one does.
+    const double ende = wandSekunden() + sekunden;
+    while (wandSekunden() < ende)
+    {
+        juce::dispatchNextMessageOnSystemQueue (false);
+        if (beobachtet != nullptr && ! ruhig (*beobachtet))
+            zuletztUnruhig = wandSekunden();
+    }
+}
+
+bool laufeBis (const std::function<bool()>& bedingung, double grenzeSekunden)
+{
+    const double ende = wandSekunden() + grenzeSekunden;
+    while (! bedingung() && wandSekunden() < ende)
+        laufe (0.02);
+    return bedingung();
+}
+
+// The instance's threads and the message loop over 30 s, 10 s after its last change; the figures
+// as shares of one core.
+void messe (benchmark::State& state, TesselAudioProcessor& p, TaktFaden& takt)
+{
+    const double aenderung = wandSekunden();
+    beobachtet = &p;
+    zuletztUnruhig = aenderung;
+    auto anteile = [&] (const char* kern, const char* audio) {
+        const double c0 = benchhilfe::prozessSekunden(), a0 = takt.audioSekunden.load(), w0 = wandSekunden();
+        laufe (30.0);
+        const double c1 = benchhilfe::prozessSekunden(), a1 = takt.audioSekunden.load(), w1 = wandSekunden();
+        state.counters[kern] = (c1 - c0) / (w1 - w0);
+        state.counters[audio] = (a1 - a0) / (w1 - w0);
+    };
+    laufe (10.0);
+    anteile ("kern_anteil", "audio_anteil");
+    while (! ruhig (p) && wandSekunden() - aenderung < 300.0)
+        laufe (0.1);
+    beobachtet = nullptr;
+    const bool abgeklungen = ruhig (p);
+    state.counters["abklingen_s"] = abgeklungen ? zuletztUnruhig - aenderung : -1.0;
+    if (abgeklungen)
+        anteile ("ruhe_anteil", "ruhe_audio_anteil");
+    state.counters["level"] = p.tauchgang.levelListe[static_cast<std::size_t> (p.tauchgang.aktuellerIndex)].nr;
+}
+
+struct Instanz
+{
+    std::unique_ptr<TesselAudioProcessor> p = std::make_unique<TesselAudioProcessor>();
+
+    Instanz()
+    {
+        p->setPlayConfigDetails (0, 2, rate, block);
+        p->prepareToPlay (rate, block);
+    }
+
+    ~Instanz() { p->releaseResources(); }
+};
+
+// Loads a one-shot into slot 0 and presses EVOLVE until level 1 is current; false after 120 s.
+bool levelEins (TesselAudioProcessor& p, const testhilfe::TempOrdner& ordner)
+{
+    const auto f = ordner.datei ("leerlauf.wav");
+    juce::String fehler;
+    if (! testhilfe::schreibeAudio (f, benchsignale::einschlag (220.0, 7), rate) || ! p.platzLaden (f, fehler, 0))
+        return false;
+    const auto nr = [&p] { return p.tauchgang.levelListe[static_cast<std::size_t> (p.tauchgang.aktuellerIndex)].nr; };
+    if (! laufeBis ([&p] { return p.tauchgang.bereit(); }, 60.0))
+        return false;
+    p.tauchgang.druecke (true);
+    return laufeBis ([&] { return nr() >= 1; }, 120.0);
+}
+} // namespace
+
+static void BM_LeerlaufLeer (benchmark::State& state)
+{
+    const ErsatzWurzel wurzel ("_bench_leerlauf");
+    for (auto _ : state)
+    {
+        Instanz i;
+        TaktFaden takt (*i.p, rate, block, "Leerlauf Audio");
+        messe (state, *i.p, takt);
+    }
+}
+BENCHMARK (BM_LeerlaufLeer)->Iterations (1)->Unit (benchmark::kSecond);
+
+static void BM_LeerlaufLevelEins (benchmark::State& state)
+{
+    const ErsatzWurzel wurzel ("_bench_leerlauf");
+    testhilfe::TempOrdner ordner;
+    for (auto _ : state)
+    {
+        Instanz i;
+        TaktFaden takt (*i.p, rate, block, "Leerlauf Audio");
+        if (! levelEins (*i.p, ordner))
+        {
+            state.SkipWithError ("level 1 did not arrive within 120 s");
+            return;
+        }
+        messe (state, *i.p, takt);
+    }
+}
+BENCHMARK (BM_LeerlaufLevelEins)->Iterations (1)->Unit (benchmark::kSecond);
+
+// A level-1 instance handed over to a fresh one, through the host state or a preset file.
+static void BM_LeerlaufUebernommen (benchmark::State& state)
+{
+    const bool preset = state.range (0) != 0;
+    const ErsatzWurzel wurzel ("_bench_leerlauf");
+    testhilfe::TempOrdner ordner;
+    for (auto _ : state)
+    {
+        juce::MemoryBlock zustand;
+        juce::File datei;
+        {
+            Instanz quelle;
+            TaktFaden takt (*quelle.p, rate, block, "Leerlauf Audio");
+            if (! levelEins (*quelle.p, ordner))
+            {
+                state.SkipWithError ("level 1 did not arrive within 120 s");
+                return;
+            }
+            quelle.p->getStateInformation (zustand);
+            datei = quelle.p->presetOrdner().nutzer.getChildFile ("LEERLAUF.vorna");
+            kvo::preset::Meta meta;
+            meta.name = "LEERLAUF";
+            if (preset && ! quelle.p->presetSpeichern (datei, meta, false).ok)
+            {
+                state.SkipWithError ("preset not saved");
+                return;
+            }
+        }
+        Instanz i;
+        TaktFaden takt (*i.p, rate, block, "Leerlauf Audio");
+        if (preset)
+            i.p->presetLaden (datei);
+        else
+            i.p->setStateInformation (zustand.getData(), static_cast<int> (zustand.getSize()));
+        messe (state, *i.p, takt);
+    }
+}
+BENCHMARK (BM_LeerlaufUebernommen)->ArgName ("preset")->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kSecond);
