@@ -57,6 +57,8 @@ namespace
         stufe->bereite (rate, saettigerBlock, 2);
         stufe->leere (true);
         stufe->einstellungen = e;
+        // Layers keep the bits they were rendered with.
+        stufe->rechenart = Rechenart::genau;
         const int kanaele = std::min (puffer.getNumChannels(), 2);
         for (int start = 0; start < puffer.getNumSamples(); start += saettigerBlock)
         {

@@ -87,6 +87,8 @@ void granularKopie (const Rechenkontext& kontext, const juce::AudioBuffer<float>
     const double effektiv = std::sqrt (quadrate / (2.0 * n));
 
     auto motor = std::make_unique<Granular>();
+    // Layers keep the bits they were rendered with.
+    motor->rechenart = kvo::Rechenart::genau;
     motor->bereite (rate);
     motor->saatA = ebenenSaat;
     motor->saatB = granularSaat;

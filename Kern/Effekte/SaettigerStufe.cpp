@@ -3,10 +3,13 @@
 
 #include "Kern/Effekte/SpitzenPegel.h"
 #include "Kern/Stimmen/Klemme.h"
+#include "Kern/Stimmen/Paar.h"
+#include "Kern/Stimmen/Vektorfunktionen.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -66,6 +69,15 @@ forcedinline Zwei waehle (Maske m, Zwei ja, Zwei nein) noexcept
 forcedinline Zwei mindestens (Zwei a, Zwei b) noexcept { return { _mm_max_pd (a.w, b.w) }; }
 // x where m is set, -x elsewhere.
 forcedinline Zwei mitVorzeichen (Zwei x, Maske m) noexcept { return { _mm_xor_pd (x.w, _mm_andnot_pd (m.w, _mm_set1_pd (-0.0))) }; }
+// x times the sign of y (x * sign y for y != 0; the sign bit of y flips the one of x).
+forcedinline Zwei malVorzeichen (Zwei x, Zwei y) noexcept { return { _mm_xor_pd (x.w, _mm_and_pd (y.w, _mm_set1_pd (-0.0))) }; }
+// a, but at most b: a < b ? a : b.
+forcedinline Zwei hoechstens (Zwei a, Zwei b) noexcept { return { _mm_min_pd (a.w, b.w) }; }
+// The lanes that are finite, the others 0.
+forcedinline Zwei endlichOderNull (Zwei x) noexcept
+{
+    return { _mm_and_pd (_mm_cmpeq_pd (_mm_mul_pd (x.w, _mm_setzero_pd()), _mm_setzero_pd()), x.w) };
+}
 #else
 struct Zwei
 {
@@ -93,6 +105,12 @@ inline bool irgendeine (Maske m) noexcept { return m.l || m.r; }
 inline Zwei waehle (Maske m, Zwei ja, Zwei nein) noexcept { return { m.l ? ja.l : nein.l, m.r ? ja.r : nein.r }; }
 inline Zwei mindestens (Zwei a, Zwei b) noexcept { return { a.l > b.l ? a.l : b.l, a.r > b.r ? a.r : b.r }; }
 inline Zwei mitVorzeichen (Zwei x, Maske m) noexcept { return { m.l ? x.l : -x.l, m.r ? x.r : -x.r }; }
+inline Zwei malVorzeichen (Zwei x, Zwei y) noexcept
+{
+    return { std::signbit (y.l) ? -x.l : x.l, std::signbit (y.r) ? -x.r : x.r };
+}
+inline Zwei hoechstens (Zwei a, Zwei b) noexcept { return { a.l < b.l ? a.l : b.l, a.r < b.r ? a.r : b.r }; }
+inline Zwei endlichOderNull (Zwei x) noexcept { return { std::isfinite (x.l) ? x.l : 0.0, std::isfinite (x.r) ? x.r : 0.0 }; }
 #endif
 
 // Rational tanh, exact enough for the hysteresis model and much cheaper than std::tanh. Here
@@ -159,6 +177,147 @@ forcedinline Zwei hystereseAbleitung (Zwei m, Zwei h, Zwei dh) noexcept
     return dh * ((tanhWert + zwei (1.0)) * zwei (schalterFaktor) * dm + zwei (cMsA) * ls * e) / (e * nenner);
 }
 
+// The same derivative in the fast form: tau dh times f(m, h, dh), with q = (h + alpha m) / a
+// handed in. Its latency is the stage's cost, so the three divisions of the exact form become one:
+// L, L' and the switch's tanh stay numerator over denominator, scaled by Q P and its powers, until
+// the end (dm = n0 / (Q P), ls = LS / (Q P)^2, e = E / (Q P), the tanh of dm / 3500 a rational
+// function homogeneous in n0 and 3500 Q P), and the Pade polynomials are evaluated in factored
+// form: their roots in Q^2 are all negative, so no factor cancels. `mitGross` adds lanes past
+// |Q| > 4.6 (coth = sign Q). The caller keeps out what the exact form handles apart: a tiny Q and
+// a magnetisation so far out that e reaches its clamp.
+template <bool mitGross>
+forcedinline Zwei hystereseSchritt (Zwei m, Zwei q, Zwei tauDh, Maske vorwaerts) noexcept
+{
+    constexpr double ms = 350000.0, alpha = 0.0016;
+    constexpr double cMsA = 0.17 * 350000.0 / 22000.0;
+    constexpr double cAlphaMsA = 0.17 * 0.0016 * 350000.0 / 22000.0;
+    // Minus the roots in Q^2 of P = Q^6 + 378 Q^4 + 17325 Q^2 + 135135 (the tanh's numerator over
+    // Q), of R = 28 Q^6 + 3150 Q^4 + 62370 Q^2 + 135135 (its denominator) and of (R - P) / Q^2 =
+    // 27 Q^4 + 2772 Q^2 + 45045.
+    constexpr double p1 = 326.150767117503618804551647664938, p2 = 41.9792985217543036946228681822994,
+                     p3 = 9.8699343607420775008254841527529;
+    constexpr double r1 = 87.7391929789530785723134282942709, r2 = 22.293405912300319516817293291606,
+                     r3 = 2.4674011087466019108692784141254;
+    constexpr double d1 = 82.4263836465106781048775932181425, d2 = 20.240283020155988561789073448519;
+
+    const Zwei q2 = q * q;
+    const Zwei mq = m * q;
+    const Zwei pa = q2 + zwei (p1), pb = (q2 + zwei (p2)) * (q2 + zwei (p3));
+    const Zwei de = (q2 + zwei (d1)) * (q2 + zwei (d2));
+    Zwei p = pa * pb;
+    Zwei mqp = (mq * pa) * pb;
+    Zwei rmp = (zwei (27.0) * q2) * de; // R - P
+    Zwei rmpMs = (zwei (27.0 * ms) * q2) * de;
+    Maske gross {};
+    if constexpr (mitGross)
+    {
+        // coth = sign Q and 1/Q: P = 1, R = |Q|
+        const Zwei aq = betrag (q);
+        gross = aq > zwei (4.6);
+        p = waehle (gross, zwei (1.0), p);
+        mqp = waehle (gross, mq, mqp);
+        rmp = waehle (gross, aq - zwei (1.0), rmp);
+        rmpMs = waehle (gross, zwei (ms) * aq - zwei (ms), rmpMs);
+    }
+    const Zwei n0 = rmpMs - mqp; // dm Q P
+    const Zwei qp = q * p;
+    const Zwei v = (zwei (3500.0) * q) * p; // the tanh's argument is +-n0 / v
+    const Zwei a = n0 * n0, b = v * v;
+    const Zwei fz = ((a + zwei (p1) * b) * (a + zwei (p2) * b)) * (a + zwei (p3) * b);
+    const Zwei fn = ((a + zwei (r1) * b) * (a + zwei (r2) * b)) * (a + zwei (r3) * b);
+    const Zwei qp2 = qp * qp;
+    // L' (Q P)^2 and the denominator's max (1 - c alpha Ms/a L', 0.01), times (Q P)^2; the latter
+    // straight from the polynomials where it can, so it waits on fewer steps.
+    const Zwei pp = (p + p + rmp);
+    Zwei ls, nenner;
+    if constexpr (mitGross)
+    {
+        ls = waehle (gross, zwei (1.0), qp2 - rmp * pp);
+        nenner = mindestens (qp2 - zwei (cAlphaMsA) * ls, zwei (0.01) * qp2);
+    }
+    else
+    {
+        ls = qp2 - rmp * pp;
+        nenner = mindestens (zwei (1.0 - cAlphaMsA) * qp2 + (zwei (cAlphaMsA) * rmp) * pp, zwei (0.01) * qp2);
+    }
+    // e Q P, and the same times tau dh cMsA
+    const Zwei plusMinusK = waehle (vorwaerts, zwei (0.83 * 3000.0), zwei (-(0.83 * 3000.0)));
+    const Zwei e = plusMinusK * qp - zwei (alpha) * n0;
+    const Zwei tauC = tauDh * zwei (cMsA);
+    const Zwei eC = (plusMinusK * tauC) * qp - (zwei (alpha) * tauC) * n0;
+    // f = dh (S 0.83 dm + cMsA L' e) / (e nenner) with S 0.83 = (1 + tanh) 0.415; numerator and
+    // denominator times (Q P)^3 and the tanh's denominator
+    const Zwei tau415 = tauDh * zwei (0.415);
+    const Zwei nx = (tau415 * n0) * qp2;
+    const Zwei y = ls * eC;
+    const Zwei v28 = zwei (28.0) * v;
+    const Zwei oben = mitVorzeichen (a * (tau415 * qp2), vorwaerts) * fz + (v28 * (nx + y)) * fn;
+    const Zwei unten = ((v28 * e) * nenner) * fn;
+    // tanh = +-1 where |n0 / v| > 4.6: rare, as the switch saturates only far from L
+    const Zwei uv = malVorzeichen (mitVorzeichen (n0, vorwaerts), v), av = betrag (v);
+    const Maske drueber = uv > zwei (4.6) * av, drunter = uv < zwei (-4.6) * av;
+    const Maske draussen = drueber | drunter;
+    if (irgendeine (draussen))
+        return waehle (draussen, waehle (drueber, nx + nx + y, y), oben) / waehle (draussen, e * nenner, unten);
+    return oben / unten;
+}
+
+// One Runge-Kutta stage in the fast form: tau times f(m0 + r, h, dh), with c = (h + alpha m0) / a.
+// A tiny |Q| (where L = Q/3), an absurd one and a magnetisation that far out that e could reach its
+// clamp take the exact form; a lane past |Q| > 4.6 the wider fast one.
+forcedinline Zwei rkStufe (Zwei m0, Zwei r, Zwei c, Zwei h, Zwei dh, Zwei tau, Zwei tauDh, Maske vorwaerts) noexcept
+{
+    constexpr double alphaDurchA = 0.0016 / 22000.0;
+    const Zwei m = m0 + r;
+    const Zwei q = c + zwei (alphaDurchA) * r;
+    const Zwei aq = betrag (q);
+    // |e| = |2490 -+ 0.0016 dm| >= 2490 - 0.0016 (350000 + |m|) stays above 124.5 below this |m|
+    constexpr double mGrenze = 1.0e6;
+    const Maske selten = (aq <= zwei (1.0e-4)) | (aq > zwei (1.0e6)) | (betrag (m) > zwei (mGrenze));
+    if (irgendeine (selten))
+        return tau * hystereseAbleitung (m, h, dh);
+    if (irgendeine (aq > zwei (4.6)))
+        return hystereseSchritt<true> (m, q, tauDh, vorwaerts);
+    return hystereseSchritt<false> (m, q, tauDh, vorwaerts);
+}
+
+// One Runge-Kutta step of the tape model for both lanes: from (m0, h0, d0) to the field h1 with
+// derivative d1 over the period t.
+template <kvo::Rechenart form>
+forcedinline Zwei rungeKutta (Zwei vm0, Zwei vh0, Zwei vd0, Zwei vh1, Zwei vd1, double periode) noexcept
+{
+    const Zwei t = zwei (periode);
+    const Zwei hm = (vh0 + vh1) / zwei (2.0);
+    const Zwei dm = (vd0 + vd1) / zwei (2.0);
+    // (t * f) / 2 is f * (t / 2) to the bit, as halving is exact: one product less on the chain
+    // from one step's derivative to the next.
+    const Zwei halbT = zwei (periode * 0.5);
+    if constexpr (form == kvo::Rechenart::genau)
+    {
+        const Zwei f1 = hystereseAbleitung (vm0, vh0, vd0);
+        const Zwei f2 = hystereseAbleitung (vm0 + f1 * halbT, hm, dm);
+        const Zwei f3 = hystereseAbleitung (vm0 + f2 * halbT, hm, dm);
+        const Zwei k3 = t * f3;
+        const Zwei k4 = t * hystereseAbleitung (vm0 + k3, vh1, vd1);
+        const Zwei k1 = t * f1, k2 = t * f2;
+        return vm0 + k1 / zwei (6.0) + k2 / zwei (3.0) + k3 / zwei (3.0) + k4 / zwei (6.0);
+    }
+    else
+    {
+        // Each stage hands on tau f, its step already in: k1/2, k2/2, k3 and k4/6.
+        constexpr double durchA = 1.0 / 22000.0, alphaDurchA = 0.0016 / 22000.0;
+        const Zwei am0 = zwei (alphaDurchA) * vm0;
+        const Zwei c0 = vh0 * zwei (durchA) + am0, cm = hm * zwei (durchA) + am0, c1 = vh1 * zwei (durchA) + am0;
+        const Maske v0 = vd0 >= zwei (0.0), vm = dm >= zwei (0.0), v1 = vd1 >= zwei (0.0);
+        const Zwei sechstelT = zwei (periode / 6.0);
+        const Zwei r1 = rkStufe (vm0, zwei (0.0), c0, vh0, vd0, halbT, halbT * vd0, v0);
+        const Zwei r2 = rkStufe (vm0, r1, cm, hm, dm, halbT, halbT * dm, vm);
+        const Zwei r3 = rkStufe (vm0, r2, cm, hm, dm, t, t * dm, vm);
+        const Zwei bisher = vm0 + r1 * zwei (1.0 / 3.0) + r2 * zwei (2.0 / 3.0) + r3 * zwei (1.0 / 3.0);
+        return bisher + rkStufe (vm0, r3, c1, vh1, vd1, sechstelT, sechstelT * vd1, v1);
+    }
+}
+
 inline float einpolKoeffizient (double f, double fOver) noexcept
 {
     return static_cast<float> (1.0 - std::exp (-2.0 * pi * std::min (f, 0.45 * fOver) / fOver));
@@ -166,22 +325,106 @@ inline float einpolKoeffizient (double f, double fOver) noexcept
 
 inline bool endlich (double x) noexcept { return std::isfinite (x); }
 
-// Runs a per-sample filter chain over one or two channels side by side, their states in locals:
-// each chain is a recurrence of its own, so two of them fill the time one leaves waiting, and
-// none waits on a store and a load per sample.
-template <typename Zustand, typename Laden, typename Sichern, typename Schritt>
-forcedinline void kanaeleNebeneinander (int n, int proben, Laden laden, Sichern sichern, Schritt schritt) noexcept
+// The filter chains around the tape model run on one channel (float, double) or on both side by
+// side (a Paar and a Zwei, one lane per channel). Each lane does the scalar operations in the same
+// order, so the bits do not depend on it; side by side the two chains' states fit the registers
+// and no recurrence waits on a spilled value.
+struct EinKanal
 {
-    Zustand z0 = laden (0), z1 = laden (1);
-    for (int j = 0; j < proben; ++j)
+    using F = float;
+    using D = double;
+    int k = 0;
+    static F f (float x) noexcept { return x; }
+    static D d (double x) noexcept { return x; }
+    static D doppelt (F x) noexcept { return static_cast<double> (x); }
+    static F einfach (D x) noexcept { return static_cast<float> (x); }
+    template <typename T>
+    T lies (T* const* x, int j) const noexcept { return x[k][j]; }
+    template <typename T>
+    void schreibe (T* const* x, int j, T v) const noexcept { x[k][j] = v; }
+    // A value kept per channel, reached through `wo (channel)`.
+    template <typename Wo>
+    auto lade (Wo wo) const noexcept { return wo (k); }
+    template <typename Wo, typename T>
+    void sichere (Wo wo, T v) const noexcept { wo (k) = v; }
+};
+
+struct BeideKanaele
+{
+    using F = kvo::Paar;
+    using D = Zwei;
+    static F f (float x) noexcept { return kvo::paar (x); }
+    static D d (double x) noexcept { return zwei (x); }
+#if defined(__SSE2__)
+    static D doppelt (F x) noexcept { return { _mm_cvtps_pd (x.w) }; }
+    static F einfach (D x) noexcept { return { _mm_cvtpd_ps (x.w) }; }
+#else
+    static D doppelt (F x) noexcept { return { x.l, x.r }; }
+    static F einfach (D x) noexcept { return { static_cast<float> (x.l), static_cast<float> (x.r) }; }
+#endif
+    static F lies (float* const* x, int j) noexcept { return kvo::paar (x[0][j], x[1][j]); }
+    static D lies (double* const* x, int j) noexcept { return zwei (x[0][j], x[1][j]); }
+    static void schreibe (float* const* x, int j, F v) noexcept
     {
-        schritt (z0, 0, j);
-        if (n > 1)
-            schritt (z1, 1, j);
+        x[0][j] = v.links();
+        x[1][j] = v.rechts();
     }
-    sichern (0, z0);
-    if (n > 1)
-        sichern (1, z1);
+    static void schreibe (double* const* x, int j, D v) noexcept
+    {
+        x[0][j] = links (v);
+        x[1][j] = rechts (v);
+    }
+    template <typename Wo>
+    static auto lade (Wo wo) noexcept
+    {
+        if constexpr (std::is_same_v<std::decay_t<decltype (wo (0))>, float>)
+            return kvo::paar (wo (0), wo (1));
+        else
+            return zwei (wo (0), wo (1));
+    }
+    template <typename Wo>
+    static void sichere (Wo wo, F v) noexcept
+    {
+        wo (0) = v.links();
+        wo (1) = v.rechts();
+    }
+    template <typename Wo>
+    static void sichere (Wo wo, D v) noexcept
+    {
+        wo (0) = links (v);
+        wo (1) = rechts (v);
+    }
+};
+
+// A biquad section (transposed direct form II) on one or both channels: Biquad::schritt lane by lane.
+template <typename D>
+struct BiquadSpur
+{
+    D b0, b1, b2, a1, a2, s1, s2;
+
+    forcedinline D schritt (D x) noexcept
+    {
+        const D y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+// The section `wo (channel)` of one or both channels, and its states back.
+template <typename S, typename Wo>
+forcedinline BiquadSpur<typename S::D> ladeBiquad (const S& spur, Wo wo) noexcept
+{
+    using B = std::decay_t<decltype (wo (0))>;
+    const auto feld = [&] (double B::*m) { return spur.lade ([&] (int k) -> double& { return wo (k).*m; }); };
+    return { feld (&B::b0), feld (&B::b1), feld (&B::b2), feld (&B::a1), feld (&B::a2), feld (&B::s1), feld (&B::s2) };
+}
+
+template <typename S, typename Wo>
+forcedinline void sichereBiquad (const S& spur, Wo wo, const BiquadSpur<typename S::D>& z) noexcept
+{
+    spur.sichere ([&] (int k) -> double& { return wo (k).s1; }, z.s1);
+    spur.sichere ([&] (int k) -> double& { return wo (k).s2; }, z.s2);
 }
 } // namespace
 
@@ -250,6 +493,7 @@ void SaettigerStufe::bereite (double neueRate, int neuerBlock, int neueKanaele)
     ersatzKanal.setSize (1, maximalerBlock, false, true, false);
     feldWerte.assign ((size_t) maximalerBlock, 0.0);
     bandFeld.assign ((size_t) (2 * 8 * maximalerBlock), 0.0);
+    kurvenWerte.assign ((size_t) (8 * maximalerBlock), 0.0f);
     antriebWerte.assign ((size_t) maximalerBlock, 0.0f);
     ausgleichWerte.assign ((size_t) maximalerBlock, 0.0f);
     nass.reset (static_cast<int> (std::floor (0.02 * rate)));
@@ -286,6 +530,11 @@ void SaettigerStufe::setFaktor (int index) noexcept
     constexpr double bandMindestRate = 88200.0;
     bandTeilschritte = f < bandMindestRate ? static_cast<std::int32_t> (std::ceil (bandMindestRate / f)) : 1;
     const double fBand = f * bandTeilschritte;
+    // At longer steps the solver amplifies the last bit of rounding on hot signals (at 96 kHz a
+    // change of one unit in the last place per step already moves the output by -75 dB): there
+    // the model keeps its exact arithmetic whatever the stage's form.
+    constexpr double bandSchnellAb = 176400.0;
+    bandSchnellMoeglich = fBand >= bandSchnellAb;
     for (auto& b : bandZustand)
     {
         b.periode = 1.0 / fBand;
@@ -654,11 +903,12 @@ void SaettigerStufe::feldAntriebFolgen (int n, double antriebFeld, double vorFel
     }
 }
 
+template <Rechenart form>
 void SaettigerStufe::bandProbe (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept
 {
     if (bandTeilschritte <= 1)
     {
-        bandSchritte (n, feld, antriebFeld, vorFeld, aus);
+        bandSchritte<form> (n, feld, antriebFeld, vorFeld, aus);
         return;
     }
     // The field moves in a straight line from the last sample's to this one.
@@ -671,10 +921,11 @@ void SaettigerStufe::bandProbe (int n, const double* feld, double antriebFeld, d
     {
         for (int k = 0; k < n; ++k)
             zwischen[k] = t == bandTeilschritte ? feld[k] : von[k] + (feld[k] - von[k]) * (t * schritt);
-        bandSchritte (n, zwischen, antriebFeld, vorFeld, aus);
+        bandSchritte<form> (n, zwischen, antriebFeld, vorFeld, aus);
     }
 }
 
+template <Rechenart form>
 void SaettigerStufe::bandSchritte (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept
 {
     feldAntriebFolgen (n, antriebFeld, vorFeld);
@@ -714,25 +965,22 @@ void SaettigerStufe::bandSchritte (int n, const double* feld, double antriebFeld
         s1[k] = 1.99 * dh - 0.99 * b.s;
     }
 
-    // Lanes of a missing or invalid channel run on zeros and are thrown away.
+    // The lane of an invalid channel runs on zeros, that of a missing one on a copy of the first;
+    // both are thrown away.
     for (int k = 0; k < 2; ++k)
-        if (k >= n || ! gueltig[k])
-            h0[k] = d0[k] = m0[k] = h1[k] = d1[k] = s1[k] = 0.0;
-    const Zwei t = zwei (bandZustand[0].periode);
-    const Zwei vh0 = zwei (h0[0], h0[1]), vd0 = zwei (d0[0], d0[1]), vm0 = zwei (m0[0], m0[1]);
-    const Zwei vh1 = zwei (h1[0], h1[1]), vd1 = zwei (d1[0], d1[1]);
-    const Zwei hm = (vh0 + vh1) / zwei (2.0);
-    const Zwei dm = (vd0 + vd1) / zwei (2.0);
-    // (t * f) / 2 is f * (t / 2) to the bit, as halving is exact: one product less on the chain
-    // from one step's derivative to the next.
-    const Zwei halbT = zwei (bandZustand[0].periode * 0.5);
-    const Zwei f1 = hystereseAbleitung (vm0, vh0, vd0);
-    const Zwei f2 = hystereseAbleitung (vm0 + f1 * halbT, hm, dm);
-    const Zwei f3 = hystereseAbleitung (vm0 + f2 * halbT, hm, dm);
-    const Zwei k3 = t * f3;
-    const Zwei k4 = t * hystereseAbleitung (vm0 + k3, vh1, vd1);
-    const Zwei k1 = t * f1, k2 = t * f2;
-    const Zwei mNeu = vm0 + k1 / zwei (6.0) + k2 / zwei (3.0) + k3 / zwei (3.0) + k4 / zwei (6.0);
+    {
+        if (k < n && gueltig[k])
+            continue;
+        const bool kopie = k >= n && gueltig[0];
+        h0[k] = kopie ? h0[0] : 0.0;
+        d0[k] = kopie ? d0[0] : 0.0;
+        m0[k] = kopie ? m0[0] : 0.0;
+        h1[k] = kopie ? h1[0] : 0.0;
+        d1[k] = kopie ? d1[0] : 0.0;
+        s1[k] = kopie ? s1[0] : 0.0;
+    }
+    const Zwei mNeu = rungeKutta<form> (zwei (m0[0], m0[1]), zwei (h0[0], h0[1]), zwei (d0[0], d0[1]), zwei (h1[0], h1[1]),
+                                        zwei (d1[0], d1[1]), bandZustand[0].periode);
     const double mKanal[2] = { links (mNeu), rechts (mNeu) };
 
     for (int k = 0; k < n; ++k)
@@ -751,6 +999,85 @@ void SaettigerStufe::bandSchritte (int n, const double* feld, double antriebFeld
         b.h = h1[k];
         aus[k] = m;
     }
+}
+
+void SaettigerStufe::bandStreckeSchnell (int n, double* const* feldKanal, int proben, const double* feldAntriebe,
+                                         bool feldBewegt, double feldFest, int verschiebung, double feldVor) noexcept
+{
+    // bandSchritte<schnell> sample by sample, its state in the lanes of registers for the whole
+    // piece instead of going through memory every sample; a missing second channel runs as a copy
+    // of the first. What is rare (a moving drive, a non-finite field) goes through the state kept.
+    const int zweiter = n > 1 ? 1 : 0;
+    auto& b0 = bandZustand[0];
+    auto& b1 = bandZustand[(size_t) zweiter];
+    const double periode = b0.periode;
+    const Zwei t = zwei (periode), durchT = zwei (b0.abtastRate);
+    Zwei m, h, d, s, groesster;
+    const auto laden = [&] {
+        m = zwei (b0.m, b1.m);
+        h = zwei (b0.h, b1.h);
+        d = zwei (b0.d, b1.d);
+        s = zwei (b0.s, b1.s);
+        groesster = zwei (b0.groessterSprung, b1.groessterSprung);
+    };
+    const auto sichern = [&] (Zwei hVor) {
+        for (int k = 0; k < n; ++k)
+        {
+            auto& b = bandZustand[(size_t) k];
+            const auto spur = [k] (Zwei x) { return k == 0 ? links (x) : rechts (x); };
+            b.m = spur (m);
+            b.h = spur (h);
+            b.d = spur (d);
+            b.s = spur (s);
+            b.hVor = spur (hVor);
+            b.groessterSprung = spur (groesster);
+        }
+    };
+    laden();
+    Zwei hVor = zwei (b0.hVor, b1.hVor);
+    for (int j = 0; j < proben; ++j)
+    {
+        const double fd = feldBewegt ? feldAntriebe[j >> verschiebung] : feldFest;
+        const double f0 = feldKanal[0][j], f1 = feldKanal[zweiter][j];
+        if (fd != letzterFeldAntrieb[0] || fd != letzterFeldAntrieb[(size_t) zweiter] || ! endlich (f0) || ! endlich (f1))
+        {
+            sichern (hVor);
+            double feld[2] = { f0, f1 }, mag[2] = {};
+            bandSchritte<Rechenart::schnell> (n, feld, fd, feldVor, mag);
+            laden();
+            hVor = zwei (b0.hVor, b1.hVor);
+            for (int k = 0; k < n; ++k)
+                feldKanal[k][j] = mag[k];
+            continue;
+        }
+        const Zwei feld = zwei (f0, f1);
+
+        // Slew limit on the derivative.
+        const Zwei sprung = (d - s) * t;
+        groesster = mindestens (betrag (sprung), groesster);
+        const Maske begrenzt = betrag (sprung) > zwei (17600.0);
+        if (irgendeine (begrenzt))
+        {
+            d = waehle (begrenzt, s + waehle (sprung > zwei (0.0), zwei (17600.0), zwei (-17600.0)) * durchT, d);
+            for (int k = 0; k < n; ++k)
+                if (k == 0 ? links (betrag (sprung)) > 17600.0 : rechts (betrag (sprung)) > 17600.0)
+                    ++bandZustand[(size_t) k].begrenzungen;
+        }
+
+        const Zwei dh = (feld - h) * durchT;
+        const Zwei d1 = zwei (2.0) * dh - d;
+        const Zwei s1 = zwei (1.99) * dh - zwei (0.99) * s;
+        const Zwei mNeu = rungeKutta<Rechenart::schnell> (m, h, d, feld, d1, periode);
+        m = hoechstens (mindestens (endlichOderNull (mNeu), zwei (-367500.0)), zwei (367500.0));
+        s = s1;
+        d = d1;
+        hVor = h;
+        h = feld;
+        feldKanal[0][j] = links (m);
+        if (n > 1)
+            feldKanal[1][j] = rechts (m);
+    }
+    sichern (hVor);
 }
 
 void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int frames) noexcept
@@ -811,6 +1138,14 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
     const double c8 = 1.0 - std::exp (-2.0 * pi * 8.0 / fo);
     const float of = static_cast<float> (o);
     const float rf = static_cast<float> (r);
+    // The band below the split: taken out of v and handed back, so the curve leaves it clean.
+    const auto abtrennen = [trennungAn, cTrennung] (auto& ep, float& v) noexcept {
+        if (! trennungAn)
+            return 0.0f;
+        ep[epTrennung] += cTrennung * (v - ep[epTrennung]);
+        v -= ep[epTrennung];
+        return ep[epTrennung];
+    };
 
     // 6.8 Up.
     auto& os = *ueber[(size_t) faktorIndex];
@@ -830,91 +1165,137 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
         // divisions leaves the core waiting; with the filters in their own loops they no longer
         // queue behind it. Each channel's filters see the same values in the same order.
         double* feldKanal[2] = { bandFeld.data(), bandFeld.data() + (size_t) proben };
-        struct VorZustand
-        {
-            float trennung, bandVor;
-            Biquad a, b;
-        };
-        kanaeleNebeneinander<VorZustand> (
-            n, proben,
-            [this] (int k) {
-                const auto& ep = einpol[(size_t) k];
-                return VorZustand { ep[epTrennung], ep[epBandVor], antiAlias[(size_t) k][0], antiAlias[(size_t) k][1] };
-            },
-            [this] (int k, const VorZustand& zs) {
-                einpol[(size_t) k][epTrennung] = zs.trennung;
-                einpol[(size_t) k][epBandVor] = zs.bandVor;
-                antiAlias[(size_t) k][0] = zs.a;
-                antiAlias[(size_t) k][1] = zs.b;
-            },
-            [&] (VorZustand& zs, int k, int j) {
-                const double fd = feldBewegt ? feldWerte[(size_t) (j >> verschiebung)] : feldFest;
-                float* x = kanal[k];
-                float v = x[j];
-                float z = 0.0f;
+        const double* fw = feldWerte.data();
+        const auto vorPass = [&] (auto spur) __attribute__ ((always_inline)) {
+            using S = decltype (spur);
+            using F = typename S::F;
+            using D = typename S::D;
+            const auto ep = [this] (int welcher) { return [this, welcher] (int k) -> float& { return einpol[(size_t) k][(size_t) welcher]; }; };
+            F trennung = spur.lade (ep (epTrennung)), bandVor = spur.lade (ep (epBandVor));
+            auto aa1 = ladeBiquad (spur, [this] (int k) -> Biquad& { return antiAlias[(size_t) k][0]; });
+            auto aa2 = ladeBiquad (spur, [this] (int k) -> Biquad& { return antiAlias[(size_t) k][1]; });
+            const F ct = S::f (cTrennung), c3 = S::f (c3000), betonung = S::f (0.45f), null = S::f (0.0f);
+            const D vorFeld = S::d (feldVor);
+            for (int j = 0; j < proben; ++j)
+            {
+                const D fd = S::d (feldBewegt ? fw[j >> verschiebung] : feldFest);
+                F v = spur.lies (kanal, j);
+                F z = null;
                 if (trennungAn)
                 {
-                    zs.trennung += cTrennung * (v - zs.trennung);
-                    z = zs.trennung;
-                    v -= z;
+                    trennung = trennung + ct * (v - trennung);
+                    z = trennung;
+                    v = v - z;
                 }
-                zs.bandVor += c3000 * (v - zs.bandVor);
-                const float betont = v + 0.45f * (v - zs.bandVor);
-                feldKanal[k][j] = zs.b.schritt (zs.a.schritt (static_cast<double> (betont))) * fd + feldVor;
-                x[j] = z; // the band below the split, added back at the end
-            });
+                bandVor = bandVor + c3 * (v - bandVor);
+                const F betont = v + betonung * (v - bandVor);
+                spur.schreibe (feldKanal, j, aa2.schritt (aa1.schritt (S::doppelt (betont))) * fd + vorFeld);
+                spur.schreibe (kanal, j, z); // the band below the split, added back at the end
+            }
+            spur.sichere (ep (epTrennung), trennung);
+            spur.sichere (ep (epBandVor), bandVor);
+            sichereBiquad (spur, [this] (int k) -> Biquad& { return antiAlias[(size_t) k][0]; }, aa1);
+            sichereBiquad (spur, [this] (int k) -> Biquad& { return antiAlias[(size_t) k][1]; }, aa2);
+        };
+        if (n > 1)
+            vorPass (BeideKanaele {});
+        else
+            vorPass (EinKanal {});
 
         // Sample by sample across the channels, so the two tape chains share one register.
-        for (int j = 0; j < proben; ++j)
+        if (rechenart == Rechenart::schnell && bandSchnellMoeglich)
         {
-            const int basis = j >> verschiebung;
-            const double fd = feldBewegt ? feldWerte[(size_t) basis] : feldFest;
-            double feld[2] = {}, mag[2] = {};
-            for (int k = 0; k < n; ++k)
-                feld[k] = feldKanal[k][j];
-            bandProbe (n, feld, fd, feldVor, mag);
-            for (int k = 0; k < n; ++k)
-                feldKanal[k][j] = mag[k];
+            bandStreckeSchnell (n, feldKanal, proben, feldWerte.data(), feldBewegt, feldFest, verschiebung, feldVor);
+        }
+        else
+        {
+            for (int j = 0; j < proben; ++j)
+            {
+                const double fd = feldBewegt ? feldWerte[(size_t) (j >> verschiebung)] : feldFest;
+                double feld[2] = {}, mag[2] = {};
+                for (int k = 0; k < n; ++k)
+                    feld[k] = feldKanal[k][j];
+                bandProbe<Rechenart::genau> (n, feld, fd, feldVor, mag);
+                for (int k = 0; k < n; ++k)
+                    feldKanal[k][j] = mag[k];
+            }
         }
 
-        struct NachZustand
-        {
-            float bandNach;
-            double dc;
-            Biquad praesenz;
-            float bandBauch, ton;
-        };
-        kanaeleNebeneinander<NachZustand> (
-            n, proben,
-            [this] (int k) {
-                const auto& ep = einpol[(size_t) k];
-                return NachZustand { ep[epBandNach], bandDc[(size_t) k], praesenz[(size_t) k], ep[epBandBauch], ep[epTon] };
-            },
-            [this] (int k, const NachZustand& zs) {
-                auto& ep = einpol[(size_t) k];
-                ep[epBandNach] = zs.bandNach;
-                bandDc[(size_t) k] = zs.dc;
-                praesenz[(size_t) k] = zs.praesenz;
-                ep[epBandBauch] = zs.bandBauch;
-                ep[epTon] = zs.ton;
-            },
-            [&] (NachZustand& zs, int k, int j) {
-                const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) (j >> verschiebung)] : ausgleichFest;
-                float w = static_cast<float> (feldKanal[k][j] / 350000.0);
-                zs.bandNach += c3000 * (w - zs.bandNach);
-                w -= 0.31034482f * (w - zs.bandNach);
-                zs.dc += c8 * (static_cast<double> (w) - zs.dc);
-                w = static_cast<float> (static_cast<double> (w) - zs.dc);
-                w = static_cast<float> (zs.praesenz.schritt (static_cast<double> (w)));
-                zs.bandBauch += c120 * (w - zs.bandBauch);
-                float y = (w + 0.16f * zs.bandBauch) * mk;
+        const float* aw = ausgleichWerte.data();
+        const auto nachPass = [&] (auto spur) __attribute__ ((always_inline)) {
+            using S = decltype (spur);
+            using F = typename S::F;
+            using D = typename S::D;
+            const auto ep = [this] (int welcher) { return [this, welcher] (int k) -> float& { return einpol[(size_t) k][(size_t) welcher]; }; };
+            F bandNach = spur.lade (ep (epBandNach)), bandBauch = spur.lade (ep (epBandBauch)), ton = spur.lade (ep (epTon));
+            D dc = spur.lade ([this] (int k) -> double& { return bandDc[(size_t) k]; });
+            auto pr = ladeBiquad (spur, [this] (int k) -> Biquad& { return praesenz[(size_t) k]; });
+            const F c3 = S::f (c3000), c120f = S::f (c120), ct = S::f (cTon), entbetonung = S::f (0.31034482f),
+                    bauch = S::f (0.16f);
+            const D c8d = S::d (c8), ms = S::d (350000.0);
+            for (int j = 0; j < proben; ++j)
+            {
+                const F mk = S::f (ausgleichBewegt ? aw[j >> verschiebung] : ausgleichFest);
+                F w = S::einfach (spur.lies (feldKanal, j) / ms);
+                bandNach = bandNach + c3 * (w - bandNach);
+                w = w - entbetonung * (w - bandNach);
+                dc = dc + c8d * (S::doppelt (w) - dc);
+                w = S::einfach (S::doppelt (w) - dc);
+                w = S::einfach (pr.schritt (S::doppelt (w)));
+                bandBauch = bandBauch + c120f * (w - bandBauch);
+                F y = (w + bauch * bandBauch) * mk;
                 if (tonAn)
                 {
-                    zs.ton += cTon * (y - zs.ton);
-                    y = zs.ton;
+                    ton = ton + ct * (y - ton);
+                    y = ton;
                 }
-                kanal[k][j] = y + kanal[k][j];
-            });
+                spur.schreibe (kanal, j, y + spur.lies (kanal, j));
+            }
+            spur.sichere (ep (epBandNach), bandNach);
+            spur.sichere (ep (epBandBauch), bandBauch);
+            spur.sichere (ep (epTon), ton);
+            spur.sichere ([this] (int k) -> double& { return bandDc[(size_t) k]; }, dc);
+            sichereBiquad (spur, [this] (int k) -> Biquad& { return praesenz[(size_t) k]; }, pr);
+        };
+        if (n > 1)
+            nachPass (BeideKanaele {});
+        else
+            nachPass (EinKanal {});
+    }
+    else if (kurve == roehre)
+    {
+        // Per channel three passes: the split and the drive, the curve over the whole piece (four
+        // lanes at a time in the fast form), the make-up and the tone.
+        float* u = kurvenWerte.data();
+        for (int k = 0; k < n; ++k)
+        {
+            float* x = kanal[k];
+            auto& ep = einpol[(size_t) k];
+            for (int j = 0; j < proben; ++j)
+            {
+                const float gd = antriebBewegt ? antriebWerte[(size_t) (j >> verschiebung)] : antriebFest;
+                float v = x[j];
+                const float z = abtrennen (ep, v);
+                u[j] = gd * v + of;
+                x[j] = z; // the band below the split, added back at the end
+            }
+            if (rechenart == Rechenart::schnell)
+                aufStrecke (u, proben, tanhVier);
+            else
+                for (int j = 0; j < proben; ++j)
+                    u[j] = std::tanh (u[j]);
+            for (int j = 0; j < proben; ++j)
+            {
+                const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) (j >> verschiebung)] : ausgleichFest;
+                float y = (u[j] - rf) * mk;
+                if (tonAn)
+                {
+                    ep[epTon] += cTon * (y - ep[epTon]);
+                    y = ep[epTon];
+                }
+                x[j] = y + x[j];
+            }
+        }
     }
     else
     {
@@ -928,26 +1309,12 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
                 const float mk = ausgleichBewegt ? ausgleichWerte[(size_t) basis] : ausgleichFest;
                 const float gd = antriebBewegt ? antriebWerte[(size_t) basis] : antriebFest;
                 float v = x[j];
-                float z = 0.0f;
-                if (trennungAn)
-                {
-                    ep[epTrennung] += cTrennung * (v - ep[epTrennung]);
-                    z = ep[epTrennung];
-                    v -= z;
-                }
-                float y;
-                if (kurve == trafo)
-                {
-                    ep[epTrafoVor] += c120 * (v - ep[epTrafoVor]);
-                    const float u = gd * (v + 0.68f * ep[epTrafoVor]) + of;
-                    y = (kubisch (u) - rf) * mk;
-                    ep[epTrafoNach] += c120 * (y - ep[epTrafoNach]);
-                    y -= 0.40476188f * ep[epTrafoNach];
-                }
-                else
-                {
-                    y = (std::tanh (gd * v + of) - rf) * mk;
-                }
+                const float z = abtrennen (ep, v);
+                ep[epTrafoVor] += c120 * (v - ep[epTrafoVor]);
+                const float u = gd * (v + 0.68f * ep[epTrafoVor]) + of;
+                float y = (kubisch (u) - rf) * mk;
+                ep[epTrafoNach] += c120 * (y - ep[epTrafoNach]);
+                y -= 0.40476188f * ep[epTrafoNach];
                 if (tonAn)
                 {
                     ep[epTon] += cTon * (y - ep[epTon]);

@@ -6,6 +6,7 @@
 
 #include "Kern/Effekte/Bandrauschen.h"
 #include "Kern/Effekte/Gleichlauf.h"
+#include "Kern/Stimmen/Rechenart.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -83,6 +84,8 @@ public:
     Einstellungen einstellungen;
     // Uses the full reset instead of the partial one when the stage falls asleep.
     bool vollerResetBeimSchlaf = false;
+    // The tape model and the tube curve exact (the bits stored layers were rendered with) or fast.
+    Rechenart rechenart = Rechenart::schnell;
 
 private:
     // A linear ramp that can tell how many steps it has left.
@@ -153,11 +156,16 @@ private:
     void durchTrockenLinie (juce::AudioBuffer<float>& puffer, int n, int frames) noexcept;
     void feldVerlaufLeeren() noexcept;
     // One tape-model step for each of the n channels: field in, magnetisation out.
+    template <Rechenart form>
     void bandSchritte (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept;
     // A moving drive rescales the field history; a no-op while the drive stays.
     void feldAntriebFolgen (int n, double antriebFeld, double vorFeld) noexcept;
     // One oversampled sample of the tape model, in `bandTeilschritte` steps along the field.
+    template <Rechenart form>
     void bandProbe (int n, const double* feld, double antriebFeld, double vorFeld, double* aus) noexcept;
+    // The fast form over a piece: the fields of each channel in, their magnetisations out.
+    void bandStreckeSchnell (int n, double* const* feldKanal, int proben, const double* feldAntriebe, bool feldBewegt,
+                             double feldFest, int verschiebung, double feldVor) noexcept;
     bool kurveHatArbeit() const noexcept;
     // Replaces non-finite settings by a bound or the default; finite ones stay as they are.
     void saeubereEinstellungen() noexcept;
@@ -190,6 +198,8 @@ private:
     // response it has at the usual rates (a 1.5 kHz tone at 8 kHz and 2x came out 3 dB loud), so
     // it runs finer there.
     std::int32_t bandTeilschritte = 1;
+    // The model's rate allows its fast arithmetic.
+    bool bandSchnellMoeglich = true;
     std::array<std::array<Biquad, 2>, 2> antiAlias {};
     std::array<Biquad, 2> praesenz {};
 
@@ -208,6 +218,8 @@ private:
     std::vector<double> feldWerte;
     // Per channel and oversampled sample of a piece: the tape field, then its magnetisation.
     std::vector<double> bandFeld;
+    // The tube curve's input and output over an oversampled piece.
+    std::vector<float> kurvenWerte;
     std::vector<float> antriebWerte, ausgleichWerte;
     std::array<double, 2> letzterFeldAntrieb {};
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Kern/Stimmen/Klemme.h"
+#include "Kern/Stimmen/Rechenart.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -75,9 +76,13 @@ public:
     // The same for `frames` samples in a row in which no grain starts: the sums per sample, left
     // and right interleaved.
     void rendereKoernerStrecke (int kanaeleImBlock, float* summen, int frames) noexcept;
+    template <kvo::Rechenart art>
+    std::pair<float, float> rendereKoernerMit (int kanaeleImBlock) noexcept;
+    template <kvo::Rechenart art>
+    void rendereKoernerStreckeMit (int kanaeleImBlock, float* summen, int frames) noexcept;
     float leseKubisch (int kanal, double position, int stufe) const noexcept;
     // Grain window at age t for length N, fade F and form.
-    static float fenster (float t, float N, float F, int form) noexcept;
+    static float fenster (float t, float N, float F, int form, kvo::Rechenart art = kvo::Rechenart::schnell) noexcept;
 
     // Renders one block in place (block driver).
     void verarbeite (juce::AudioBuffer<float>& block) noexcept;
@@ -142,6 +147,8 @@ public:
     std::int32_t gesehenerAnschlag = -1;
     bool scanAktiv = false;
     std::int32_t gehalteneStimmen = 0;
+    // The window's cosine exact (the bits stored layers were rendered with) or fast.
+    kvo::Rechenart rechenart = kvo::Rechenart::schnell;
     std::int32_t unisono = 1;
     float verstimmung = 0.3f;
     std::int32_t unisonoIndex = 0;

@@ -2,6 +2,7 @@
 // The grain kernel of the granular voice: starting one grain and playing all grains for one sample.
 #include "Kern/Stimmen/Granular.h"
 #include "Kern/Stimmen/Paar.h"
+#include "Kern/Stimmen/Vektorfunktionen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,17 +25,23 @@ inline float kubisch (const float* d, int im1, int i0, int i1, int i2, float t) 
     return ((ym1 - y0 - a + a * t) * t + (y1 - ym1)) * t + y0;
 }
 
-inline float fensterWert (float t, float N, float F, int form) noexcept
+// The raised cosine of the window's fades: the library's cosine in the exact form, the own
+// polynomial in the fast one.
+template <kvo::Rechenart art>
+inline float hann (float x) noexcept
 {
-    float w = 1.0f;
-    const float f = std::max (F, 1.0f);
-    if (t < F)
-        w = 0.5f - 0.5f * std::cos (pi * t / f);
-    else if (N - F < t)
-        w = 0.5f - 0.5f * std::cos (pi * (N - t) / f);
+    if constexpr (art == kvo::Rechenart::genau)
+        return 0.5f - 0.5f * std::cos (x);
+    else
+        return kvo::ersteSpur (kvo::hannVier (kvo::vier (x)));
+}
 
-    if (form != 1 && form != 3 && form != 4 && form != 5)
-        return w; // the Hann and the square window need no position
+// The Hann and the square window need no position.
+inline bool mitLage (int form) noexcept { return form == 1 || form == 3 || form == 4 || form == 5; }
+
+// The forms' shape over the grain at age t, applied to the fades' value w.
+inline float formWert (float w, float t, float N, int form) noexcept
+{
     const float g = N <= 1.0f ? 0.0f : klemme (t / N, 0.0f, 1.0f);
     switch (form)
     {
@@ -44,11 +51,53 @@ inline float fensterWert (float t, float N, float F, int form) noexcept
         default: return w * std::exp (-6.908f * g);
     }
 }
+
+template <kvo::Rechenart art>
+inline float fensterWert (float t, float N, float F, int form) noexcept
+{
+    float w = 1.0f;
+    const float f = std::max (F, 1.0f);
+    if (t < F)
+        w = hann<art> (pi * t / f);
+    else if (N - F < t)
+        w = hann<art> (pi * (N - t) / f);
+    return mitLage (form) ? formWert (w, t, N, form) : w;
+}
+
+// fensterWert for the ages alter .. alter + anzahl - 1 into w (room for anzahl rounded up to four);
+// the fast form four ages at a time, each lane with the operations of the single value.
+template <kvo::Rechenart art>
+inline void fensterStrecke (std::int32_t alter, float N, float F, int form, int anzahl, float* w) noexcept
+{
+    if constexpr (art == kvo::Rechenart::genau)
+    {
+        for (int i = 0; i < anzahl; ++i)
+            w[i] = fensterWert<art> (static_cast<float> (alter + i), N, F, form);
+    }
+    else
+    {
+        const float f = std::max (F, 1.0f);
+        const kvo::Vier vf = kvo::vier (f), vF = kvo::vier (F), vN = kvo::vier (N), vNF = kvo::vier (N - F),
+                        vpi = kvo::vier (pi), eins = kvo::vier (1.0f);
+        for (int i = 0; i < anzahl; i += 4)
+        {
+            const kvo::Vier t = kvo::folge (alter + i);
+            const kvo::Vier steigend = vpi * t / vf, fallend = vpi * (vN - t) / vf;
+            const kvo::Vier h = kvo::hannVier (kvo::unter (t, vF, steigend, fallend));
+            // t < F: the rise; N - F < t: the fall; else 1
+            kvo::sichereVier (w + i, kvo::unter (t, vF, h, kvo::unter (vNF, t, h, eins)));
+        }
+        if (mitLage (form))
+            for (int i = 0; i < anzahl; ++i)
+                w[i] = formWert (w[i], static_cast<float> (alter + i), N, form);
+    }
+}
 } // namespace
 
-float Granular::fenster (float t, float N, float F, int form) noexcept
+float Granular::fenster (float t, float N, float F, int form, kvo::Rechenart art) noexcept
 {
-    return fensterWert (t, N, F, form);
+    return art == kvo::Rechenart::genau ? fensterWert<kvo::Rechenart::genau> (t, N, F, form)
+                                        : fensterWert<kvo::Rechenart::schnell> (t, N, F, form);
 }
 
 float Granular::leseKubisch (int kanal, double pos, int stufe) const noexcept
@@ -185,7 +234,7 @@ void Granular::starteKorn() noexcept
         float summe = 0.0f;
         for (int j = 0; j < 64; ++j)
         {
-            const float w = fenster ((static_cast<float> (j) + 0.5f) / 64.0f * k.laenge, k.laenge, flanke, k.form);
+            const float w = fenster ((static_cast<float> (j) + 0.5f) / 64.0f * k.laenge, k.laenge, flanke, k.form, rechenart);
             summe += w * w;
         }
         e = summe / 64.0f;
@@ -341,11 +390,11 @@ forcedinline KornLauf lauf (const Korn& k, const juce::AudioBuffer<float>* ringe
     return l;
 }
 
-// Where a held grain reads this sample.
-forcedinline KornLesung lies (const KornLauf& k) noexcept
+// Where a held grain reads this sample, with its window value w.
+forcedinline KornLesung lies (const KornLauf& k, float w) noexcept
 {
     KornLesung l;
-    l.w = fensterWert (static_cast<float> (k.alter), k.laenge, k.einblenden, k.form);
+    l.w = w;
     const int n = k.ganzN;
     const double c = umlauf ((k.lesePos + k.versatz - 31.0) * k.kehrwert, k.n);
     l.i0 = static_cast<int> (c);
@@ -377,9 +426,9 @@ forcedinline void uebernimm (Korn& k, const KornLauf& l, bool spielt) noexcept
 // One sample of grain k, both channels in the lanes of `aus`; the low-pass state sits in z0 and
 // z1 (s1 and s2 of each channel) so a caller can keep it in registers. Advances the grain and
 // tells whether it still plays.
-forcedinline bool kornSchritt (const Korn& k, KornLauf& lf, Paar& z0, Paar& z1, double ringL, Paar& aus) noexcept
+forcedinline bool kornSchritt (const Korn& k, KornLauf& lf, Paar& z0, Paar& z1, double ringL, float w, Paar& aus) noexcept
 {
-    const KornLesung l = lies (lf);
+    const KornLesung l = lies (lf, w);
 
     // kubisch() for both channels.
     const Paar ym1 = paar (l.d0[l.im1], l.d1[l.im1]), y0 = paar (l.d0[l.i0], l.d1[l.i0]),
@@ -490,6 +539,21 @@ inline void sichereZustand (Korn& k, Paar z0, Paar z1) noexcept
 
 std::pair<float, float> Granular::rendereKoerner (int kanaeleImBlock) noexcept
 {
+    return rechenart == kvo::Rechenart::genau ? rendereKoernerMit<kvo::Rechenart::genau> (kanaeleImBlock)
+                                              : rendereKoernerMit<kvo::Rechenart::schnell> (kanaeleImBlock);
+}
+
+void Granular::rendereKoernerStrecke (int kanaeleImBlock, float* summen, int frames) noexcept
+{
+    if (rechenart == kvo::Rechenart::genau)
+        rendereKoernerStreckeMit<kvo::Rechenart::genau> (kanaeleImBlock, summen, frames);
+    else
+        rendereKoernerStreckeMit<kvo::Rechenart::schnell> (kanaeleImBlock, summen, frames);
+}
+
+template <kvo::Rechenart art>
+std::pair<float, float> Granular::rendereKoernerMit (int kanaeleImBlock) noexcept
+{
     float summeL = 0.0f, summeR = 0.0f;
     int hoechster = 0;
     const double ringL = static_cast<double> (ringLaenge);
@@ -504,7 +568,8 @@ std::pair<float, float> Granular::rendereKoerner (int kanaeleImBlock) noexcept
         Paar z0, z1, x;
         ladeZustand (k, z0, z1);
         KornLauf lf = lauf (k, ringe, ringLaenge, stereo);
-        const bool spielt = kornSchritt (k, lf, z0, z1, ringL, x);
+        const bool spielt =
+            kornSchritt (k, lf, z0, z1, ringL, fensterWert<art> (static_cast<float> (lf.alter), lf.laenge, lf.einblenden, lf.form), x);
         uebernimm (k, lf, spielt);
         if (spielt)
             hoechster = i;
@@ -517,7 +582,8 @@ std::pair<float, float> Granular::rendereKoerner (int kanaeleImBlock) noexcept
     return { summeL, summeR };
 }
 
-void Granular::rendereKoernerStrecke (int kanaeleImBlock, float* summen, int frames) noexcept
+template <kvo::Rechenart art>
+void Granular::rendereKoernerStreckeMit (int kanaeleImBlock, float* summen, int frames) noexcept
 {
     if (frames < 1)
         return;
@@ -530,14 +596,26 @@ void Granular::rendereKoernerStrecke (int kanaeleImBlock, float* summen, int fra
     // still adds its grains in slot order, exactly as rendereKoerner does.
     const int bis = std::min<int> (hoechsterKorn, anzahlKoerner - 1);
     // Grain k from sample `ab` on, alone; tells whether it still plays at the end.
+    // The window values of a grain for the next samples of the stretch, worked out ahead.
+    constexpr int fensterBlock = 64;
+    const auto fensterVoraus = [frames] (const KornLauf& lf, int ab, float* w) {
+        const int anzahl = std::min ({ fensterBlock, frames - ab, lf.ende - lf.alter });
+        fensterStrecke<art> (lf.alter, lf.laenge, lf.einblenden, lf.form, anzahl, w);
+        return ab + std::max (anzahl, 1);
+    };
     auto allein = [&] (Korn& k, Paar z0, Paar z1, int ab) {
         bool spielt = true;
         KornLauf lf = lauf (k, ringe, ringLaenge, stereo);
-        for (int j = ab; j < frames && spielt; ++j)
+        alignas (16) float w[fensterBlock];
+        for (int j = ab; j < frames && spielt;)
         {
-            Paar x;
-            spielt = kornSchritt (k, lf, z0, z1, ringL, x);
-            kvo::addiereAuf (summen + 2 * j, x);
+            const int blockEnde = fensterVoraus (lf, j, w);
+            for (const int von = j; j < blockEnde && spielt; ++j)
+            {
+                Paar x;
+                spielt = kornSchritt (k, lf, z0, z1, ringL, w[j - von], x);
+                kvo::addiereAuf (summen + 2 * j, x);
+            }
         }
         uebernimm (k, lf, spielt);
         sichereZustand (k, z0, z1);
@@ -562,14 +640,20 @@ void Granular::rendereKoernerStrecke (int kanaeleImBlock, float* summen, int fra
             bool spieltA = true, spieltB = true;
             KornLauf laufA = lauf (k, ringe, ringLaenge, stereo), laufB = lauf (b, ringe, ringLaenge, stereo);
             int j = 0;
-            for (; j < frames && spieltA && spieltB; ++j)
+            alignas (16) float wA[fensterBlock], wB[fensterBlock];
+            while (j < frames && spieltA && spieltB)
             {
-                __m128 x;
-                zwei.schritt (lies (laufA), lies (laufB), tiefpass, x);
-                spieltA = weiter (laufA, ringL);
-                spieltB = weiter (laufB, ringL);
-                kvo::addiereAuf (summen + 2 * j, { x });
-                kvo::addiereAuf (summen + 2 * j, { _mm_movehl_ps (x, x) });
+                // the first of the two to end bounds the run
+                const int blockEnde = std::min (fensterVoraus (laufA, j, wA), fensterVoraus (laufB, j, wB));
+                for (const int von = j; j < blockEnde && spieltA && spieltB; ++j)
+                {
+                    __m128 x;
+                    zwei.schritt (lies (laufA, wA[j - von]), lies (laufB, wB[j - von]), tiefpass, x);
+                    spieltA = weiter (laufA, ringL);
+                    spieltB = weiter (laufB, ringL);
+                    kvo::addiereAuf (summen + 2 * j, { x });
+                    kvo::addiereAuf (summen + 2 * j, { _mm_movehl_ps (x, x) });
+                }
             }
             uebernimm (k, laufA, spieltA);
             uebernimm (b, laufB, spieltB);

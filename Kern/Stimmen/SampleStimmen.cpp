@@ -234,22 +234,38 @@ void SampleStimmen::rendere (juce::AudioBuffer<float>& ausgabe, int start, int a
         vibratoJetzt = vibratoZiel;
         vibratoPhase = 0.0;
     }
+    bool ersterTeil = true;
     while (anzahl > 0)
     {
-        // While the pitch moves, sub-blocks fit the per-sample offset table.
-        const int teil = tonPfadAktiv() && anzahl > tonBlock ? tonBlock : anzahl;
-        rendereTeil (ausgabe, start, teil);
-        start += teil;
-        anzahl -= teil;
+        // While the pitch moves, stretches fit the per-sample offset table.
+        int zahl = 0;
+        for (; anzahl > 0 && zahl < teileJeGruppe; ++zahl)
+        {
+            const int teil = tonPfadAktiv() && anzahl > tonBlock ? tonBlock : anzahl;
+            planeTeil (gruppe[(size_t) zahl], start, teil, tonFaktoren.data() + zahl * tonBlock);
+            start += teil;
+            anzahl -= teil;
+        }
+        // Voice by voice over the group: every output sample lies in one stretch, so the voices
+        // still add into it in their order.
+        for (auto& v : stimmen)
+            for (int t = 0; t < zahl && v.aktiv; ++t)
+                rendereStimme (v, ausgabe, gruppe[(size_t) t], ersterTeil && t == 0);
+        for (auto& s : slots)
+            s.pegelVorher = s.pegel;
+        ersterTeil = false;
     }
 }
 
-void SampleStimmen::rendereTeil (juce::AudioBuffer<float>& ausgabe, int start, int n) noexcept
+void SampleStimmen::planeTeil (Teil& t, int start, int n, float* tonFaktorTeil) noexcept
 {
     uhr += n;
+    t.start = start;
+    t.anzahl = n;
 
-    const bool tonAktiv = tonPfadAktiv();
-    if (tonAktiv)
+    t.tonAktiv = tonPfadAktiv();
+    t.tonFaktor = t.tonAktiv ? tonFaktorTeil : nullptr;
+    if (t.tonAktiv)
     {
         const double kTon = 1.0 - std::exp (-1.0 / (0.005 * rate));
         const double kVib = 1.0 - std::exp (-1.0 / (0.12 * rate));
@@ -267,13 +283,13 @@ void SampleStimmen::rendereTeil (juce::AudioBuffer<float>& ausgabe, int start, i
             const double versatz =
                 std::sin (2.0 * juce::MathConstants<double>::pi * vibratoPhase) * vibratoJetzt * 0.01 + tonJetzt;
             tonVersatz[(size_t) j] = static_cast<float> (versatz);
-            tonFaktor[(size_t) j] = static_cast<float> (std::exp2 (versatz / 12.0));
+            tonFaktorTeil[j] = static_cast<float> (std::exp2 (versatz / 12.0));
         }
     }
 
-    BlendZiel vorher, ziel, nachher;
-    vorher.spur = blendPegel;
-    vorher.trocken = trockenPegel;
+    t.vorher.spur = blendPegel;
+    t.vorher.trocken = trockenPegel;
+    BlendZiel ziel;
     blendPegelFuer (blendGewichte, ziel);
     const float schritt = static_cast<float> (n / (0.02 * rate));
     auto bewege = [schritt] (float jetzt, float z) {
@@ -282,19 +298,12 @@ void SampleStimmen::rendereTeil (juce::AudioBuffer<float>& ausgabe, int start, i
     for (size_t k = 0; k < 5; ++k)
         blendPegel[k] = bewege (blendPegel[k], ziel.spur[k]);
     trockenPegel = bewege (trockenPegel, ziel.trocken);
-    nachher.spur = blendPegel;
-    nachher.trocken = trockenPegel;
+    t.nachher.spur = blendPegel;
+    t.nachher.trocken = trockenPegel;
 
-    bool blendAn = ! (vorher.trocken == 1.0f && nachher.trocken == 1.0f);
-    for (size_t k = 0; k < 5 && ! blendAn; ++k)
-        blendAn = vorher.spur[k] != 0.0f || nachher.spur[k] != 0.0f;
-
-    for (auto& v : stimmen)
-        if (v.aktiv)
-            rendereStimme (v, ausgabe, start, n, tonAktiv, blendAn, vorher, nachher);
-
-    for (auto& s : slots)
-        s.pegelVorher = s.pegel;
+    t.blendAn = ! (t.vorher.trocken == 1.0f && t.nachher.trocken == 1.0f);
+    for (size_t k = 0; k < 5 && ! t.blendAn; ++k)
+        t.blendAn = t.vorher.spur[k] != 0.0f || t.nachher.spur[k] != 0.0f;
 }
 
 namespace
@@ -596,7 +605,7 @@ struct RuhigWerte
     double S, L, kehrL, X, b, startPosition, blendSkala;
     const float* tonFaktor; // nullptr while the pitch path rests
     int lo, hi, kuerzesteSpur, ausblendLaenge;
-    bool mitSpuren, rw, losgelassen;
+    bool mitSpuren, mitBlend, rw, losgelassen;
     float halten, nKehrwert, pegelVorher, pegelNachher, stimmPegel;
 };
 
@@ -646,6 +655,48 @@ __attribute__ ((noinline)) int ruhigeSchritte (const RuhigWerte& w, RuhigZustand
 
     // Read positions first; the gains, which need no position, after.
     const int anfang = j;
+    // Four samples a step: the positions as partial sums of the increments (in an order of their
+    // own, a few units in the last place from the running sum), tested together. A step with a
+    // wrap, a range edge, a cross-fade or a track's end is left to the loop below.
+    {
+        const __m128d vSL = _mm_set1_pd (SL), vS = _mm_set1_pd (S), vLo = _mm_set1_pd (lo), vHi = _mm_set1_pd (hiMinus1),
+                      vX = _mm_set1_pd (X), vStart = _mm_set1_pd (startPosition), vSkala = _mm_set1_pd (blendSkala),
+                      vGrenze = _mm_set1_pd (spurGrenze),
+                      vBetrag = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+        const bool ueberblendTest = X > 0.0 && geschleift;
+        // all tests passed in both lanes of l
+        const auto frei = [&] (__m128d l) {
+            __m128d ok = _mm_and_pd (_mm_cmpge_pd (l, vLo), _mm_cmplt_pd (l, vHi));
+            ok = _mm_and_pd (ok, rw ? _mm_cmpge_pd (l, vS) : _mm_cmplt_pd (l, vSL));
+            if (ueberblendTest)
+                ok = _mm_and_pd (ok, _mm_cmpge_pd (rw ? _mm_sub_pd (vSL, l) : _mm_sub_pd (l, vS), vX));
+            if (mitSpuren)
+                ok = _mm_and_pd (ok, _mm_cmplt_pd (_mm_mul_pd (_mm_and_pd (_mm_sub_pd (l, vStart), vBetrag), vSkala), vGrenze));
+            return ok;
+        };
+        const __m128d vb = _mm_set1_pd (b), null = _mm_setzero_pd();
+        for (; j + 4 <= bis; j += 4)
+        {
+            // increments (d0, d1) and (d2, d3)
+            __m128d d01 = vb, d23 = vb;
+            if (tonFaktor != nullptr)
+            {
+                const __m128 f = _mm_loadu_ps (tonFaktor + j);
+                d01 = _mm_mul_pd (vb, _mm_cvtps_pd (f));
+                d23 = _mm_mul_pd (vb, _mm_cvtps_pd (_mm_movehl_ps (f, f)));
+            }
+            const __m128d p = _mm_set1_pd (position);
+            const __m128d s01 = _mm_add_pd (d01, _mm_shuffle_pd (d01, d01, 1)); // d0 + d1 in both
+            const __m128d s23 = _mm_add_pd (d23, _mm_shuffle_pd (d23, d23, 1));
+            const __m128d a = _mm_add_pd (p, _mm_unpacklo_pd (null, d01));                     // p, p + d0
+            const __m128d c = _mm_add_pd (p, _mm_add_pd (s01, _mm_unpacklo_pd (null, d23))); // p + s01, p + (s01 + d2)
+            if (_mm_movemask_pd (_mm_and_pd (frei (a), frei (c))) != 3)
+                break;
+            _mm_storeu_pd (lage + (j - anfang), a);
+            _mm_storeu_pd (lage + (j - anfang) + 2, c);
+            position += _mm_cvtsd_f64 (_mm_add_pd (s01, s23));
+        }
+    }
     for (; j < bis; ++j)
     {
         wendeInSchleife (position, geschleift, rw, S, L, kehrL);
@@ -697,7 +748,7 @@ __attribute__ ((noinline)) int ruhigeSchritte (const RuhigWerte& w, RuhigZustand
             plan.bf[erster + q] = bruch[0];
         }
     }
-    if (! mitSpuren) // the mix pass reads them only with tracks; set so nothing reads garbage
+    if (w.mitBlend && ! mitSpuren) // the mix pass reads them while blending; set so nothing reads garbage
         for (q = 0; q < lauf; ++q)
         {
             plan.bi[erster + q] = 0;
@@ -762,9 +813,13 @@ __attribute__ ((noinline)) int ruhigeSchritte (const RuhigWerte& w, RuhigZustand
 #endif
 } // namespace
 
-void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& ausgabe, int start, int n, bool tonAktiv,
-                                   bool blendAn, const BlendZiel& vorher, const BlendZiel& nachher) noexcept
+void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& ausgabe, const Teil& strecke, bool slotRampe) noexcept
 {
+    const int start = strecke.start, n = strecke.anzahl;
+    const bool tonAktiv = strecke.tonAktiv, blendAn = strecke.blendAn;
+    const BlendZiel& vorher = strecke.vorher;
+    const BlendZiel& nachher = strecke.nachher;
+    const float* const tonFaktor = strecke.tonFaktor;
     const SampleDaten* k = v.klang.get();
     if (k == nullptr || k->puffer.getNumSamples() < 1 || k->puffer.getNumChannels() < 1)
     {
@@ -813,7 +868,8 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
 
     const double H = std::max (static_cast<double> (kantenSamples), static_cast<double> (std::lround (0.003 * rate)));
     const int F = std::max (static_cast<int> (std::lround (0.005 * rate)), 16);
-    const float pegelVorher = sw != nullptr ? klemmeOder (sw->pegelVorher, 0.0f, 64.0f, 0.0f) : 1.0f;
+    // The slot gain ramps over the call's first stretch only.
+    const float pegelVorher = sw != nullptr ? klemmeOder (slotRampe ? sw->pegelVorher : sw->pegel, 0.0f, 64.0f, 0.0f) : 1.0f;
     const float pegelNachher = sw != nullptr ? klemmeOder (sw->pegel, 0.0f, 64.0f, 0.0f) : 1.0f;
 
     const int ausKanaele = ausgabe.getNumChannels();
@@ -946,11 +1002,12 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
     ruhig.b = b;
     ruhig.startPosition = startPosition;
     ruhig.blendSkala = blendSkala;
-    ruhig.tonFaktor = tonAktiv ? tonFaktor.data() : nullptr;
+    ruhig.tonFaktor = tonFaktor;
     ruhig.lo = lo;
     ruhig.hi = hi;
     ruhig.kuerzesteSpur = kuerzesteSpur;
     ruhig.mitSpuren = spurZahl > 0;
+    ruhig.mitBlend = bs != nullptr;
     ruhig.ausblendLaenge = ausblendLaenge;
     ruhig.rw = rw;
     ruhig.losgelassen = losgelassen;
@@ -1032,7 +1089,7 @@ void SampleStimmen::rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& aus
                 if (tonAktiv || gleitRest != 0.0)
                 {
                     const double g = scheibeNachNote ? 0.0 : gleitRest;
-                    schritt = b * (tonAktiv ? static_cast<double> (tonFaktor[(size_t) j]) : 1.0);
+                    schritt = b * (tonAktiv ? static_cast<double> (tonFaktor[j]) : 1.0);
                     if (g != 0.0)
                         schritt *= std::exp2 (g / 12.0);
                     schrittFest = false;

@@ -225,9 +225,19 @@ private:
     {
         return tonZiel != 0.0 || tonJetzt != 0.0 || vibratoZiel != 0.0 || vibratoJetzt != 0.0;
     }
-    void rendereTeil (juce::AudioBuffer<float>& ausgabe, int start, int anzahl) noexcept;
-    void rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& ausgabe, int start, int anzahl, bool tonAktiv,
-                        bool blendAn, const BlendZiel& vorher, const BlendZiel& nachher) noexcept;
+    // One render call's stretch between two moves of the pitch and blend gains: at most tonBlock
+    // samples while the pitch moves.
+    struct Teil
+    {
+        int start = 0, anzahl = 0;
+        bool tonAktiv = false, blendAn = false;
+        BlendZiel vorher, nachher;
+        const float* tonFaktor = nullptr; // 2^(offset/12) per sample while the pitch moves
+    };
+    static constexpr int teileJeGruppe = 16;
+    // Moves the pitch and blend gains over the stretch and notes what its voices read.
+    void planeTeil (Teil& t, int start, int anzahl, float* tonFaktorTeil) noexcept;
+    void rendereStimme (StimmHalter& v, juce::AudioBuffer<float>& ausgabe, const Teil& strecke, bool slotRampe) noexcept;
     void starteStimme (StimmHalter& v, int note, float anschlagWert, int gleitQuelle, double gleitZeit,
                        bool warSchonGehalten);
     bool slotHatKlang (int slot) const noexcept;
@@ -236,7 +246,10 @@ private:
     std::array<Veroeffentlicht<SampleDaten>, slotZahl> klaenge;
     Veroeffentlicht<SliceSatz> scheiben;
     Veroeffentlicht<BlendSpuren> blendSpuren;
-    std::array<float, tonBlock> tonFaktor {}; // 2^(tonVersatz/12) of the current sub-block
+    // A group of stretches: each voice renders all of them in a row, so it streams through its
+    // sound once per group instead of once per stretch.
+    std::array<Teil, teileJeGruppe> gruppe {};
+    std::array<float, tonBlock * teileJeGruppe> tonFaktoren {};
 };
 
 // Position of the quietest zero crossing within `fenster` samples of x, limited to lo..hi.

@@ -4,6 +4,7 @@
 #include "KlangAufbau.h"
 
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "support/Abweichung.h"
 #include "support/Zeitgrenze.h"
 
 #include <optional>
@@ -40,7 +41,8 @@ TEST (DruckPruefwert, AllesAnBleibtBitgleich)
     ASSERT_TRUE (*ok);
     const auto& gedruckt = t.levelListe[static_cast<std::size_t> (t.aktuellerIndex)].gedruckt;
     ASSERT_NE (gedruckt, nullptr);
+    testhilfe::mitReferenz ("druck_alles_an", *gedruckt);
     EXPECT_EQ (gedruckt->getNumSamples(), 432393);
-    EXPECT_EQ (kvo::audioPruefwert (*gedruckt), 3815344043u);
+    EXPECT_EQ (kvo::audioPruefwert (*gedruckt), 2501543344u);
 }
 } // namespace

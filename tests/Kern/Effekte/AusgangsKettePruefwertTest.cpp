@@ -2,13 +2,16 @@
 // effect on and moving, the granular voice faded in and out, each oversampling factor.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Effekte/KettenSzene.h"
+#include "Kern/Stimmen/Befehlspfade.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "support/Abweichung.h"
 #include "support/GegenRauschen.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -48,13 +51,17 @@ std::uint32_t spiele (int faktor)
         for (int c = 0; c < 2; ++c)
             alles.copyFrom (c, b * 512, p, c, 0, 512);
     }
+    testhilfe::mitReferenz ("kette_faktor" + std::to_string (faktor), alles);
     return kvo::audioPruefwert (alles);
 }
 } // namespace
 
 TEST (AusgangsKettePruefwert, BelebteKetteBleibtBitgleich)
 {
-    const std::uint32_t erwartet[3] = { 4132519590u, 1671579170u, 339793123u };
-    for (int faktor = 1; faktor <= 3; ++faktor)
-        EXPECT_EQ (spiele (faktor), erwartet[faktor - 1]) << "factor " << faktor;
+    const std::uint32_t erwartet[3] = { 3191912174u, 875178886u, 1955960852u };
+    // The sampler voices inside pick their instruction path at run time: the chain holds on both.
+    testhilfe::aufJedemBefehlspfad ([&] {
+        for (int faktor = 1; faktor <= 3; ++faktor)
+            EXPECT_EQ (spiele (faktor), erwartet[faktor - 1]) << "factor " << faktor;
+    });
 }

@@ -5,11 +5,15 @@
 #include "Kern/Effekte/Saettiger.h"
 #include "Kern/Effekte/SaettigerStufe.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "support/Abweichung.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -38,17 +42,26 @@ juce::AudioBuffer<float> belebt (int kanaele, int frames, double rate)
     return b;
 }
 
+struct Szene
+{
+    int kurve, faktor;
+    double rate;
+    int kanaeleStufe, kanaeleSignal;
+    bool faktorWechsel;
+};
+
 // Runs a stage over the signal in changing block sizes while drive, bias, split, tone and mix move.
-std::uint32_t spieleStufe (int kurve, int faktor, double rate, int kanaeleStufe, int kanaeleSignal, bool faktorWechsel)
+juce::AudioBuffer<float> spieleStufe (const Szene& sz, kvo::Rechenart form = kvo::Rechenart::schnell)
 {
     kvo::SaettigerStufe s;
-    s.bereite (rate, 512, kanaeleStufe);
+    s.bereite (sz.rate, 512, sz.kanaeleStufe);
+    s.rechenart = form;
     auto& e = s.einstellungen;
     e.an = true;
-    e.kurve = kurve;
-    e.ueberabtastung = faktor;
-    const int frames = static_cast<int> (rate * 1.5);
-    auto signal = belebt (kanaeleSignal, frames, rate);
+    e.kurve = sz.kurve;
+    e.ueberabtastung = sz.faktor;
+    const int frames = static_cast<int> (sz.rate * 1.5);
+    auto signal = belebt (sz.kanaeleSignal, frames, sz.rate);
     const int groessen[] = { 512, 300, 77, 512, 1, 256 };
     for (int pos = 0, runde = 0; pos < frames; ++runde)
     {
@@ -59,60 +72,86 @@ std::uint32_t spieleStufe (int kurve, int faktor, double rate, int kanaeleStufe,
         e.ton = (runde / 11) % 3 == 2 ? 6000.0f : 20000.0f;
         e.mischung = (runde / 17) % 2 == 0 ? 1.0f : 0.6f;
         e.ausgangDb = -2.0f;
-        if (faktorWechsel)
+        if (sz.faktorWechsel)
             e.ueberabtastung = 1 + (runde / 23) % 3;
-        juce::AudioBuffer<float> stueck (signal.getArrayOfWritePointers(), kanaeleSignal, pos, n);
+        juce::AudioBuffer<float> stueck (signal.getArrayOfWritePointers(), sz.kanaeleSignal, pos, n);
         s.verarbeite (stueck);
         pos += n;
     }
-    return kvo::audioPruefwert (signal);
+    return signal;
 }
+
+std::uint32_t pruefwert (const std::string& name, const juce::AudioBuffer<float>& b)
+{
+    testhilfe::mitReferenz (name, b);
+    return kvo::audioPruefwert (b);
+}
+
+// Mono into a stereo stage, a mono stage, a low rate where the tape model takes sub-steps, and
+// the factor switching while it plays.
+struct Randfall
+{
+    const char* name;
+    Szene szene;
+    std::uint32_t erwartet;
+};
+const Randfall randfaelle[] = {
+    { "tape mono into stereo", { 0, 3, 48000.0, 2, 1, false }, 2946788324u },
+    { "tape mono stage", { 0, 2, 44100.0, 1, 1, false }, 3689498998u },
+    { "tape 2x at 22.05 kHz", { 0, 1, 22050.0, 2, 2, false }, 1742768448u },
+    { "tape 4x at 8 kHz", { 0, 2, 8000.0, 2, 2, false }, 812057251u },
+    { "tape factor switching", { 0, 3, 48000.0, 2, 2, true }, 3483743785u },
+    { "tube factor switching", { 1, 3, 96000.0, 2, 2, true }, 2084640311u },
+    { "transformer mono into stereo", { 2, 2, 48000.0, 2, 1, false }, 1497124439u },
+};
 } // namespace
 
 TEST (SaettigerPruefwert, JedeKurveBeiJederUeberabtastungBleibtBitgleich)
 {
     // Rows: curve; columns: 2x, 4x, 8x.
     const std::uint32_t erwartet[3][3] = {
-        { 3283716045u, 2175458141u, 1792231946u },
-        { 1008171902u, 1807975944u, 432333141u },
+        { 3283716045u, 1049657187u, 1524814027u },
+        { 2223426132u, 4172957548u, 2519766395u },
         { 1821794752u, 3842889329u, 1629009587u },
     };
     for (int kurve = 0; kurve < 3; ++kurve)
         for (int faktor = 1; faktor <= 3; ++faktor)
-            EXPECT_EQ (spieleStufe (kurve, faktor, 48000.0, 2, 2, false), erwartet[kurve][faktor - 1])
+            EXPECT_EQ (pruefwert ("saettiger_kurve" + std::to_string (kurve) + "_faktor" + std::to_string (faktor),
+                                  spieleStufe ({ kurve, faktor, 48000.0, 2, 2, false })),
+                       erwartet[kurve][faktor - 1])
                 << "curve " << kurve << " factor " << faktor;
 }
 
-// Mono into a stereo stage, a mono stage, a low rate where the tape model takes sub-steps, and
-// the factor switching while it plays.
 TEST (SaettigerPruefwert, RandfaelleBleibenBitgleich)
 {
-    struct Fall
+    for (const auto& f : randfaelle)
+        EXPECT_EQ (pruefwert (std::string ("saettiger_") + f.name, spieleStufe (f.szene)), f.erwartet) << f.name;
+}
+
+// The fast arithmetic lies far below audibility from the exact one (the bits stored layers were
+// rendered with) in every scene above; where the tape's solver would amplify any rounding it
+// keeps the exact form.
+TEST (SaettigerPruefwert, SchnelleRechnungBleibtBeiDerGenauen)
+{
+    std::vector<std::pair<std::string, Szene>> szenen;
+    for (int kurve = 0; kurve < 3; ++kurve)
+        for (int faktor = 1; faktor <= 3; ++faktor)
+            szenen.push_back ({ "curve " + std::to_string (kurve) + " factor " + std::to_string (faktor),
+                                { kurve, faktor, 48000.0, 2, 2, false } });
+    for (const auto& f : randfaelle)
+        szenen.push_back ({ f.name, f.szene });
+    for (const auto& [name, sz] : szenen)
     {
-        const char* name;
-        int kurve, faktor;
-        double rate;
-        int kanaeleStufe, kanaeleSignal;
-        bool wechsel;
-        std::uint32_t erwartet;
-    };
-    const Fall faelle[] = {
-        { "tape mono into stereo", 0, 3, 48000.0, 2, 1, false, 25777217u },
-        { "tape mono stage", 0, 2, 44100.0, 1, 1, false, 2802671245u },
-        { "tape 2x at 22.05 kHz", 0, 1, 22050.0, 2, 2, false, 1742768448u },
-        { "tape 4x at 8 kHz", 0, 2, 8000.0, 2, 2, false, 812057251u },
-        { "tape factor switching", 0, 3, 48000.0, 2, 2, true, 271284223u },
-        { "tube factor switching", 1, 3, 96000.0, 2, 2, true, 1175196093u },
-        { "transformer mono into stereo", 2, 2, 48000.0, 2, 1, false, 1497124439u },
-    };
-    for (const auto& f : faelle)
-        EXPECT_EQ (spieleStufe (f.kurve, f.faktor, f.rate, f.kanaeleStufe, f.kanaeleSignal, f.wechsel), f.erwartet) << f.name;
+        const auto genau = spieleStufe (sz, kvo::Rechenart::genau);
+        const auto schnell = spieleStufe (sz, kvo::Rechenart::schnell);
+        EXPECT_TRUE (testhilfe::nahGenug (testhilfe::abweichung (genau, schnell))) << name;
+    }
 }
 
 // The owner with its level compensation gliding on and off, at each factor.
 TEST (SaettigerPruefwert, MitAusgleichBleibtBitgleich)
 {
-    const std::uint32_t erwartet[3] = { 104950492u, 2986495010u, 3822358545u };
+    const std::uint32_t erwartet[3] = { 104950492u, 528303168u, 4292332367u };
     constexpr double rate = 48000.0;
     for (int faktor = 1; faktor <= 3; ++faktor)
     {
@@ -130,6 +169,7 @@ TEST (SaettigerPruefwert, MitAusgleichBleibtBitgleich)
             s.verarbeite (stueck);
             pos += n;
         }
+        testhilfe::mitReferenz ("saettiger_ausgleich_faktor" + std::to_string (faktor), signal);
         EXPECT_EQ (kvo::audioPruefwert (signal), erwartet[faktor - 1]) << "factor " << faktor;
     }
 }

@@ -3,12 +3,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Stimmen/GranularHilfe.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "support/Abweichung.h"
 #include "support/Testsignale.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 using namespace granularhilfe;
 
@@ -29,9 +31,10 @@ enum class Art
     liveEingang // no source: grains from the incoming block, partly wet
 };
 
-std::uint32_t spiele (Art art, int kanaeleBlock)
+juce::AudioBuffer<float> spiele (Art art, int kanaeleBlock, kvo::Rechenart form = kvo::Rechenart::schnell)
 {
     auto g = vorbereitet (rate);
+    g->rechenart = form;
     processorWerte (*g);
     if (art != Art::liveEingang)
         ladeQuelle (*g, tonMitRauschen (220.0, static_cast<int> (3 * rate), 3), 57);
@@ -78,26 +81,41 @@ std::uint32_t spiele (Art art, int kanaeleBlock)
         g->verarbeite (stueck);
         pos += n;
     }
-    return kvo::audioPruefwert (alles);
+    return alles;
 }
+
+struct Fall
+{
+    const char* name;
+    Art art;
+    int kanaele;
+    std::uint32_t erwartet;
+};
+const Fall faelle[] = {
+    { "source, defaults", Art::quelle, 2, 434896647u },
+    { "source, defaults, mono block", Art::quelle, 1, 243784012u },
+    { "full load", Art::volllast, 2, 3395404612u },
+    { "window forms", Art::formen, 2, 2389805962u },
+    { "live input", Art::liveEingang, 2, 3957047554u },
+};
 } // namespace
 
 TEST (GranularPruefwert, HauptartenBleibenBitgleich)
 {
-    struct Fall
-    {
-        const char* name;
-        Art art;
-        int kanaele;
-        std::uint32_t erwartet;
-    };
-    const Fall faelle[] = {
-        { "source, defaults", Art::quelle, 2, 337046774u },
-        { "source, defaults, mono block", Art::quelle, 1, 155525914u },
-        { "full load", Art::volllast, 2, 1100142899u },
-        { "window forms", Art::formen, 2, 3777161438u },
-        { "live input", Art::liveEingang, 2, 3123853940u },
-    };
     for (const auto& f : faelle)
-        EXPECT_EQ (spiele (f.art, f.kanaele), f.erwartet) << f.name;
+    {
+        const auto aus = spiele (f.art, f.kanaele);
+        testhilfe::mitReferenz (std::string ("granular_") + f.name, aus);
+        EXPECT_EQ (kvo::audioPruefwert (aus), f.erwartet) << f.name;
+    }
+}
+
+// The window's fast cosine lies far below audibility from the library's (the bits stored layers
+// were rendered with) in every main mode.
+TEST (GranularPruefwert, SchnelleRechnungBleibtBeiDerGenauen)
+{
+    for (const auto& f : faelle)
+        EXPECT_TRUE (testhilfe::nahGenug (testhilfe::abweichung (spiele (f.art, f.kanaele, kvo::Rechenart::genau),
+                                                                  spiele (f.art, f.kanaele))))
+            << f.name;
 }

@@ -4,12 +4,14 @@
 #include "Kern/Stimmen/Befehlspfade.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "Kern/Stimmen/StimmenPruefstand.h"
+#include "support/Abweichung.h"
 #include "support/Testsignale.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 using testhilfe::StimmenPruefstand;
 using testhilfe::tonMitRauschen;
@@ -93,6 +95,7 @@ std::uint32_t spiele (const Szene& sz)
         for (int k = 0; k < 2; ++k)
             alles.copyFrom (k, pos, b, k, 0, n);
     }
+    testhilfe::mitReferenz (std::string ("stimmen_") + sz.name, alles);
     return kvo::audioPruefwert (alles);
 }
 } // namespace
@@ -100,13 +103,13 @@ std::uint32_t spiele (const Szene& sz)
 TEST (SampleStimmenPruefwert, BelebteSzenenBleibenBitgleich)
 {
     const Szene szenen[] = {
-        { "vorwaerts mit Schleife", false, true, 0.9f, 120.0f, 0.0f, 1.0f, 512, 1975744028u },
+        { "vorwaerts mit Schleife", false, true, 0.9f, 120.0f, 0.0f, 1.0f, 512, 2802137851u },
         { "rueckwaerts beschnitten", true, false, 0.5f, 10.0f, 0.2f, 0.8f, 480, 1875064020u },
-        { "ruhig mit Schleife", false, true, 0.0f, 300.0f, 0.1f, 0.9f, 256, 2251388007u },
-        { "rueckwaerts mit Schleife", true, true, 0.7f, 60.0f, 0.0f, 1.0f, 1000, 906424372u },
+        { "ruhig mit Schleife", false, true, 0.0f, 300.0f, 0.1f, 0.9f, 256, 1879424552u },
+        { "rueckwaerts mit Schleife", true, true, 0.7f, 60.0f, 0.0f, 1.0f, 1000, 762313930u },
         // odd and tiny blocks: render calls that end mid-pair and mid-lane
         { "kleine Bloecke mit Schleife", false, true, 0.3f, 15.0f, 0.0f, 1.0f, 37, 4202901663u },
-        { "rueckwaerts ungerade Bloecke", true, true, 0.2f, 25.0f, 0.05f, 0.95f, 333, 1645211366u },
+        { "rueckwaerts ungerade Bloecke", true, true, 0.2f, 25.0f, 0.05f, 0.95f, 333, 2738963157u },
     };
     testhilfe::aufJedemBefehlspfad ([&] {
         for (const auto& sz : szenen)
@@ -157,6 +160,7 @@ static std::uint32_t volllast (int kanaele, bool nebeneinander)
             s.blendGewichte = { 0.0f, 0.8f, 0.0f, 0.1f, 0.0f };
         s.rendere (alles, pos, std::min (512, alles.getNumSamples() - pos));
     }
+    testhilfe::mitReferenz ("stimmen_volllast_" + std::to_string (kanaele) + (nebeneinander ? "_paare" : ""), alles);
     return kvo::audioPruefwert (alles);
 }
 
@@ -164,7 +168,7 @@ static std::uint32_t volllast (int kanaele, bool nebeneinander)
 // and the AVX path.
 TEST (SampleStimmenPruefwert, VolllastBleibtBitgleich)
 {
-    const std::uint32_t erwartet[] = { 1090740911u, 2790267572u, 2035236600u, 4110706111u };
+    const std::uint32_t erwartet[] = { 1814636775u, 742436381u, 2035236600u, 4110706111u };
     testhilfe::aufJedemBefehlspfad ([&] {
         for (int kanaele = 1; kanaele <= 4; ++kanaele)
             for (const bool nebeneinander : { true, false })
