@@ -67,6 +67,7 @@ public:
         VarianteRechnung variante;                  // rechneVariante
         RechnungMitRettung varianteUndRettung;      // rechneUndRette
         Rettung rettung;                            // rette
+        std::function<void (int i)> nachUebernahme; // told once variant i is in the list (tests)
 
         static Rechenwege standard();
     };
@@ -105,8 +106,9 @@ public:
         that must not spend its time copying a layer. */
     FertigeEbene nimmErgebnisHeraus();
 
-    /** One work step: computes the job's variants, ranks them, rescues as the recipe says.
-        Returns at once without a job or while another step runs. Throws nothing. */
+    /** One work step: computes the job's variants (side by side, taken into the list in their
+        order; an exit request ends the list), ranks them, rescues as the recipe says. Returns at
+        once without a job or while another step runs. Throws nothing. */
     void arbeite (bool aufThread);
 
     /** Index of the lowest strafe, ties to the higher guete, full ties to the earlier; a NaN
