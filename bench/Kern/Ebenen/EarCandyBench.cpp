@@ -4,6 +4,7 @@
 
 #include "Kern/Ebenen/EarCandy.h"
 #include "Kern/Ebenen/KopieAbschluss.h"
+#include "Kern/Stimmen/Pufferpruefung.h"
 
 #include <cmath>
 
@@ -44,6 +45,7 @@ void BM_EarCandyKopie (benchmark::State& state)
     kvo::rek::MotorWerte werte;
     werte.ecHpHz = 120.0f;
     const int laenge = kopie().getNumSamples();
+    std::uint32_t pruefwert = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -51,7 +53,12 @@ void BM_EarCandyKopie (benchmark::State& state)
         state.ResumeTiming();
         kvo::rek::wz::treibeEarCandy<kvo::rek::wz::EarCandy> (b, rezept, werte, laenge, rate);
         benchmark::DoNotOptimize (b.getReadPointer (0));
+        state.PauseTiming();
+        pruefwert = kvo::audioPruefwert (b);
+        state.ResumeTiming();
     }
+    // The copy's check value: the same on every build that gives the same bits.
+    state.SetLabel ("pruefwert " + juce::String::toHexString (static_cast<int> (pruefwert)).toStdString());
     state.counters["modell_ms"] = 294.0;
     benchhilfe::echtzeitAnteil (state, laenge, rate);
 }
