@@ -5,6 +5,7 @@
 #include "Kern/Ebenen/Variante.h"
 #include "Kern/Ebenen/Variantenreihe.h"
 #include "Kern/Rezept/PlanerZufall.h"
+#include "Kern/Stimmen/Pufferpruefung.h"
 
 #include <cmath>
 #include <utility>
@@ -97,6 +98,7 @@ void Vorausrechner::verwirf()
 {
     ergebnisse.clear();
     bester = 0;
+    uebergabe = {};
     fertig.store (false, std::memory_order_release);
 }
 
@@ -228,6 +230,24 @@ void Vorausrechner::rechneSchritt (const Auftrag& j)
         }
         catch (...)
         {
+        }
+    }
+
+    // The owner takes the winner on its message thread: its sound's copy and check are made here.
+    uebergabe = {};
+    if (! ergebnisse.empty())
+    {
+        try
+        {
+            const auto& sieger = ergebnisse[static_cast<std::size_t> (bester)].klang;
+            uebergabe.klang = std::make_shared<const juce::AudioBuffer<float>> (sieger);
+            uebergabe.rate = kontext.rate;
+            uebergabe.gesund = sieger.getNumSamples() > 64 && pruefeKlang (sieger, kontext.rate).zustand == KlangBefund::ok;
+        }
+        catch (...)
+        {
+            // Out of memory: the owner copies and checks for itself.
+            uebergabe = {};
         }
     }
     fertig.store (true, std::memory_order_release);

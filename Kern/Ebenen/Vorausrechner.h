@@ -115,7 +115,18 @@ public:
         strafe never takes and never loses the place. 0 for an empty list. */
     static int waehle (const std::vector<EbenenErgebnis>& ergebnisse) noexcept;
 
+    /** What the work step made ready for taking the chosen variant, off the owner's thread: an
+        immutable copy of its mixed sound and whether the audio check passes it at the working
+        rate. Empty (no sound) when the step chose nothing. */
+    struct Uebergabe
+    {
+        GeteilterPuffer klang;
+        bool gesund = false;
+        double rate = 0.0;
+    };
+
     // Readers for the owner: the results are valid once istFertig() is true.
+    const Uebergabe& vorbereitet() const noexcept { return uebergabe; }
     bool istFertig() const noexcept { return fertig.load (std::memory_order_acquire); }
     bool istBeschaeftigt() const noexcept { return beschaeftigt.load (std::memory_order_acquire); }
     int besterIndex() const noexcept { return bester; }
@@ -143,6 +154,7 @@ private:
     std::atomic<bool> nochmal { false };
     std::vector<FertigeEbene> ergebnisse;       // written by the work step only
     int bester = 0;
+    Uebergabe uebergabe;                        // for ergebnisse[bester]
     std::atomic<bool> fertig { false };
     const Rechenwege wege;
 
