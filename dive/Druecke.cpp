@@ -47,6 +47,8 @@ void Tauchgang::loslassen()
         tippe();
         return;
     }
+    // The level the hold was computing is not waited for any more.
+    rundeBestellt = std::max (0, rundeBestellt - 1);
     bestelleNeu();
     // A hold that produced no level still yields one.
     if (halteSchritte == 0)
@@ -82,6 +84,24 @@ void Tauchgang::merkeDruck()
         tippMessung.wartEbenen = std::max (tippMessung.wartEbenen, static_cast<std::int32_t> (nachrechenIds.size()));
     }
     ++offeneDruecke;
+    ++rundeBestellt;
+}
+
+Tauchgang::Arbeit Tauchgang::arbeit() const
+{
+    // A press waits for its level, a hold for the one it computes; a pass for its queued
+    // commands and for every computation it started.
+    std::int32_t offen = offeneDruecke + (haltenAktiv ? 1 : 0);
+    if (durchgangLaeuft)
+    {
+        offen += static_cast<std::int32_t> (nachrechenIds.size());
+        for (const auto& b : spurBefehle)
+            offen += spurGewicht (b);
+    }
+    const std::int32_t von = rundeBestellt + durchgangLast;
+    if (von <= 0 || (offen == 0 && ! tasteGedrueckt))
+        return {};
+    return { von, std::min (von, offen) };
 }
 
 void Tauchgang::starteTippMessung()

@@ -48,7 +48,7 @@ void Tauchgang::evolveSpuren()
     spurAenderungMs = jetzt();
     ++durchgangNr;
     ++tiefe;
-    durchgangLast = 0.0;
+    durchgangLast = 0;
     sichereSpuren();
 
     // Fill the empty tracks from the current level.
@@ -176,7 +176,7 @@ void Tauchgang::evolveSpuren()
         }
     }
     for (const auto& b : spurBefehle)
-        durchgangLast += b.ersetzen ? 3.0 : 1.0;
+        durchgangLast += spurGewicht (b);
 
     arbeiteSpurBefehleAb();
     uebernimmNaechste();
@@ -229,7 +229,7 @@ void Tauchgang::uebernimmNaechste()
     if (! durchgangLaeuft || ! spurBefehle.empty() || ! nachrechenIds.empty())
         return;
     durchgangStartMs = 0.0;
-    durchgangLast = 0.0;
+    durchgangLast = 0;
     durchgangLaeuft = false;
     durchgangMisst = false;
 

@@ -93,11 +93,71 @@ bool Tauchgang::uebernimmErgebnis()
     beste = std::max (beste, aktuell().nr);
     quelleGeaendert = false;
 
+    std::vector<bool> ohneRettung (alle.size());
+    for (std::size_t i = 0; i < alle.size(); ++i)
+        ohneRettung[i] = nurSieger && (ersetzt || static_cast<int> (i) != b);
+    const bool runde = oeffneHoerRunde (alle, b, ohneRettung, bestellung.vorschlagBasis, bestellung.motorWerte);
+
     bestellung = {};
     raeumeAuf();
+    // A round now open holds the order back until it is closed.
     bestelle();
     if (meldeKlang)
         meldeKlang();
+    if (runde && angebot)
+        angebot();
+    return true;
+}
+
+bool Tauchgang::oeffneHoerRunde (const std::vector<kvo::rek::FertigeEbene>& alle, int sieger,
+                                 const std::vector<bool>& ohneRettung, std::int32_t vorschlagBasis,
+                                 const std::shared_ptr<const kvo::rek::MotorWerte>& rezept)
+{
+    if (! hoerModus || haltenAktiv || nachlauf || tiefenLauf)
+        return false;
+    auto& l = aktuell();
+    // The level's own layer stands for the winner: it is what the level took, rescued or not.
+    std::vector<int> indizes;
+    std::vector<Ebene> eigene (alle.size());
+    for (int i = 0; i < static_cast<int> (alle.size()); ++i)
+    {
+        const auto k = static_cast<std::size_t> (i);
+        if (i == sieger)
+            eigene[k] = l.ebene;
+        else if (gesund (alle[k], rate))
+            eigene[k] = std::make_shared<const kvo::rek::FertigeEbene> (alle[k]);
+        if (eigene[k] != nullptr)
+            indizes.push_back (i);
+    }
+    const auto n = static_cast<int> (indizes.size());
+    if (n < 2)
+        return false;
+
+    HoerStand h;
+    h.levelId = l.id;
+    h.vorschlagBasis = vorschlagBasis;
+    // Heard in an order of its own, so the first place tells nothing about the ranking.
+    for (const int p : hoerMischung (n, mischeSaat (l.saat, static_cast<std::uint32_t> (l.id))))
+        h.reihenfolge.push_back (indizes[static_cast<std::size_t> (p)]);
+    l.varianten.clear();
+    h.alleBewertbar = true;
+    for (int p = 0; p < n; ++p)
+    {
+        const int index = h.reihenfolge[static_cast<std::size_t> (p)];
+        if (index == sieger)
+            h.standard = p;
+        const auto& e = eigene[static_cast<std::size_t> (index)];
+        h.alleBewertbar = h.alleBewertbar && std::isfinite (e->ergebnis.strafe);
+        l.varianten.push_back (e);
+    }
+    h.urteile.assign (static_cast<std::size_t> (n), 0);
+    h.spielZaehler.assign (static_cast<std::size_t> (n), 0);
+    h.rezepte.assign (alle.size(), rezept);
+    h.ungerettet = ohneRettung;
+    if (deckeSchalter)
+        h.deckeKlaenge = l.varianten;
+    hoer = std::move (h);
+    hoerNeustart();
     return true;
 }
 
@@ -112,11 +172,13 @@ void Tauchgang::raeumeAuf()
         if (i < aktuellerIndex - 3 && ! behalten && ! gespielt)
         {
             l.bestimmeHauptHerkunft();
-            // The recipe memory takes the plan here once it lands.
+            // The plan the level ends with: a later variant or a re-rendered layer included.
+            merkeRezept (l, -1);
             l.ebene = nullptr;
             l.varianten.clear();
         }
-        if (gespielt && l.ebene != nullptr)
+        // A round's variants stay while it may still be judged.
+        if (gespielt && l.ebene != nullptr && l.id != hoer.levelId)
             l.varianten.clear();
         if (i < zahl - 30 && ! behalten && ! gespielt)
             l.klang = nullptr;

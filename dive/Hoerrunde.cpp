@@ -46,6 +46,8 @@ bool Tauchgang::hoerSpiele (int i)
     if (index >= 0 && static_cast<std::size_t> (index) < hoer.rezepte.size()
         && hoer.rezepte[static_cast<std::size_t> (index)] != nullptr)
         l.motorWerte = hoer.rezepte[static_cast<std::size_t> (index)];
+    if (index >= 0 && static_cast<std::size_t> (index) < hoer.ungerettet.size())
+        l.ungerettet = hoer.ungerettet[static_cast<std::size_t> (index)];
 
     if (meldeKlang)
         meldeKlang();

@@ -63,14 +63,17 @@ bool Tauchgang::wechsleVariante (int richtung)
     const auto zahl = static_cast<int> (l.varianten.size());
     if (zahl < 2)
         return false;
-    const int ziel = std::clamp (richtung < 0 ? l.vorschlag - 1 : l.vorschlag + 1, 0, zahl - 1);
-    if (ziel == l.vorschlag)
+    // vorschlag is a variant number (its order's base plus its index), not a place in the list.
+    const int stelle = variantenStelle (l);
+    const int ziel = stelle < 0 ? 0 : std::clamp (richtung < 0 ? stelle - 1 : stelle + 1, 0, zahl - 1);
+    if (ziel == stelle)
         return false;
 
     const auto& v = l.varianten[static_cast<std::size_t> (ziel)];
     if (v == nullptr)
         return false;
-    l.vorschlag = ziel;
+    // A replay computes the variant from this number.
+    l.vorschlag = v->plan.vorschlag;
     l.ebene = v;
     l.klang = std::make_shared<const juce::AudioBuffer<float>> (v->klang);
     l.muteMaske = 0;
@@ -82,6 +85,18 @@ bool Tauchgang::wechsleVariante (int richtung)
     levelListe.resize (static_cast<std::size_t> (aktuellerIndex) + 1);
     bestelleFrisch();
     return true;
+}
+
+int Tauchgang::variantenStelle (const Level& l)
+{
+    const auto zahl = static_cast<int> (l.varianten.size());
+    for (int i = 0; i < zahl; ++i)
+        if (const auto& v = l.varianten[static_cast<std::size_t> (i)]; v != nullptr && v->plan.vorschlag == l.vorschlag)
+            return i;
+    for (int i = 0; i < zahl; ++i)
+        if (l.ebene != nullptr && l.varianten[static_cast<std::size_t> (i)] == l.ebene)
+            return i;
+    return -1;
 }
 
 bool Tauchgang::hatNaechsten() const

@@ -6,4 +6,11 @@
 namespace tvn
 {
 void Tauchgang::bestelleVarianten (int n) { bestelleBisTiefe (n); }
+
+int Tauchgang::gewuenschteVarianten() const noexcept
+{
+    if (! hoerModus || tiefenLauf)
+        return 0;
+    return deckeSchalter ? 2 : 3;
+}
 } // namespace tvn

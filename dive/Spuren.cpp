@@ -115,7 +115,7 @@ void Tauchgang::ladeSpuren (const std::vector<SpurKlang>& liste)
     vorrat.clear();
     spurVerlauf.clear();
     spurVorwaerts.clear();
-    durchgangLast = 0.0;
+    durchgangLast = 0;
     spuren = {};
 
     const auto u = umgebung ? umgebung() : Umgebung {};
@@ -174,7 +174,7 @@ void Tauchgang::leereSpuren()
     spurVorwaerts.clear();
     vorrat.clear();
     durchgangLaeuft = false;
-    durchgangLast = 0.0;
+    durchgangLast = 0;
 
     const Level alt = levelListe.empty() ? Level {} : levelListe.front();
     Level null;

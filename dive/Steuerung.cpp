@@ -355,6 +355,8 @@ void Tauchgang::bestelle()
     const auto werte = motorWerteFuer (b.motorWerte, b.modus, b.strange, true);
     if (werte != nullptr)
         job->werte = *werte;
+    if (const int n = gewuenschteVarianten(); n > 0)
+        job->werte.vorschlaege = static_cast<float> (n);
     job->quellen = b.quelle->oneShots;
     job->original = b.quelle->klang;
     job->eltern = e;
@@ -430,6 +432,7 @@ void Tauchgang::arbeite()
     {
         haltenAktiv = true;
         letzterSchritt = 0.0;
+        ++rundeBestellt;
         if (! bestellung.gehalten && ! rechner->istFertig())
         {
             verwirfLaufende();
@@ -455,6 +458,9 @@ void Tauchgang::arbeite()
 
     if (tippLaeuft && offeneDruecke == 0)
         protokolliereTipp (true);
+
+    if (offeneDruecke == 0 && ! haltenAktiv && ! tasteGedrueckt)
+        rundeBestellt = 0;
 
     setzeTimer();
 }
@@ -508,7 +514,11 @@ void Tauchgang::sammle()
 
         letzterSchritt = t;
         if (haltenAktiv && ok)
+        {
             ++halteSchritte;
+            // The result step has ordered the hold's next level.
+            ++rundeBestellt;
+        }
 
         if (tiefenLauf && aktuell().nr >= tiefenZiel)
         {

@@ -209,6 +209,9 @@ public:
         int vorigeZaehler = 0;
         /** The sounds a ceiling comparison offers side by side; empty in an ordinary round. */
         std::vector<Ebene> deckeKlaenge;
+        /** Per computed-variant index: it skipped the rescue (only the winner was rescued), so a
+            replay of it must skip the rescue too. */
+        std::vector<bool> ungerettet;
     };
 
     /** One pre-computed level of the track stock. */
@@ -412,6 +415,19 @@ public:
     double fertigZeit = 0.0;
     TippMessung tippMessung;
 
+    /** What the running EVOLVE round has ordered and what of it is still outstanding, in work
+        units: a level per press or hold step, a track command by its weight (see arbeit()). */
+    struct Arbeit
+    {
+        std::int32_t von = 0;
+        std::int32_t offen = 0;
+    };
+    /** Levels the running round ordered outside a tracks pass (presses and hold steps); back to 0
+        once nothing is outstanding and the key is up. */
+    std::int32_t rundeBestellt = 0;
+    /** {0, 0} without a running round; offen never exceeds von. */
+    Arbeit arbeit() const;
+
     /** Called by loslassen after an active hold; a fresh non-held order. */
     void bestelleNeu();
 
@@ -446,8 +462,17 @@ public:
     /** The shuffle hoerBeginne uses: 0..n-1 permuted on std::mt19937 seeded with saat. */
     static std::vector<int> hoerMischung (int n, std::uint32_t saat);
 
+    /** Opens the round of the current level, just appended from alle, when listening mode asks
+        for it: a hold, a run-out or a depth run gets none, nor do fewer than two healthy variants.
+        sieger is the index the level took, ohneRettung marks per index the variants that skipped
+        the rescue; the positions show the variants in an order shuffled from the level's seed. */
+    bool oeffneHoerRunde (const std::vector<kvo::rek::FertigeEbene>& alle, int sieger,
+                          const std::vector<bool>& ohneRettung, std::int32_t vorschlagBasis,
+                          const std::shared_ptr<const kvo::rek::MotorWerte>& rezept);
+
     // What the listening session asks of the dive (Sitzung.cpp).
-    /** The session is on; while off nothing is offered for judging. Only the session clears it. */
+    /** The session is on; while off nothing is offered for judging and orders leave the variant
+        count to the recipe. */
     bool hoerModus = false;
     /** The round's ceiling comparison, set for each run of the session. */
     bool deckeSchalter = false;
@@ -577,8 +602,9 @@ public:
     /** Back to level 0; with bisNr 1 or more a depth run down to that level number. */
     void beginneNeu (int bisNr);
     void bestelleBisTiefe (int zielNr);
-    /** The recipe's own proposal count decides every order. */
-    static int gewuenschteVarianten() noexcept { return 0; }
+    /** Variants an order asks for: 0 (the recipe decides) outside listening mode and during a
+        depth run; else 2 with the ceiling comparison on, 3 without. */
+    int gewuenschteVarianten() const noexcept;
 
     std::vector<Level> sicherung;
     std::int32_t sicherungIndex = 0;
@@ -592,6 +618,8 @@ public:
     void geheZu (int index);
     /** Steps to the neighbouring variant (richtung < 0: previous); false when nothing changed. */
     bool wechsleVariante (int richtung);
+    /** Place of the level's variant in its list: by its number, else by its layer; -1 when none. */
+    static int variantenStelle (const Level& level);
     bool hatNaechsten() const;
     /** Jumps to the first favourite of level number nr; variante is 1-based (0 or less: any),
         saatKurz is its seed modulo 100000 (negative: any). False without match or sound. */
@@ -643,6 +671,8 @@ public:
         int zahl = 0;                       // pass number (evolve) or counter (replace)
         int oneShot = -1;
     };
+    /** A command's work units: a replace computes a fresh level from scratch. */
+    static int spurGewicht (const SpurBefehl& b) noexcept { return b.ersetzen ? 3 : 1; }
 
     void setzeSpurenModus (bool an);
     /** Puts a level into a track (during a pass: as its pending next level). */
@@ -665,7 +695,7 @@ public:
     static constexpr std::size_t maxSpurStaende = 8;
     std::vector<SpurBefehl> spurBefehle;
     bool durchgangLaeuft = false;
-    double durchgangLast = 0.0;
+    std::int32_t durchgangLast = 0;     // work units of the pass: 1 per evolve, 3 per replace command
     bool abgleichFaellig = false;
 
     // Track computations and the stock.

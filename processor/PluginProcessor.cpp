@@ -171,9 +171,17 @@ bool TesselAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 juce::AudioProcessorEditor* TesselAudioProcessor::createEditor()
 {
-    // Whenever the web view cannot run (always in the plug-in on Linux), the classic editor opens.
+    // The page when its view can run here and comes up; the classic editor otherwise, and in
+    // place of a view that ends by itself later.
     if (webView2Verfuegbar())
-        return new VornaWebEditor (*this);
+    {
+        auto web = std::make_unique<VornaWebEditor> (*this);
+        if (web->netzAnsicht() != nullptr)
+        {
+            web->ersatzEditor = [this] { return std::make_unique<TesselAudioProcessorEditor> (*this); };
+            return web.release();
+        }
+    }
     return new TesselAudioProcessorEditor (*this);
 }
 

@@ -248,6 +248,9 @@ public:
     const std::vector<kvo::preset::NutzerEbene>& nutzerEbenenIndex();
 
     // ---- Listening session (ProzessorSitzung.cpp), message thread ------------------------------
+    /** Switches the session on with a round object (its `danach` waits as the next round): the
+        counts resume from the logs, the first run is picked and prepared. The page never calls it. */
+    void hoerSessionBeginnen (const juce::var& rundenObjekt);
     /** Switches the session off from any state; the page's switch never turns it on. */
     void hoerSessionBeenden();
     /** Sets the audition style 0..4 (after playing variant `variante`, 1-based, when above 0);

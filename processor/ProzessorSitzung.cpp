@@ -97,6 +97,23 @@ void TesselAudioProcessor::rundeEintragen (juce::DynamicObject& o, const tvn::Ta
     o.setProperty ("dauerMs", juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - runde.startMs));
 }
 
+void TesselAudioProcessor::hoerSessionBeginnen (const juce::var& rundenObjekt)
+{
+    if (tauchgang.hoerModus)
+        return;
+    auto& e = hoerEinstellungen;
+    e.rundeAnwenden (rundenObjekt);
+    e.ausstehendeRunde = rundenObjekt["danach"];
+    e.durchlaufGesetzt = false;
+    e.fortsetzen();
+    wiederholungIn = e.wiederholenAlle;
+    // A run judges one level at a time, not five tracks.
+    tauchgang.spurenModus = false;
+    tauchgang.hoerModus = true;
+    e.durchlaufWaehlen();
+    naechsterDurchlauf();
+}
+
 void TesselAudioProcessor::hoerSessionBeenden()
 {
     if (! tauchgang.hoerModus)

@@ -10,7 +10,7 @@ packages=(
   librubberband-dev
   libboost1.81-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils x11-apps libxtst6
   clang-14 libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.0-dev libasound2-dev libjack-jackd2-dev
   libcurl4-gnutls-dev libfreetype-dev libfontconfig1-dev

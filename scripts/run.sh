@@ -16,6 +16,11 @@ cmake --build build-release --parallel "$(nproc)" --target Vorna_VST3 Vorna_Stan
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/VORNA.vst3"
 cp -R build-release/Vorna_artefacts/Release/VST3/VORNA.vst3 "$HOME/.vst3/"
+# The web editor's view program travels inside the bundle, beside the plug-in's library.
+if [ ! -x "$HOME/.vst3/VORNA.vst3/Contents/x86_64-linux/vorna_netzansicht" ]; then
+  echo "The bundle lacks its web view program (Contents/x86_64-linux/vorna_netzansicht)" >&2
+  exit 1
+fi
 echo "VST3 installed to $HOME/.vst3/VORNA.vst3"
 
 exec build-release/Vorna_artefacts/Release/Standalone/VORNA "$@"

@@ -4,6 +4,8 @@
 #include "dive/Zeitlog.h"
 #include "processor/PluginProcessor.h"
 #include "webui/Oberflaeche.h"
+#include "webui/SeitenKanal.h"
+#include "webui/Seitenwert.h"
 
 #include <cmath>
 #include <limits>
@@ -59,9 +61,11 @@ juce::String jsonEinzeilig (const juce::var& v)
     {
         juce::StringArray teile;
         for (const auto& e : o->getProperties())
-            teile.add (juce::JSON::toString (e.name.toString()) + ": " + jsonEinzeilig (e.value));
+            teile.add (jsonText (e.name.toString()) + ": " + jsonEinzeilig (e.value));
         return "{" + teile.joinIntoString (", ") + "}";
     }
+    if (v.isString())
+        return jsonText (v.toString());
     return juce::JSON::toString (v, true);
 }
 
@@ -142,96 +146,96 @@ const std::vector<Bruecke::Zeile>& Bruecke::tabelle()
         { "evolveLoslassen", false, &Bruecke::beiEvolveLoslassen },
         { "levelZurueck", true, &Bruecke::beiLevelZurueck },
         { "levelVor", true, &Bruecke::beiLevelVor },
-        { "variante", true, &Bruecke::beiVariante },
+        { "variante", true, &Bruecke::beiVariante, { "richtung" } },
         { "favorit", false, &Bruecke::beiFavorit },
-        { "favoritPin", false, &Bruecke::beiFavoritPin },
+        { "favoritPin", false, &Bruecke::beiFavoritPin, { "seed", "variante", "level" } },
         { "hoerSession", false, &Bruecke::beiHoerSession },
-        { "hoerAnhoeren", false, &Bruecke::beiHoerAnhoeren },
-        { "hoerUrteil", false, &Bruecke::beiHoerUrteil },
+        { "hoerAnhoeren", false, &Bruecke::beiHoerAnhoeren, { "variante" } },
+        { "hoerUrteil", false, &Bruecke::beiHoerUrteil, { "variante" } },
         { "hoerVorige", false, &Bruecke::beiHoerVorige },
-        { "hoerAnspielen", false, &Bruecke::beiHoerAnspielen },
+        { "hoerAnspielen", false, &Bruecke::beiHoerAnspielen, { "variante" } },
         { "fokusZurueck", false, &Bruecke::beiFokusZurueck },
         { "fokusHolen", false, &Bruecke::beiFokusHolen },
         { "einfuehrungZu", false, &Bruecke::beiEinfuehrungZu },
         { "einfuehrungVideo", false, &Bruecke::beiEinfuehrungVideo },
         { "einfuehrungHilfe", false, &Bruecke::beiEinfuehrungHilfe },
-        { "schichtMute", false, &Bruecke::beiSchicht },
-        { "schichtSolo", false, &Bruecke::beiSchichtSolo },
-        { "zoneSchloss", false, &Bruecke::beiZoneSchloss },
-        { "spurKaputt", false, &Bruecke::beiSpurKaputt },
-        { "spurErsetzen", false, &Bruecke::beiSpurErsetzen },
-        { "spurEntwickeln", false, &Bruecke::beiSpurEntwickeln },
+        { "schichtMute", false, &Bruecke::beiSchicht, { "spur", "nr" } },
+        { "schichtSolo", false, &Bruecke::beiSchichtSolo, { "spur", "nr" } },
+        { "zoneSchloss", false, &Bruecke::beiZoneSchloss, { "nr" } },
+        { "spurKaputt", false, &Bruecke::beiSpurKaputt, { "nr" } },
+        { "spurErsetzen", false, &Bruecke::beiSpurErsetzen, { "nr" } },
+        { "spurEntwickeln", false, &Bruecke::beiSpurEntwickeln, { "nr" } },
         { "spurenModus", false, &Bruecke::beiSpurenModus },
-        { "zoneNochmal", false, &Bruecke::beiZoneNochmal },
+        { "zoneNochmal", false, &Bruecke::beiZoneNochmal, { "nr" } },
         { "zonenAlle", false, &Bruecke::beiZonenAlle },
-        { "zoneMute", false, &Bruecke::beiZoneMute },
-        { "zoneSolo", false, &Bruecke::beiZoneSolo },
-        { "schichtVorhoer", false, &Bruecke::beiSchichtVorhoer },
+        { "zoneMute", false, &Bruecke::beiZoneMute, { "nr" } },
+        { "zoneSolo", false, &Bruecke::beiZoneSolo, { "nr" } },
+        { "schichtVorhoer", false, &Bruecke::beiSchichtVorhoer, { "nr", "spur" } },
         { "bibliothekHolen", false, &Bruecke::beiBibliothekHolen },
-        { "bibliothekNehmen", false, &Bruecke::beiBibliothekNehmen },
-        { "bibliothekFavorit", false, &Bruecke::beiBibliothekFavorit },
-        { "bibliothekVorhoer", false, &Bruecke::beiBibliothekVorhoer },
-        { "bibliothekOriginalVorhoer", false, &Bruecke::beiBibliothekOriginalVorhoer },
-        { "bibliothekOriginalNehmen", false, &Bruecke::beiBibliothekOriginalNehmen },
-        { "schichtPin", false, &Bruecke::beiSchichtPin },
-        { "hoerGruende", false, &Bruecke::beiHoerGruende },
-        { "hoerWeiter", false, &Bruecke::beiHoerWeiter },
-        { "levelSpringen", true, &Bruecke::beiLevelSpringen },
+        { "bibliothekNehmen", false, &Bruecke::beiBibliothekNehmen, { "spur", "index" } },
+        { "bibliothekFavorit", false, &Bruecke::beiBibliothekFavorit, { "index" } },
+        { "bibliothekVorhoer", false, &Bruecke::beiBibliothekVorhoer, { "index", "spur" } },
+        { "bibliothekOriginalVorhoer", false, &Bruecke::beiBibliothekOriginalVorhoer, { "spur" } },
+        { "bibliothekOriginalNehmen", false, &Bruecke::beiBibliothekOriginalNehmen, { "spur" } },
+        { "schichtPin", false, &Bruecke::beiSchichtPin, { "nr" } },
+        { "hoerGruende", false, &Bruecke::beiHoerGruende, { "variante", "angebot" } },
+        { "hoerWeiter", false, &Bruecke::beiHoerWeiter, { "variante" } },
+        { "levelSpringen", true, &Bruecke::beiLevelSpringen, { "seed", "variante", "level" } },
         { "schloss", false, &Bruecke::beiSchloss },
         { "wuerfel", true, &Bruecke::beiWuerfel },
         { "wuerfelZurueck", true, &Bruecke::beiWuerfelZurueck },
         { "schluepfen", true, &Bruecke::beiSchluepfen },
-        { "kobbelSaat", false, &Bruecke::kobbelSaat },
-        { "blend", false, &Bruecke::beiBlend },
-        { "slotWuerfel", false, &Bruecke::beiSlotWuerfel },
-        { "offset", false, &Bruecke::beiOffset },
-        { "modus", false, &Bruecke::beiModus },
-        { "presetLaden", true, &Bruecke::presetLaden },
-        { "presetSpeichern", false, &Bruecke::presetSpeichern },
+        { "kobbelSaat", false, &Bruecke::kobbelSaat, { "saat" } },
+        { "blend", false, &Bruecke::beiBlend, { "platz", "wert" } },
+        { "slotWuerfel", false, &Bruecke::beiSlotWuerfel, { "platz", "an" } },
+        { "offset", false, &Bruecke::beiOffset, { "platz", "ms" } },
+        { "modus", false, &Bruecke::beiModus, { "nr" } },
+        { "presetLaden", true, &Bruecke::presetLaden, { "nr" } },
+        { "presetSpeichern", false, &Bruecke::presetSpeichern, { "kobbelSaat", "seed?" } },
         { "presetAktualisieren", false, &Bruecke::presetAktualisieren },
-        { "presetFavorit", false, &Bruecke::presetFavorit },
-        { "presetUmbenennen", false, &Bruecke::presetUmbenennen },
-        { "presetKategorie", false, &Bruecke::presetKategorie },
-        { "presetLoeschen", false, &Bruecke::presetLoeschen },
+        { "presetFavorit", false, &Bruecke::presetFavorit, { "nr" } },
+        { "presetUmbenennen", false, &Bruecke::presetUmbenennen, { "nr" } },
+        { "presetKategorie", false, &Bruecke::presetKategorie, { "nr" } },
+        { "presetLoeschen", false, &Bruecke::presetLoeschen, { "nr" } },
         { "presetInit", false, &Bruecke::beiPresetInit },
         { "einstellungUndo", false, &Bruecke::beiEinstellungUndo },
         { "einstellungRedo", false, &Bruecke::beiEinstellungRedo },
-        { "lautstaerke", false, &Bruecke::beiLautstaerke },
-        { "gain", false, &Bruecke::beiGain },
+        { "lautstaerke", false, &Bruecke::beiLautstaerke, { "db" } },
+        { "gain", false, &Bruecke::beiGain, { "db" } },
         { "print", true, &Bruecke::beiPrint },
         { "zurueck", true, &Bruecke::beiZurueck },
-        { "export", false, &Bruecke::beiExport },
-        { "exportZiehen", false, &Bruecke::beiExportZiehen },
-        { "spurSchalter", false, &Bruecke::beiSpurSchalter },
-        { "spurAusschnitt", false, &Bruecke::beiSpurAusschnitt },
-        { "spurAusschnittLive", false, &Bruecke::beiSpurAusschnittLive },
-        { "spurPan", false, &Bruecke::beiSpurPan },
-        { "spurOktave", false, &Bruecke::beiSpurOktave },
-        { "spurLaut", false, &Bruecke::beiSpurLaut },
-        { "schichtExport", false, &Bruecke::beiSchichtExport },
+        { "export", false, &Bruecke::beiExport, { "zone" } },
+        { "exportZiehen", false, &Bruecke::beiExportZiehen, { "zone" } },
+        { "spurSchalter", false, &Bruecke::beiSpurSchalter, { "nr", "wert" } },
+        { "spurAusschnitt", false, &Bruecke::beiSpurAusschnitt, { "nr", "von", "bis" } },
+        { "spurAusschnittLive", false, &Bruecke::beiSpurAusschnittLive, { "nr", "von", "bis" } },
+        { "spurPan", false, &Bruecke::beiSpurPan, { "nr", "pan" } },
+        { "spurOktave", false, &Bruecke::beiSpurOktave, { "nr", "okt" } },
+        { "spurLaut", false, &Bruecke::beiSpurLaut, { "nr", "db" } },
+        { "schichtExport", false, &Bruecke::beiSchichtExport, { "nr" } },
         { "reverse", false, &Bruecke::beiReverse },
         { "loop", false, &Bruecke::beiLoop },
         { "multiPoint", false, &Bruecke::beiMultiPoint },
         { "multilevel", false, &Bruecke::beiMultilevel },
         { "layer", false, &Bruecke::beiLayer },
         { "sync", false, &Bruecke::beiSync },
-        { "oneShotLaden", false, &Bruecke::oneShotLaden },
+        { "oneShotLaden", false, &Bruecke::oneShotLaden, { "platz" } },
         { "oneShotVorhoeren", false, &Bruecke::oneShotVorhoeren },
-        { "oneShotEntfernen", false, &Bruecke::oneShotEntfernen },
+        { "oneShotEntfernen", false, &Bruecke::oneShotEntfernen, { "platz" } },
         { "bibliothekHinzufuegen", false, &Bruecke::beiBibliothekHinzufuegen },
         { "oneShotDateiDialog", false, &Bruecke::beiOneShotDateiDialog },
         { "oneShotOrdnerDialog", false, &Bruecke::beiOneShotOrdnerDialog },
         { "bibliothekOrdnerDatei", false, &Bruecke::bibliothekOrdnerDatei },
         { "bibliothekOrdnerFertig", false, &Bruecke::bibliothekOrdnerFertig },
         { "fuettern", false, &Bruecke::beiFuettern },
-        { "taste", false, &Bruecke::taste },
+        { "taste", false, &Bruecke::taste, { "note" } },
         { "ansicht", false, &Bruecke::beiAnsicht },
-        { "param", false, &Bruecke::beiParam },
+        { "param", false, &Bruecke::beiParam, { "wert" } },
         { "entwicklerAnsicht", false, &Bruecke::beiEntwicklerAnsicht },
-        { "fenster", false, &Bruecke::beiFenster },
+        { "fenster", false, &Bruecke::beiFenster, { "breite" } },
         { "fensterZiehen", false, &Bruecke::beiFensterZiehen },
-        { "kobbel", false, &Bruecke::beiKobbel },
-        { "platzGewaehlt", false, &Bruecke::platzGewaehlt },
+        { "kobbel", false, &Bruecke::beiKobbel, { "seed?", "modus", "art", "variante", "stufe" } },
+        { "platzGewaehlt", false, &Bruecke::platzGewaehlt, { "platz" } },
     };
     return zeilen;
 }
@@ -253,6 +257,9 @@ void Bruecke::ereignis (const juce::var& event)
             druckVerweigern();
             return;
         }
+        // A wrong kind of value in a numeric field changes nothing.
+        if (! zahlFelderGueltig (event, z.zahlen))
+            return;
         (this->*z.aktion) (event);
         return;
     }

@@ -205,6 +205,9 @@ public:
         const char* typ;
         bool druckGesperrt;
         void (Bruecke::*aktion) (const juce::var& event);
+        /** The numeric fields the command reads: one that is there but no finite number drops the
+            command. A name ending in '?' may also be null (read as missing). */
+        std::vector<const char*> zahlen = {};
     };
     /** The table in dispatch order. */
     static const std::vector<Zeile>& tabelle();

@@ -77,7 +77,7 @@ void Bruecke::platzGewaehlt (const juce::var& event)
 
 void Bruecke::oneShotEntfernen (const juce::var& event)
 {
-    const int index = feldInt (event, "index", -1);
+    const int index = feldInt (event, "platz", 0) - 1;
     if (index >= 0 && index <= 4)
     {
         prozessor->oneShots.leeren (index, true);

@@ -167,8 +167,8 @@ void Bruecke::sendeZustand (bool voll)
     setze ("gain", (int) std::lround (p.ausgabeGainDb.load()));
     setze ("schloesser", schloesserWert());
     setze ("rechnet", rechnet());
-    // The dive counts no units of a round yet: nothing ordered, nothing outstanding.
-    setze ("arbeit", objekt ({ { "von", 0 }, { "offen", 0 } }));
+    const auto arbeit = t.arbeit();
+    setze ("arbeit", objekt ({ { "von", (int) arbeit.von }, { "offen", (int) arbeit.offen } }));
     setze ("klangBereit", klangBereit());
     setze ("kannUpdate", kannUpdate());
     setze ("kannUndoPrint", t.kannDruckZuruecknehmen());

@@ -75,28 +75,32 @@ Urteil beurteile (const Anfrage& anfrage, const Kennung& kennung, const Quelle& 
     if (! tokenPasst)
         return ablehnen (http::status::not_found);
     const auto rest = ziel.substr (praefix.size());
+    const auto mitToken = [] (Urteil u) {
+        u.mitToken = true;
+        return u;
+    };
 
     if (rest == kanalPfad && boost::beast::websocket::is_upgrade (anfrage))
     {
         // A browser always sends Origin with a WebSocket: only our own page may open the channel.
         if (anfrage.count (http::field::origin) != 1 || anfrage[http::field::origin] != kennung.herkunft())
-            return ablehnen (http::status::forbidden);
-        return Urteil { true, {} };
+            return mitToken (ablehnen (http::status::forbidden));
+        return Urteil { true, {}, true };
     }
 
     if (anfrage.method() != http::verb::get)
-        return ablehnen (http::status::method_not_allowed);
+        return mitToken (ablehnen (http::status::method_not_allowed));
 
     auto ressource = quelle ? quelle (rest) : std::nullopt;
     if (! ressource)
-        return ablehnen (http::status::not_found);
+        return mitToken (ablehnen (http::status::not_found));
 
     Antwort a { http::status::ok, anfrage.version() };
     kopfzeilenSetzen (a, ressource->mimeTyp);
     a.body() = std::move (ressource->daten);
     a.keep_alive (halten);
     a.prepare_payload();
-    return Urteil { false, std::move (a) };
+    return Urteil { false, std::move (a), true };
 }
 
 std::optional<Urteil> beurteileRoh (std::string_view roh, const Kennung& kennung, const Quelle& quelle)

@@ -37,8 +37,9 @@ using Quelle = std::function<std::optional<Ressource> (std::string_view rest)>;
 
 struct Urteil
 {
-    bool kanal = false; // the request is the channel's upgrade: accept it as a WebSocket
-    Antwort antwort;    // else: send this
+    bool kanal = false;     // the request is the channel's upgrade: accept it as a WebSocket
+    Antwort antwort;        // else: send this
+    bool mitToken = false;  // our Host and the token's path: the asker knows the token
 };
 
 // Sets the limits every reader of the server uses.

@@ -17,6 +17,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <future>
@@ -101,25 +102,39 @@ namespace
 class HttpSitzung : public std::enable_shared_from_this<HttpSitzung>
 {
 public:
-    HttpSitzung (tcp::socket s, LoopbackKanal::Impl& i) : strom (std::move (s)), impl (i) {}
+    HttpSitzung (tcp::socket s, LoopbackKanal::Impl& i)
+        : strom (std::move (s)), impl (i), tokenFrist (std::chrono::steady_clock::now() + i.einstellungen.tokenFrist)
+    {
+    }
+
+    /** Has asked with the token; until then the connection lives on its deadline. */
+    bool mitToken() const { return tokenGesehen; }
+    bool offen() const { return ! zu; }
 
     void lies()
     {
         leser.emplace();
         begrenze (*leser);
-        strom.expires_after (impl.einstellungen.leerlauf);
+        fristSetzen();
         http::async_read (strom, puffer, *leser,
                           [self = shared_from_this()] (beast::error_code f, std::size_t) { self->gelesen (f); });
     }
 
     void schliesse()
     {
+        zu = true;
         beast::error_code f;
         strom.socket().shutdown (tcp::socket::shutdown_both, f);
         strom.socket().close (f);
     }
 
 private:
+    void fristSetzen()
+    {
+        const auto leerlauf = std::chrono::steady_clock::now() + impl.einstellungen.leerlauf;
+        strom.expires_at (tokenGesehen ? leerlauf : std::min (leerlauf, tokenFrist));
+    }
+
     void gelesen (beast::error_code fehler)
     {
         if (fehler == http::error::end_of_stream || fehler == beast::error::timeout || fehler == asio::error::operation_aborted
@@ -132,6 +147,7 @@ private:
             return schreibe();
         }
         auto urteil = beurteile (leser->get(), impl.kennung, impl.quelle);
+        tokenGesehen = tokenGesehen || urteil.mitToken;
         if (urteil.kanal)
         {
             strom.expires_never();
@@ -144,7 +160,7 @@ private:
 
     void schreibe()
     {
-        strom.expires_after (impl.einstellungen.leerlauf);
+        fristSetzen();
         http::async_write (strom, antwort, [self = shared_from_this()] (beast::error_code f, std::size_t) {
             if (f || ! self->antwort.keep_alive())
                 return self->schliesse();
@@ -157,6 +173,9 @@ private:
     beast::flat_buffer puffer;
     std::optional<AnfrageLeser> leser;
     Antwort antwort;
+    const std::chrono::steady_clock::time_point tokenFrist;
+    bool tokenGesehen = false;
+    bool zu = false;
 };
 
 class KanalSitzung : public std::enable_shared_from_this<KanalSitzung>
@@ -249,7 +268,29 @@ void LoopbackKanal::Impl::annehmen()
             return;
         if (! fehler)
         {
-            std::erase_if (httpSitzungen, [] (const auto& w) { return w.expired(); });
+            std::erase_if (httpSitzungen, [] (const auto& w) {
+                const auto s = w.lock();
+                return s == nullptr || ! s->offen();
+            });
+            // Room is made by closing the oldest connection that has not shown the token; those
+            // that have are never pushed out by strangers.
+            const auto ohneToken = [this] {
+                return std::count_if (httpSitzungen.begin(), httpSitzungen.end(),
+                                      [] (const auto& w) { return ! w.lock()->mitToken(); });
+            };
+            const auto aeltesteOhneTokenSchliessen = [this] {
+                const auto it = std::find_if (httpSitzungen.begin(), httpSitzungen.end(),
+                                              [] (const auto& w) { return ! w.lock()->mitToken(); });
+                if (it == httpSitzungen.end())
+                    return false;
+                it->lock()->schliesse();
+                httpSitzungen.erase (it);
+                return true;
+            };
+            if (ohneToken() >= einstellungen.hoechstOhneToken)
+                aeltesteOhneTokenSchliessen();
+            if ((int) httpSitzungen.size() >= einstellungen.hoechstVerbindungen)
+                aeltesteOhneTokenSchliessen();
             if ((int) httpSitzungen.size() < einstellungen.hoechstVerbindungen)
             {
                 auto s = std::make_shared<HttpSitzung> (std::move (socket), *this);

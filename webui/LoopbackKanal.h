@@ -21,6 +21,10 @@ public:
         std::size_t rahmenGrenze = 100u * 1024u * 1024u;   // a larger frame ends the session
         std::chrono::milliseconds leerlauf { 30000 };      // an idle HTTP connection closes
         int hoechstVerbindungen = 32;                      // further HTTP connections are closed at once
+        // A connection that has not asked with the token by then is closed; of those there are at
+        // most hoechstOhneToken, the oldest going first, so the page always finds room.
+        std::chrono::milliseconds tokenFrist { 2000 };
+        int hoechstOhneToken = 16;
     };
 
     LoopbackKanal();

@@ -43,18 +43,158 @@ void Zusteller::handleAsyncUpdate()
             hoerer (r.id, r.nutzlast);
 }
 
+namespace
+{
+void schreibeEinheit (juce::MemoryOutputStream& aus, juce::uint32 einheit)
+{
+    static constexpr char ziffern[] = "0123456789abcdef";
+    const char t[] = { '\\', 'u', ziffern[(einheit >> 12) & 15], ziffern[(einheit >> 8) & 15],
+                       ziffern[(einheit >> 4) & 15], ziffern[einheit & 15] };
+    aus.write (t, sizeof (t));
+}
+
+void schreibeText (juce::MemoryOutputStream& aus, const juce::String& text)
+{
+    aus << '"';
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        auto c = (juce::uint32) p.getAndAdvance();
+        if (c == '"' || c == '\\')
+        {
+            aus << '\\' << (char) c;
+            continue;
+        }
+        if (c >= 0x20 && c < 0x7f)
+        {
+            aus << (char) c;
+            continue;
+        }
+        if ((c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff)
+            c = 0xfffd;
+        if (c > 0xffff)
+        {
+            schreibeEinheit (aus, 0xd800 + ((c - 0x10000) >> 10));
+            schreibeEinheit (aus, 0xdc00 + ((c - 0x10000) & 0x3ff));
+        }
+        else
+            schreibeEinheit (aus, c);
+    }
+    aus << '"';
+}
+
+void schreibeWert (juce::MemoryOutputStream& aus, const juce::var& v)
+{
+    if (v.isString())
+        schreibeText (aus, v.toString());
+    else if (v.isBool() || v.isInt() || v.isInt64() || v.isDouble())
+        aus << juce::JSON::toString (v, true); // numbers as the framework writes them; not finite: null
+    else if (const auto* liste = v.getArray())
+    {
+        aus << '[';
+        for (int i = 0; i < liste->size(); ++i)
+        {
+            if (i > 0)
+                aus << ", ";
+            schreibeWert (aus, liste->getReference (i));
+        }
+        aus << ']';
+    }
+    else if (auto* objekt = v.getDynamicObject())
+    {
+        aus << '{';
+        const auto& werte = objekt->getProperties();
+        for (int i = 0; i < werte.size(); ++i)
+        {
+            if (i > 0)
+                aus << ", ";
+            schreibeText (aus, werte.getName (i).toString());
+            aus << ": ";
+            schreibeWert (aus, werte.getValueAt (i));
+        }
+        aus << '}';
+    }
+    else
+        aus << "null";
+}
+} // namespace
+
+juce::String jsonText (const juce::String& text)
+{
+    juce::MemoryOutputStream aus;
+    schreibeText (aus, text);
+    return aus.toString();
+}
+
 juce::String rahmenText (const juce::String& id, const juce::var& nutzlast)
 {
-    auto* objekt = new juce::DynamicObject();
-    objekt->setProperty ("e", id);
-    objekt->setProperty ("p", nutzlast);
-    return juce::JSON::toString (juce::var (objekt), true);
+    juce::MemoryOutputStream aus;
+    aus << "{\"e\": ";
+    schreibeText (aus, id);
+    aus << ", \"p\": ";
+    schreibeWert (aus, nutzlast);
+    aus << '}';
+    return aus.toString();
 }
+
+namespace
+{
+// The framework's reader gathers a number's integer digits in a 64-bit integer and its exponent in
+// an int, without a bound: longer ones overflow (undefined behaviour). Such a frame is refused.
+bool zahlenHandlich (const juce::String& text)
+{
+    // bytes: every character that matters here is ASCII, and no byte of a longer one is
+    bool imText = false, maskiert = false;
+    for (auto* p = text.toRawUTF8(); *p != 0;)
+    {
+        const auto c = *p++;
+        if (imText)
+        {
+            if (maskiert)
+                maskiert = false;
+            else if (c == '\\')
+                maskiert = true;
+            else if (c == '"')
+                imText = false;
+            continue;
+        }
+        if (c == '"')
+        {
+            imText = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            continue;
+        int ganz = 1, exponent = 0;
+        bool nachPunkt = false, imExponent = false;
+        for (;;)
+        {
+            const auto n = *p;
+            if (n >= '0' && n <= '9')
+            {
+                if (imExponent)
+                    ++exponent;
+                else if (! nachPunkt)
+                    ++ganz;
+            }
+            else if (n == '.' && ! imExponent)
+                nachPunkt = true;
+            else if ((n == 'e' || n == 'E') && ! imExponent)
+                imExponent = true;
+            else if (! ((n == '+' || n == '-') && imExponent))
+                break;
+            ++p;
+        }
+        if (ganz > 18 || exponent > 4)
+            return false;
+    }
+    return true;
+}
+} // namespace
 
 bool rahmenLesen (const juce::String& text, juce::String& id, juce::var& nutzlast)
 {
     juce::var wert;
-    if (juce::JSON::parse (text, wert).failed())
+    if (! zahlenHandlich (text) || juce::JSON::parse (text, wert).failed())
         return false;
     auto* objekt = wert.getDynamicObject();
     if (objekt == nullptr || ! objekt->hasProperty ("e") || ! objekt->getProperty ("e").isString())

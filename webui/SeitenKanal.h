@@ -71,8 +71,15 @@ private:
     SeitenKanal::Hoerer hoerer;
 };
 
-/** The frame text {"e": id, "p": nutzlast} on one line. */
+/** The frame text {"e": id, "p": nutzlast} on one line, in ASCII: every text through jsonText,
+    numbers as the framework writes them, void, undefined and what JSON cannot hold as null. */
 juce::String rahmenText (const juce::String& id, const juce::var& nutzlast);
+
+/** The text as a quoted JSON string in ASCII, whatever the framework's writer would make of it:
+    U+0000..U+001F, U+007F, U+2028 and U+2029 and everything beyond ASCII as \uXXXX (UTF-16
+    pairs above U+FFFF); surrogates and values beyond U+10FFFF, which no JSON reader can take
+    back, as U+FFFD. */
+juce::String jsonText (const juce::String& text);
 
 /** A frame from the page: a JSON object with a string "e"; "p" may be missing (void). False for
     anything else. */

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace kvo::web
 {
@@ -50,4 +51,29 @@ inline juce::var objekt (std::initializer_list<std::pair<const char*, juce::var>
 
 // A seed as the page shows it.
 inline int saatKurz (std::uint32_t saat) noexcept { return (int) (saat % 100000u); }
+
+// False when one of the named fields of a page command is there but no finite number (int, 64-bit
+// int or finite double); a name ending in '?' may also be null. Missing fields pass: they take
+// their defaults.
+inline bool zahlFelderGueltig (const juce::var& event, const std::vector<const char*>& felder)
+{
+    auto* o = event.getDynamicObject();
+    if (o == nullptr)
+        return true;
+    for (const char* f : felder)
+    {
+        juce::String name (f);
+        const bool leerErlaubt = name.endsWithChar ('?');
+        if (leerErlaubt)
+            name = name.dropLastCharacters (1);
+        const juce::Identifier id (name);
+        if (! o->hasProperty (id))
+            continue;
+        const auto& w = o->getProperty (id);
+        if (w.isInt() || w.isInt64() || (w.isDouble() && std::isfinite ((double) w)) || (leerErlaubt && w.isVoid()))
+            continue;
+        return false;
+    }
+    return true;
+}
 } // namespace kvo::web

@@ -3,20 +3,14 @@
 
 #include "dive/Zeitlog.h"
 #include "processor/PluginProcessor.h"
+#include "webui/AnsichtProzess.h"
 #include "webui/FensterRegeln.h"
 #include "webui/Oberflaeche.h"
 #include "webui/RessourceLiefern.h"
+#include "webui/WebView2Verfuegbar.h"
+#include "webui/X11Hilfe.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace kvo::web;
 
@@ -64,128 +58,51 @@ private:
     Browser browser;
 };
 // The own view: a small GTK/WebKit program beside ours, shown through XEmbed. JUCE's own Linux web
-// view polls its pipe with a zero time-out and keeps a core busy; this one sleeps while idle.
+// view polls its pipe with a zero time-out and keeps a core busy, and in a plug-in it would start
+// the host's program; this one sleeps while idle and is found beside our own module.
 class EigenesNetz final : public VornaWebEditor::Netz
 {
 public:
-    explicit EigenesNetz (juce::File p) : programm (std::move (p)) {}
+    explicit EigenesNetz (std::unique_ptr<AnsichtProzess> p) : prozess (std::move (p))
+    {
+        x11::steckerMelden (prozess->stecker());
+        einbettung = std::make_unique<juce::XEmbedComponent> (prozess->stecker(), true, false);
+        addAndMakeVisible (*einbettung);
+    }
 
     ~EigenesNetz() override
     {
+        // The plug leaves the window while it still exists; then the program ends.
         einbettung.reset();
-        if (eingabe >= 0)
-            ::close (eingabe); // the view ends when its input closes
-        if (kind > 0)
-        {
-            ::kill (kind, SIGTERM);
-            // Bounded: 2 s for a clean end, then it is forced.
-            for (int i = 0; i < 200; ++i)
-            {
-                if (::waitpid (kind, nullptr, WNOHANG) == kind)
-                    return;
-                ::usleep (10000);
-            }
-            ::kill (kind, SIGKILL);
-            ::waitpid (kind, nullptr, 0);
-        }
+        x11::steckerAbmelden (prozess->stecker());
+        prozess.reset();
     }
 
     // The view loads its root as it starts; the rule refuses every other address.
     void geheZu (const juce::String&) override {}
+    bool beendet() override { return prozess->beendet(); }
+    void fokusHolen() override { einbettung->grabKeyboardFocus(); }
 
-    /** Starts the view on the root; false when it did not come up with its plug. */
-    bool starte (const juce::String& url);
-
-    void resized() override
-    {
-        if (einbettung != nullptr)
-            einbettung->setBounds (getLocalBounds());
-    }
+    void resized() override { einbettung->setBounds (getLocalBounds()); }
 
 private:
-    bool starteIntern (const juce::String& url)
-    {
-        int aus[2], ein[2];
-        if (::pipe2 (aus, O_CLOEXEC) != 0)
-            return false;
-        if (::pipe2 (ein, O_CLOEXEC) != 0)
-        {
-            ::close (aus[0]);
-            ::close (aus[1]);
-            return false;
-        }
-        posix_spawn_file_actions_t aktionen;
-        posix_spawn_file_actions_init (&aktionen);
-        posix_spawn_file_actions_adddup2 (&aktionen, ein[0], 0);
-        posix_spawn_file_actions_adddup2 (&aktionen, aus[1], 1);
-        const auto pfad = programm.getFullPathName().toStdString();
-        const auto ziel = url.toStdString();
-        char* argumente[] = { const_cast<char*> (pfad.c_str()), const_cast<char*> (ziel.c_str()), nullptr };
-        pid_t pid = 0;
-        const int fehler = ::posix_spawn (&pid, pfad.c_str(), &aktionen, nullptr, argumente, environ);
-        posix_spawn_file_actions_destroy (&aktionen);
-        ::close (ein[0]);
-        ::close (aus[1]);
-        if (fehler != 0)
-        {
-            ::close (aus[0]);
-            ::close (ein[1]);
-            return false;
-        }
-        kind = pid;
-        eingabe = ein[1];
-
-        // The plug id comes within a moment of the start; 5 s at most.
-        std::string zeile;
-        pollfd pf { aus[0], POLLIN, 0 };
-        const auto ende = juce::Time::getMillisecondCounter() + 5000;
-        while (zeile.find ('\n') == std::string::npos && juce::Time::getMillisecondCounter() < ende)
-        {
-            if (::poll (&pf, 1, 100) <= 0)
-                continue;
-            char puffer[64];
-            const auto n = ::read (aus[0], puffer, sizeof (puffer));
-            if (n <= 0)
-                break;
-            zeile.append (puffer, (std::size_t) n);
-        }
-        ::close (aus[0]);
-        const auto id = std::strtoul (zeile.c_str(), nullptr, 10);
-        if (id == 0)
-            return false;
-        einbettung = std::make_unique<juce::XEmbedComponent> (id, true, false);
-        addAndMakeVisible (*einbettung);
-        resized();
-        return true;
-    }
-
-    juce::File programm;
-    pid_t kind = -1;
-    int eingabe = -1;
+    std::unique_ptr<AnsichtProzess> prozess;
     std::unique_ptr<juce::XEmbedComponent> einbettung;
 };
-
-bool EigenesNetz::starte (const juce::String& url) { return starteIntern (url); }
-
-juce::File netzAnsichtProgramm()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("vorna_netzansicht");
-}
 } // namespace
 
-VornaWebEditor::NetzFabrik VornaWebEditor::juceNetz()
+VornaWebEditor::NetzFabrik VornaWebEditor::standardNetz()
 {
-    // The own view when it lies beside the program (VORNA_NETZ=juce keeps the framework's, to compare).
     return [] (const juce::String& wurzel) -> std::unique_ptr<Netz> {
-        const auto programm = netzAnsichtProgramm();
-        if (programm.existsAsFile() && juce::SystemStats::getEnvironmentVariable ("VORNA_NETZ", {}) != "juce")
-        {
-            // A view that does not come up (no plug within 5 s) leaves the framework's in its place.
-            auto eigenes = std::make_unique<EigenesNetz> (programm);
-            if (eigenes->starte (wurzel))
-                return eigenes;
-        }
-        return std::make_unique<JuceNetz> (wurzel);
+        // VORNA_NETZ=juce keeps the framework's view, to compare; only in the stand-alone, since
+        // in a plug-in it would start the host's program.
+        if (juce::JUCEApplicationBase::isStandaloneApp() && juce::SystemStats::getEnvironmentVariable ("VORNA_NETZ", {}) == "juce")
+            return std::make_unique<JuceNetz> (wurzel);
+        juce::String fehler;
+        if (auto prozess = AnsichtProzess::starte (ansichtProgramm(), wurzel, fehler))
+            return std::make_unique<EigenesNetz> (std::move (prozess));
+        webEditorMelden (("Web-Ansicht startet nicht: " + fehler + " - klassischer Editor").toRawUTF8());
+        return nullptr;
     };
 }
 
@@ -304,10 +221,10 @@ void VornaWebEditor::notfallZeichnen (juce::Graphics& g, int breite, int hoehe)
         y += h;
         rest -= h;
     };
-    // The web view here is WebKitGTK; its Debian package is what the availability test looks for.
+    // The web view here is WebKitGTK; its runtime packages are what the view program links.
     block ("VORNA! could not load its interface.", juce::Font (titel, juce::Font::bold), 0xffe3e8ed,
            juce::roundToInt (titel * 2.4f), 2);
-    block ("The web view (WebKitGTK, Debian package libwebkit2gtk-4.0-dev) may be missing, blocked, or in the "
+    block ("The web view (WebKitGTK, Debian package libwebkit2gtk-4.0-37) may be missing, blocked, or in the "
            "middle of an update on this computer.",
            juce::Font (text), 0xff98a2ae, juce::roundToInt (text * 4.5f), 4);
     const int luecke = std::min (juce::roundToInt (text * 1.2f), rest);
@@ -316,7 +233,7 @@ void VornaWebEditor::notfallZeichnen (juce::Graphics& g, int breite, int hoehe)
     const juce::StringArray schritte { "1.   Close this window and open it again.", "2.   Restart the program.",
                                        "3.   Restart the computer. A library update",
                                        "      only finishes after a restart.",
-                                       "4.   Install \"libwebkit2gtk-4.0-dev\" and \"libgtk-3-dev\"",
+                                       "4.   Install \"libwebkit2gtk-4.0-37\" and \"libgtk-3-0\"",
                                        "      with apt-get, then restart." };
     block (schritte.joinIntoString ("\n"), juce::Font (text), 0xffe3e8ed,
            juce::roundToInt (text * 1.5f * (float) schritte.size()), schritte.size() + 2);
@@ -325,6 +242,11 @@ void VornaWebEditor::notfallZeichnen (juce::Graphics& g, int breite, int hoehe)
 
 void VornaWebEditor::resized()
 {
+    if (ersatz != nullptr)
+    {
+        ersatz->setBounds (getLocalBounds());
+        return;
+    }
     if (netz != nullptr)
         netz->setBounds (0, 0, getWidth(), getHeight());
     // Remembered while the processor lives and saved with the host state.
@@ -333,6 +255,11 @@ void VornaWebEditor::resized()
 
 void VornaWebEditor::timerCallback()
 {
+    if (netz != nullptr && netz->beendet())
+    {
+        ansichtVerloren();
+        return;
+    }
     const double jetzt = juce::Time::getMillisecondCounterHiRes();
     if (const auto breite = breiteFaellig (gewuenschteBreite, breiteZeit, jetzt))
         fensterBreiteSchreiben (*breite);
@@ -384,6 +311,36 @@ void VornaWebEditor::timerCallback()
             log.vermerk (audioZeile (*lage));
 }
 
+void VornaWebEditor::ansichtVerloren()
+{
+    webEditorMelden ("Web-Ansicht beendet - klassischer Editor");
+    stopTimer();
+    ziehTakt.stopTimer();
+    hinweis = nullptr;
+    if (auto abbruch = std::exchange (offeneWahlAbbrechen, nullptr))
+        abbruch();
+    dateiWahl.reset();
+    seitenBruecke.reset();
+    netz.reset();
+    kanal.beende();
+    notfallAktiv = false;
+    if (! ersatzEditor)
+    {
+        notfallAktiv = true;
+        repaint();
+        return;
+    }
+    ersatz = ersatzEditor();
+    addAndMakeVisible (*ersatz);
+    // Its own size, fixed as where it is the editor itself.
+    if (auto* c = getConstrainer())
+        c->setFixedAspectRatio (0.0);
+    setResizeLimits (ersatz->getWidth(), ersatz->getHeight(), ersatz->getWidth(), ersatz->getHeight());
+    setResizable (false, false);
+    setSize (ersatz->getWidth(), ersatz->getHeight());
+    resized();
+}
+
 void VornaWebEditor::sendeAnSeite (const juce::String& event, const juce::var& nutzlast)
 {
     if (netz == nullptr || netz->isVisible())
@@ -392,6 +349,8 @@ void VornaWebEditor::sendeAnSeite (const juce::String& event, const juce::var& n
 
 void VornaWebEditor::seitenEreignis (const juce::var& nutzlast)
 {
+    if (seitenBruecke == nullptr)
+        return;
     seitenBruecke->ereignis (nutzlast);
     const auto typ = nutzlast.getProperty ("typ", {}).toString();
     auto& log = Zeitlog::instanz();
@@ -416,7 +375,11 @@ void VornaWebEditor::seitenEreignis (const juce::var& nutzlast)
     }
 }
 
-void VornaWebEditor::seitenDatei (const juce::var& nutzlast) { seitenBruecke->vornaDatei (nutzlast); }
+void VornaWebEditor::seitenDatei (const juce::var& nutzlast)
+{
+    if (seitenBruecke != nullptr)
+        seitenBruecke->vornaDatei (nutzlast);
+}
 
 void VornaWebEditor::breiteSetzen (int w)
 {
@@ -458,14 +421,35 @@ void VornaWebEditor::ZiehTakt::timerCallback()
 
 void VornaWebEditor::fokusZurueck()
 {
+    ++fokusWechsel;
+    fokusAnHost();
+    // The view's own focus request for the same click comes over X, which may overtake the page's
+    // message: once more a moment later, unless the page has asked for the keyboard since.
+    if (prozessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        return;
+    juce::Timer::callAfterDelay (120, [sicher = juce::Component::SafePointer<VornaWebEditor> (this), nr = fokusWechsel] {
+        if (sicher != nullptr && sicher->fokusWechsel == nr)
+            sicher->fokusAnHost();
+    });
+}
+
+void VornaWebEditor::fokusAnHost()
+{
+    // In a plug-in the keys belong to the host's window that holds ours; it gets the focus first,
+    // so that the framework, seeing its window without it, keeps it there (the stand-alone's
+    // window is its own host).
+    if (prozessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        if (auto* oben = getTopLevelComponent(); oben != nullptr && oben->getPeer() != nullptr)
+            x11::fokusAnEltern ((unsigned long) reinterpret_cast<juce::pointer_sized_uint> (oben->getPeer()->getNativeHandle()));
     if (auto* f = juce::Component::getCurrentlyFocusedComponent())
         f->giveAwayKeyboardFocus();
 }
 
 void VornaWebEditor::fokusHolen()
 {
+    ++fokusWechsel;
     if (netz != nullptr)
-        netz->grabKeyboardFocus();
+        netz->fokusHolen();
 }
 
 bool VornaWebEditor::verdeckt() const

@@ -25,13 +25,18 @@ public:
     public:
         /** Loads the address; the navigation rule keeps it inside the channel's root. */
         virtual void geheZu (const juce::String& url) = 0;
+        /** True once the view has ended by itself (its program died). */
+        virtual bool beendet() { return false; }
+        virtual void fokusHolen() { grabKeyboardFocus(); }
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff15181d)); }
     };
-    /** Builds the web view for the channel's root; may give null (no view: the page host and tests). */
+    /** Builds the web view for the channel's root; may give null (no view: the page host and tests;
+        or the view could not start). */
     using NetzFabrik = std::function<std::unique_ptr<Netz> (const juce::String& wurzel)>;
-    static NetzFabrik juceNetz();
+    /** Our view program beside this module (null, with a log line, when it does not come up). */
+    static NetzFabrik standardNetz();
 
-    explicit VornaWebEditor (TesselAudioProcessor& p, NetzFabrik fabrik = juceNetz());
+    explicit VornaWebEditor (TesselAudioProcessor& p, NetzFabrik fabrik = standardNetz());
     ~VornaWebEditor() override;
 
     void paint (juce::Graphics& g) override;
@@ -51,6 +56,11 @@ public:
 
     /** The ten window services, as the bridge takes them. */
     const kvo::web::EditorRueckrufe& rueckrufe() const { return dienste; }
+
+    /** Builds the editor that takes the page's place when the view ends by itself; without it
+        the help screen stays. */
+    std::function<std::unique_ptr<juce::Component>()> ersatzEditor;
+    juce::Component* ersatzAnsicht() const { return ersatz.get(); }
 
     /** Shown on the page when a drag-out cannot start ("Saved <name> to Exports"); the bridge sets it. */
     std::function<void (const juce::String&)> hinweis;
@@ -73,6 +83,8 @@ private:
     };
 
     void timerCallback() override;
+    void ansichtVerloren();
+    void fokusAnHost();
     void dateienZiehen (const juce::StringArray& pfade);
     void waehlerOeffnen (std::unique_ptr<juce::FileChooser> waehler, int art,
                          std::function<void (const juce::FileChooser&)> fertig, std::function<void()> abbruch);
@@ -94,6 +106,8 @@ private:
 
     int notfallTakte = 0;
     kvo::web::SichtStand sicht;
+    std::unique_ptr<juce::Component> ersatz;
+    int fokusWechsel = 0; // counts the page's focus requests both ways
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornaWebEditor)
 };

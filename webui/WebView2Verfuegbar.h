@@ -2,14 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-/** The answer for one process: only the stand-alone program (in a plug-in the framework would
-    run its web view child in a fork of the host), with a display, and with the web view's
-    libraries loadable. */
-bool webViewMoeglich (bool eigenstaendig, bool anzeigeDa, bool webViewLadbar);
-
-/** Asks once (thread-safe) and returns that answer in every processor of the process; the
-    libraries are only tried when the first two hold. */
+/** Asks once (thread-safe) and returns that answer in every processor of the process: a display,
+    and our view program beside this module with every library it links found. When it is not,
+    one log line says why. VORNA_NETZ=keins gives false at every call (to compare the editors),
+    without asking. */
 bool webView2Verfuegbar();
 
 /** How often the answer was actually worked out (0 or 1). */
 int webView2Anfragen();
+
+/** One diagnostic line of the web editor: standard error (a host's console) and the timing log. */
+void webEditorMelden (const char* text);

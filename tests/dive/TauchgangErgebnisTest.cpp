@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dive/Steuerstand.h"
+#include "dive/Tauchfahrt.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 using namespace steuerstand;
+using tauchfahrt::tauche;
 
 namespace
 {
@@ -218,6 +223,159 @@ TEST (TauchgangErgebnis, UngeretteteAlternativeWirdVermerkt)
         tippeFertig (s);
         ASSERT_EQ (s.aktuell().nr, 1);
         EXPECT_EQ (s.aktuell().ungerettet, nurSieger);
+    }
+}
+} // namespace
+
+namespace
+{
+// In listening mode the result step opens the new level's round: the healthy variants in an
+// order of their own, the computed winner as the dive's choice, the first one playing and
+// nothing ordered until the round is closed; holds, depth runs and a single variant get none.
+TEST (TauchgangErgebnis, ImHoermodusOeffnetDasErgebnisDieRunde)
+{
+    struct Fall
+    {
+        const char* name;
+        bool hoeren = true;
+        bool decke = false;
+        bool halten = false;
+        bool tiefenlauf = false;
+        bool kranke = false;        // variant number 4 fails the audio check
+        int gewuenscht = 3;         // variants the order computes
+        std::vector<int> indizes {};    // computed variants the round shows; empty: no round
+    };
+    const Fall faelle[] {
+        { .name = "aus", .hoeren = false, .gewuenscht = 2 },
+        { .name = "hoeren", .indizes = { 0, 1, 2 } },
+        { .name = "decke", .decke = true, .gewuenscht = 2, .indizes = { 0, 1 } },
+        { .name = "kranke Variante", .kranke = true, .indizes = { 0, 1 } },
+        { .name = "Halten beginnt vor dem Abholen", .halten = true },
+        { .name = "Tiefenlauf", .tiefenlauf = true, .gewuenscht = 1 },
+    };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.name);
+        Stand s;
+        auto& t = *s.t;
+        // Like the processor's handler: the play plan counts the current level as played.
+        tauchstand::KlangMelder melder (t);
+        t.meldeKlang = melder.handler();
+        t.levelListe.front().vorschlagBasis = 2;
+        t.hoerModus = f.hoeren;
+        t.deckeSchalter = f.decke;
+        int angebote = 0;
+        bool liefBeimAngebot = false;
+        t.angebot = [&] {
+            ++angebote;
+            liefBeimAngebot = t.hoerLaeuft();
+        };
+        // Variant number 3 (index 1) ranks best.
+        s.rs.setzeSkript ([&f] (int v) {
+            return Variante { f.kranke && v == 4 ? Art::krank : Art::gesund, v == 3 ? 0.0f : 1.0f };
+        });
+
+        s.schritt();
+        if (f.tiefenlauf)
+        {
+            t.bestelleVarianten (3);
+            EXPECT_EQ (t.gewuenschteVarianten(), 0);
+        }
+        ASSERT_TRUE (s.fertig());
+        ASSERT_NE (s.auftrag(), nullptr);
+        EXPECT_EQ (s.auftrag()->nurEine ? 1 : (int) s.auftrag()->werte.vorschlaege, f.gewuenscht);
+        if (f.halten)
+        {
+            // The hold begins with the non-held result already finished: it is collected as it is.
+            t.druecke (false);
+            s.schritt (400.0);
+        }
+        else if (f.tiefenlauf)
+            s.schritt();
+        else
+            t.tippe();
+        ASSERT_EQ (s.aktuell().nr, 1);
+
+        const auto& l = s.aktuell();
+        const auto n = f.indizes.size();
+        if (n == 0)
+        {
+            EXPECT_FALSE (t.hoerLaeuft());
+            EXPECT_EQ (angebote, 0);
+            EXPECT_TRUE (l.varianten.empty());
+            continue;
+        }
+        ASSERT_TRUE (t.hoerLaeuft());
+        EXPECT_EQ (angebote, 1);
+        EXPECT_TRUE (liefBeimAngebot) << "the round is set up before it is offered";
+        const auto& h = t.hoer;
+        EXPECT_EQ (h.levelId, l.id);
+        EXPECT_EQ (h.vorschlagBasis, 2);
+        auto sortiert = h.reihenfolge;
+        std::sort (sortiert.begin(), sortiert.end());
+        EXPECT_EQ (sortiert, f.indizes);
+        ASSERT_EQ (l.varianten.size(), n);
+        for (std::size_t p = 0; p < n; ++p)
+            EXPECT_EQ (l.varianten[p]->plan.vorschlag, 2 + h.reihenfolge[p]) << p;
+        ASSERT_GE (h.standard, 0);
+        EXPECT_EQ (h.reihenfolge[static_cast<std::size_t> (h.standard)], 1) << "the winner is the dive's choice";
+        EXPECT_EQ (h.urteile, std::vector<int> (n, 0));
+        EXPECT_EQ (h.spielZaehler, std::vector<int> (n, 0));
+        EXPECT_TRUE (h.alleBewertbar);
+        EXPECT_EQ (h.deckeKlaenge.size(), f.decke ? n : 0u);
+        // The first place plays; the next level waits for the round.
+        EXPECT_EQ (h.gespielt, 0);
+        EXPECT_EQ (l.ebene, l.varianten[0]);
+        EXPECT_EQ (l.vorschlag, 2 + h.reihenfolge[0]);
+        EXPECT_EQ (t.bestellung.levelId, 0);
+    }
+}
+
+// The recipe memory keeps the plan a level ends with when trimming drops its layer: the variant
+// switched to afterwards, or the layer a re-render brought back.
+TEST (TauchgangErgebnis, AufraeumenMerktDenPlanDerEbene)
+{
+    struct Fall
+    {
+        const char* name;
+        std::function<tvn::Ebene (Stand&)> aendere;     // returns the layer level 1 ends with
+    };
+    const Fall faelle[] {
+        { "Variantenwechsel",
+          [] (Stand& s) {
+              auto& l = s.t->levelListe[1];
+              for (int v = 0; v < 3; ++v)
+                  l.varianten.push_back (std::make_shared<kvo::rek::FertigeEbene> (ebene (Art::gesund, v, 0.0f)));
+              l.ebene = l.varianten[0];
+              EXPECT_TRUE (s.t->wechsleVariante (1));
+              return s.t->levelListe[1].ebene;
+          } },
+        { "Nachrechnung",
+          [] (Stand& s) {
+              // As after a history load: no plan remembered, the layer re-rendered.
+              s.t->rezeptSpeicher.clear();
+              auto& l = s.t->levelListe[1];
+              l.ebene = nullptr;
+              tvn::Nachrechenergebnis r;
+              r.id = l.id;
+              r.ebene = std::make_shared<const kvo::rek::FertigeEbene> (ebene (Art::gesund, 7, 0.0f));
+              s.t->wendeNachrechnungAn (r);
+              EXPECT_EQ (s.t->levelListe[1].ebene, r.ebene);
+              return r.ebene;
+          } },
+    };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.name);
+        Stand s;
+        tauche (s, 1);
+        const auto ende = f.aendere (s);
+        ASSERT_NE (ende, nullptr);
+        tauche (s, 5);
+        ASSERT_EQ (s.t->levelListe[1].ebene, nullptr) << "trimmed";
+        ASSERT_EQ (s.t->rezeptSpeicher.count (1), 1u);
+        EXPECT_EQ (s.t->rezeptSpeicher.at (1).plan, ende->plan);
+        EXPECT_EQ (s.t->rezeptSpeicher.at (1).spur, -1);
     }
 }
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "Kern/Stimmen/Pufferpruefung.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace steuerstand;
@@ -121,6 +122,54 @@ TEST (TauchgangNavigation, WechsleVariante)
             EXPECT_EQ (s.t->bestellung.levelId, bestellt);
         }
     }
+}
+
+// A variant switch keeps the variant's own number: in a round whose variants are numbered from
+// 2, the level re-rendered after the switch is the variant that was heard.
+TEST (TauchgangNavigation, VariantenwechselInDerRundeRechnetDieGehoerteNach)
+{
+    tauchstand::Stand nach;
+    Stand s (2.0f, nach.wege());
+    aufQuelle (s);
+    s.t->levelListe.front().vorschlagBasis = 2;
+    s.t->hoerModus = true;
+    s.schritt();
+    ASSERT_TRUE (s.fertig());
+    s.t->tippe();
+    ASSERT_TRUE (s.t->hoerLaeuft());
+
+    const auto& l = s.t->levelListe[1];
+    const int stelle = Tauchgang::variantenStelle (l);
+    ASSERT_EQ (stelle, 0) << "the round starts on its first place";
+    for (const int richtung : { 1, 1, -1 })
+    {
+        SCOPED_TRACE (richtung);
+        const int ziel = std::clamp (Tauchgang::variantenStelle (l) + richtung, 0, (int) l.varianten.size() - 1);
+        const bool geht = ziel != Tauchgang::variantenStelle (l);
+        EXPECT_EQ (s.t->wechsleVariante (richtung), geht);
+        EXPECT_EQ (Tauchgang::variantenStelle (l), ziel);
+        EXPECT_EQ (l.ebene, l.varianten[(std::size_t) ziel]);
+        EXPECT_EQ (l.vorschlag, l.ebene->plan.vorschlag);
+    }
+    const int gehoert = l.vorschlag;
+    EXPECT_GE (gehoert, 2);
+
+    // Trimmed of its layer and sound, the level is computed again when the dive returns to it.
+    auto& zurueck = s.t->levelListe[1];
+    zurueck.ebene = nullptr;
+    zurueck.klang = nullptr;
+    s.t->geheZu (1);
+    ASSERT_TRUE (tauchstand::warteBis (
+        [&] {
+            s.schritt();
+            return s.t->levelListe[1].ebene != nullptr;
+        },
+        30000))
+        << "the re-render's result";
+    const auto aufrufe = nach.aufrufe();
+    ASSERT_EQ (aufrufe.size(), 1u);
+    EXPECT_EQ (aufrufe[0].vorschlag, gehoert);
+    EXPECT_EQ (s.t->levelListe[1].ebene->plan.vorschlag, gehoert);
 }
 
 TEST (TauchgangNavigation, HatNaechsten)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #ifndef VORNA_VST3_BUNDLE
 #error "VORNA_VST3_BUNDLE must name the built bundle"
 #endif
@@ -90,6 +92,12 @@ TEST (FallbackFenster, OeffnenUndSchliessenLaesstNichtsZurueck)
 TEST (FallbackFenster, Vst3HostOeffnetDenKlassischenEditor)
 {
     NUR_MIT_ANZEIGE();
+    // The bundle brings its web view; the switch that compares the editors keeps the classic one.
+    struct OhneNetz
+    {
+        OhneNetz() { ::setenv ("VORNA_NETZ", "keins", 1); }
+        ~OhneNetz() { ::unsetenv ("VORNA_NETZ"); }
+    } ohneNetz;
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> gefunden;
     format.findAllTypesForFile (gefunden, VORNA_VST3_BUNDLE);

@@ -396,7 +396,7 @@ TEST (Prozessor, ZweiEditorenNutzenDieEinmaligeAntwort)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
         ASSERT_NE (editor, nullptr);
-        // No WebView2 here: the classic editor.
+        // No view program beside the test program: the classic editor.
         EXPECT_NE (dynamic_cast<TesselAudioProcessorEditor*> (editor.get()), nullptr);
     }
     EXPECT_FALSE (webView2Verfuegbar());

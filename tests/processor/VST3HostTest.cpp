@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "VST3Testhilfe.h"
 #include "content/OneShotTesthilfe.h"
 #include "processor/ParameterTabelle.h"
 #include "support/Messung.h"
@@ -13,77 +14,7 @@
 #include <cstring>
 #include <functional>
 
-#ifndef VORNA_VST3_BUNDLE
-#error "VORNA_VST3_BUNDLE must name the built bundle"
-#endif
-
-namespace
-{
-juce::String bundlePfad() { return juce::String (VORNA_VST3_BUNDLE); }
-
-std::unique_ptr<juce::PluginDescription> beschreibung (juce::VST3PluginFormat& format)
-{
-    juce::OwnedArray<juce::PluginDescription> gefunden;
-    format.findAllTypesForFile (gefunden, bundlePfad());
-    if (gefunden.size() != 1)
-        return nullptr;
-    return std::make_unique<juce::PluginDescription> (*gefunden[0]);
-}
-
-std::unique_ptr<juce::AudioPluginInstance> lade (juce::VST3PluginFormat& format, const juce::PluginDescription& d,
-                                                 double rate, int block)
-{
-    juce::String fehler;
-    auto instanz = format.createInstanceFromDescription (d, rate, block, fehler);
-    EXPECT_TRUE (instanz != nullptr) << fehler;
-    return instanz;
-}
-// The bundle's description and a way to load instances of it, for tests that only need instances.
-struct Bundle
-{
-    juce::VST3PluginFormat format;
-    std::unique_ptr<juce::PluginDescription> d = beschreibung (format);
-
-    std::unique_ptr<juce::AudioPluginInstance> instanz()
-    {
-        EXPECT_NE (d, nullptr);
-        return d != nullptr ? lade (format, *d, 48000.0, 512) : nullptr;
-    }
-};
-
-// The processor's own block inside the host's "VST3PluginState" wrapper, and the wrapper around
-// another block.
-juce::MemoryBlock eigenerBlock (const juce::MemoryBlock& host)
-{
-    juce::MemoryBlock block;
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (host.getData(), static_cast<int> (host.getSize())))
-        if (const auto* k = xml->getChildByName ("IComponent"))
-            block.fromBase64Encoding (k->getAllSubText());
-    return block;
-}
-
-juce::MemoryBlock mitEigenemBlock (const juce::MemoryBlock& host, const juce::MemoryBlock& eigener)
-{
-    auto xml = juce::AudioProcessor::getXmlFromBinary (host.getData(), static_cast<int> (host.getSize()));
-    juce::MemoryBlock neu;
-    if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
-        return neu;
-    auto* k = xml->getChildByName ("IComponent");
-    k->deleteAllTextElements();
-    k->addTextElement (eigener.toBase64Encoding());
-    juce::AudioProcessor::copyXmlToBinary (*xml, neu);
-    return neu;
-}
-
-// A host that never opened an editor calls from a thread that is not the plug-in's message thread
-// (JUCE then runs one of its own): a restore arrives there a moment later.
-void warteBis (const std::function<bool()>& fertig)
-{
-    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::zeitGrenzeMs (10000.0);
-    while (! fertig() && juce::Time::getMillisecondCounterHiRes() < ende)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-}
-} // namespace
+using namespace vst3test;
 
 TEST (VST3Host, BeschreibungStimmt)
 {
@@ -409,40 +340,16 @@ TEST (VST3Host, EvolveAusDemHostZustandBisZumGespeichertenLevel)
     Bundle bundle;
     auto instanz = bundle.instanz();
     ASSERT_NE (instanz, nullptr);
-    instanz->enableAllBuses();
-    instanz->prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> puffer (juce::jmax (instanz->getTotalNumInputChannels(), instanz->getTotalNumOutputChannels()), 512);
-    const auto bloecke = [&] (int n, juce::MidiBuffer midi = {}) {
-        for (int i = 0; i < n; ++i)
-        {
-            puffer.clear();
-            instanz->processBlock (puffer, midi);
-            midi.clear();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-    };
-    const auto zustandsXml = [&] {
-        juce::MemoryBlock b;
-        instanz->getStateInformation (b);
-        const auto e = eigenerBlock (b);
-        return juce::AudioProcessor::getXmlFromBinary (e.getData(), static_cast<int> (e.getSize()));
-    };
-
-    juce::MemoryBlock grund;
-    instanz->getStateInformation (grund);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (eigenerBlock (grund).getData(), (int) eigenerBlock (grund).getSize());
-    ASSERT_NE (xml, nullptr);
+    Spieler spieler (*instanz);
+    const auto bloecke = [&] (int n, juce::MidiBuffer midi = {}) { spieler.bloecke (n, std::move (midi)); };
+    auto& puffer = spieler.puffer;
     testhilfe::TempOrdner ordner;
     const auto shot = ordner.datei ("shot.wav");
     ASSERT_TRUE (testhilfe::schreibeAudio (shot, testhilfe::sinus (220.0, 48000.0, 48000, 0.5f), 48000.0));
-    xml->setAttribute ("platz0", shot.getFullPathName());
-    juce::MemoryBlock eigener;
-    juce::AudioProcessor::copyXmlToBinary (*xml, eigener);
-    const auto zustand = mitEigenemBlock (grund, eigener);
-    instanz->setStateInformation (zustand.getData(), static_cast<int> (zustand.getSize()));
+    ASSERT_TRUE (oneShotUeberZustand (*instanz, shot));
     warteBis ([&] {
         bloecke (1);
-        const auto z = zustandsXml();
+        const auto z = zustandsXml (*instanz);
         return z != nullptr && z->getStringAttribute ("platz0") == shot.getFullPathName();
     });
 
@@ -467,12 +374,10 @@ TEST (VST3Host, EvolveAusDemHostZustandBisZumGespeichertenLevel)
             evolve->setValueNotifyingHost (0.0f);
         }
         bloecke (10);
-        const auto z = zustandsXml();
-        const auto* knoten = z != nullptr ? z->getChildByName ("VORNA_PRESET") : nullptr;
-        gespeichert = knoten != nullptr && knoten->getStringAttribute ("ebeneDatei").isNotEmpty();
+        gespeichert = levelGespeichert (*instanz);
     }
     ASSERT_TRUE (gespeichert) << "the first level reached the saved state";
-    const auto z = zustandsXml();
+    const auto z = zustandsXml (*instanz);
     EXPECT_TRUE (juce::File (z->getChildByName ("VORNA_PRESET")->getStringAttribute ("ebeneDatei")).existsAsFile());
 
     juce::MidiBuffer note;
@@ -484,5 +389,4 @@ TEST (VST3Host, EvolveAusDemHostZustandBisZumGespeichertenLevel)
         spitze = std::max (spitze, puffer.getMagnitude (0, puffer.getNumSamples()));
     }
     EXPECT_GT (spitze, 0.01f);
-    instanz->releaseResources();
 }

@@ -313,8 +313,8 @@ TEST_F (HoerFluss, AngebotBeschreibtLevelWegUndRunde)
     EXPECT_EQ (texte (a[0]["reihenfolge"]), juce::StringArray ({ "3", "2", "1" }));
     EXPECT_EQ (a[0]["motorBau"].toString(), "037298b_2026-11-10");
     EXPECT_EQ (a[0]["plugin"].toString(), "1.0.1");
-    // The dive leaves the count to the recipe: it asks for none of its own.
-    EXPECT_EQ ((int) a[0]["variantenGewuenscht"], 0);
+    // A listening run without the ceiling comparison asks for three.
+    EXPECT_EQ ((int) a[0]["variantenGewuenscht"], 3);
     EXPECT_EQ ((int) a[0]["variantenGeliefert"], 3);
     EXPECT_EQ ((int) a[0]["waechterWahl"], 2);
     const auto shot = a[0]["oneShots"][0];

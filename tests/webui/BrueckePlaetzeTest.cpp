@@ -91,7 +91,7 @@ TEST_F (BrueckePlaetze, FuetternFuelltDenErstenFreienPlatzBisFuenfVollSind)
     EXPECT_EQ (hinweis(), "I'm full! Remove one first.");
     EXPECT_EQ (prozessor->oneShots.anzeige()->anzahl, 5);
 
-    seite (R"({"typ":"oneShotEntfernen","index":2})");
+    seite (R"({"typ":"oneShotEntfernen","platz":3})");
     EXPECT_FALSE (prozessor->oneShots.anzeige()->plaetze[2].geladen);
     EXPECT_EQ (bruecke->gesendet.count ("slots"), 0u);
     seite (R"({"typ":"fuettern","datei":"sieben.wav"})");
@@ -125,8 +125,8 @@ TEST_F (BrueckePlaetze, LadenAusDerBibliothekUndUngueltigePlaetze)
     EXPECT_FALSE (prozessor->oneShots.anzeige()->plaetze[0].geladen);
 
     // Out-of-range removals and an empty slot's choice change nothing.
-    seite (R"({"typ":"oneShotEntfernen","index":5})");
-    seite (R"({"typ":"oneShotEntfernen","index":-1})");
+    seite (R"({"typ":"oneShotEntfernen","platz":6})");
+    seite (R"({"typ":"oneShotEntfernen","platz":0})");
     seite (R"({"typ":"platzGewaehlt","platz":1})");
     EXPECT_TRUE (prozessor->oneShots.anzeige()->plaetze[4].geladen);
 }

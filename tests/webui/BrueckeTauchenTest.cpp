@@ -3,6 +3,7 @@
 // and its dive, levels put in place directly.
 #include "webui/Bruecke.h"
 
+#include "content/OneShotTesthilfe.h"
 #include "processor/PluginProcessor.h"
 #include "support/ErsatzWurzel.h"
 #include "support/Testsignale.h"
@@ -11,6 +12,10 @@
 #include "webui/SeitenKanal.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 using kvo::web::Bruecke;
 
@@ -573,6 +578,63 @@ TEST_F (BrueckeTauchen, RechnetMitGnadenfrist)
     EXPECT_TRUE (bruecke->rechnet());
     t.nachrechenLevelId = -1;
     EXPECT_FALSE (bruecke->rechnet());
+}
+
+// The page's work display with the real dive: a tap on the egg is one unit until its level has
+// come; a hold orders one level at a time and is done when released.
+TEST_F (BrueckeTauchen, ArbeitMitDruckUndHalten)
+{
+    prozessor->setPlayConfigDetails (0, 2, 48000.0, 512);
+    prozessor->prepareToPlay (48000.0, 512);
+    const auto datei = wurzel->wurzel.getChildFile ("ton.wav");
+    ASSERT_TRUE (testhilfe::schreibeAudio (datei, testhilfe::sinus (220.0, 48000.0, 12000, 0.5f, 2), 48000.0));
+    juce::String fehler;
+    ASSERT_TRUE (prozessor->platzLaden (datei, fehler, 0)) << fehler;
+    auto& t = tauchgang();
+    t.arbeite();
+    ASSERT_TRUE (t.bereit());
+
+    // The collection is left out: its timed lock is one GCC 12's ThreadSanitizer cannot see taken.
+    bruecke->merke ("collection", juce::Array<juce::var>());
+    // Every distinct {von, offen} the page is sent, in order.
+    std::vector<std::pair<int, int>> gesehen;
+    const auto sende = [&] {
+        bruecke->sendeZustand (false);
+        const auto a = bruecke->gesendet["arbeit"];
+        const std::pair<int, int> paar { (int) a["von"], (int) a["offen"] };
+        if (gesehen.empty() || gesehen.back() != paar)
+            gesehen.push_back (paar);
+    };
+    // The dive's steps, as its timer runs them, until the condition holds (at most five minutes).
+    const auto arbeiteBis = [&] (const std::function<bool()>& bedingung) {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (! bedingung() && juce::Time::getMillisecondCounterHiRes() - start < 300000.0)
+        {
+            juce::Thread::sleep (5);
+            t.arbeite();
+            sende();
+        }
+        return bedingung();
+    };
+    const auto nr = [&] { return t.levelListe[(std::size_t) t.aktuellerIndex].nr; };
+
+    sende();
+    seite (R"({"typ": "evolveDruck"})");
+    sende();
+    ASSERT_TRUE (arbeiteBis ([&] { return nr() == 1 && t.offeneDruecke == 0; })) << "the first level";
+    seite (R"({"typ": "evolveLoslassen"})");
+    sende();
+
+    seite (R"({"typ": "evolveDruck"})");
+    ASSERT_TRUE (t.tasteGedrueckt) << "above the egg a press holds";
+    ASSERT_TRUE (arbeiteBis ([&] { return t.halteSchritte >= 1; })) << "a level of the hold";
+    seite (R"({"typ": "evolveLoslassen"})");
+    sende();
+    EXPECT_EQ (nr(), 2);
+
+    const std::vector<std::pair<int, int>> erwartet { { 0, 0 }, { 1, 1 }, { 0, 0 }, { 1, 1 }, { 2, 1 }, { 0, 0 } };
+    EXPECT_EQ (gesehen, erwartet);
+    prozessor->releaseResources();
 }
 
 // "hoerWeiter" with a variant chooses that liked variant; the level keeps its layer.

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <set>
 
 using kvo::web::Bruecke;
@@ -171,17 +172,18 @@ TEST_F (BrueckeTest, FelderMitVorgabenUndBegrenzung)
     struct Fall
     {
         const char* ereignis;
-        int breite;
+        std::optional<int> breite; // none: the command is dropped
     };
     const Fall faelle[] {
-        { R"({"typ":"fenster","breite":"700"})", 700 },
         { R"({"typ":"fenster","breite":712.9})", 712 },
         { R"({"typ":"fenster","breite":1e300})", groesste },
         { R"({"typ":"fenster","breite":-1e300})", kleinste },
         { R"({"typ":"fenster","breite":99999999999})", groesste },
-        { R"({"typ":"fenster","breite":true})", 1 },
-        { R"({"typ":"fenster","breite":[3]})", 0 },
         { R"({"typ":"fenster"})", 0 },
+        { R"({"typ":"fenster","breite":"700"})", std::nullopt },
+        { R"({"typ":"fenster","breite":true})", std::nullopt },
+        { R"({"typ":"fenster","breite":[3]})", std::nullopt },
+        { R"({"typ":"fenster","breite":null})", std::nullopt },
     };
     std::vector<int> breiten;
     bruecke->rueckrufe.breiteSetzen = [&] (int b) { breiten.push_back (b); };
@@ -189,8 +191,11 @@ TEST_F (BrueckeTest, FelderMitVorgabenUndBegrenzung)
     {
         breiten.clear();
         seite (f.ereignis);
-        ASSERT_EQ (breiten.size(), 1u) << f.ereignis;
-        EXPECT_EQ (breiten[0], f.breite) << f.ereignis;
+        ASSERT_EQ (breiten.size(), f.breite ? 1u : 0u) << f.ereignis;
+        if (f.breite)
+        {
+            EXPECT_EQ (breiten[0], *f.breite) << f.ereignis;
+        }
     }
 
     const auto ohneObjekt = json ("[1,2]");
@@ -208,6 +213,129 @@ TEST_F (BrueckeTest, FelderMitVorgabenUndBegrenzung)
     seite (R"({"typ":"ansicht","name":"mix"})");
     seite (R"({"typ":"ansicht"})");
     EXPECT_FALSE (bruecke->mixAnsicht);
+}
+
+// Everything a page command can change that the host, the page or the disk sees.
+juce::String abbild (TesselAudioProcessor& p, Bruecke& b, SpeicherKanal& kanal, const juce::File& wurzel, const juce::StringArray& rufe)
+{
+    juce::String text;
+    for (auto* parameter : p.getParameters())
+        text << parameter->getValue() << ",";
+    text << "|" + b.hinweisText + "|" + rufe.joinIntoString (",") + "|"
+                        + juce::String (b.presetWartet ? 1 : 0) + "|";
+    const auto& k = b.gezeigtesKobbel;
+    text << k.modus << "," << k.art << "," << k.variante << "," << k.stufe << "," << (juce::int64) k.seed << "|";
+    b.gesendet.clear(); // some keys go out only when not cached: every key, every time
+    b.sendeZustand (true);
+    for (const auto& r : kanal.gesendet)
+        text << r.id << kvo::web::jsonEinzeilig (r.nutzlast);
+    kanal.gesendet.clear();
+    for (const auto& f : wurzel.findChildFiles (juce::File::findFiles, true))
+        text << "|" << f.getRelativePathFrom (wurzel) << f.getSize();
+    return text;
+}
+
+TEST_F (BrueckeTest, ZahlFelderNurAlsEndlicheZahlen)
+{
+    juce::StringArray rufe;
+    bruecke->rueckrufe.breiteSetzen = [&] (int b) { rufe.add ("breite " + juce::String (b)); };
+    bruecke->rueckrufe.speicherOrtWaehlen = [&] (const juce::File&, std::function<void (juce::File)>) { rufe.add ("speichern"); };
+    bruecke->rueckrufe.dateiHinausZiehen = [&] (const juce::File&) { rufe.add ("ziehen"); };
+    bruecke->rueckrufe.dateienHinausZiehen = [&] (const juce::StringArray&) { rufe.add ("ziehen"); };
+    seite (R"({"typ":"bereit"})");
+    kanal.gesendet.clear();
+
+    // Each command with valid numbers; `wirkt`: these values change what the fixture sees, so a
+    // dropped command shows. The others are sent all the same: wrong kinds must change nothing.
+    struct Fall
+    {
+        const char* ereignis;
+        std::vector<const char*> felder;
+        bool wirkt;
+    };
+    const Fall faelle[] {
+        { R"({"typ":"modus","nr":3})", { "nr" }, true },
+        { R"({"typ":"fenster","breite":700})", { "breite" }, true },
+        { R"({"typ":"lautstaerke","db":-6})", { "db" }, true },
+        { R"({"typ":"gain","db":-6})", { "db" }, true },
+        { R"({"typ":"param","id":"fx.rev","wert":40})", { "wert" }, true },
+        { R"({"typ":"blend","platz":2,"wert":0.3})", { "platz", "wert" }, false },
+        { R"({"typ":"slotWuerfel","platz":2,"an":0})", { "platz", "an" }, false },
+        { R"({"typ":"offset","platz":2,"ms":40})", { "platz", "ms" }, true },
+        { R"({"typ":"kobbelSaat","saat":4711})", { "saat" }, true },
+        { R"({"typ":"kobbel","seed":5,"modus":1,"art":2,"variante":1,"stufe":1,"selten":false})", { "seed", "modus", "art", "variante", "stufe" }, false },
+        { R"({"typ":"spurPan","nr":1,"pan":0.5})", { "nr", "pan" }, true },
+        { R"({"typ":"spurOktave","nr":1,"okt":2})", { "nr", "okt" }, true },
+        { R"({"typ":"spurLaut","nr":1,"db":-3})", { "nr", "db" }, true },
+        { R"({"typ":"spurAusschnitt","nr":1,"von":0.2,"bis":0.6})", { "nr", "von", "bis" }, true },
+        { R"({"typ":"spurAusschnittLive","nr":1,"von":0.2,"bis":0.6})", { "nr", "von", "bis" }, false },
+        { R"({"typ":"spurSchalter","nr":1,"was":"mute","wert":1})", { "nr", "wert" }, false },
+        { R"({"typ":"variante","richtung":-1})", { "richtung" }, false },
+        { R"({"typ":"favoritPin","seed":5,"an":true,"variante":1,"level":1})", { "seed", "variante", "level" }, false },
+        { R"({"typ":"levelSpringen","seed":5,"variante":0,"level":1})", { "seed", "variante", "level" }, false },
+        { R"({"typ":"hoerAnhoeren","variante":2})", { "variante" }, false },
+        { R"({"typ":"hoerUrteil","variante":2,"urteil":"gut"})", { "variante" }, false },
+        { R"({"typ":"hoerAnspielen","variante":2})", { "variante" }, false },
+        { R"({"typ":"hoerGruende","variante":2,"angebot":1})", { "variante", "angebot" }, false },
+        { R"({"typ":"hoerWeiter","variante":2})", { "variante" }, false },
+        { R"({"typ":"schichtMute","spur":1,"nr":1,"an":true})", { "spur", "nr" }, false },
+        { R"({"typ":"schichtSolo","spur":1,"nr":1,"an":true})", { "spur", "nr" }, false },
+        { R"({"typ":"schichtPin","nr":1,"an":true})", { "nr" }, false },
+        { R"({"typ":"schichtVorhoer","nr":1,"spur":1})", { "nr", "spur" }, false },
+        { R"({"typ":"schichtExport","nr":1})", { "nr" }, false },
+        { R"({"typ":"zoneSchloss","nr":1,"an":true})", { "nr" }, false },
+        { R"({"typ":"zoneNochmal","nr":1})", { "nr" }, false },
+        { R"({"typ":"zoneMute","nr":1,"an":true})", { "nr" }, false },
+        { R"({"typ":"zoneSolo","nr":1,"an":true})", { "nr" }, false },
+        { R"({"typ":"spurKaputt","nr":1})", { "nr" }, false },
+        { R"({"typ":"spurErsetzen","nr":1})", { "nr" }, false },
+        { R"({"typ":"spurEntwickeln","nr":1})", { "nr" }, false },
+        { R"({"typ":"bibliothekNehmen","spur":1,"index":0})", { "spur", "index" }, false },
+        { R"({"typ":"bibliothekFavorit","index":0,"an":true})", { "index" }, false },
+        { R"({"typ":"bibliothekVorhoer","index":0,"spur":1})", { "index", "spur" }, false },
+        { R"({"typ":"bibliothekOriginalVorhoer","spur":1})", { "spur" }, false },
+        { R"({"typ":"bibliothekOriginalNehmen","spur":1})", { "spur" }, false },
+        { R"({"typ":"presetLaden","bank":"user","kategorie":"pads","nr":1})", { "nr" }, false },
+        { R"({"typ":"presetFavorit","bank":"user","kategorie":"pads","nr":1,"an":true})", { "nr" }, false },
+        { R"({"typ":"presetUmbenennen","bank":"user","kategorie":"pads","nr":1,"name":"X"})", { "nr" }, false },
+        { R"({"typ":"presetKategorie","bank":"user","kategorie":"pads","nr":1,"neu":"texture"})", { "nr" }, false },
+        { R"({"typ":"presetLoeschen","bank":"user","kategorie":"pads","nr":1})", { "nr" }, false },
+        { R"({"typ":"export","zone":1})", { "zone" }, false },
+        { R"({"typ":"exportZiehen","zone":1})", { "zone" }, false },
+        { R"({"typ":"oneShotLaden","platz":1,"quelle":"factory","name":"X"})", { "platz" }, false },
+        { R"({"typ":"oneShotEntfernen","platz":1})", { "platz" }, false },
+        { R"({"typ":"platzGewaehlt","platz":1})", { "platz" }, false },
+        { R"({"typ":"taste","note":64})", { "note" }, false },
+        // last: the save goes on writing beside the preset after it returns
+        { R"({"typ":"presetSpeichern","kobbelSaat":77,"seed":5})", { "kobbelSaat", "seed" }, true },
+    };
+    const char* const falsch[] { R"("3")", "true", "null", "{}", "[3]", "1e400" };
+    for (const auto& f : faelle)
+    {
+        const auto gut = json (f.ereignis);
+        for (const char* feld : f.felder)
+            for (const char* w : falsch)
+            {
+                // A seed may be null: it reads as missing.
+                if (juce::String (feld) == "seed" && juce::String (w) == "null")
+                    continue;
+                const auto o = gut.getDynamicObject()->clone();
+                o->setProperty (feld, json ((juce::String ("{\"w\":") + w + "}").toRawUTF8())["w"]);
+                const auto vorher = abbild (*prozessor, *bruecke, kanal, wurzel->wurzel, rufe);
+                bruecke->ereignis (juce::var (o.get()));
+                const auto nachher = abbild (*prozessor, *bruecke, kanal, wurzel->wurzel, rufe);
+                int d = 0;
+                while (d < nachher.length() && nachher[d] == vorher[d])
+                    ++d;
+                EXPECT_EQ (nachher, vorher) << f.ereignis << " with " << feld << " = " << w << ": " << nachher.substring (d - 10, d + 200) << " / " << vorher.substring (d - 10, d + 200);
+            }
+        const auto vorher = abbild (*prozessor, *bruecke, kanal, wurzel->wurzel, rufe);
+        bruecke->ereignis (gut);
+        if (f.wirkt)
+        {
+            EXPECT_NE (abbild (*prozessor, *bruecke, kanal, wurzel->wurzel, rufe), vorher) << f.ereignis << " changes what the fixture sees";
+        }
+    }
 }
 
 TEST_F (BrueckeTest, RueckrufeNurWennGesetztUndUnbekanntesOhneWirkung)
@@ -326,6 +454,75 @@ TEST_F (BrueckeTest, TexteReisenUnveraendertDurchDenRahmen)
     juce::var nutzlast;
     ASSERT_TRUE (kvo::web::rahmenLesen (wire, id, nutzlast));
     EXPECT_EQ (nutzlast["hinweis"].toString(), text);
+}
+
+TEST (SeitenRahmen, JederTextWirdAlsAsciiJsonGeschrieben)
+{
+    // Every code point a name from disk can carry, in a value and in a key; what no JSON reader
+    // takes back (surrogates, beyond U+10FFFF) becomes U+FFFD.
+    std::vector<std::pair<juce::juce_wchar, juce::juce_wchar>> zeichen;
+    for (juce::juce_wchar c = 1; c < 0x20; ++c)
+        zeichen.emplace_back (c, c);
+    for (juce::juce_wchar c : { 0x7f, 0x85, 0xa0, 0x2028, 0x2029, 0xfeff, 0x1f5d1 })
+        zeichen.emplace_back (c, c);
+    zeichen.emplace_back (0xd800, 0xfffd);
+    zeichen.emplace_back (0x11a37c, 0xfffd);
+    for (const auto& [c, soll] : zeichen)
+    {
+        const auto name = "a" + juce::String::charToString (c) + "\"\\b";
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("name", name);
+        o->setProperty (juce::Identifier (name), juce::var (juce::Array<juce::var> { name, 1.5, juce::var(), juce::var::undefined() }));
+        const auto text = kvo::web::rahmenText ("vorna" + juce::String::charToString (c), juce::var (o));
+        const auto roh = text.toStdString();
+        for (const auto b : roh)
+            ASSERT_TRUE (b >= 0x20 && b < 0x7f) << "code point " << (int) c << ": byte " << (int) (unsigned char) b << " in " << roh;
+        juce::String id;
+        juce::var nutzlast;
+        ASSERT_TRUE (kvo::web::rahmenLesen (text, id, nutzlast)) << roh;
+        // The framework's reader joins no UTF-16 pair; the pair is checked as written.
+        if (soll > 0xffff)
+        {
+            EXPECT_TRUE (text.contains ("\\ud83d\\uddd1")) << roh;
+            continue;
+        }
+        const auto zurueck = "a" + juce::String::charToString (soll) + "\"\\b";
+        EXPECT_EQ (id, "vorna" + juce::String::charToString (soll)) << roh;
+        EXPECT_EQ (nutzlast["name"].toString(), zurueck) << roh;
+        const auto* liste = nutzlast[juce::Identifier (zurueck)].getArray();
+        ASSERT_NE (liste, nullptr) << roh;
+        ASSERT_EQ (liste->size(), 4) << roh;
+        EXPECT_EQ ((*liste)[0].toString(), zurueck);
+        EXPECT_EQ ((double) (*liste)[1], 1.5);
+        EXPECT_TRUE ((*liste)[2].isVoid() && (*liste)[3].isVoid()) << roh;
+    }
+}
+
+TEST (SeitenRahmen, ZahlenJenseitsDesLesersWerdenAbgewiesen)
+{
+    // The framework's reader would overflow on these; within its range numbers read as ever.
+    struct Fall
+    {
+        const char* text;
+        bool gelesen;
+    };
+    const Fall faelle[] {
+        { R"({"e":"vorna","p":{"nr":123456789012345678}})", true },
+        { R"({"e":"vorna","p":{"nr":1234567890123456789}})", false },
+        { R"({"e":"vorna","p":{"nr":-1234567890123456789.5}})", false },
+        { R"({"e":"vorna","p":{"nr":1.2345678901234567890123}})", true },
+        { R"({"e":"vorna","p":{"nr":1e4000}})", true },
+        { R"({"e":"vorna","p":{"nr":1e40000}})", false },
+        { R"({"e":"vorna","p":{"nr":2E-40000}})", false },
+        { R"({"e":"vorna","p":{"name":"1234567890123456789 1e40000"}})", true },
+        { R"({"e":"vorna","p":{"name":"a\"1234567890123456789"}})", true },
+    };
+    for (const auto& f : faelle)
+    {
+        juce::String id;
+        juce::var nutzlast;
+        EXPECT_EQ (kvo::web::rahmenLesen (f.text, id, nutzlast), f.gelesen) << f.text;
+    }
 }
 
 TEST (BrueckeJson, GleichNachEinzeiligemTextMitFuenfzehnStellen)

@@ -117,6 +117,73 @@ TEST (LoopbackKanal, LeerlaufendeVerbindungWirdGeschlossen)
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);
 }
 
+TEST (LoopbackKanal, VerbindungenOhneTokenHaltenDieSeiteNichtAuf)
+{
+    LoopbackKanal k;
+    ASSERT_TRUE (k.starte());
+    const auto t = tokenAus (k);
+    const auto host = "Host: 127.0.0.1:" + std::to_string (k.port()) + "\r\n";
+    const tcp::endpoint ort { asio::ip::make_address_v4 ("127.0.0.1"), (unsigned short) k.port() };
+
+    // 40 strangers: half trickle a request line, half asked without the token and stay.
+    asio::io_context io;
+    std::vector<std::unique_ptr<tcp::socket>> fremde;
+    for (int i = 0; i < 40; ++i)
+    {
+        auto s = std::make_unique<tcp::socket> (io);
+        s->connect (ort);
+        const auto anfang = i % 2 == 0 ? std::string ("GET /") : "GET /" + std::string (32, 'f') + "/ HTTP/1.1\r\n" + host + "\r\n";
+        asio::write (*s, asio::buffer (anfang));
+        fremde.push_back (std::move (s));
+    }
+    for (int runde = 0; runde < 3; ++runde)
+    {
+        beast::error_code f;
+        const auto seite = roh (k.port(), "GET /" + t + "/ HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", f);
+        ASSERT_FALSE (f) << "round " << runde << ": " << f.message();
+        EXPECT_EQ (seite.result_int(), 200u);
+        EXPECT_NE (seite.body().find ("<head>"), std::string::npos);
+    }
+}
+
+TEST (LoopbackKanal, OhneTokenZaehltDieFristMitTokenDerLeerlauf)
+{
+    LoopbackKanal::Einstellungen e;
+    e.tokenFrist = std::chrono::milliseconds (300);
+    e.leerlauf = std::chrono::milliseconds (60000);
+    LoopbackKanal k (e);
+    ASSERT_TRUE (k.starte());
+    const auto t = tokenAus (k);
+    const auto host = "Host: 127.0.0.1:" + std::to_string (k.port()) + "\r\n";
+    const tcp::endpoint ort { asio::ip::make_address_v4 ("127.0.0.1"), (unsigned short) k.port() };
+    asio::io_context io;
+
+    // A half request line is closed at its deadline, long before the idle time.
+    tcp::socket langsam (io);
+    langsam.connect (ort);
+    lesezeitSetzen (langsam, 20000);
+    asio::write (langsam, asio::buffer (std::string ("GET /") + t));
+    char c;
+    beast::error_code f;
+    langsam.read_some (asio::buffer (&c, 1), f);
+    EXPECT_EQ (f, asio::error::eof) << "closed at the token deadline";
+
+    // One that asked with the token keeps its connection past that deadline.
+    tcp::socket gut (io);
+    gut.connect (ort);
+    lesezeitSetzen (gut, 20000);
+    for (int runde = 0; runde < 2; ++runde)
+    {
+        asio::write (gut, asio::buffer ("GET /" + t + "/img/geraet.webp HTTP/1.1\r\n" + host + "\r\n"));
+        beast::flat_buffer puffer;
+        bhttp::response<bhttp::string_body> antwort;
+        bhttp::read (gut, puffer, antwort, f);
+        ASSERT_FALSE (f) << "request " << runde << ": " << f.message();
+        EXPECT_EQ (antwort.result_int(), 200u);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1000));
+    }
+}
+
 TEST (LoopbackKanal, KanalNurMitTokenUndEigenerHerkunft)
 {
     LoopbackKanal k;

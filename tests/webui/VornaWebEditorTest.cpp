@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The editor without a web view (none can run here): sizes, its channel and the page's events.
+// The editor without a real web view: sizes, its channel, the page's events, a view that ends.
 #include "webui/VornaWebEditor.h"
-#include "webui/WebView2Verfuegbar.h"
 
 #include "KanalKlient.h"
 #include "processor/PluginProcessor.h"
@@ -10,15 +9,6 @@
 #include <gtest/gtest.h>
 
 using namespace kanaltest;
-
-TEST (WebEditor, VerfuegbarkeitNurEigenstaendigMitAnzeigeUndWebView)
-{
-    for (int i = 0; i < 8; ++i)
-    {
-        const bool a = i & 1, b = i & 2, c = i & 4;
-        EXPECT_EQ (webViewMoeglich (a, b, c), a && b && c) << a << b << c;
-    }
-}
 
 TEST (WebEditor, GroesseKanalUndBereit)
 {
@@ -144,4 +134,44 @@ TEST (WebEditor, OhneFensterEinmalVerborgen)
     EXPECT_FALSE ((bool) rahmen["p"]);
     warteBis ([] { return false; }, 300); // about nine more ticks
     EXPECT_EQ (wartet(), 0u);
+}
+
+// A view that ends by itself leaves the page's place to the editor built for it, at that editor's
+// size; the page's channel closes and nothing more is sent.
+TEST (WebEditor, EndeDerAnsichtGibtDemErsatzDenPlatz)
+{
+    struct TestNetz final : VornaWebEditor::Netz
+    {
+        explicit TestNetz (bool& t) : tot (t) {}
+        void geheZu (const juce::String&) override {}
+        bool beendet() override { return tot; }
+        bool& tot;
+    };
+    const ErsatzWurzel wurzel ("_webeditor_ersatz");
+    TesselAudioProcessor p;
+    bool tot = false;
+    VornaWebEditor editor (p, [&] (const juce::String&) { return std::make_unique<TestNetz> (tot); });
+    int gebaut = 0;
+    editor.ersatzEditor = [&] {
+        ++gebaut;
+        auto k = std::make_unique<juce::Component>();
+        k->setSize (980, 652);
+        return k;
+    };
+    ASSERT_TRUE (editor.seitenKanal().url().isNotEmpty());
+    warteBis ([] { return false; }, 100);
+    EXPECT_EQ (editor.ersatzAnsicht(), nullptr);
+
+    tot = true;
+    ASSERT_TRUE (warteBis ([&] { return editor.ersatzAnsicht() != nullptr; }, 10000)) << "the editor's tick saw the view end";
+    EXPECT_EQ (gebaut, 1);
+    EXPECT_EQ (editor.netzAnsicht(), nullptr);
+    EXPECT_EQ (editor.getBounds().getBottomRight(), juce::Point<int> (980, 652));
+    EXPECT_EQ (editor.ersatzAnsicht()->getBounds(), editor.getLocalBounds());
+    EXPECT_FALSE (editor.isResizable());
+    EXPECT_FALSE (editor.seitenKanal().connected());
+    // The page's events find no bridge any more; nothing breaks.
+    editor.seitenEreignis (juce::JSON::parse (R"({"typ":"bereit"})"));
+    warteBis ([] { return false; }, 100);
+    EXPECT_EQ (gebaut, 1);
 }

@@ -135,6 +135,41 @@ test('Frames: what the creature left is transparent next frame; calm air moves n
   assert.deepEqual(r.andere, [0, 0, 0, 0, 0]);
 });
 
+test('Screen: an unchanged frame puts nothing back; a new background puts back less than the screen and shows what a whole conversion shows', { skip: ohneChromium }, async () => {
+  const r = await g.page.evaluate(() => {
+    const v = window.__vorna;
+    v.schleifeStopp();
+    const P = CanvasRenderingContext2D.prototype, alt = P.putImageData, puts = { cv: 0, cvW: 0 };
+    P.putImageData = function (...a) { puts[this.canvas.id] = (puts[this.canvas.id] || 0) + 1; return alt.apply(this, a); };
+    try {
+      const pose = { t: 500000, hop: 0, spinA: 0.3 };
+      v.drawRetro(null, 600, 688, 1, v.KOBBEL.wesen, pose, 600 / 206, true);
+      puts.cv = puts.cvW = 0;
+      v.drawRetro(null, 600, 688, 1, v.KOBBEL.wesen, Object.assign({}, pose), 600 / 206, true);
+      const gleich = Object.assign({}, puts);
+      // backgrounds through calm and wind; each time the screen must equal a whole conversion
+      const welt = v.retroWorld(206, 236), frisch = { w: 206, h: 236, d: new Float32Array(206 * 236 * 3) };
+      const cv = document.getElementById('cv'), u = new Uint32Array(206 * 236);
+      let abweichend = 0, geschrieben = 0, hintergruende = 0;
+      for (let i = 1; i <= 60; i++) {
+        const t = 500000 + i * 700, vor = v.WELT.hintergrundPixel;
+        v.drawRetro(null, 600, 688, 1, null, { t }, 600 / 206, true);
+        if (v.HINTERGRUND.t !== t) continue;
+        hintergruende++;
+        geschrieben += v.WELT.hintergrundPixel - vor;
+        v.wandle(v.weltBild(welt, t, frisch), u);
+        const d = new Uint32Array(cv.getContext('2d').getImageData(0, 0, 206, 236).data.buffer);
+        for (let k = 0; k < u.length; k++) if (d[k] !== u[k]) abweichend++;
+      }
+      return { gleich, abweichend, anteil: geschrieben / (hintergruende * 206 * 236), hintergruende };
+    } finally { P.putImageData = alt; v.schleifeStart(); }
+  });
+  assert.deepEqual(r.gleich, { cv: 0, cvW: 0 }, 'the same picture again costs no put');
+  assert.equal(r.hintergruende, 60);
+  assert.equal(r.abweichend, 0, 'what is on the screen is what a whole conversion gives');
+  assert.ok(r.anteil < 0.9, 'a new background puts back only what changed: ' + r.anteil);
+});
+
 test('Thumbnails: drawn off-screen and scaled up into the given canvas; the screen layers stay as they are', { skip: ohneChromium }, async () => {
   const r = await g.page.evaluate(() => {
     const v = window.__vorna;
@@ -188,16 +223,26 @@ test('Pose: the main screen\'s hop and jump lift the creature alike, its push mo
   assert.equal(r.schlaeft.h, r.zu.h, 'asleep the eyes are shut too');
 });
 
-test('Loop: about 30 frames a second; vornaSichtbar stops and restarts it; reduced motion keeps it off', { skip: ohneChromium }, async () => {
+test('Loop: about 30 frames a second while someone is at the controls, about 15 when all rests; vornaSichtbar stops and restarts it; reduced motion keeps it off', { skip: ohneChromium }, async () => {
   const browser = await starteBrowser(), wirt = await starteWirt();
   const s = await seiteMitUhr(browser, wirt);
   const zahl = () => s.page.evaluate(() => window.__vorna.SCHLEIFE.gezeichnet);
   try {
     await laufe(s.page, 300);
     let a = await zahl();
+    for (let t = 0; t < 2000; t += 100) {
+      await s.page.evaluate(() => window.dispatchEvent(new PointerEvent('pointermove')));
+      await laufe(s.page, 100, 50);
+    }
+    let proSekunde = ((await zahl()) - a) / 2;
+    assert.ok(proSekunde >= 29 && proSekunde <= 32, 'with input: ' + proSekunde);
+    // no input, the creature resting: a hop now and then may draw a few frames more
+    await s.page.evaluate(() => { const S = window.__vorna.S; S.hop = 0; S.huepf = 0; S.spinZiel = S.spinA; });
+    await laufe(s.page, 1500, 50);
+    a = await zahl();
     await laufe(s.page, 2000, 50);
-    const proSekunde = ((await zahl()) - a) / 2;
-    assert.ok(proSekunde >= 29 && proSekunde <= 32, String(proSekunde));
+    proSekunde = ((await zahl()) - a) / 2;
+    assert.ok(proSekunde >= 13 && proSekunde <= 20, 'resting: ' + proSekunde);
     for (const aus of [false, 0, 'false']) {
       await s.page.evaluate(w => window.vorna.sichtbar(w), aus);
       a = await zahl();
@@ -210,7 +255,7 @@ test('Loop: about 30 frames a second; vornaSichtbar stops and restarts it; reduc
       await s.page.evaluate(w => window.vorna.sichtbar(w), an);
       a = await zahl();
       await laufe(s.page, 500, 50);
-      assert.ok((await zahl()) - a >= 12, `restarted by ${JSON.stringify(an)}`);
+      assert.ok((await zahl()) - a >= 5, `restarted by ${JSON.stringify(an)}`);
     }
   } finally { await s.kontext.close(); }
 

@@ -26,7 +26,9 @@ Object.assign(S, {
   blick: { x: 0, y: 0 }, blickZiel: { x: 0, y: 0 }, schlaeft: false, eiRissT: null, eiWob: 0,
 });
 
-const wenigBewegung = () => window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+// One live query for every frame: asking the browser anew each time costs a media query evaluation.
+const BEWEGUNG_ABFRAGE = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+const wenigBewegung = () => !!(BEWEGUNG_ABFRAGE && BEWEGUNG_ABFRAGE.matches);
 const glatt = (k, f) => 1 - Math.pow(1 - k, f);
 
 // ---- views

@@ -17,7 +17,7 @@ const NEBEL_DICHTE = 0.09;
 const TEX_MASS = { grass: 1.1, needles: 2.2, leaves: 1.6, bark: 4, rock: 0.5, plain: 1 };
 
 // What the renderer counted, for inspection and the tests.
-const WELT = { bilder: 0, risse: 0, hintergruende: 0, letzteBox: null, schleife: false };
+const WELT = { bilder: 0, risse: 0, hintergruende: 0, letzteBox: null, schleife: false, hintergrundPixel: 0 };
 
 // The creature sings until its time runs out (creature behaviour sets it); pose times are page times.
 const singt = (P, T) => (P.singtBis || 0) > T;
@@ -74,7 +74,7 @@ function rasterTri(buf, p, c, uv, tx, alpha) {
   if (x0 < 0) x0 = 0; if (y0 < 0) y0 = 0; if (x1 > buf.w - 1) x1 = buf.w - 1; if (y1 > buf.h - 1) y1 = buf.h - 1;
   if (x0 > x1 || y0 > y1) return;
   if (buf.box) { const bx = buf.box; if (x0 < bx[0]) bx[0] = x0; if (y0 < bx[1]) bx[1] = y0; if (x1 > bx[2]) bx[2] = x1; if (y1 > bx[3]) bx[3] = y1; }
-  const inv = 1 / flaeche, W = buf.w, D = buf.d, ord = buf.ord, idx = buf.idx, liste = buf.liste;
+  const inv = 1 / flaeche, W = buf.w, D = buf.d, ord = buf.ord, idx = buf.idx, liste = buf.liste, sammler = buf.sammler;
   const al = alpha == null ? 1 : alpha;
   // barycentric weights as linear functions of the pixel centre
   const w0x = (b[1] - d[1]) * inv, w0y = (d[0] - b[0]) * inv, w0c = (b[0] * d[1] - d[0] * b[1]) * inv;
@@ -84,7 +84,9 @@ function rasterTri(buf, p, c, uv, tx, alpha) {
     const py = y + 0.5;
     // span of the row from the three edge functions, with a one-pixel margin
     let lo = x0, hi = x1;
-    for (const [kx, kc] of [[w0x, w0y * py + w0c], [w1x, w1y * py + w1c], [-w0x - w1x, 1 - (w0y + w1y) * py - w0c - w1c]]) {
+    for (let k = 0; k < 3; k++) {
+      const kx = k === 0 ? w0x : k === 1 ? w1x : -w0x - w1x;
+      const kc = k === 0 ? w0y * py + w0c : k === 1 ? w1y * py + w1c : 1 - (w0y + w1y) * py - w0c - w1c;
       if (Math.abs(kx) < 1e-12) { if (kc < -0.001) { lo = 1; hi = 0; } continue; }
       const g = (-0.001 - kc) / kx - 0.5;
       if (kx > 0) { const s = Math.floor(g) - 1; if (s > lo) lo = s; } else { const s = Math.ceil(g) + 1; if (s < hi) hi = s; }
@@ -99,18 +101,32 @@ function rasterTri(buf, p, c, uv, tx, alpha) {
       let f = 1;
       if (tx && uv) {
         const u = l0 * uv[0][0] + l1 * uv[1][0] + l2 * uv[2][0], v = l0 * uv[0][1] + l1 * uv[1][1] + l2 * uv[2][1];
-        f = tx[((Math.floor(32 * v) % 32 + 32) % 32) * 32 + ((Math.floor(32 * u) % 32 + 32) % 32)];
+        f = tx[(Math.floor(32 * v) & 31) * 32 + (Math.floor(32 * u) & 31)];
       }
       const r = (l0 * ca[0] + l1 * cb[0] + l2 * cd[0]) * f, g = (l0 * ca[1] + l1 * cb[1] + l2 * cd[1]) * f, bl = (l0 * ca[2] + l1 * cb[2] + l2 * cd[2]) * f;
       const j = i * 3;
       if (al >= 1) { D[j] = r; D[j + 1] = g; D[j + 2] = bl; }
       else { D[j] += (r - D[j]) * al; D[j + 1] += (g - D[j + 1]) * al; D[j + 2] += (bl - D[j + 2]) * al; }
       if (liste) liste.push(i, r, g, bl);
+      else if (sammler) sammler.nimm(i, r, g, bl);
     }
   }
 }
 
 function puffer(w, h) { return { w, h, d: new Float32Array(w * h * 3) }; }
+
+// Painted pixels (index and colour) in one reused buffer that grows as needed.
+class Sammler {
+  constructor() { this.a = new Float32Array(4096); this.n = 0; }
+  nimm(i, r, g, b) {
+    if (this.n + 4 > this.a.length) { const neu = new Float32Array(this.a.length * 2); neu.set(this.a); this.a = neu; }
+    const a = this.a, n = this.n;
+    a[n] = i; a[n + 1] = r; a[n + 2] = g; a[n + 3] = b;
+    this.n = n + 4;
+  }
+  kopie() { return this.a.slice(0, this.n); }
+}
+const SAMMLER = new Sammler();
 
 // ---- the world (one for every state: seed 7)
 
@@ -275,7 +291,7 @@ function retroWorld(LW, LH) {
   return welt;
 }
 
-function maskeTri(m, w, h, p, wert) {
+function maskeTri(m, w, h, p, wert, liste = null) {
   const [a, b, c] = p;
   const fl = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
   if (Math.abs(fl) < 1e-6) return;
@@ -286,7 +302,8 @@ function maskeTri(m, w, h, p, wert) {
     const l0 = ((b[0] - px) * (c[1] - py) - (b[1] - py) * (c[0] - px)) / fl, l1 = ((c[0] - px) * (a[1] - py) - (c[1] - py) * (a[0] - px)) / fl;
     if (l0 < -0.001 || l1 < -0.001 || 1 - l0 - l1 < -0.001) continue;
     const i = y * w + x;
-    if (wert > m[i]) m[i] = wert;
+    if (liste) liste.push(i);
+    else if (wert > m[i]) m[i] = wert;
   }
 }
 
@@ -346,6 +363,35 @@ function baumSchatten(maske, welt, t, w) {
     return [Math.round(cam.cx + g[0] * cam.f / z), Math.round(cam.cy - g[1] * cam.f / z)];
   });
   maskeTri(maske, LW, LH, p, staerke);
+}
+
+// The same shadow for a swaying tree triangle: its covered pixels are kept with its projected
+// corners and counted again only when a corner moved to another pixel.
+function baumSchattenGewiegt(maske, welt, i, t, w) {
+  const { LW, LH, cam } = welt, tb = t.tb;
+  const staerke = Math.exp(-NEBEL_DICHTE * 0.8 * Math.max(0, tb.z + 1));
+  let alt = welt.schatten.get(i);
+  if (!alt) { alt = { p: new Int32Array(6).fill(-2147483648), l: null }; welt.schatten.set(i, alt); }
+  const P = alt.p;
+  let gleich = alt.l !== null;
+  for (let k = 0; k < 3; k++) {
+    const q0 = t.p[k];
+    const hb = Math.max(0, q0[1] - tb.y);
+    const x = q0[0] + w * hb * hb * 2.2, y = q0[1], z0 = q0[2] + w * hb * 0.4;
+    const h = (y - tb.y) / Math.max(0.2, LICHT[1]);
+    const gx = x - LICHT[0] * h, gy0 = tb.y, gz0 = z0 - LICHT[2] * h;
+    const gy = gy0 * ct - gz0 * stt, gz = gy0 * stt + gz0 * ct;
+    const z = Math.max(0.2, gz + cam.d);
+    const px = Math.round(cam.cx + gx * cam.f / z), py = Math.round(cam.cy - gy * cam.f / z);
+    if (P[2 * k] !== px || P[2 * k + 1] !== py) { gleich = false; P[2 * k] = px; P[2 * k + 1] = py; }
+  }
+  if (!gleich) {
+    const liste = [];
+    maskeTri(null, LW, LH, [[P[0], P[1]], [P[2], P[3]], [P[4], P[5]]], 0, liste);
+    alt.l = Int32Array.from(liste);
+  }
+  const l = alt.l;
+  for (let j = 0; j < l.length; j++) { const q = l[j]; if (staerke > maske[q]) maske[q] = staerke; }
 }
 
 function sanft(x) { x = clamp(x); return x * x * (3 - 2 * x); }
@@ -422,6 +468,47 @@ function himmelZeichnen(buf) {
 
 // ---- a world picture at page time t (ms)
 
+// Layers A and B over what is in D, A with the shadow mask; `fest` marks the pixels they own.
+function schichtenAuflegen(D, st, m, n, fest) {
+  const A = st.A.d, B = st.B.d;
+  for (let i = 0; i < n; i++) {
+    const j = i * 3;
+    if (st.ordA[i] >= 0) {
+      D[j] = A[j]; D[j + 1] = A[j + 1]; D[j + 2] = A[j + 2];
+      if (m[i] > 0) { const k = 0.38 * m[i]; D[j] *= 1 - k; D[j + 1] *= 1 - 0.92 * k; D[j + 2] *= 1 - 0.7 * k; }
+      if (fest) fest[i] = 1;
+    }
+    if (st.ordB[i] >= 0) { D[j] = B[j]; D[j + 1] = B[j + 1]; D[j + 2] = B[j + 2]; if (fest) fest[i] = 1; }
+  }
+}
+
+// Calm air moves nothing but the sky: the layers with their shadows and the mist over them are
+// composed once; the mist over sky pixels is kept as a list, laid over the sun and the sky wave.
+function weltRuhig(welt, st) {
+  if (st.ruhig) return st.ruhig;
+  const { LW, LH } = welt, n = LW * LH;
+  const C = new Float32Array(n * 3), fest = new Uint8Array(n);
+  schichtenAuflegen(C, st, st.maske, n, fest);
+  const nebel = [];
+  const puf = { w: LW, h: LH, d: C, ord: st.ord, idx: 0, liste: null };
+  for (const i of st.bewegt) {
+    const t3 = welt.tris[i];
+    puf.idx = i; puf.liste = [];
+    rasterTri(puf, t3.proj, t3.cs, t3.uv, t3.tx, t3.a);
+    const l = puf.liste, a = t3.a == null ? 1 : t3.a;
+    for (let j = 0; j < l.length; j += 4) if (!fest[l[j]]) nebel.push(l[j], l[j + 1], l[j + 2], l[j + 3], a);
+  }
+  const laeufe = [];
+  for (let i = 0; i < n;) {
+    if (!fest[i]) { i++; continue; }
+    const von = i;
+    while (i < n && fest[i]) i++;
+    laeufe.push(von, i);
+  }
+  st.ruhig = { C, laeufe: Int32Array.from(laeufe), nebel: Float64Array.from(nebel) };
+  return st.ruhig;
+}
+
 function weltBild(welt, t, ziel) {
   const s = t / 1000, { LW, LH } = welt, n = LW * LH;
   const boe = weltBoe(s), wind = boe >= 0.02;
@@ -436,46 +523,56 @@ function weltBild(welt, t, ziel) {
   }
   flachPoly(ziel, sechseck(sx, sy, 1.8 * r0 * (1 + 0.06 * Math.sin(0.8 * s))), WELT_FARBEN.sonne, 0.25);
   flachPoly(ziel, sechseck(sx, sy, r0), WELT_FARBEN.sonne, 0.9);
-  let m = st.maske;
-  if (wind) {
-    if (!welt.maskeJetzt) welt.maskeJetzt = new Float32Array(n);
-    m = welt.maskeJetzt;
-    m.set(st.maske);
-    for (const i of st.bewegt) { const q = welt.tris[i].q; if (q.tb && q.tb.k === 1) baumSchatten(m, welt, q, wiegen(q.tb, s, boe)); }
-  }
-  const A = st.A.d, B = st.B.d;
-  for (let i = 0; i < n; i++) {
-    const j = i * 3;
-    if (st.ordA[i] >= 0) {
-      D[j] = A[j]; D[j + 1] = A[j + 1]; D[j + 2] = A[j + 2];
-      if (m[i] > 0) { const k = 0.38 * m[i]; D[j] *= 1 - k; D[j + 1] *= 1 - 0.92 * k; D[j + 2] *= 1 - 0.7 * k; }
+  if (!wind) {
+    const R = weltRuhig(welt, st), L = R.laeufe, C = R.C, N = R.nebel;
+    for (let k = 0; k < L.length; k += 2) D.set(C.subarray(L[k] * 3, L[k + 1] * 3), L[k] * 3);
+    for (let j = 0; j < N.length; j += 5) {
+      const q = N[j] * 3, a = N[j + 4];
+      D[q] += (N[j + 1] - D[q]) * a; D[q + 1] += (N[j + 2] - D[q + 1]) * a; D[q + 2] += (N[j + 3] - D[q + 2]) * a;
     }
-    if (st.ordB[i] >= 0) { D[j] = B[j]; D[j + 1] = B[j + 1]; D[j + 2] = B[j + 2]; }
+    skyFX(ziel, s);
+    return ziel;
   }
+  // in wind every tree has its sway of this moment, the same for all its triangles
+  for (const i of st.bewegt) { const tb = welt.tris[i].q.tb; if (tb && tb.s !== s) { tb.s = s; tb.w = wiegen(tb, s, boe); } }
+  if (!welt.maskeJetzt) welt.maskeJetzt = new Float32Array(n);
+  if (!welt.schatten) welt.schatten = new Map();
+  const m = welt.maskeJetzt;
+  m.set(st.maske);
+  for (const i of st.bewegt) { const q = welt.tris[i].q; if (q.tb && q.tb.k === 1) baumSchattenGewiegt(m, welt, i, q, q.tb.w); }
+  schichtenAuflegen(D, st, m, n, null);
   // moving and transparent triangles; a later static triangle keeps its pixels
   ziel.ord = st.ord;
   const cam = welt.cam;
   for (const i of st.bewegt) {
     const t3 = welt.tris[i], tb = t3.q.tb;
     ziel.idx = i;
-    if (!(wind && tb)) { rasterTri(ziel, t3.proj, t3.cs, t3.uv, t3.tx, t3.a); continue; }
-    const w = wiegen(tb, s, boe);
-    const proj = t3.roh.map(q => {
-      const g = kippe(gewiegt(q, tb, w));
-      const z = Math.max(0.2, g[2] + cam.d);
-      return [Math.round(cam.cx + g[0] * cam.f / z), Math.round(cam.cy - g[1] * cam.f / z), z];
-    });
-    const key = proj[0][0] + ',' + proj[0][1] + ',' + proj[1][0] + ',' + proj[1][1] + ',' + proj[2][0] + ',' + proj[2][1];
-    const alt = welt.pixel.get(i);
-    if (alt && alt.key === key) {
-      const l = alt.l;
-      for (let j = 0; j < l.length; j += 4) { const q = l[j] * 3; D[q] = l[j + 1]; D[q + 1] = l[j + 2]; D[q + 2] = l[j + 3]; }
+    if (!tb) { rasterTri(ziel, t3.proj, t3.cs, t3.uv, t3.tx, t3.a); continue; }
+    const w = tb.w;
+    let alt = welt.pixel.get(i);
+    if (!alt) { alt = { p: new Int32Array(6).fill(-2147483648), l: null }; welt.pixel.set(i, alt); }
+    const P = alt.p;
+    let gleich = alt.l !== null;
+    for (let k = 0; k < 3; k++) {
+      const q = t3.roh[k];
+      const h = Math.max(0, q[1] - tb.y);
+      const x = q[0] + w * h * h * 2.2, y = q[1], z0 = q[2] + w * h * 0.4;
+      const gy = y * ct - z0 * stt, gz = y * stt + z0 * ct;
+      const z = Math.max(0.2, gz + cam.d);
+      const px = Math.round(cam.cx + x * cam.f / z), py = Math.round(cam.cy - gy * cam.f / z);
+      if (P[2 * k] !== px || P[2 * k + 1] !== py) { gleich = false; P[2 * k] = px; P[2 * k + 1] = py; }
+    }
+    if (gleich) {
+      const l = alt.l, ln = alt.n;
+      for (let j = 0; j < ln; j += 4) { const q = l[j] * 3; D[q] = l[j + 1]; D[q + 1] = l[j + 2]; D[q + 2] = l[j + 3]; }
       continue;
     }
-    ziel.liste = [];
-    rasterTri(ziel, proj, t3.cs, t3.uv, t3.tx, 1);
-    welt.pixel.set(i, { key, l: Float32Array.from(ziel.liste) });
-    ziel.liste = null;
+    SAMMLER.n = 0;
+    ziel.sammler = SAMMLER;
+    rasterTri(ziel, [[P[0], P[1]], [P[2], P[3]], [P[4], P[5]]], t3.cs, t3.uv, t3.tx, 1);
+    if (alt.l && alt.l.length >= SAMMLER.n && alt.l.length <= 2 * SAMMLER.n + 64) { alt.l.set(SAMMLER.a.subarray(0, SAMMLER.n)); alt.n = SAMMLER.n; }
+    else { alt.l = SAMMLER.kopie(); alt.n = SAMMLER.n; }
+    ziel.sammler = null;
   }
   ziel.ord = null;
   skyFX(ziel, s);
@@ -512,20 +609,29 @@ function farbeNachTabelle(r, g, b, x, y) {
 }
 
 // Writes buf (or only its box) into a 32-bit view; with a background, equal pixels become transparent.
-function wandle(buf, ziel32, box, hinten) {
+// With `geaendert` ([x0, y0, x1, y1]) it is widened to every pixel whose value changed.
+function wandle(buf, ziel32, box, hinten, geaendert) {
   const T = ausgabeTabelle(), W = buf.w, D = buf.d;
   const [x0, y0, x1, y1] = box || [0, 0, buf.w - 1, buf.h - 1];
   for (let y = y0; y <= y1; y++) {
     const dy = (y % 4) * 4;
     for (let x = x0; x <= x1; x++) {
       const i = y * W + x, j = i * 3;
-      if (hinten && D[j] === hinten[j] && D[j + 1] === hinten[j + 1] && D[j + 2] === hinten[j + 2]) { ziel32[i] = 0; continue; }
-      const d = DITHER[dy + (x % 4)];
-      let r = Math.floor((D[j] + d) / 6 + 0.5), g = Math.floor((D[j + 1] + d) / 6 + 0.5), b = Math.floor((D[j + 2] + d) / 6 + 0.5);
-      r = r < 0 ? 0 : r > 42 ? 43 : r; g = g < 0 ? 0 : g > 42 ? 43 : g; b = b < 0 ? 0 : b > 42 ? 43 : b;
-      ziel32[i] = T[(r * 44 + g) * 44 + b];
+      const v = hinten && D[j] === hinten[j] && D[j + 1] === hinten[j + 1] && D[j + 2] === hinten[j + 2] ? 0 : pixelWandeln(T, D, j, DITHER[dy + (x % 4)]);
+      if (geaendert && ziel32[i] !== v) {
+        if (x < geaendert[0]) geaendert[0] = x; if (x > geaendert[2]) geaendert[2] = x;
+        if (y < geaendert[1]) geaendert[1] = y; if (y > geaendert[3]) geaendert[3] = y;
+      }
+      ziel32[i] = v;
     }
   }
+}
+
+// One pixel through dither, quantisation and the colour table.
+function pixelWandeln(T, D, j, d) {
+  let r = Math.floor((D[j] + d) / 6 + 0.5), g = Math.floor((D[j + 1] + d) / 6 + 0.5), b = Math.floor((D[j + 2] + d) / 6 + 0.5);
+  r = r < 0 ? 0 : r > 42 ? 43 : r; g = g < 0 ? 0 : g > 42 ? 43 : g; b = b < 0 ? 0 : b > 42 ? 43 : b;
+  return T[(r * 44 + g) * 44 + b];
 }
 
 // ---- the creature
@@ -557,10 +663,12 @@ function zeichneWesen(buf, wesen, pose, T, LW, LH, cam) {
     return kippe([x * cy + z * sy, y, -x * sy + z * cy]);
   };
   const fuss = wesen.floor;
+  // dreh and kippe written out: one array per point instead of four, the same arithmetic
   const welt = v => {
-    const q = [v[0] * sc * (1 + sq * 0.5), (fuss + (v[1] - fuss) * (1 - sq)) * sc, v[2] * sc * (1 + sq * 0.5)];
-    const r = dreh(q);
-    return [r[0], r[1] + yOff * ct, r[2] + yOff * stt];
+    const q0 = v[0] * sc * (1 + sq * 0.5), q1 = (fuss + (v[1] - fuss) * (1 - sq)) * sc, q2 = v[2] * sc * (1 + sq * 0.5);
+    const x = q0 * cz - q1 * sz, y = q0 * sz + q1 * cz, z = q2;
+    const a0 = x * cy + z * sy, a2 = -x * sy + z * cy;
+    return [a0, y * ct - a2 * stt + yOff * ct, y * stt + a2 * ct + yOff * stt];
   };
   const proj = q => { const z = q[2] + cam.d; return [Math.round(cam.cx + q[0] * cam.f / z), Math.round(cam.cy - q[1] * cam.f / z), z]; };
   const glow = P.glow > 0.01 ? P.glow : 0;
@@ -576,9 +684,14 @@ function zeichneWesen(buf, wesen, pose, T, LW, LH, cam) {
   for (const t of wesen.tris) {
     if (t.gesicht) continue;
     const w = t.p.map(welt);
-    const n = norm(kreuz(minus(w[1], w[0]), minus(w[2], w[0])));
-    const mitte = mal(plus(plus(w[0], w[1]), w[2]), 1 / 3);
-    if (punkt(n, minus(mitte, kamera)) >= 0) continue;
+    // the back-face test without intermediate arrays (most triangles end here)
+    const A = w[0], B = w[1], C = w[2];
+    const e0 = B[0] - A[0], e1 = B[1] - A[1], e2 = B[2] - A[2], f0 = C[0] - A[0], f1 = C[1] - A[1], f2 = C[2] - A[2];
+    const k0 = e1 * f2 - e2 * f1, k1 = e2 * f0 - e0 * f2, k2 = e0 * f1 - e1 * f0;
+    const kl = Math.hypot(k0, k1, k2) || 1;
+    const m0 = (A[0] + B[0] + C[0]) * (1 / 3), m1 = (A[1] + B[1] + C[1]) * (1 / 3), m2 = (A[2] + B[2] + C[2]) * (1 / 3);
+    if ((k0 / kl) * (m0 - kamera[0]) + (k1 / kl) * (m1 - kamera[1]) + (k2 / kl) * (m2 - kamera[2]) >= 0) continue;
+    const n = [k0 / kl, k1 / kl, k2 / kl], mitte = [m0, m1, m2];
     const cs = t.n && !t.plain ? t.n.map((nn, k) => faerbe(shadeW(t.c, dreh(nn)), t.p[k])) : t.p.map(pp => faerbe(shadeW(t.c, n), pp));
     const p = w.map(proj);
     if (t.koerper) for (const q of p) { if (q[0] < minX) minX = q[0]; if (q[0] > maxX) maxX = q[0]; if (q[1] < minY) minY = q[1]; if (q[1] > maxY) maxY = q[1]; }
@@ -697,7 +810,11 @@ function drawRetro(ctx, W, H, mi, wesen, pose, pitch, direkt) {
     HINTERGRUND.key = key; HINTERGRUND.t = T; neuerHintergrund = true; WELT.hintergruende++;
   }
   const bild = ap.bild;
-  bild.d.set(ap.hinten.d);
+  // On the main screen the picture differs from its background only inside the box painted last
+  // time: only that is restored, unless the background is new or another drawing used the buffers.
+  const alt = direkt && !neuerHintergrund && ap.nurKasten ? ap.nurKasten : null;
+  if (alt) for (let y = alt[1]; y <= alt[3]; y++) { const a = (y * LW + alt[0]) * 3, e = (y * LW + alt[2] + 1) * 3; bild.d.set(ap.hinten.d.subarray(a, e), a); }
+  else bild.d.set(ap.hinten.d);
   bild.box = [LW, LH, -1, -1];
   const aus = zeichneWesen(bild, wesen || LEER_WESEN, Object.assign({ pitch }, pose), T, LW, LH, camFor(LW, LH));
   if (mi === 0) {
@@ -705,6 +822,7 @@ function drawRetro(ctx, W, H, mi, wesen, pose, pitch, direkt) {
     if (zeilen) for (const y of zeilen) { bild.box[0] = 0; bild.box[2] = LW - 1; bild.box[1] = Math.min(bild.box[1], y); bild.box[3] = Math.max(bild.box[3], y); }
   }
   WELT.bilder++;
+  ap.nurKasten = direkt && bild.box[2] >= bild.box[0] ? bild.box.slice() : direkt ? [0, 0, -1, -1] : null;
   if (direkt) {
     schirmSchreiben(LW, LH, bild, ap.hinten, neuerHintergrund);
     if (pose) { pose.box = aus.box; pose.mundXY = aus.mundXY; pose.gesicht = aus.gesicht; }
@@ -724,7 +842,38 @@ function drawRetro(ctx, W, H, mi, wesen, pose, pitch, direkt) {
   return aus;
 }
 
-const SCHIRM = { LW: 0, LH: 0, idW: null, idH: null, altBox: null };
+const SCHIRM = { LW: 0, LH: 0, idW: null, idH: null, altBox: null, hintenAlt: null };
+
+// Converts only the background pixels that differ from the last converted background and puts
+// back, band by band, only the columns whose shown colour changed: an unchanged screen costs the
+// browser no repaint, and a bird far from a cloud does not repaint the sky between them.
+const BAND = 16;
+function hintergrundSchreiben(cv, hinten) {
+  const W = hinten.w, Hh = hinten.h, D = hinten.d, u32 = new Uint32Array(SCHIRM.idH.data.buffer);
+  let A = SCHIRM.hintenAlt;
+  const neu = !A || A.length !== D.length;
+  if (neu) A = SCHIRM.hintenAlt = new Float32Array(D.length);
+  const T = ausgabeTabelle(), ctx = cv.getContext('2d');
+  for (let b0 = 0; b0 < Hh; b0 += BAND) {
+    let x0 = W, x1 = -1, y0 = -1, y1 = -1;
+    for (let y = b0; y < Math.min(Hh, b0 + BAND); y++) {
+      const dy = (y % 4) * 4;
+      for (let x = 0; x < W; x++) {
+        const j = (y * W + x) * 3;
+        if (!neu && D[j] === A[j] && D[j + 1] === A[j + 1] && D[j + 2] === A[j + 2]) continue;
+        A[j] = D[j]; A[j + 1] = D[j + 1]; A[j + 2] = D[j + 2];
+        const v = pixelWandeln(T, D, j, DITHER[dy + (x % 4)]);
+        if (!neu && u32[y * W + x] === v) continue;
+        u32[y * W + x] = v;
+        if (x < x0) x0 = x; if (x > x1) x1 = x; if (y0 < 0) y0 = y; y1 = y;
+      }
+    }
+    if (x1 < x0) continue;
+    WELT.hintergrundPixel += (x1 - x0 + 1) * (y1 - y0 + 1);
+    ctx.putImageData(SCHIRM.idH, 0, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  }
+}
+
 function schirmSchreiben(LW, LH, bild, hinten, neuerHintergrund) {
   const cv = $('cv'), cvW = $('cvW');
   let alles = neuerHintergrund;
@@ -732,17 +881,18 @@ function schirmSchreiben(LW, LH, bild, hinten, neuerHintergrund) {
     cv.width = LW; cv.height = LH; cvW.width = LW; cvW.height = LH;
     const c1 = cv.getContext('2d'), c2 = cvW.getContext('2d');
     SCHIRM.idH = c1.createImageData(LW, LH); SCHIRM.idW = c2.createImageData(LW, LH);
-    SCHIRM.LW = LW; SCHIRM.LH = LH; SCHIRM.altBox = null; alles = true;
+    SCHIRM.LW = LW; SCHIRM.LH = LH; SCHIRM.altBox = null; SCHIRM.hintenAlt = null; alles = true;
   }
-  if (alles) { wandle(hinten, new Uint32Array(SCHIRM.idH.data.buffer)); cv.getContext('2d').putImageData(SCHIRM.idH, 0, 0); }
+  if (alles) hintergrundSchreiben(cv, hinten);
   const b = bild.box, alt = SCHIRM.altBox;
   let box = b[2] >= b[0] ? b.slice() : null;
   if (alt) box = box ? [Math.min(box[0], alt[0]), Math.min(box[1], alt[1]), Math.max(box[2], alt[2]), Math.max(box[3], alt[3])] : alt.slice();
   if (alles) box = [0, 0, LW - 1, LH - 1];
   if (box) {
     box = [Math.max(0, box[0] - 1), Math.max(0, box[1] - 1), Math.min(LW - 1, box[2] + 1), Math.min(LH - 1, box[3] + 1)];
-    wandle(bild, new Uint32Array(SCHIRM.idW.data.buffer), box, hinten.d);
-    cvW.getContext('2d').putImageData(SCHIRM.idW, 0, 0, box[0], box[1], box[2] - box[0] + 1, box[3] - box[1] + 1);
+    const g = [LW, LH, -1, -1];
+    wandle(bild, new Uint32Array(SCHIRM.idW.data.buffer), box, hinten.d, g);
+    if (g[2] >= g[0]) cvW.getContext('2d').putImageData(SCHIRM.idW, 0, 0, g[0], g[1], g[2] - g[0] + 1, g[3] - g[1] + 1);
   }
   SCHIRM.altBox = b[2] >= b[0] ? b.slice() : null;
   WELT.letzteBox = SCHIRM.altBox;
@@ -798,10 +948,15 @@ function weltZeichnen(t, leer = false) {
 }
 
 const SCHLEIFE = { laeuft: false, id: 0, letzt: -Infinity, eingabe: -Infinity, gezeichnet: 0 };
-const bewegungAus = () => !!(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
+const bewegungAus = wenigBewegung;
+// The creature only rests (breathes, blinks, looks about) and says nothing: nothing on the screen
+// moves fast or keeps time.
+const wesenRuht = () => !S.hop && !S.huepf && !S.evoDreh && !S.wachsenT && !(S.glow > 0.01) && !S.futter && !S.sprung
+  && !SP.an && S.gross === 1 && Math.abs((S.spinZiel || 0) - (S.spinA || 0)) < 0.003 && !(Array.isArray(S.parts) && S.parts.length);
 function schleifeTick(t) {
   if (!SCHLEIFE.laeuft) return;
-  const ruhig = S.schlaeft && jetzt() - SCHLEIFE.eingabe > 1000 && !singt(S, t);
+  // Asleep, or resting with nobody at the controls, the screen is drawn half as often.
+  const ruhig = (S.schlaeft || wesenRuht()) && jetzt() - SCHLEIFE.eingabe > 1000 && !singt(S, t);
   if (t - SCHLEIFE.letzt >= (ruhig ? 64 : 31)) {
     SCHLEIFE.letzt = t;
     SCHLEIFE.gezeichnet++;

@@ -164,6 +164,26 @@ const SPEICHER_ZEILEN = ['....####....', '...#wggg#...', '..#wggggg#..', '..#wgg
 const SPEICHER_FARBEN = { '#': '#16202A', g: '#CFE7F2', w: '#FFFFFF', n: '#2D3F66', L: '#F6F8FC' };
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
+// A small icon drawn in the page from pixel rows ('#' set, in the text colour): no font needed.
+function pixelSymbol(zeilen, klasse) {
+  const svg = document.createElementNS(SVG_NS, 'svg');
+  const w = zeilen[0].length, h = zeilen.length;
+  svg.setAttribute('viewBox', `0 0 ${w} ${h}`);
+  svg.setAttribute('shape-rendering', 'crispEdges');
+  svg.setAttribute('aria-hidden', 'true');
+  svg.classList.add('pixel-symbol');
+  if (klasse) svg.classList.add(klasse);
+  zeilen.forEach((zeile, y) => [...zeile].forEach((z, x) => {
+    if (z !== '#') return;
+    const r = document.createElementNS(SVG_NS, 'rect');
+    for (const [k, v] of [['x', x], ['y', y], ['width', 1], ['height', 1], ['fill', 'currentColor']]) r.setAttribute(k, String(v));
+    svg.append(r);
+  }));
+  return svg;
+}
+const EIMER_ZEILEN = ['..###..', '#######', '.......', '.#####.', '.#.#.#.', '.#.#.#.', '.#.#.#.', '.#####.'];
+const STIFT_ZEILEN = ['.....##.', '....#.##', '...#.##.', '..#.##..', '.#.##...', '#.##....', '##......', '#.......'];
+
 function speicherSymbol() {
   const svg = document.createElementNS(SVG_NS, 'svg');
   svg.setAttribute('viewBox', '0 0 12 12');

@@ -175,7 +175,8 @@ function presetZeile(ref, index) {
   stern.addEventListener('click', ev => { ev.stopPropagation(); sternKlick(ref, stern); });
   z.append(cv, name, katEl, element('span', 'pm-lv', 'LV' + eintragLevel(e)), stern);
   if (bank === 'user') {
-    const stift = pmKnopf('pm-stift', '✎', 'Rename');
+    const stift = pmKnopf('pm-stift', null, 'Rename');
+    stift.append(pixelSymbol(STIFT_ZEILEN));
     stift.addEventListener('pointerdown', ev => {
       if (ev.button !== 0) return;
       ev.preventDefault();
@@ -183,7 +184,8 @@ function presetZeile(ref, index) {
       umbenennenStart(ref, name);
     });
     stift.addEventListener('click', ev => ev.stopPropagation());
-    const eimer = pmKnopf('pm-eimer', '🗑', 'Delete');
+    const eimer = pmKnopf('pm-eimer', null, 'Delete');
+    eimer.append(pixelSymbol(EIMER_ZEILEN));
     eimer.addEventListener('click', ev => { ev.stopPropagation(); loeschFrage(ref); });
     z.append(stift, eimer);
   }

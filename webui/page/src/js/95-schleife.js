@@ -8,5 +8,5 @@ Object.assign(window.__vorna, {
   kapselSaat, kobbelWahl, kanonSaat, build, gesichtTeile, gesichtPlatz, gesichtFehler, gesichtLoesen, kobbelBauen, kobbelMelden, KOBBEL,
   RETRO, retroPitch, camFor, tex, rasterTri, buildWorld, retroWorld, weltStatik, weltBild, weltBoe, skyFX, himmelSchritt, HIMMEL,
   quant, ausgabeTabelle, farbeNachTabelle, wandle, shadeW, reissen, drawRetro, drawAllLCD, weltZeichnen, vornaSichtbar,
-  schleifeStart, schleifeStopp, SCHLEIFE, WELT,
+  schleifeStart, schleifeStopp, SCHLEIFE, WELT, HINTERGRUND,
 });
