@@ -6,6 +6,7 @@
 #include "BenchHilfe.h"
 
 #include "Einschlag.h"
+#include "Tauchquelle.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
@@ -43,13 +44,7 @@ static void BM_KlangUebergabe (benchmark::State& state)
     // The processor's dive on a level with a source; each order computes one variant untimed.
     auto& t = p.tauchgang;
     t.pruefeRate();
-    auto q = std::make_shared<tvn::Quelle>();
-    q->oneShots = { tvn::alsKlang (einschlag (220.0, 1)), tvn::alsKlang (einschlag (330.0, 2)),
-                    tvn::alsKlang (einschlag (165.0, 3)) };
-    q->klang = tvn::alsKlang (einschlag (220.0, 4, 6.0));
-    q->id = 1;
-    t.standardQuelle = q;
-    t.levelListe.front().quelle = q;
+    const auto q = benchsignale::setzeEinschlagQuelle (t);
     auto l = t.neuerLevel (1);
     l.ebene = std::make_shared<const FertigeEbene> (sechsSekunden (5));
     l.klang = std::make_shared<const juce::AudioBuffer<float>> (l.ebene->klang);
