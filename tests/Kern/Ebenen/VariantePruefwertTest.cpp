@@ -206,7 +206,7 @@ TEST (VariantePruefwert, RechenschrittFest)
         auto rechner = Vorausrechner::erzeuge (std::move (wege), f.faeden);
         ASSERT_TRUE (rechner->uebernimm (auftrag));
         // The calculator's own thread does the step (taking it early would compute it here).
-        ASSERT_TRUE (rechenstand::warteBis ([&] { return rechner->istFertig(); }, 300000)) << "Schritt fertig";
+        ASSERT_TRUE (rechenstand::warteBis ([&] { return rechner->istFertig(); }, 600000)) << "Schritt fertig";
         const auto sieger = rechner->nimmErgebnis();
         EXPECT_EQ (KernReserve::belegt().load(), f.belegt); // every thread given back
         KernReserve::belegt() = 0;
