@@ -6,12 +6,37 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 namespace kvo::baum
 {
+/** The decimal number at a text's start after white space (sign, digits, point, exponent), read
+    alike in every locale (a host may run under one that writes "0,5"). False when none starts
+    there or it lies beyond a double. */
+inline bool zahlText (std::string_view text, double& wert)
+{
+    auto* p = text.data();
+    auto* const ende = p + text.size();
+    while (p != ende && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    // The standard reader takes a minus but no plus, and no second sign.
+    const bool plus = p != ende && *p == '+';
+    if (plus)
+        ++p;
+    if (p == ende || (plus && *p == '-'))
+        return false;
+    double d = 0.0;
+    const auto [rest, fehler] = std::from_chars (p, ende, d, std::chars_format::general);
+    if (fehler != std::errc() || rest == p)
+        return false;
+    wert = d;
+    return true;
+}
+
 /** The leading whole number of a text (sign, digits), modulo 2^64: JUCE's own reading overflows. */
 inline juce::uint64 ganzzahlText (const juce::String& t)
 {

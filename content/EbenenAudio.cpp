@@ -2,6 +2,7 @@
 #include "content/EbenenAudio.h"
 
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "content/Dekodierer.h"
 #include "content/InhaltsSchluessel.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -11,6 +12,9 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace kvo::preset
 {
@@ -98,11 +102,11 @@ juce::String ebenenDateiName (const EbeneAudio& ebene, int favoritNummer)
     juce::String praefix;
     if (ebene.role == "gewaehlt")
         praefix = "gewaehlt";
-    else if (ebene.role == "spur")
-        praefix = "spur" + juce::String (ebene.track + 1);
+    else if (ebene.role == "spur" || ebene.role == "chaos")
+        praefix = ebene.role + juce::String (ebene.track + 1);
     else
         praefix = "favorit" + juce::String (favoritNummer);
-    const auto endung = istExakt24Bit (ebene.audio, ebene.rate) ? ".flac" : ".wav";
+    const auto endung = ebene.audio != nullptr && istExakt24Bit (*ebene.audio, ebene.rate) ? ".flac" : ".wav";
     return praefix + "_E" + juce::String (std::max (0, ebene.level)).paddedLeft ('0', 3) + endung;
 }
 
@@ -181,64 +185,59 @@ bool schreibeWav24 (const juce::File& ziel, const juce::AudioBuffer<float>& audi
 bool flacLesen24 (const juce::File& datei, juce::AudioBuffer<float>& audio, double& rate, juce::String& meldung)
 {
     const bool istFlac = datei.hasFileExtension ("flac");
-    std::unique_ptr<juce::AudioFormatReader> leser;
-    auto ein = datei.createInputStream();
-    if (ein != nullptr)
+    std::unique_ptr<AudioQuelle> quelle;
+    if (istFlac)
     {
 #if JUCE_USE_FLAC
-        if (istFlac)
-            leser.reset (juce::FlacAudioFormat().createReaderFor (ein.release(), true));
+        juce::FlacAudioFormat flac;
+        // Left-justified 24-bit samples: exactly the integer step times 2^-23.
+        quelle = quelleOeffnen (flac, datei, 1.0f / 2147483648.0f);
 #endif
-        if (! istFlac)
-            leser.reset (juce::WavAudioFormat().createReaderFor (ein.release(), true));
     }
-    if (leser == nullptr)
+    else
+    {
+        juce::WavAudioFormat wav;
+        quelle = quelleOeffnen (wav, datei);
+    }
+    if (quelle == nullptr)
     {
         meldung = "Cannot read " + datei.getFileName();
         return false;
     }
-    if (istFlac && (leser->bitsPerSample != 24 || leser->usesFloatingPointData))
+    const auto& kopf = quelle->kopf();
+    if (istFlac && (kopf.bits != 24 || kopf.gleitkomma))
     {
         meldung = datei.getFileName() + " is not a 24-bit FLAC";
         return false;
     }
 
-    rate = leser->sampleRate > 0.0 ? leser->sampleRate : 48000.0;
-    const auto laenge = leser->lengthInSamples;
-    const int kanaele = (int) std::min<unsigned int> (leser->numChannels, 2);
-    if (! std::isfinite (rate) || rate > hoechsteLeseRate || laenge < 1 || kanaele < 1
+    rate = kopf.rate > 0.0 ? kopf.rate : 48000.0;
+    const auto laenge = kopf.laenge; // -1: the header does not say
+    const int kanaele = (int) std::min<unsigned int> (kopf.kanaele, 2);
+    if (! std::isfinite (rate) || rate > hoechsteLeseRate || laenge == 0 || kanaele < 1
         || (double) laenge > hoechsteLeseSekunden * rate || laenge * kanaele > hoechsteLeseWerte)
         return leerOderZuLang (datei, meldung);
     // Uncompressed data cannot be longer than the file, and a FLAC frame of up to 65535 samples
     // takes more than 8 bytes: a header that claims more is crafted.
     const auto groesse = datei.getSize();
     if (istFlac ? laenge > (groesse / 8 + 1) * 65536
-                : laenge * (juce::int64) leser->numChannels * (juce::int64) std::max (1u, leser->bitsPerSample / 8) > groesse)
+                : laenge * (juce::int64) kopf.kanaele * (juce::int64) std::max (1u, kopf.bits / 8) > groesse)
         return leerOderZuLang (datei, meldung);
 
-    audio.setSize (kanaele, (int) laenge);
-    audio.clear();
-    bool gelesen = true;
-    if (istFlac)
-    {
-        juce::HeapBlock<int> ganz ((size_t) kanaele * blockGroesse);
-        int* zeiger[2] { ganz.get(), ganz.get() + (kanaele > 1 ? blockGroesse : 0) };
-        for (juce::int64 start = 0; start < laenge && gelesen; start += blockGroesse)
-        {
-            const int n = (int) std::min<juce::int64> (blockGroesse, laenge - start);
-            gelesen = leser->read (zeiger, kanaele, start, n, false);
-            for (int k = 0; k < kanaele && gelesen; ++k)
-                juce::FloatVectorOperations::convertFixedToFloat (audio.getWritePointer (k, (int) start), zeiger[k],
-                                                                  1.0f / 2147483648.0f, n);
-        }
-    }
-    else
-        gelesen = leser->read (&audio, 0, (int) laenge, 0, true, kanaele > 1);
-    if (! gelesen)
+    // What the file holds, up to the limits; never what a header claims.
+    const auto hoechstens = laenge > 0 ? laenge
+                                       : std::min ((juce::int64) std::floor (hoechsteLeseSekunden * rate),
+                                                   hoechsteLeseWerte / kanaele);
+    juce::AudioBuffer<float> gelesen;
+    const auto ende = dekodieren (*quelle, kanaele, hoechstens, gelesen);
+    if (ende == DekodierEnde::fehler)
     {
         meldung = "Reading failed: " + datei.getFileName();
         return false;
     }
+    if (gelesen.getNumSamples() < 1 || (laenge < 0 && ende == DekodierEnde::grenze))
+        return leerOderZuLang (datei, meldung);
+    audio = std::move (gelesen);
     return true;
 }
 
@@ -269,7 +268,7 @@ std::optional<DateiStand> standVon (const juce::File& datei)
 
 struct Vorgelesen
 {
-    juce::AudioBuffer<float> audio;
+    Ton audio;
     double rate = 0.0;
     std::uint32_t pruefwert = 0;
 };
@@ -281,35 +280,87 @@ Merkliste<DateiStand, Vorgelesen>& vorgelesene()
     return liste;
 }
 constexpr long long vorgeleseneGrenze = 16000000; // floats over all kept layers
+
+// Every decoded layer file while anyone holds its audio: one decoded copy serves every level that
+// names the same unchanged file.
+struct Geteilt
+{
+    DateiStand stand;
+    std::weak_ptr<const juce::AudioBuffer<float>> audio;
+    double rate = 0.0;
+};
+std::mutex geteiltSperre;
+std::vector<Geteilt> geteilte;
+
+Ton geteiltFinden (const DateiStand& stand, double& rate)
+{
+    const std::lock_guard<std::mutex> lk (geteiltSperre);
+    for (const auto& g : geteilte)
+        if (g.stand == stand)
+            if (auto audio = g.audio.lock())
+            {
+                rate = g.rate;
+                return audio;
+            }
+    return {};
+}
+
+void teilen (const DateiStand& stand, const Ton& audio, double rate)
+{
+    const std::lock_guard<std::mutex> lk (geteiltSperre);
+    geteilte.erase (std::remove_if (geteilte.begin(), geteilte.end(),
+                                    [&stand] (const Geteilt& g) { return g.stand == stand || g.audio.expired(); }),
+                    geteilte.end());
+    geteilte.push_back ({ stand, audio, rate });
+}
+
+// Decoded once; shared when the file did not change while it was read (what was read may then be
+// neither the old nor the new file).
+bool entschluesseln (const juce::File& datei, const std::optional<DateiStand>& vorher, Ton& audio, double& rate,
+                     juce::String& meldung)
+{
+    juce::AudioBuffer<float> gelesen;
+    if (! flacLesen24 (datei, gelesen, rate, meldung))
+        return false;
+    audio = std::make_shared<const juce::AudioBuffer<float>> (std::move (gelesen));
+    if (const auto nachher = standVon (datei); vorher && nachher && *nachher == *vorher)
+        teilen (*vorher, audio, rate);
+    return true;
+}
 } // namespace
 
-bool ebeneVorlesen (const juce::File& datei, juce::AudioBuffer<float>& audio, double& rate)
+bool ebeneVorlesen (const juce::File& datei, Ton& audio, double& rate)
 {
     const auto vorher = standVon (datei);
     juce::String meldung;
-    if (! vorher || ! flacLesen24 (datei, audio, rate, meldung))
+    if (! vorher)
         return false;
-    // Written while it was read: what was read may be neither the old nor the new file.
+    if (! (audio = geteiltFinden (*vorher, rate)) && ! entschluesseln (datei, vorher, audio, rate, meldung))
+        return false;
     if (const auto nachher = standVon (datei); ! nachher || ! (*nachher == *vorher))
         return true;
-    vorgelesene().merke (*vorher, Vorgelesen { audio, rate, gemerkterAudioPruefwert (audio) },
-                         [] (const Vorgelesen& v) { return (long long) v.audio.getNumChannels() * v.audio.getNumSamples(); },
+    vorgelesene().merke (*vorher, Vorgelesen { audio, rate, gemerkterAudioPruefwert (*audio) },
+                         [] (const Vorgelesen& v) { return (long long) v.audio->getNumChannels() * v.audio->getNumSamples(); },
                          vorgeleseneGrenze);
     return true;
 }
 
-bool ebeneLesen (const juce::File& datei, std::uint32_t pruefwert, juce::AudioBuffer<float>& audio, double& rate,
-                 juce::String& meldung)
+bool ebeneLesen (const juce::File& datei, std::uint32_t pruefwert, Ton& audio, double& rate, juce::String& meldung)
 {
-    // The check value guards against a file rewritten within the time stamp's resolution.
-    if (const auto stand = standVon (datei))
+    const auto stand = standVon (datei);
+    if (stand)
+    {
+        // The check value guards against a file rewritten within the time stamp's resolution.
         if (auto v = vorgelesene().nimm (*stand); v && pruefwert != 0 && v->pruefwert == pruefwert)
         {
             audio = std::move (v->audio);
             rate = v->rate;
             return true;
         }
-    return flacLesen24 (datei, audio, rate, meldung);
+        if ((audio = geteiltFinden (*stand, rate)))
+            return true;
+    }
+    return entschluesseln (datei, stand, audio, rate, meldung);
 }
 
 EbenenMasse ebenenMasse (const juce::AudioBuffer<float>& audio, double rate)

@@ -42,12 +42,13 @@ bool flacLesen24 (const juce::File& datei, juce::AudioBuffer<float>& audio, doub
 
 // Decodes a layer file ahead of a load (any thread but the audio thread) and keeps the result
 // for one later ebeneLesen of the same unchanged file; `audio` and `rate` receive it too.
-bool ebeneVorlesen (const juce::File& datei, juce::AudioBuffer<float>& audio, double& rate);
-// flacLesen24, served from what ebeneVorlesen kept when the file has not changed since (same
-// path, size and modification time) and the kept audio has the check value the preset expects
-// (0: never served); what was kept is used once.
-bool ebeneLesen (const juce::File& datei, std::uint32_t pruefwert, juce::AudioBuffer<float>& audio, double& rate,
-                 juce::String& meldung);
+bool ebeneVorlesen (const juce::File& datei, Ton& audio, double& rate);
+// flacLesen24 into one shared, immutable buffer: served from what ebeneVorlesen kept when the
+// file has not changed since (same path, size and modification time) and the kept audio has the
+// check value the caller expects (0: never served; what was kept is used once), else the buffer
+// any other reader of the same unchanged file still holds, else decoded anew. Callers compare
+// the check value themselves.
+bool ebeneLesen (const juce::File& datei, std::uint32_t pruefwert, Ton& audio, double& rate, juce::String& meldung);
 
 struct EbenenMasse
 {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/HostZustand.h"
 
+#include "content/BaumWerte.h"
 #include "content/OneShotBibliothek.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace kvo::preset
 {
@@ -13,11 +13,12 @@ bool zustandsZahl (const juce::var& v, float& wert)
     const auto text = v.toString().trim();
     if (text.isEmpty() || ! text.containsOnly ("+-0123456789.eE"))
         return false;
-    // The standard reader: JUCE's overflows an int on a long exponent ("1e1111111111").
+    // Not JUCE's reader: it overflows an int on a long exponent ("1e1111111111").
     const auto utf8 = text.toStdString();
-    char* ende = nullptr;
-    const double d = std::strtod (utf8.c_str(), &ende);
-    wert = ende == utf8.c_str() ? 0.0f : static_cast<float> (d);
+    double d = 0.0;
+    if (! baum::zahlText (utf8, d))
+        return false;
+    wert = static_cast<float> (d);
     return std::isfinite (wert);
 }
 

@@ -2,6 +2,8 @@
 #include "content/OneShotBibliothek.h"
 
 #include "content/DatenOrdner.h"
+#include "content/SpeicherText.h"
+#include "content/Zwischendatei.h"
 
 #include <algorithm>
 #include <climits>
@@ -31,8 +33,10 @@ struct StringHash
 };
 
 // The file ends in a known entity of the five, or a character reference that JUCE reads the way
-// a standard parser does. Anything else (a DTD entity above all) is refused: JUCE's parser would
-// read past the quote or expand it into elements.
+// a standard parser does or that JUCE's writer emitted for a character it decoded from ill-formed
+// text (up to 0x3FFFFF; the reader then replaces it, see speicherbar). Anything else (a DTD
+// entity above all) is refused: JUCE's parser would read past the quote or expand it into
+// elements.
 bool zeichenbezugPasst (juce::String::CharPointerType p, int& laenge)
 {
     static const char* const benannte[] { "amp;", "lt;", "gt;", "quot;", "apos;" };
@@ -61,7 +65,7 @@ bool zeichenbezugPasst (juce::String::CharPointerType p, int& laenge)
         wert = wert * (hex ? 16 : 10) + z;
     }
     laenge = n + 1;
-    return ziffern > 0 && wert > 0 && wert <= 0x10FFFF;
+    return ziffern > 0 && wert > 0 && wert <= 0x3FFFFF;
 }
 
 // A spin lock around the process's weak reference: try 20 times, then give the processor away
@@ -192,10 +196,13 @@ std::unique_ptr<juce::XmlElement> xmlSicherLesen (const juce::File& datei, juce:
 {
     if (! datei.existsAsFile() || datei.getSize() > hoechsteGroesse)
         return {};
-    const auto text = datei.loadFileAsString();
+    const auto text = text::speicherbar (datei.loadFileAsString());
     if (! aufbauSicher (text, hoechsteTiefe))
         return {};
-    return juce::XmlDocument::parse (text);
+    auto xml = juce::XmlDocument::parse (text);
+    if (xml != nullptr)
+        text::speicherbarMachen (*xml);
+    return xml;
 }
 
 namespace
@@ -252,7 +259,10 @@ std::unique_ptr<juce::XmlElement> xmlAusBinaerSicher (const void* daten, int gro
     const auto xmlText = juce::String::fromUTF8 (text, (int) n);
     if (! aufbauSicher (xmlText, hoechsteTiefe))
         return {};
-    return juce::XmlDocument::parse (xmlText);
+    auto xml = juce::XmlDocument::parse (xmlText);
+    if (xml != nullptr)
+        text::speicherbarMachen (*xml);
+    return xml;
 }
 
 
@@ -518,12 +528,14 @@ void OneShotBibliothek::laden()
         return;
     }
 
+    // A name the file could not hold as it was is found again on disk.
+    const auto wiederfinden = [] (const juce::String& pfad) { return text::gespeichertenPfadFinden (pfad).getFullPathName(); };
     if (const auto* o = xml->getChildByName ("ORDNER"))
         for (const auto* kind : o->getChildIterator())
         {
             const auto pfad = kind->getStringAttribute ("pfad");
             if (istAbsoluterPfad (pfad))
-                ordner.addIfNotAlreadyThere (pfad);
+                ordner.addIfNotAlreadyThere (wiederfinden (pfad));
         }
 
     std::unordered_set<juce::String, StringHash> bekannt;
@@ -533,8 +545,10 @@ void OneShotBibliothek::laden()
             Eintrag eintrag;
             eintrag.pfad = kind->getStringAttribute ("pfad");
             // Only absolute audio paths, each once: nothing else is ever opened from here.
-            if (! istAbsoluterPfad (eintrag.pfad) || ! hatAudioEndung (eintrag.pfad)
-                || ! bekannt.insert (eintrag.pfad).second)
+            if (! istAbsoluterPfad (eintrag.pfad) || ! hatAudioEndung (eintrag.pfad))
+                continue;
+            eintrag.pfad = wiederfinden (eintrag.pfad);
+            if (! bekannt.insert (eintrag.pfad).second)
                 continue;
             eintrag.name = juce::File (eintrag.pfad).getFileName();
             eintrag.hand = kind->getIntAttribute ("hand") != 0;
@@ -579,10 +593,11 @@ void OneShotBibliothek::speichern()
             kind->setAttribute ("beleg", eintrag.beleg);
     }
 
+    text::speicherbarMachen (wurzel);
     preset::ordnerAnlegen (datei.getParentDirectory());
-    juce::TemporaryFile temp (datei);
+    datei::Zwischendatei temp (datei);
     {
-        juce::FileOutputStream aus (temp.getFile(), schreibPuffer);
+        juce::FileOutputStream aus (temp.datei(), schreibPuffer);
         if (aus.failedToOpen())
             return;
         wurzel.writeTo (aus);
@@ -592,7 +607,7 @@ void OneShotBibliothek::speichern()
     }
     // Only a written file moves the known state on: otherwise another process's change would
     // never be read again.
-    if (temp.overwriteTargetFileWithTemporary())
+    if (temp.zielErsetzen())
         merkeDateiStand();
 }
 

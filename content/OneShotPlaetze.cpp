@@ -2,6 +2,7 @@
 #include "content/OneShotPlaetze.h"
 
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "content/Dekodierer.h"
 #include "content/InhaltsSchluessel.h"
 
 #include <algorithm>
@@ -17,30 +18,24 @@ const OneShot& leererOneShot()
     return leer;
 }
 
-struct GefundenerLeser
+struct GefundeneQuelle
 {
-    std::unique_ptr<juce::AudioFormatReader> leser;
+    std::unique_ptr<AudioQuelle> quelle;
     bool formatBekannt = false;
-    bool komprimiert = true;
 };
 
 // Like AudioFormatManager::createReaderFor, but tells a known extension with unreadable content
-// from an unknown format, and whether the format stores plain samples.
-GefundenerLeser leserFuer (juce::AudioFormatManager& formate, const juce::File& datei)
+// from an unknown format.
+GefundeneQuelle quelleFuer (juce::AudioFormatManager& formate, const juce::File& datei)
 {
-    GefundenerLeser g;
+    GefundeneQuelle g;
     for (auto* format : formate)
     {
         if (! format->canHandleFile (datei))
             continue;
         g.formatBekannt = true;
-        if (auto ein = datei.createInputStream())
-            if (auto* leser = format->createReaderFor (ein.release(), true))
-            {
-                g.leser.reset (leser);
-                g.komprimiert = format->isCompressed();
-                return g;
-            }
+        if ((g.quelle = quelleOeffnen (*format, datei)))
+            return g;
     }
     return g;
 }
@@ -119,33 +114,32 @@ bool OneShotPlaetze::laden (int index, const juce::File& datei, juce::AudioForma
             return true;
         }
 
-    auto gefunden = leserFuer (formate, datei);
-    if (gefunden.leser == nullptr)
+    auto gefunden = quelleFuer (formate, datei);
+    if (gefunden.quelle == nullptr)
     {
         fehler = gefunden.formatBekannt ? name + " liess sich nicht lesen."
                                         : "Kein Leser fuer " + name + " (WAV, AIFF, FLAC, MP3).";
         return false;
     }
-    auto& leser = *gefunden.leser;
-    if (leser.lengthInSamples <= 0 || leser.numChannels == 0)
+    const auto& kopf = gefunden.quelle->kopf();
+    if (kopf.laenge == 0 || kopf.kanaele == 0)
     {
         fehler = name + " ist leer.";
         return false;
     }
 
-    // The header decides how much is read: it must be believable before anything is allocated.
-    const double kopfRate = leser.sampleRate;
+    // The header decides how much may be read at most: it must be believable first.
+    const double kopfRate = kopf.rate;
     if (! std::isfinite (kopfRate) || kopfRate > hoechsteRate)
     {
         const auto text = std::isfinite (kopfRate) ? juce::String ((juce::int64) kopfRate) : juce::String ("unendlich");
         fehler = name + " ist beschaedigt: Abtastrate " + text + " Hz ist nicht glaubhaft.";
         return false;
     }
-    if (leser.numChannels > (unsigned int) hoechsteKanaele
-        || (double) leser.lengthInSamples * (double) leser.numChannels > 4294967296.0)
+    if (kopf.kanaele > (unsigned int) hoechsteKanaele || (double) kopf.laenge * (double) kopf.kanaele > 4294967296.0)
     {
-        fehler = name + " ist beschaedigt: " + juce::String (leser.lengthInSamples) + " Samples in "
-                 + juce::String (leser.numChannels) + " Kanaelen sind nicht glaubhaft.";
+        fehler = name + " ist beschaedigt: " + juce::String (kopf.laenge) + " Samples in " + juce::String (kopf.kanaele)
+                 + " Kanaelen sind nicht glaubhaft.";
         return false;
     }
 
@@ -153,21 +147,27 @@ bool OneShotPlaetze::laden (int index, const juce::File& datei, juce::AudioForma
     neu.rate = kopfRate > 0.0 ? kopfRate : 48000.0;
     neu.name = name;
     neu.pfad = datei.getFullPathName();
-    const int kanaele = std::min (std::max ((int) leser.numChannels, 1), 2);
-    auto anzahl = std::min<juce::int64> (leser.lengthInSamples, (juce::int64) std::floor (neu.rate * 10.0 * 3.0));
-    // Plain sample formats cannot hold more frames than the file has bytes for: a header that
-    // promises more reads only what is there.
-    if (! gefunden.komprimiert && leser.bitsPerSample > 0)
-        anzahl = std::min<juce::int64> (anzahl, datei.getSize() / ((juce::int64) leser.numChannels * std::max (1u, leser.bitsPerSample / 8)));
+    const int kanaele = std::min (std::max ((int) kopf.kanaele, 1), 2);
+    auto anzahl = (juce::int64) std::floor (neu.rate * 10.0 * 3.0);
+    if (kopf.laenge > 0)
+        anzahl = std::min (anzahl, kopf.laenge);
+    // Plain sample formats cannot hold more frames than the file has bytes for.
+    if (! kopf.komprimiert && kopf.bits > 0)
+        anzahl = std::min<juce::int64> (anzahl, datei.getSize() / ((juce::int64) kopf.kanaele * std::max (1u, kopf.bits / 8)));
     if (anzahl <= 0)
     {
         fehler = name + " ist leer.";
         return false;
     }
-    neu.roh.setSize (kanaele, (int) anzahl);
-    if (! leser.read (neu.roh.getArrayOfWritePointers(), kanaele, 0, (int) anzahl))
+    // What the file holds, never what its header claims.
+    if (dekodieren (*gefunden.quelle, kanaele, anzahl, neu.roh) == DekodierEnde::fehler)
     {
         fehler = name + " liess sich nicht lesen.";
+        return false;
+    }
+    if (neu.roh.getNumSamples() == 0)
+    {
+        fehler = name + " ist leer.";
         return false;
     }
     if (! alleEndlich (neu.roh))

@@ -6,6 +6,8 @@
 #include "content/EbenenAudio.h"
 #include "content/InhaltsSchluessel.h"
 #include "content/OneShotBibliothek.h"
+#include "content/SpeicherText.h"
+#include "content/Zwischendatei.h"
 
 #if JUCE_MODULE_AVAILABLE_juce_audio_processors
  #include <juce_audio_processors/juce_audio_processors.h>
@@ -38,16 +40,28 @@ juce::String sechsStellen (float wert)
     return aus.str();
 }
 
-// Leftover folders of saves that did not finish: A's name + ".neu-" or ".alt-" + 8 characters.
+// A folder name of a save that did not finish: A's name + ".neu-" or ".alt-" + 8 characters.
+bool istRestName (const juce::String& name, const juce::File& audioOrdner, const char* art)
+{
+    const auto praefix = audioOrdner.getFileName() + art;
+    return name.startsWith (praefix) && name.length() == praefix.length() + 8;
+}
+
 juce::Array<juce::File> reste (const juce::File& audioOrdner, const char* art)
 {
     juce::Array<juce::File> gefunden;
-    const auto praefix = audioOrdner.getFileName() + art;
     // Compared as text: a preset's name may hold wildcard characters.
     for (const auto& o : audioOrdner.getParentDirectory().findChildFiles (juce::File::findDirectories, false, "*"))
-        if (o.getFileName().startsWith (praefix) && o.getFileName().length() == praefix.length() + 8)
+        if (istRestName (o.getFileName(), audioOrdner, art))
             gefunden.add (o);
     return gefunden;
+}
+
+// The temporary XML of a preset's save: "<name>.vorna.tmp-" + 8 hex characters.
+bool istPresetZwischenName (const juce::String& name)
+{
+    const auto stelle = name.lastIndexOf (".vorna.tmp-");
+    return stelle > 0 && datei::istZwischenName (name, name.substring (0, stelle + 6), datei::FruehererName::sichtbar);
 }
 
 // A free name in this save: the same name with other audio would overwrite a file written
@@ -76,7 +90,10 @@ std::unique_ptr<juce::XmlElement> presetXmlLesen (const juce::File& datei)
 void presetDateienSuchen (const juce::File& ordner, bool werk, std::vector<PresetDatei>& liste)
 {
     bib::ordnerDurchgehen (ordner, [&] (const juce::File& datei) {
-        if (datei.getFileName().endsWith (".vorna"))
+        // The XML of a killed save, in the user's own folders; the factory's are read-only.
+        if (! werk && istPresetZwischenName (datei.getFileName()))
+            datei::restEntfernen (datei);
+        else if (datei.getFileName().endsWith (".vorna"))
             liste.push_back ({ datei.getFullPathName(), datei.getFileNameWithoutExtension(),
                                relativerOrdner (ordner, datei), werk, false });
         return true;
@@ -222,8 +239,9 @@ void schreibeDatei (SpeicherBericht& bericht, const juce::File& ziel, const Pres
     std::map<juce::String, std::uint32_t> vergeben;
     for (const auto& ebene : inhalt.ebenen)
     {
-        if (ebene.audio.getNumSamples() < 1 || ebene.audio.getNumChannels() < 1)
+        if (frames (ebene.audio) < 1 || ebene.audio->getNumChannels() < 1)
             continue;
+        const auto& audio = *ebene.audio;
         const bool gewaehlt = ebene.role == "gewaehlt";
         if (gewaehlt && gewaehltGeschrieben)
             continue;
@@ -234,14 +252,14 @@ void schreibeDatei (SpeicherBericht& bericht, const juce::File& ziel, const Pres
                 return scheitern ("Cannot create " + n.getFullPathName());
             nAngelegt = true;
         }
-        const bool favorit = ! gewaehlt && ebene.role != "spur";
-        const auto pruefwert = audioPruefwert (ebene.audio);
+        const bool favorit = ! gewaehlt && ebene.role != "spur" && ebene.role != "chaos";
+        const auto pruefwert = audioPruefwert (audio);
         const auto name = freierName (ebenenDateiName (ebene, favorit ? favoriten + 1 : 0), pruefwert, vergeben);
         const auto datei = n.getChildFile (name);
         juce::String meldung;
         const bool geschrieben = stoert (stoerung, 6) ? (meldung = "Writing failed: " + name, false)
-                                 : name.endsWith (".flac") ? schreibeFlac (datei, ebene.audio, ebene.rate, meldung)
-                                                           : schreibeWav (datei, ebene.audio, ebene.rate, meldung);
+                                 : name.endsWith (".flac") ? schreibeFlac (datei, audio, ebene.rate, meldung)
+                                                           : schreibeWav (datei, audio, ebene.rate, meldung);
         if (! geschrieben)
         {
             n.deleteRecursively();
@@ -252,15 +270,15 @@ void schreibeDatei (SpeicherBericht& bericht, const juce::File& ziel, const Pres
         bericht.bytes += datei.getSize();
         ++bericht.ebenen;
 
-        const auto masse = ebenenMasse (ebene.audio, ebene.rate);
+        const auto masse = ebenenMasse (audio, ebene.rate);
         auto* e = ebenen->createNewChildElement ("Ebene");
         e->setAttribute ("role", ebene.role);
         e->setAttribute ("level", ebene.level);
         e->setAttribute ("seed", juce::String (ebene.seed));
         e->setAttribute ("proposal", ebene.proposal);
         e->setAttribute ("rate", ebene.rate);
-        e->setAttribute ("channels", ebene.audio.getNumChannels());
-        e->setAttribute ("samples", ebene.audio.getNumSamples());
+        e->setAttribute ("channels", audio.getNumChannels());
+        e->setAttribute ("samples", audio.getNumSamples());
         e->setAttribute ("file", name);
         e->setAttribute ("checksum", juce::String::toHexString (pruefwert));
         if (masse.mhell >= 0.0f && masse.mcrest >= 0.0f && masse.mwechsel >= 0.0f)
@@ -269,7 +287,7 @@ void schreibeDatei (SpeicherBericht& bericht, const juce::File& ziel, const Pres
             e->setAttribute ("mcrest", juce::String (masse.mcrest, 3));
             e->setAttribute ("mwechsel", juce::String (masse.mwechsel, 3));
         }
-        if (ebene.role == "spur")
+        if (ebene.role == "spur" || ebene.role == "chaos")
             e->setAttribute ("track", ebene.track);
     }
 
@@ -288,8 +306,9 @@ void schreibeDatei (SpeicherBericht& bericht, const juce::File& ziel, const Pres
         e->setAttribute ("value", sechsStellen (p.wert));
     }
 
+    text::speicherbarMachen (wurzel);
     // 8: the temporary name does not end in ".vorna", so no scan takes it for a preset.
-    const auto temp = ziel.getSiblingFile (ziel.getFileName() + ".tmp-" + achtHex());
+    const auto temp = ziel.getSiblingFile (datei::zwischenName (ziel));
     const auto nWeg = [&] {
         temp.deleteFile();
         if (nAngelegt)
@@ -345,10 +364,12 @@ void schreibeDatei (SpeicherBericht& bericht, const juce::File& ziel, const Pres
         return scheitern ("Cannot replace " + ziel.getFullPathName());
     }
     o.deleteRecursively();
-    // Folders left by saves that were killed belong to nothing now.
-    for (const auto* art : { ".neu-", ".alt-" })
-        for (const auto& rest : reste (a, art))
-            rest.deleteRecursively();
+    // What saves that were killed left belongs to nothing now, once no save can still be at it.
+    const auto name = ziel.getFileName();
+    datei::resteEntfernen (eltern, [&] (const juce::String& n) {
+        return datei::istZwischenName (n, name, datei::FruehererName::sichtbar) || istRestName (n, a, ".neu-")
+               || istRestName (n, a, ".alt-");
+    });
     bericht.ok = true;
 }
 
@@ -448,6 +469,9 @@ std::unique_ptr<juce::XmlElement> leseDatei (LadeBericht& bericht, const juce::F
             };
             if (ebene.role == "spur" && (ebene.track < 0 || ebene.track > 4))
                 continue;
+            // The earlier level of voice slot 6 or 7.
+            if (ebene.role == "chaos" && (ebene.track < 0 || ebene.track > 1))
+                continue;
             if (ebene.role == "gewaehlt" && gewaehltDa)
                 ebene.role = "favorit";
             if (! ebenenDateiNameGueltig (ebene.file))
@@ -469,10 +493,10 @@ std::unique_ptr<juce::XmlElement> leseDatei (LadeBericht& bericht, const juce::F
                     juce::String meldung;
                     if (! ebeneLesen (f, ebene.checksum, ebene.audio, ebene.rate, meldung))
                         return meldung;
-                    if (gemerkterAudioPruefwert (ebene.audio) != ebene.checksum)
+                    if (gemerkterAudioPruefwert (*ebene.audio) != ebene.checksum)
                         return "audio file was changed (checksum differs) - not used";
                     // A float file can carry what no sound may: it never reaches the voices.
-                    if (! alleEndlich (ebene.audio))
+                    if (! alleEndlich (*ebene.audio))
                         return "audio not finite - not used";
                     return {};
                 };
@@ -488,7 +512,7 @@ std::unique_ptr<juce::XmlElement> leseDatei (LadeBericht& bericht, const juce::F
                         }
                 if (meldung.isNotEmpty())
                 {
-                    ebene.audio.setSize (0, 0);
+                    ebene.audio.reset();
                     problem (meldung);
                     continue;
                 }

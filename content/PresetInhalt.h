@@ -6,10 +6,17 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kvo::preset
 {
+// Audio shared by everyone who holds it; never changed once made.
+using Ton = std::shared_ptr<const juce::AudioBuffer<float>>;
+
+// Frames in a shared buffer, 0 without one.
+inline int frames (const Ton& t) { return t != nullptr ? t->getNumSamples() : 0; }
+
 // The descriptive part of a preset.
 struct Meta
 {
@@ -32,13 +39,13 @@ struct SampleVerweis
 // One layer with its audio.
 struct EbeneAudio
 {
-    juce::String role = "gewaehlt"; // also "favorit", "spur"
+    juce::String role = "gewaehlt"; // also "favorit", "spur", "chaos" (voice slot 6 or 7 by track 0..1)
     int level = 0;
     std::uint32_t seed = 0;
     int proposal = 0;
     double rate = 48000.0;
     int track = -1; // 0..4, -1 = none
-    juce::AudioBuffer<float> audio;
+    Ton audio;      // one decoded copy for every layer that names the same file
     juce::String file;
     std::uint32_t checksum = 0;
 };

@@ -237,26 +237,24 @@ void poolScannen (std::vector<NutzerEbene>& index, const juce::File& ordner, con
 bool NutzerEbene::audioLaden (std::shared_ptr<const juce::AudioBuffer<float>>& audio, double& rateAus,
                               juce::String& meldung) const
 {
-    auto ebene = std::make_shared<EbeneAudio>();
+    Ton geteilt;
     double gelesen = 0.0;
-    if (! flacLesen24 (datei, ebene->audio, gelesen, meldung))
+    if (! ebeneLesen (datei, checksum, geteilt, gelesen, meldung))
         return false;
-    if (checksum != 0 && checksum != audioPruefwert (ebene->audio))
+    if (checksum != 0 && checksum != audioPruefwert (*geteilt))
     {
         meldung = "Pruefwert anders - Datei geaendert";
         return false;
     }
     if (gelesen <= 0.0)
         gelesen = 48000.0;
-    if (pruefeKlang (ebene->audio, gelesen).zustand != KlangBefund::ok)
+    if (pruefeKlang (*geteilt, gelesen).zustand != KlangBefund::ok)
     {
         meldung = "Klangpruefung: still, Gleichspannung oder nicht endlich";
         return false;
     }
-    ebene->rate = gelesen;
-    ebene->checksum = checksum;
     rateAus = gelesen;
-    audio = std::shared_ptr<const juce::AudioBuffer<float>> (ebene, &ebene->audio);
+    audio = std::move (geteilt);
     return true;
 }
 } // namespace kvo::preset

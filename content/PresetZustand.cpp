@@ -4,6 +4,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "content/BaumWerte.h"
 #include "content/EbenenAudio.h"
+#include "content/SpeicherText.h"
 
 #include <filesystem>
 #include <limits>
@@ -17,6 +18,7 @@ const juce::Identifier idKnoten ("VORNA_PRESET"), idPreset ("preset"), idEbeneDa
     idPruefwert ("pruefwert"), idNummer ("nummer"), idSaat ("saat"), idVorschlag ("vorschlag"),
     idEbeneFehlt ("ebeneFehlt"), idSchloss ("schloss"), idFensterBreite ("fensterBreite"),
     idGesamtLautDb ("gesamtLautDb"), idFavorit ("FAVORIT"), idSpur ("SPUR"), idSpurNr ("spur"), idDatei ("datei"),
+    idChaos ("CHAOS"),
     idRekursion ("Rekursion"), idFehlt ("FEHLT"), idPlatz ("platz"), idRef ("ref"), idAbs ("abs"), idName ("name");
 
 constexpr int kleinsteZahl = std::numeric_limits<int>::min();
@@ -62,9 +64,13 @@ Ergebnis ebeneLesen (const juce::ValueTree& v, const juce::Identifier& pfadId, E
     const auto erwartet = baum::hexText (text (v, idPruefwert).trim());
     double rate = 48000.0;
     juce::String meldung;
-    if (! flacLesen24 (datei, ebene.audio, rate, meldung) || audioPruefwert (ebene.audio) != erwartet
-        || pruefeKlang (ebene.audio, rate).zustand != KlangBefund::ok)
+    // Entries that name the same file share its one decoded copy.
+    if (! preset::ebeneLesen (datei, erwartet, ebene.audio, rate, meldung) || audioPruefwert (*ebene.audio) != erwartet
+        || pruefeKlang (*ebene.audio, rate).zustand != KlangBefund::ok)
+    {
+        ebene.audio.reset();
         return Ergebnis::verworfen;
+    }
 
     ebene.rate = rate;
     ebene.level = baum::ganz (v, idNummer, 0, kleinsteZahl, groessteZahl);
@@ -81,7 +87,7 @@ juce::File absoluterPfad (const juce::String& text)
     // JUCE takes "~" for the home folder; a stored state never means that.
     if (text.isEmpty() || text.startsWithChar ('~') || ! juce::File::isAbsolutePath (text))
         return {};
-    return juce::File (text);
+    return kvo::text::gespeichertenPfadFinden (text);
 }
 
 juce::ValueTree zustandsKnotenBauen (const PresetSchnappschuss* bild, int fensterBreite, double gesamtLautDb,
@@ -131,20 +137,24 @@ juce::ValueTree zustandsKnotenBauen (const PresetSchnappschuss* bild, int fenste
         nummernSchreiben (kind, pruefwert, f.nummer, f.saat, f.vorschlag);
         knoten.appendChild (kind, nullptr);
     }
-    for (const auto& s : bild->spuren)
-    {
-        if (s.audio == nullptr)
-            continue;
-        std::uint32_t pruefwert = 0;
-        const auto pfad = ablegen (s.audio, s.rate, pruefwert);
-        if (pfad.isEmpty())
-            continue;
-        juce::ValueTree kind (idSpur);
-        kind.setProperty (idSpurNr, s.spur, nullptr);
-        kind.setProperty (idDatei, pfad, nullptr);
-        nummernSchreiben (kind, pruefwert, s.nummer, s.saat, s.vorschlag);
-        knoten.appendChild (kind, nullptr);
-    }
+    const auto mitPlatz = [&] (const std::vector<SchnappschussEbene>& liste, const juce::Identifier& typ) {
+        for (const auto& s : liste)
+        {
+            if (s.audio == nullptr)
+                continue;
+            std::uint32_t pruefwert = 0;
+            const auto pfad = ablegen (s.audio, s.rate, pruefwert);
+            if (pfad.isEmpty())
+                continue;
+            juce::ValueTree kind (typ);
+            kind.setProperty (idSpurNr, s.spur, nullptr);
+            kind.setProperty (idDatei, pfad, nullptr);
+            nummernSchreiben (kind, pruefwert, s.nummer, s.saat, s.vorschlag);
+            knoten.appendChild (kind, nullptr);
+        }
+    };
+    mitPlatz (bild->spuren, idSpur);
+    mitPlatz (bild->chaos, idChaos);
     if (bild->motor.isValid())
         knoten.appendChild (bild->motor.createCopy(), nullptr);
 
@@ -216,20 +226,20 @@ ZustandsLesung zustandsKnotenLesen (const juce::ValueTree& zustand, const std::f
 
     for (const auto& kind : knoten)
     {
-        const bool favorit = kind.hasType (idFavorit);
-        if (! favorit && ! kind.hasType (idSpur))
+        const bool favorit = kind.hasType (idFavorit), chaos = kind.hasType (idChaos);
+        if (! favorit && ! chaos && ! kind.hasType (idSpur))
             continue;
         EbeneAudio ebene;
         if (! favorit)
         {
             ebene.track = baum::ganz (kind, idSpurNr, -1, kleinsteZahl, groessteZahl);
-            if (ebene.track < 0 || ebene.track > 4)
+            if (ebene.track < 0 || ebene.track > (chaos ? 1 : 4))
                 continue;
         }
         if (ebeneLesen (kind, idDatei, ebene) != Ergebnis::angenommen)
             continue;
-        ebene.role = favorit ? "favorit" : "spur";
-        (favorit ? lesung.favoriten : lesung.spuren).push_back (std::move (ebene));
+        ebene.role = favorit ? "favorit" : chaos ? "chaos" : "spur";
+        (favorit ? lesung.favoriten : chaos ? lesung.chaos : lesung.spuren).push_back (std::move (ebene));
     }
 
     if (knoten.hasProperty (idEbeneFehlt) && lesung.gewaehlt == nullptr)

@@ -1,6 +1,7 @@
 // The preset node "VORNA_PRESET" of the host state: what a host project keeps of the sound beyond
-// the parameters (current preset, chosen level, favourites, track levels, missing one-shots,
-// locks, window width, master volume, engine tree), written from a snapshot and read back.
+// the parameters (current preset, chosen level, favourites, track levels, the earlier levels of
+// voice slots 6 and 7, missing one-shots, locks, window width, master volume, engine tree),
+// written from a snapshot and read back.
 // Level audio travels by reference to files; the reader opens only absolute audio paths.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
@@ -17,14 +18,12 @@
 
 namespace kvo::preset
 {
-using Ton = std::shared_ptr<const juce::AudioBuffer<float>>;
-
-// A favourite or track level of a snapshot.
+// A favourite, track or chaos level of a snapshot.
 struct SchnappschussEbene
 {
     Ton audio;
     double rate = 48000.0;
-    int spur = -1; // track 0..4 for a track level
+    int spur = -1; // track 0..4 for a track level, 0..1 for voice slot 6..7's chaos level
     int nummer = 0;
     std::uint32_t saat = 0;
     int vorschlag = 0;
@@ -42,7 +41,7 @@ struct PresetSchnappschuss
     std::vector<SampleVerweis> fehlend;
     Ton audio; // the chosen level's sound when no file is named
     double rate = 48000.0;
-    std::vector<SchnappschussEbene> favoriten, spuren;
+    std::vector<SchnappschussEbene> favoriten, spuren, chaos;
     juce::ValueTree motor; // "Rekursion"; invalid when none
     int schloss = 0;       // bits 0..4: level, mode, fx, mix, shots
 
@@ -73,6 +72,7 @@ struct ZustandsLesung
     std::shared_ptr<const EbeneAudio> gewaehlt;
     bool imPresetOrdner = false; // the chosen level lies in the preset's own audio folder
     std::vector<EbeneAudio> favoriten, spuren;
+    std::vector<EbeneAudio> chaos; // track 0..1: the earlier level of voice slot 6..7
     std::vector<SampleVerweis> fehlend;
     juce::StringArray meldungen; // for the state-restore message, in order
     int fensterBreite = 0;

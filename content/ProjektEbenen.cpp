@@ -4,6 +4,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "content/DatenOrdner.h"
 #include "content/EbenenAudio.h"
+#include "content/Zwischendatei.h"
 
 #include <cmath>
 #include <mutex>
@@ -55,11 +56,11 @@ juce::String projektEbeneSpeichern (const juce::File& ordner, const juce::AudioB
     if (ziel.existsAsFile() && gleicherInhalt (ziel, pruefwert))
         return ziel.getFullPathName();
 
-    juce::TemporaryFile temp (ziel);
+    datei::Zwischendatei temp (ziel);
     juce::String meldung;
-    const bool geschrieben = ziel.hasFileExtension ("flac") ? schreibeFlac (temp.getFile(), audio, rate, meldung)
-                                                            : schreibeWav (temp.getFile(), audio, rate, meldung);
-    if (! geschrieben || ! temp.overwriteTargetFileWithTemporary())
+    const bool geschrieben = ziel.hasFileExtension ("flac") ? schreibeFlac (temp.datei(), audio, rate, meldung)
+                                                            : schreibeWav (temp.datei(), audio, rate, meldung);
+    if (! geschrieben || ! temp.zielErsetzen())
         return {};
     return ziel.getFullPathName();
 }

@@ -2,6 +2,7 @@
 #include "content/SampleVerweise.h"
 
 #include "content/OneShotBibliothek.h"
+#include "content/SpeicherText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,10 +26,14 @@ bool relativSicher (const juce::String& rel)
 
 juce::String letzterTeil (const juce::String& pfad) { return pfad.fromLastOccurrenceOf ("/", false, false); }
 
-// A candidate that may be opened: an absolute path here, with an audio extension, that is a file.
-bool brauchbar (const juce::String& pfad)
+// A candidate that may be opened: an absolute path here, with an audio extension, that is a file
+// (found again on disk when the stored path lost characters); else an empty file.
+juce::File brauchbar (const juce::String& pfad)
 {
-    return bib::istAbsoluterPfad (pfad) && bib::hatAudioEndung (pfad) && juce::File (pfad).existsAsFile();
+    if (! bib::istAbsoluterPfad (pfad) || ! bib::hatAudioEndung (pfad))
+        return {};
+    const auto datei = text::gespeichertenPfadFinden (pfad);
+    return datei.existsAsFile() ? datei : juce::File();
 }
 } // namespace
 
@@ -124,23 +129,23 @@ Fundstelle sampleVerweisAufloesen (const juce::String& ref, const juce::String& 
         f.erwartet = absPfad;
 
     for (const auto& p : primaer)
-        if (brauchbar (p))
+        if (const auto d = brauchbar (p); d != juce::File())
         {
-            f.datei = juce::File (p);
+            f.datei = d;
             f.gefunden = true;
             return f;
         }
-    if (absBrauchbar && brauchbar (absPfad))
+    if (const auto d = absBrauchbar ? brauchbar (absPfad) : juce::File(); d != juce::File())
     {
-        f.datei = juce::File (absPfad);
+        f.datei = d;
         f.gefunden = f.perAbsolutemPfad = true;
         return f;
     }
     const auto vorhandene = [] (const juce::StringArray& liste) {
         juce::StringArray da;
         for (const auto& p : liste)
-            if (brauchbar (p))
-                da.addIfNotAlreadyThere (p);
+            if (const auto d = brauchbar (p); d != juce::File())
+                da.addIfNotAlreadyThere (d.getFullPathName());
         return da;
     };
     auto wahl = vorhandene (sekundaer);
@@ -159,6 +164,8 @@ juce::File dateiSuchen (const juce::File& ordner, const juce::String& dateiName)
     if (dateiName.isEmpty() || dateiName.containsAnyOf ("/\\") || ! bib::hatAudioEndung (dateiName)
         || ! ordner.isDirectory())
         return {};
+    // A stored name may have lost characters: names compare as a file can hold them.
+    const auto gesucht = text::speicherbar (dateiName);
     // Name order, a folder's own files before its subfolders: the same folder gives the same file
     // on every system. A folder reached twice through links is searched once, so a link cycle ends.
     std::set<std::filesystem::path> gesehen;
@@ -176,7 +183,7 @@ juce::File dateiSuchen (const juce::File& ordner, const juce::String& dateiName)
         auto dateien = hier.findChildFiles (juce::File::findFiles, false, "*");
         std::sort (dateien.begin(), dateien.end(), nachNamen);
         for (const auto& d : dateien)
-            if (d.getFileName() == dateiName)
+            if (text::speicherbar (d.getFileName()) == gesucht)
                 return d;
 
         auto unter = hier.findChildFiles (juce::File::findDirectories, false, "*");

@@ -3,6 +3,7 @@
 
 #include "content/OneShotBibliothek.h"
 #include "content/OneShotPlaetze.h"
+#include "content/SpeicherText.h"
 
 namespace kvo::preset
 {
@@ -17,11 +18,12 @@ juce::String nachschlageName (const SampleVerweis& verweis)
 
 Fundstelle verweisSuchen (const SampleVerweis& verweis, const bib::OneShotBibliothek& bibliothek)
 {
-    const auto name = nachschlageName (verweis);
+    // As a file holds names: a stored reference may have lost characters the library's do not.
+    const auto name = text::speicherbar (nachschlageName (verweis));
     juce::StringArray kandidaten;
     if (name.isNotEmpty())
         for (const auto& e : bibliothek.eintraege)
-            if (e.name == name)
+            if (text::speicherbar (e.name) == name)
                 kandidaten.add (e.pfad);
     return sampleVerweisAufloesen (verweis.ref, verweis.abs, bibliothek.werkOrdner, bibliothek.ordnerListe(), kandidaten);
 }

@@ -3,6 +3,7 @@
 #include "dive/Tauchgang.h"
 
 #include <algorithm>
+#include <locale>
 #include <sstream>
 
 namespace tvn
@@ -115,8 +116,9 @@ void Tauchgang::starteTippMessung()
 
 juce::String Tauchgang::tippZeile (const TippMessung& m, std::int32_t verworfen)
 {
-    // The stream's default formatting: up to six significant digits.
+    // The stream's default formatting: up to six significant digits, a point in every locale.
     std::ostringstream s;
+    s.imbue (std::locale::classic());
     s << "tipp " << m.tippMs << " ms (rechnung " << m.rechnungMs << " ms, varianten " << m.varianten
       << ", bestellt " << m.bestellt << ", verworfen " << m.verworfen << ", aufgeschoben " << m.aufgeschoben
       << ", rettungen " << m.rettungen;

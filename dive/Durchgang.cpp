@@ -39,6 +39,11 @@ bool Tauchgang::hatSpurAuftraege() const
     return spurenModus && durchgangLaeuft && (! spurBefehle.empty() || ! nachrechenIds.empty());
 }
 
+bool Tauchgang::evolveIstDurchgang() const
+{
+    return spurenModus && ! hoerModus && aktuell().nr > 0;
+}
+
 void Tauchgang::evolveSpuren()
 {
     if (! spurenModus)

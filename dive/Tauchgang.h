@@ -723,6 +723,9 @@ public:
     bool nimmSpurErgebnis (const Nachrechenergebnis& r);
 
     // Tracks EVOLVE pass.
+    /** What an EVOLVE press means, wherever it comes from (page, classic editor, tvn_evolve): in
+        tracks mode outside a listening session, above the egg, the tracks' pass. */
+    bool evolveIstDurchgang() const;
     /** Starts a pass: fills, catches up, chooses the tracks to evolve, recalls for the others. */
     void evolveSpuren();
     /** Works off queued track commands until one of them orders a computation. */

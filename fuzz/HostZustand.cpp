@@ -68,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t n)
     for (const auto& s : lesung.spuren)
         if (s.track < 0 || s.track > 4)
             fuzz::fehler ("a track level of no track");
+    for (const auto& c : lesung.chaos)
+        if (c.track < 0 || c.track > 1)
+            fuzz::fehler ("an earlier level of no voice slot");
 
     juce::ValueTree rezepte ("Rezepte");
     kvo::preset::rezepteMerken (rezepte, lesung.motor.getChildWithName ("Rezepte"));

@@ -1,6 +1,7 @@
-// The one-shot loader with hostile audio files: any bytes as a WAV or AIFF file (the formats
-// whose headers decide how much is read). A failed load must say why and leave the slot as it
-// was; a successful one must hold finite, prepared audio within the slot's limits.
+// The one-shot loader with hostile audio files: any bytes as a WAV, AIFF, FLAC, Ogg Vorbis or MP3
+// file, decoded as the instrument does. A failed load must say why and leave the slot as it was;
+// a successful one must hold finite, prepared audio within the slot's limits. The first byte
+// picks the format (its value modulo 5) and, with bit 3, the hiss reduction.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/OneShotPlaetze.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
@@ -26,12 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t n)
     static const bool registriert = [] { formate.registerBasicFormats(); return true; }();
     juce::ignoreUnused (registriert);
 
-    const char* endung = (daten[0] & 1) != 0 ? ".aif" : ".wav";
-    const auto datei = fuzz::arbeitsOrdner ("oneshot").getChildFile (juce::String ("eingabe") + endung);
+    static const char* const endungen[] { ".wav", ".aif", ".flac", ".ogg", ".mp3" };
+    const auto datei = fuzz::arbeitsOrdner ("oneshot").getChildFile (juce::String ("eingabe") + endungen[daten[0] % 5]);
     if (! datei.replaceWithData (daten + 1, n - 1))
         return 0;
 
     kvo::OneShotPlaetze plaetze;
+    // The reduction is sound work on what was decoded, not reading: only some inputs pay for it.
+    plaetze.rauschMinderung = (daten[0] & 8) != 0;
     juce::String fehler;
     const bool ok = plaetze.laden (0, datei, formate, fehler, true);
     const auto& platz = plaetze.platz (0);

@@ -35,6 +35,8 @@ juce::String festesPreset()
            + juce::String::toHexString (kvo::audioPruefwert (festerTon())) + "\"/>"
            "<Ebene role=\"spur\" level=\"2\" track=\"1\" file=\"" + ebenenName + "\" checksum=\""
            + juce::String::toHexString (kvo::audioPruefwert (festerTon())) + "\"/>"
+           "<Ebene role=\"chaos\" level=\"3\" track=\"0\" file=\"" + ebenenName + "\" checksum=\""
+           + juce::String::toHexString (kvo::audioPruefwert (festerTon())) + "\"/>"
            "</Ebenen><Spuren><Spur1 loop=\"1\" von=\"0.5\"/></Spuren>"
            "<Parameters><PARAM id=\"tvn_vornaModus\" value=\"2\"/></Parameters></VornaPreset>\r\n";
 }
@@ -109,10 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t n)
             gewaehlt += e.role == "gewaehlt" ? 1 : 0;
             if (e.role == "spur" && (e.track < 0 || e.track > 4))
                 fuzz::fehler ("a track layer outside the five tracks");
+            if (e.role == "chaos" && (e.track < 0 || e.track > 1))
+                fuzz::fehler ("an earlier level of no voice slot");
             if (! kvo::preset::ebenenDateiNameGueltig (e.file))
                 fuzz::fehler ("a layer read through an unsafe name");
-            pruefeAudio (e.audio);
-            if (kvo::audioPruefwert (e.audio) != e.checksum)
+            if (e.audio == nullptr)
+                fuzz::fehler ("a layer read without audio");
+            pruefeAudio (*e.audio);
+            if (kvo::audioPruefwert (*e.audio) != e.checksum)
                 fuzz::fehler ("a layer whose audio is not its checksum");
         }
         if (gewaehlt > 1)

@@ -251,7 +251,10 @@ void TesselAudioProcessor::evolveSchrittAusfuehren()
     if (wort == 1)
     {
         angebotAbschliessen();
-        if (tauchgang.bereit())
+        // The same EVOLVE as the page's: in tracks mode the tracks' pass.
+        if (tauchgang.evolveIstDurchgang())
+            tauchgang.evolveSpuren();
+        else if (tauchgang.bereit())
             tauchgang.druecke (false);
     }
     else if (wort == 0)

@@ -327,8 +327,6 @@ public:
     void vorhoerPufferVerwerfen();
     /** Applies restores that other threads handed over, in order; message thread. */
     void wartendeZustaendeAnwenden();
-    /** Tells the host and every listener each parameter's current value. */
-    void parameterWerteMelden();
 
     // ---- Sound hand-over (ProzessorKlaenge.cpp), message thread -----------------------------
     /** Loads the file into one-shot slot 0..4 and has the voices follow; false with the loader's
@@ -807,8 +805,8 @@ public:
     juce::String presetDateiPfad;
     /** One-shots of the preset that are not loaded; slots count from 1. */
     std::vector<kvo::preset::SampleVerweis> fehlendeSamples;
-    /** Favourite and track levels of the preset or host state, waiting for the dive. */
-    std::vector<kvo::preset::EbeneAudio> presetFavoriten, presetSpuren;
+    /** Favourite, track and chaos levels of the preset or host state, waiting for the dive. */
+    std::vector<kvo::preset::EbeneAudio> presetFavoriten, presetSpuren, presetChaos;
     kvo::preset::LadeBericht letzterLadeBericht;
     /** The preset-changed flag (forced "changed"). */
     bool presetVeraendert = false;
@@ -875,6 +873,21 @@ public:
         int schluessel = 0;
     };
     std::array<PoolZone, 2> poolZonen {};
+    /** One earlier level for voice slot 6 or 7. */
+    struct ChaosKlang
+    {
+        tvn::Klang klang;
+        int nr = 0;
+        double rate = 48000.0;
+        std::uint32_t saat = 0;
+        int vorschlag = 0;
+    };
+    /** What slots 6 and 7 play where no pool level stands: the lowest and the highest level number
+        no active track plays, of the level list, the tracks' history and chaosAusZustand. */
+    std::vector<ChaosKlang> chaosKlaenge() const;
+    /** Earlier levels a restore brought back for slots 6 and 7: the tracks' history they came
+        from is not saved. */
+    std::vector<ChaosKlang> chaosAusZustand;
 
     // ---- Preset node and engine tree (ProzessorPresetZustand.cpp, ProzessorRekursion.cpp) ----
     // The current preset file, the missing one-shots and the kept favourite and track levels are
@@ -891,6 +904,8 @@ public:
     };
     std::array<PoolVerweis, 2> poolVerweise {};
     std::atomic<bool> poolNeuLaden { false };
+    /** The pool levels are the saved ones and no others (a tree that says so): none are drawn. */
+    bool poolFest = false;
     /** State of the 48-bit generator that draws pool levels. */
     std::uint64_t poolZufall = static_cast<std::uint64_t> (juce::Time::getHighResolutionTicks());
     NutzerEbenenIndex nutzerIndex;
@@ -1001,7 +1016,11 @@ private:
     bool parameterVeraendert (const std::vector<float>& basis) const;
     /** The slot part of a slot load: analysed and published, the voices left alone. */
     bool oneShotLaden (const juce::File& datei, juce::String& fehler, int slot);
-    /** The restore itself, on the message thread, from a checked tree. */
+    /** The parameter values of a checked state tree, on the caller's thread (they are atomics),
+        each change told to the host. */
+    void parameterAnwenden (const juce::ValueTree& baum);
+    /** The rest of the restore, on the message thread, from a checked tree whose parameters are
+        already in place. */
     void zustandAnwenden (const juce::ValueTree& baum);
 
     void vorigesAngebotMerken();

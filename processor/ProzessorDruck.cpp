@@ -84,9 +84,9 @@ void TesselAudioProcessor::druckVorlage (juce::AudioBuffer<float>& puffer, doubl
         rate = t.aktuelleRate();
         return;
     }
-    if (presetEbene != nullptr && presetEbene->audio.getNumSamples() > 0)
+    if (presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0)
     {
-        puffer.makeCopyOf (presetEbene->audio);
+        puffer.makeCopyOf (*presetEbene->audio);
         rate = presetEbene->rate;
         return;
     }
@@ -101,7 +101,7 @@ void TesselAudioProcessor::vorlageLaden (const juce::AudioBuffer<float>& puffer,
     ebene->level = 0;
     ebene->track = -1;
     ebene->rate = rate;
-    ebene->audio.makeCopyOf (puffer);
+    ebene->audio = std::make_shared<const juce::AudioBuffer<float>> (puffer);
     presetEbene = std::move (ebene);
     ladeEbenenInStimmen();
 }

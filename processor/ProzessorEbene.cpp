@@ -75,10 +75,10 @@ bool TesselAudioProcessor::ebenenNamenBauen()
     syncKlang = nullptr;
     syncGedehnt = false;
     syncKlangTempo = 0.0;
-    if (presetEbene != nullptr && presetEbene->audio.getNumSamples() > 0)
+    if (presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0)
     {
-        platz0Klang = tvn::Klang (presetEbene, &presetEbene->audio);
-        sampleDatenBauen (0, presetEbene->audio, presetEbene->rate,
+        platz0Klang = presetEbene->audio;
+        sampleDatenBauen (0, *presetEbene->audio, presetEbene->rate,
                               "Level " + juce::String (presetEbene->level) + " (preset)", {}, 1.0f);
         return true;
     }
@@ -119,8 +119,8 @@ tvn::Klang TesselAudioProcessor::platz0Ziel()
 {
     if (auto s = tauchgang.aktuellerKlang())
         return s;
-    if (presetEbene != nullptr && presetEbene->audio.getNumSamples() > 0)
-        return tvn::Klang (presetEbene, &presetEbene->audio);
+    if (presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0)
+        return presetEbene->audio;
     return ohneBesitz (oneShots.ersterKlang().audio);
 }
 

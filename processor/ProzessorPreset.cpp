@@ -84,13 +84,13 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
     // A layer that is silent, DC or not finite is reported and never played.
     for (auto& e : inhalt.ebenen)
     {
-        if (e.audio.getNumSamples() == 0)
+        if (kvo::preset::frames (e.audio) == 0)
             continue;
-        const int zustand = klangZustand (e.audio, e.rate);
+        const int zustand = klangZustand (*e.audio, e.rate);
         if (zustand == kvo::KlangBefund::ok)
             continue;
         bericht.ebenenProbleme.add ("level " + juce::String (e.level) + " " + befundWort (zustand));
-        e.audio.setSize (0, 0);
+        e.audio.reset();
     }
 
     t = jetztMs();
@@ -236,7 +236,7 @@ kvo::preset::SpeicherBericht TesselAudioProcessor::presetSpeichern (const juce::
     presetDateiPfad = ziel.getFullPathName();
     presetVeraendert = false;
     for (const auto& e : inhalt.ebenen)
-        if (e.role == "gewaehlt" && e.audio.getNumSamples() > 0)
+        if (e.role == "gewaehlt" && kvo::preset::frames (e.audio) > 0)
         {
             presetEbene = std::make_shared<const kvo::preset::EbeneAudio> (e);
             break;

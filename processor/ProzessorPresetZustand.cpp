@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "content/ProjektEbenen.h"
+#include "content/Rezepte.h"
 
 juce::String TesselAudioProcessor::projektEbeneSpeichern (const juce::AudioBuffer<float>& audio, double rate,
                                                           std::uint32_t& pruefwert)
@@ -28,6 +29,7 @@ void TesselAudioProcessor::presetZustandLaden (const juce::ValueTree& zustand)
     presetEbene = nullptr;
     presetFavoriten.clear();
     presetSpuren.clear();
+    presetChaos.clear();
     fehlendeSamples.clear();
     presetDateiPfad = {};
     presetEbeneGespeichert = false;
@@ -43,6 +45,7 @@ void TesselAudioProcessor::presetZustandLaden (const juce::ValueTree& zustand)
     presetEbeneGespeichert = presetEbene != nullptr && lesung.imPresetOrdner;
     presetFavoriten = std::move (lesung.favoriten);
     presetSpuren = std::move (lesung.spuren);
+    presetChaos = std::move (lesung.chaos);
     for (const auto& m : lesung.meldungen)
         zustandsMeldungAnhaengen (m);
 
@@ -54,6 +57,9 @@ void TesselAudioProcessor::presetZustandLaden (const juce::ValueTree& zustand)
     wuerfelSchlossFx = lesung.schloss[2];
     wuerfelSchlossShots = lesung.schloss[4];
 
+    // The project's recipes replace the ones before, as a preset's do.
+    rezepteBaum = juce::ValueTree ("Rezepte");
+    kvo::preset::rezepteMerken (rezepteBaum, lesung.motor.getChildWithName ("Rezepte"));
     rekursionLaden (lesung.motor);
     schnappschussBauen();
 }

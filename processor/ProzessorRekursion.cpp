@@ -16,7 +16,7 @@ namespace
 {
 const juce::Identifier idRekursion ("Rekursion"), idRezepte ("Rezepte"), idEbene ("ebene"), idSaat ("saat"),
     idModus ("modus"), idVorschlag ("vorschlag"), idStrange ("strange"), idKobbelSaat ("kobbelSaat"),
-    idVerlauf ("Verlauf"), idGedruckt ("gedruckt");
+    idVerlauf ("Verlauf"), idGedruckt ("gedruckt"), idSpurenModus ("spurenModus"), idChaosFest ("chaosFest");
 
 constexpr int hoechsteKobbelSaat = 99999;
 
@@ -62,6 +62,14 @@ juce::ValueTree TesselAudioProcessor::rezepteBauen() const
         rezepte.addChild (kvo::preset::rezeptAusPlan (it->second.plan, 0, it->second.markiert), 0, nullptr);
     }
 
+    // Nothing of the dive's own yet (a project just restored or loaded): the recipes it came
+    // with, as they were, so that saving again gives the same tree.
+    if (std::none_of (rezepte.begin(), rezepte.end(), kvo::preset::rezeptGueltig))
+    {
+        rezepte = juce::ValueTree (idRezepte);
+        kvo::preset::rezepteMerken (rezepte, rezepteBaum);
+        return rezepte;
+    }
     kvo::preset::rezepteAuffuellen (rezepte, rezepteBaum);
     return rezepte;
 }
@@ -96,6 +104,7 @@ juce::ValueTree TesselAudioProcessor::rekursionBauen() const
         rekursion.setProperty (idModus, l.modus, nullptr);
         rekursion.setProperty (idStrange, l.strange, nullptr);
     }
+    rekursion.setProperty (idSpurenModus, spurenModus, nullptr);
     if (const int kobbel = kobbelSaat.load (std::memory_order_acquire); kobbel > 0)
         rekursion.setProperty (idKobbelSaat, kobbel, nullptr);
     for (int n = 0; n < 2; ++n)
@@ -107,6 +116,8 @@ juce::ValueTree TesselAudioProcessor::rekursionBauen() const
         rekursion.setProperty (chaosId (n, "Nr"), v.ebene, nullptr);
         rekursion.setProperty (chaosId (n, "Pruef"), juce::String ((juce::uint64) v.schluessel), nullptr);
     }
+    // The pool levels above are all there were: a restore draws no others.
+    rekursion.setProperty (idChaosFest, true, nullptr);
     rekursion.appendChild (tauchgang.speichereVerlauf(), nullptr);
     rekursion.appendChild (rezepteBauen(), nullptr);
     return rekursion;
@@ -118,20 +129,29 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
     kobbelSaat.exchange (gueltig ? kvo::baum::ganz (rekursion, idKobbelSaat, 0, 0, hoechsteKobbelSaat) : 0,
                          std::memory_order_acq_rel);
 
+    // The mode the sound was made in: its tracks and zones come back only in it. Older trees
+    // do not say; the running mode stays.
+    if (gueltig && rekursion.hasProperty (idSpurenModus))
+    {
+        spurenModus = kvo::baum::wahr (rekursion, idSpurenModus, spurenModus);
+        if (! tauchgang.hoerModus)
+            tauchgang.spurenModus = spurenModus;
+    }
+
     quelleBauen();
 
     // The layers go over to the dive: presetFavoriten and presetSpuren are cleared once they have.
     std::vector<tvn::Tauchgang::LevelEintrag> favoriten;
     for (auto& f : presetFavoriten)
     {
-        if (f.audio.getNumSamples() < 1)
+        if (kvo::preset::frames (f.audio) < 1)
             continue;
         tvn::Tauchgang::LevelEintrag e;
         e.level.nr = f.level;
         e.level.saat = f.seed;
         e.level.vorschlag = f.proposal;
         e.level.rate = f.rate;
-        e.klang = tvn::alsKlang (std::move (f.audio));
+        e.klang = std::move (f.audio);
         favoriten.push_back (std::move (e));
     }
 
@@ -142,12 +162,12 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
     double rate = rateFuerNachricht.load (std::memory_order_acquire);
     int nr = 0, vorschlag = 0;
     std::uint32_t saat = 0;
-    const bool gewaehlt = presetEbene != nullptr && presetEbene->audio.getNumSamples() > 0
+    const bool gewaehlt = presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0
                           && (presetEbene->level >= 1 || gedruckt);
     if (gewaehlt)
     {
         // The layer's own buffer, so the snapshot can tell the level is still the preset's.
-        klang = tvn::Klang (presetEbene, &presetEbene->audio);
+        klang = presetEbene->audio;
         rate = presetEbene->rate;
         nr = presetEbene->level;
         saat = presetEbene->seed;
@@ -169,7 +189,7 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
     {
         std::vector<tvn::Tauchgang::SpurKlang> liste;
         for (auto& s : presetSpuren)
-            liste.push_back ({ s.track, s.level, (int) s.seed, s.proposal, s.rate, tvn::alsKlang (std::move (s.audio)) });
+            liste.push_back ({ s.track, s.level, (int) s.seed, s.proposal, s.rate, std::move (s.audio) });
         {
             const Sperre sperre (neuerKlangGesperrt);
             tauchgang.ladeSpuren (liste);
@@ -178,7 +198,14 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
         tauchgang.geladen = true;
     }
 
+    // The history the earlier levels of slots 6 and 7 came from is not saved: they come back alone.
+    chaosAusZustand.clear();
+    for (auto& c : presetChaos)
+        chaosAusZustand.push_back ({ std::move (c.audio), c.level, c.rate, c.seed, c.proposal });
+    presetChaos.clear();
+
     poolVerweise = {};
+    poolFest = gueltig && kvo::baum::wahr (rekursion, idChaosFest, false);
     for (int n = 0; n < 2; ++n)
     {
         if (! rekursion.hasProperty (chaosId (n, "Pruef")))
@@ -228,15 +255,18 @@ void TesselAudioProcessor::poolEbenenLaden()
     };
     const auto voll = [this] { return poolZonen[0].klang != nullptr && poolZonen[1].klang != nullptr; };
 
+    bool alleDa = true;
     for (const auto& v : poolVerweise)
     {
         if (v.schluessel == 0)
             continue;
         const auto it = std::find_if (kandidaten.begin(), kandidaten.end(),
                                       [&v] (const kvo::preset::NutzerEbene& e) { return e.checksum == v.schluessel; });
-        if (it != kandidaten.end())
-            annehmen (*it);
+        alleDa = it != kandidaten.end() && annehmen (*it) && alleDa;
     }
+    // A tree that fixed its pool levels plays them and no others; one that lost a level draws.
+    if (poolFest && alleDa)
+        kandidaten.clear();
 
     const auto eigenes = juce::File (presetDateiPfad).getFileNameWithoutExtension();
     if (presetDateiPfad.isNotEmpty() && eigenes.isNotEmpty())

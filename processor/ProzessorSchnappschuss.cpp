@@ -16,17 +16,12 @@ namespace
 const juce::Identifier paramTyp ("PARAM");
 const juce::Identifier presetKnotenTyp ("VORNA_PRESET");
 
-tvn::Klang geteilteKopie (const juce::AudioBuffer<float>& audio)
-{
-    return std::make_shared<const juce::AudioBuffer<float>> (audio);
-}
-
 kvo::preset::EbeneAudio ebeneAus (const char* rolle, const tvn::Klang& klang, double rate, int nummer,
                                   std::uint32_t saat, int vorschlag, int spur = -1)
 {
     kvo::preset::EbeneAudio e;
     e.role = rolle;
-    e.audio = *klang;
+    e.audio = klang;
     e.rate = rate;
     e.level = nummer;
     e.seed = saat;
@@ -60,15 +55,16 @@ void TesselAudioProcessor::schnappschussBauen()
     s->fehlend = fehlendeSamples;
 
     auto& t = tauchgang;
-    const auto& gehoert = t.gehoerterLevel();
-    const auto klang = t.gehoerterKlang();
+    // The dive's current level, which voice slot 0 plays in either mode; the tracks go beside it.
+    const auto& aktuell = t.levelListe[static_cast<std::size_t> (t.aktuellerIndex)];
+    const auto klang = t.aktuellerKlangUngeprueft();
 
-    // Still the preset's own level: nothing heard yet, or the heard level is the one the preset
-    // brought, unprinted, on the very buffer the preset gave it.
+    // Still the preset's own level: nothing played yet, or the current level is the one the
+    // preset brought, unprinted, on the very buffer the preset gave it.
     const bool eigene = presetEbene != nullptr && presetEbeneGespeichert && presetDateiPfad.isNotEmpty()
                         && (klang == nullptr
-                            || (gehoert.id == presetEbeneNummer && gehoert.gedruckt == nullptr
-                                && gehoert.klang.get() == &presetEbene->audio));
+                            || (aktuell.id == presetEbeneNummer && aktuell.gedruckt == nullptr
+                                && aktuell.klang == presetEbene->audio));
 
     // A copy of its own: the writer copies it on the host's thread while the live trees change.
     s->motor = rekursionBauen().createCopy();
@@ -79,11 +75,13 @@ void TesselAudioProcessor::schnappschussBauen()
         s->spuren.push_back ({ k.klang, k.rate, k.spur, k.nr, static_cast<std::uint32_t> (k.saat), k.vorschlag });
     if (s->spuren.empty())
         for (const auto& e : presetSpuren)
-            s->spuren.push_back ({ geteilteKopie (e.audio), e.rate, e.track, e.level, e.seed, e.proposal });
+            s->spuren.push_back ({ e.audio, e.rate, e.track, e.level, e.seed, e.proposal });
 
     for (const auto& f : t.favoriten)
         if (auto k = f.aktuellerKlang())
             s->favoriten.push_back ({ std::move (k), f.aktuelleRate(), -1, f.nr, f.saat, f.vorschlag });
+    for (const auto& c : chaosKlaenge())
+        s->chaos.push_back ({ c.klang, c.rate, (int) s->chaos.size(), c.nr, c.saat, c.vorschlag });
 
     if (eigene)
     {
@@ -104,12 +102,12 @@ void TesselAudioProcessor::schnappschussBauen()
         }
         else
         {
-            s->audio = tvn::Klang (presetEbene, &presetEbene->audio);
+            s->audio = presetEbene->audio;
             s->rate = presetEbene->rate;
         }
         if (pruefwertVon.lock() != presetEbene)
         {
-            pruefwertWert = kvo::audioPruefwert (presetEbene->audio);
+            pruefwertWert = kvo::audioPruefwert (*presetEbene->audio);
             pruefwertVon = presetEbene;
         }
         s->pruefwert = pruefwertWert;
@@ -120,15 +118,14 @@ void TesselAudioProcessor::schnappschussBauen()
     else if (klang != nullptr)
     {
         s->audio = klang;
-        // The heard level's own rate: in tracks mode it is a track's level, not the current one.
-        s->rate = gehoert.aktuelleRate();
-        s->nummer = gehoert.nr;
-        s->saat = gehoert.saat;
-        s->vorschlag = gehoert.vorschlag;
+        s->rate = aktuell.aktuelleRate();
+        s->nummer = aktuell.nr;
+        s->saat = aktuell.saat;
+        s->vorschlag = aktuell.vorschlag;
     }
-    else if (presetEbene != nullptr && presetEbene->audio.getNumSamples() > 0)
+    else if (presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0)
     {
-        s->audio = tvn::Klang (presetEbene, &presetEbene->audio);
+        s->audio = presetEbene->audio;
         s->rate = presetEbene->rate;
         s->nummer = presetEbene->level;
         s->saat = presetEbene->seed;
@@ -175,12 +172,15 @@ void TesselAudioProcessor::presetEbenenVerteilen (std::vector<kvo::preset::Ebene
     presetEbene.reset();
     presetFavoriten.clear();
     presetSpuren.clear();
+    presetChaos.clear();
     for (auto& e : ebenen)
     {
-        if (e.audio.getNumSamples() < 1)
+        if (kvo::preset::frames (e.audio) < 1)
             continue;
         if (e.role == "spur")
             presetSpuren.push_back (std::move (e));
+        else if (e.role == "chaos")
+            presetChaos.push_back (std::move (e));
         else if (e.role == "gewaehlt" && presetEbene == nullptr)
             presetEbene = std::make_shared<const kvo::preset::EbeneAudio> (std::move (e));
         else
@@ -194,12 +194,12 @@ std::vector<kvo::preset::EbeneAudio> TesselAudioProcessor::zustandsEbenen()
 {
     std::vector<kvo::preset::EbeneAudio> liste;
     auto& t = tauchgang;
-    const auto& gehoert = t.gehoerterLevel();
-    if (const auto klang = t.gehoerterKlang(); klang != nullptr && klang->getNumSamples() > 0)
+    const auto& aktuell = t.levelListe[static_cast<std::size_t> (t.aktuellerIndex)];
+    if (const auto klang = t.aktuellerKlangUngeprueft(); klang != nullptr && klang->getNumSamples() > 0)
     {
-        liste.push_back (ebeneAus ("gewaehlt", klang, gehoert.aktuelleRate(), gehoert.nr, gehoert.saat, gehoert.vorschlag));
+        liste.push_back (ebeneAus ("gewaehlt", klang, aktuell.aktuelleRate(), aktuell.nr, aktuell.saat, aktuell.vorschlag));
     }
-    else if (presetEbene != nullptr && presetEbene->audio.getNumSamples() > 0)
+    else if (presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0)
     {
         auto e = *presetEbene;
         e.role = "gewaehlt";
@@ -208,7 +208,7 @@ std::vector<kvo::preset::EbeneAudio> TesselAudioProcessor::zustandsEbenen()
     else if (const auto& erster = oneShots.ersterKlang(); erster.audio.getNumSamples() > 0)
     {
         kvo::preset::EbeneAudio e;
-        e.audio = erster.audio;
+        e.audio = std::make_shared<const juce::AudioBuffer<float>> (erster.audio);
         e.rate = oneShots.zielRate;
         e.level = 0;
         e.seed = static_cast<std::uint32_t> (erster.saat);
@@ -225,6 +225,9 @@ std::vector<kvo::preset::EbeneAudio> TesselAudioProcessor::zustandsEbenen()
     for (const auto& f : t.favoriten)
         if (const auto k = f.aktuellerKlang())
             liste.push_back (ebeneAus ("favorit", k, f.aktuelleRate(), f.nr, f.saat, f.vorschlag));
+    int chaosPlatz = 0;
+    for (const auto& c : chaosKlaenge())
+        liste.push_back (ebeneAus ("chaos", c.klang, c.rate, c.nr, c.saat, c.vorschlag, chaosPlatz++));
 
     if (! spurDa)
         for (const auto& e : presetSpuren)

@@ -151,6 +151,7 @@ void TesselAudioProcessor::naechsterDurchlauf()
 
     quelleBauen();
     tauchgang.setzeVerlaufZurueck();
+    chaosAusZustand.clear();
     e.wartetAufShot = true;
     e.shotName = {};
     e.shotPfad = {};

@@ -114,15 +114,15 @@ public:
             || ! kvo::preset::ebenenDateiNameGueltig (datei.getFileName()))
             return jobHasFinished;
 
-        juce::AudioBuffer<float> audio;
+        kvo::preset::Ton audio;
         double rate = 0.0;
         if (! lebendig (token) || shouldExit() || ! kvo::preset::ebeneVorlesen (datei, audio, rate))
             return jobHasFinished;
         // ebeneVorlesen remembered the check value with the audio it kept.
         if (lebendig (token) && ! shouldExit())
-            TesselAudioProcessor::klangZustand (audio, rate);
+            TesselAudioProcessor::klangZustand (*audio, rate);
         if (lebendig (token) && ! shouldExit())
-            TesselAudioProcessor::gemerkteStimmAbweichung (audio, rate);
+            TesselAudioProcessor::gemerkteStimmAbweichung (*audio, rate);
         return jobHasFinished;
     }
 

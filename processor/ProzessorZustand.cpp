@@ -6,6 +6,7 @@
 
 #include "content/HostZustand.h"
 #include "content/OneShotBibliothek.h"
+#include "content/SpeicherText.h"
 #include "processor/ParameterIds.h"
 
 #include <cmath>
@@ -32,16 +33,38 @@ juce::ValueTree zustandsBaumAus (const void* daten, int groesse)
 {
     return kvo::preset::hostZustandLesen (daten, groesse, zustandsTyp);
 }
+
+// The tree with the parameters as they stand now, first, in the processor's order.
+juce::ValueTree mitAktuellenWerten (const juce::ValueTree& baum, const juce::Array<juce::AudioProcessorParameter*>& liste)
+{
+    auto neu = baum.createCopy();
+    for (int i = neu.getNumChildren(); --i >= 0;)
+        if (neu.getChild (i).hasType (paramTyp))
+            neu.removeChild (i, nullptr);
+    int stelle = 0;
+    for (auto* p : liste)
+        if (const auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
+            neu.addChild (paramKnoten (*r), stelle++, nullptr);
+    return neu;
+}
 } // namespace
 
 void TesselAudioProcessor::getStateInformation (juce::MemoryBlock& ziel)
 {
     {
-        // A restore still on its way to the message thread is the state.
-        const std::lock_guard<std::mutex> wache (zustandsSperre);
-        if (! wartendeZustaende.empty())
+        // A restore still on its way to the message thread is the state, with the values as they
+        // stand (they were set when it came, and the host may have moved some since).
+        juce::MemoryBlock wartend;
         {
-            ziel = wartendeZustaende.back();
+            const std::lock_guard<std::mutex> wache (zustandsSperre);
+            if (! wartendeZustaende.empty())
+                wartend = wartendeZustaende.back();
+        }
+        if (wartend.getSize() > 0)
+        {
+            const auto baum = mitAktuellenWerten (zustandsBaumAus (wartend.getData(), (int) wartend.getSize()), getParameters());
+            if (const auto xml = baum.createXml())
+                copyXmlToBinary (*xml, ziel);
             return;
         }
     }
@@ -67,7 +90,10 @@ void TesselAudioProcessor::getStateInformation (juce::MemoryBlock& ziel)
     kopie.setProperty ("presetVeraendert", bild != nullptr && istPresetVeraendert (*bild), nullptr);
 
     if (const auto xml = kopie.createXml())
+    {
+        kvo::text::speicherbarMachen (*xml);
         copyXmlToBinary (*xml, ziel);
+    }
 }
 
 void TesselAudioProcessor::setStateInformation (const void* daten, int groesse)
@@ -76,20 +102,17 @@ void TesselAudioProcessor::setStateInformation (const void* daten, int groesse)
     const auto baum = zustandsBaumAus (daten, groesse);
     if (! baum.isValid())
         return;
+    // A host reads the values back as soon as this returns, on whatever thread it called.
+    parameterAnwenden (baum);
     if (! juce::MessageManager::existsAndIsCurrentThread())
     {
         // Slot loads, tracks and the dive belong to the message thread: hand it over. Until it is
-        // applied, a save returns this block as it came.
+        // applied, a save returns this block.
         {
             const std::lock_guard<std::mutex> wache (zustandsSperre);
             wartendeZustaende.emplace_back (daten, static_cast<std::size_t> (groesse));
         }
-        amNachrichtenThread ([] (TesselAudioProcessor& p) {
-            p.wartendeZustaendeAnwenden();
-            // The host read the values back while the state was on its way here and may have
-            // kept some from before: once it is applied, tell it every value again.
-            p.amNachrichtenThread ([] (TesselAudioProcessor& q) { q.parameterWerteMelden(); });
-        });
+        amNachrichtenThread ([] (TesselAudioProcessor& p) { p.wartendeZustaendeAnwenden(); });
         return;
     }
     wartendeZustaendeAnwenden();
@@ -114,26 +137,8 @@ void TesselAudioProcessor::wartendeZustaendeAnwenden()
     }
 }
 
-void TesselAudioProcessor::parameterWerteMelden()
+void TesselAudioProcessor::parameterAnwenden (const juce::ValueTree& baum)
 {
-    for (auto* p : getParameters())
-        p->sendValueChangedMessageToListeners (p->getValue());
-}
-
-void TesselAudioProcessor::zustandAnwenden (const juce::ValueTree& baum)
-{
-    if (! baum.isValid())
-        return;
-    // Before the framework fills in the parameters the tree lacks.
-    const bool layerGespeichert = baum.getChildWithProperty ("id", pid::smpLayer).isValid();
-
-    // The framework would set a parameter the tree lacks to its default: it keeps its value.
-    auto neu = baum;
-    for (auto* p : getParameters())
-        if (const auto* r = dynamic_cast<juce::RangedAudioParameter*> (p);
-            r != nullptr && ! neu.getChildWithProperty ("id", r->paramID).isValid())
-            neu.appendChild (paramKnoten (*r), nullptr);
-    parameter.replaceState (neu);
     for (auto* p : getParameters())
         if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
         {
@@ -145,15 +150,31 @@ void TesselAudioProcessor::zustandAnwenden (const juce::ValueTree& baum)
             if (std::abs (normiert - r->getValue()) > 1.0e-6f)
                 r->setValueNotifyingHost (normiert);
         }
-    if (regler.smpLayer != nullptr && ! layerGespeichert && regler.smpLayer->get())
+    // States from before the layer switch play without it. Every other value, multi too, comes
+    // back as it was saved: a host checks them at once.
+    if (regler.smpLayer != nullptr && ! baum.getChildWithProperty ("id", pid::smpLayer).isValid() && regler.smpLayer->get())
         regler.smpLayer->setValueNotifyingHost (0.0f);
-    if (regler.smpMulti != nullptr && ! regler.smpMulti->get())
-        regler.smpMulti->setValueNotifyingHost (1.0f);
+    // A restored EVOLVE "on" is no press.
+    evolveStand.exchange (evolveZeiger != nullptr && evolveZeiger->get() ? 1 : 0, std::memory_order_acq_rel);
+}
+
+void TesselAudioProcessor::zustandAnwenden (const juce::ValueTree& baum)
+{
+    if (! baum.isValid())
+        return;
+    // The framework's tree keeps its parameter entries: the values are in place already, and the
+    // host may set others on its thread meanwhile, which writing them back here would undo. Its
+    // other children (the tracks tree) come from the state.
+    auto& baumJetzt = parameter.state;
+    for (int i = baumJetzt.getNumChildren(); --i >= 0;)
+        if (! baumJetzt.getChild (i).hasType (paramTyp))
+            baumJetzt.removeChild (i, nullptr);
+    for (const auto& kind : baum)
+        if (! kind.hasType (paramTyp))
+            baumJetzt.appendChild (kind.createCopy(), nullptr);
 
     spurGainAnwenden();
     stummSoloLaden();
-    // A restored EVOLVE "on" is no press.
-    evolveStand.exchange (evolveZeiger != nullptr && evolveZeiger->get() ? 1 : 0, std::memory_order_acq_rel);
 
     zustandsMeldung.clear();
     for (int n = 0; n < kvo::OneShotPlaetze::anzahlPlaetze; ++n)
@@ -167,7 +188,7 @@ void TesselAudioProcessor::zustandAnwenden (const juce::ValueTree& baum)
         // A path from outside: opened only when it is absolute here and names an audio file.
         if (! kvo::bib::istAbsoluterPfad (pfad) || ! kvo::bib::hatAudioEndung (pfad))
             fehler = "Keine Audiodatei mit vollem Pfad: " + pfad;
-        else if (platzLaden (juce::File (pfad), fehler, n))
+        else if (platzLaden (kvo::text::gespeichertenPfadFinden (pfad), fehler, n))
             continue;
         zustandsMeldungAnhaengen (fehler);
     }

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache git
   juce-modules-source
-  libflac-dev libvorbis-dev libogg-dev
+  libflac-dev libvorbis-dev libogg-dev libmpg123-dev
   librubberband-dev
   libboost1.81-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -16,6 +16,8 @@ packages=(
   libcurl4-gnutls-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   chromium librsvg2-bin webp
+  # the locale sources a test generates a decimal-comma locale from (without root)
+  locales
 )
 
 missing=()

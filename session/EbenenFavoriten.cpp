@@ -3,6 +3,8 @@
 
 #include "content/DatenOrdner.h"
 #include "content/OneShotBibliothek.h"
+#include "content/SpeicherText.h"
+#include "content/Zwischendatei.h"
 
 #include <algorithm>
 
@@ -74,10 +76,11 @@ bool favoritenSchreiben (const juce::File& datei, const std::vector<int>& schlue
         }
     }
 
+    text::speicherbarMachen (wurzel);
     preset::ordnerAnlegen (datei.getParentDirectory());
-    juce::TemporaryFile temp (datei);
+    datei::Zwischendatei temp (datei);
     {
-        juce::FileOutputStream aus (temp.getFile());
+        juce::FileOutputStream aus (temp.datei());
         if (aus.failedToOpen())
             return false;
         juce::XmlElement::TextFormat format;
@@ -88,6 +91,6 @@ bool favoritenSchreiben (const juce::File& datei, const std::vector<int>& schlue
         if (aus.getStatus().failed())
             return false;
     }
-    return temp.overwriteTargetFileWithTemporary();
+    return temp.zielErsetzen();
 }
 } // namespace kvo::ebenen

@@ -21,7 +21,7 @@ void TesselAudioProcessor::beiNeuemKlang()
         else
         {
             const auto& l = t.levelListe[static_cast<std::size_t> (t.aktuellerIndex)];
-            veraltet = l.id != presetEbeneNummer || l.gedruckt != nullptr || l.aktuellerKlang().get() != &presetEbene->audio;
+            veraltet = l.id != presetEbeneNummer || l.gedruckt != nullptr || l.aktuellerKlang() != presetEbene->audio;
         }
         if (veraltet)
         {

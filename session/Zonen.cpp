@@ -378,6 +378,36 @@ void TesselAudioProcessor::soloMaskeSetzen (int zonenZahl)
     stimmen.hoerbar.store (maske, std::memory_order_release);
 }
 
+std::vector<TesselAudioProcessor::ChaosKlang> TesselAudioProcessor::chaosKlaenge() const
+{
+    std::vector<ChaosKlang> kandidaten;
+    std::set<int> gespielt;
+    for (const auto& s : tauchgang.spuren)
+        if (s.aktiv)
+            gespielt.insert (s.level.nr);
+    const auto nimm = [&] (ChaosKlang k) {
+        if (k.klang == nullptr || k.klang->getNumSamples() <= 63 || k.nr <= 0 || gespielt.count (k.nr) > 0)
+            return;
+        if (std::none_of (kandidaten.begin(), kandidaten.end(), [&] (const ChaosKlang& c) { return c.nr == k.nr; }))
+            kandidaten.push_back (std::move (k));
+    };
+    const auto pruefe = [&] (const tvn::Tauchgang::Level& l) {
+        nimm ({ l.aktuellerKlang(), l.nr, l.aktuelleRate(), l.saat, l.vorschlag });
+    };
+    for (std::size_t i = 1; i < tauchgang.levelListe.size(); ++i)
+        pruefe (tauchgang.levelListe[i]);
+    for (const auto& stand : tauchgang.spurVerlauf)
+        for (std::size_t s = 0; s < 5; ++s)
+            if (stand.aktiv[s])
+                pruefe (stand.level[s]);
+    for (const auto& k : chaosAusZustand)
+        nimm (k);
+    std::sort (kandidaten.begin(), kandidaten.end(), [] (const ChaosKlang& a, const ChaosKlang& b) { return a.nr < b.nr; });
+    if (kandidaten.size() > 2)
+        kandidaten.erase (kandidaten.begin() + 1, kandidaten.end() - 1);
+    return kandidaten;
+}
+
 void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
 {
     if (! namenAktualisierenAnstossen())
@@ -509,39 +539,7 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
         }
     }
 
-    // Two earlier levels no active track plays: the lowest and the highest level number.
-    struct Kandidat
-    {
-        tvn::Klang klang;
-        int nr = 0;
-        double rate = 48000.0;
-    };
-    std::vector<Kandidat> kandidaten;
-    std::set<int> gespielt;
-    for (const auto& s : tauchgang.spuren)
-        if (s.aktiv)
-            gespielt.insert (s.level.nr);
-    const auto pruefe = [&] (const tvn::Tauchgang::Level& l) {
-        auto k = l.aktuellerKlang();
-        if (k == nullptr || k->getNumSamples() <= 63 || l.nr <= 0 || gespielt.count (l.nr) > 0)
-            return;
-        if (std::any_of (kandidaten.begin(), kandidaten.end(), [&] (const Kandidat& c) { return c.nr == l.nr; }))
-            return;
-        kandidaten.push_back ({ std::move (k), l.nr, l.aktuelleRate() });
-    };
-    for (std::size_t i = 1; i < tauchgang.levelListe.size(); ++i)
-        pruefe (tauchgang.levelListe[i]);
-    for (const auto& stand : tauchgang.spurVerlauf)
-        for (std::size_t s = 0; s < 5; ++s)
-            if (stand.aktiv[s])
-                pruefe (stand.level[s]);
-    std::sort (kandidaten.begin(), kandidaten.end(), [] (const Kandidat& a, const Kandidat& b) { return a.nr < b.nr; });
-    std::vector<Kandidat> chaos;
-    if (! kandidaten.empty())
-        chaos.push_back (kandidaten.front());
-    if (kandidaten.size() >= 2)
-        chaos.push_back (kandidaten.back());
-
+    const auto chaos = chaosKlaenge();
     for (int p = 0; p < 2; ++p)
     {
         const int slot = 6 + p;

@@ -121,8 +121,9 @@ void Bruecke::exportieren (int zone)
             const auto l = schwach.lock();
             if (l == nullptr || ! *l || datei == juce::File())
                 return;
+            // The chooser asked about the name as typed: a name it changed must not meet a file.
             if (! datei.hasFileExtension ("wav"))
-                datei = datei.withFileExtension (".wav");
+                datei = freierName (datei.getParentDirectory(), datei.withFileExtension (".wav").getFileName());
             exportOrdnerSchreiben (datei.getParentDirectory());
             if (zone < 0)
             {

@@ -69,7 +69,7 @@ void Bruecke::beiEvolveDruck (const juce::var& event)
             tippen = ! it->second.isVoid() && (int) it->second == 0; // the page still shows the egg
     if (t.hoerLaeuft() && aktuell.nr != 0)
         prozessor->angebotAbschliessen();
-    if (t.spurenModus && ! t.hoerModus && aktuellerLevel (t).nr > 0)
+    if (t.evolveIstDurchgang())
     {
         t.evolveSpuren();
         vergiss ("zonen");

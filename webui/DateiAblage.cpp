@@ -2,6 +2,7 @@
 #include "webui/DateiAblage.h"
 
 #include "content/DatenOrdner.h"
+#include "content/Zwischendatei.h"
 
 #include <array>
 #include <cstdint>
@@ -137,7 +138,10 @@ juce::File legeDateiAb (const juce::MemoryOutputStream& daten, juce::File ziel)
         }
         ziel = ziel.getNonexistentSibling (false);
     }
-    return ziel.replaceWithData (daten.getData(), daten.getDataSize()) ? ziel : juce::File();
+    if (daten.getDataSize() == 0)
+        return ziel.deleteFile() ? ziel : juce::File();
+    kvo::datei::Zwischendatei zwischen (ziel, kvo::datei::FruehererName::versteckt);
+    return zwischen.datei().appendData (daten.getData(), daten.getDataSize()) && zwischen.zielErsetzen() ? ziel : juce::File();
 }
 
 DateiAblage::DateiAblage (std::function<void()> w) : wecken (std::move (w))

@@ -4,6 +4,8 @@
 #include "content/BaumWerte.h"
 #include "content/DatenOrdner.h"
 #include "content/OneShotBibliothek.h"
+#include "content/SpeicherText.h"
+#include "content/Zwischendatei.h"
 
 #include <limits>
 #include <memory>
@@ -26,7 +28,7 @@ juce::File ordnerAus (const juce::String& pfad)
 {
     if (! juce::File::isAbsolutePath (pfad))
         return {};
-    const juce::File ordner (pfad);
+    const auto ordner = kvo::text::gespeichertenPfadFinden (pfad);
     return ordner.isDirectory() ? ordner : juce::File();
 }
 } // namespace
@@ -78,9 +80,11 @@ bool oberflaecheSchreiben (const juce::XmlElement& wurzel)
 {
     const auto datei = oberflaechenDatei();
     kvo::preset::ordnerAnlegen (datei.getParentDirectory());
+    auto speicherbar = wurzel;
+    kvo::text::speicherbarMachen (speicherbar);
     // Through a temporary file in the same folder: the old file stays whole when writing fails.
-    juce::TemporaryFile zwischen (datei);
-    return textGanzSchreiben (zwischen.getFile(), wurzel.toString()) && zwischen.overwriteTargetFileWithTemporary();
+    kvo::datei::Zwischendatei zwischen (datei);
+    return textGanzSchreiben (zwischen.datei(), speicherbar.toString()) && zwischen.zielErsetzen();
 }
 
 bool oberflaechenAttributSetzen (const juce::String& name, const juce::String& wert)
@@ -113,8 +117,12 @@ bool einfuehrungsMarkeSchreiben()
 {
     const auto marke = einfuehrungsMarke();
     kvo::preset::ordnerAnlegen (marke.getParentDirectory());
-    const auto zwischen = marke.getSiblingFile ("." + marke.getFileName() + "."
-                                                + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp");
+    const auto anfang = "." + marke.getFileName() + ".";
+    kvo::datei::resteEntfernen (marke.getParentDirectory(), [&anfang] (const juce::String& n) {
+        return n.startsWith (anfang) && n.endsWith (".tmp") && n.length() > anfang.length() + 4
+               && n.substring (anfang.length(), n.length() - 4).containsOnly ("0123456789abcdef");
+    });
+    const auto zwischen = marke.getSiblingFile (anfang + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp");
     if (textGanzSchreiben (zwischen, einfuehrungsText (juce::Time::getCurrentTime())) && zwischen.moveFileTo (marke))
         return true;
     zwischen.deleteFile();

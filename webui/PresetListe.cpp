@@ -4,22 +4,20 @@
 #include "webui/Oberflaeche.h"
 
 #include "content/BaumWerte.h"
+#include "content/SpeicherText.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <map>
 
 namespace kvo::web
 {
 namespace
 {
-// A number as text; a long exponent gives infinity here, not undefined behaviour.
+// A number as text; a long exponent gives the default here, not undefined behaviour.
 double zahl (const juce::String& text, double vorgabe)
 {
-    const auto utf8 = text.toStdString();
-    char* ende = nullptr;
-    const double d = std::strtod (utf8.c_str(), &ende);
-    return ende == utf8.c_str() || ! std::isfinite (d) ? vorgabe : d;
+    double d = 0.0;
+    return kvo::baum::zahlText (text.toStdString(), d) && std::isfinite (d) ? d : vorgabe;
 }
 
 int gerundet (double d)
@@ -114,7 +112,12 @@ juce::StringArray presetFavoritenLesen()
         return liste;
     if (const auto* favoriten = wurzel->getChildByName ("PresetFavoriten"))
         for (const auto* p : favoriten->getChildWithTagNameIterator ("Preset"))
-            liste.addIfNotAlreadyThere (p->getStringAttribute ("datei"), true);
+        {
+            // A name the file could not hold as it was is found again on disk.
+            const auto datei = p->getStringAttribute ("datei");
+            const auto gefunden = kvo::text::gespeichertenPfadFinden (datei);
+            liste.addIfNotAlreadyThere (gefunden.exists() ? gefunden.getFullPathName() : datei, true);
+        }
     return liste;
 }
 

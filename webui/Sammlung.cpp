@@ -3,6 +3,8 @@
 
 #include "content/DatenOrdner.h"
 #include "content/OneShotBibliothek.h"
+#include "content/SpeicherText.h"
+#include "content/Zwischendatei.h"
 #include "webui/Oberflaeche.h"
 
 #include <chrono>
@@ -160,11 +162,12 @@ bool sammlungSchreiben (const Sammlung& sammlung)
         if (d.gefangen.isNotEmpty())
             k->setAttribute ("gefangen", d.gefangen);
     }
+    kvo::text::speicherbarMachen (wurzel);
     const auto datei = sammlungsPfad();
     kvo::preset::ordnerAnlegen (datei.getParentDirectory());
     // The framework's default form: the declaration, CR LF and lines wrapped at 60 characters.
-    juce::TemporaryFile zwischen (datei);
-    return textGanzSchreiben (zwischen.getFile(), wurzel.toString()) && zwischen.overwriteTargetFileWithTemporary();
+    kvo::datei::Zwischendatei zwischen (datei);
+    return textGanzSchreiben (zwischen.datei(), wurzel.toString()) && zwischen.zielErsetzen();
 }
 
 bool sammlungVermerken (const KobbelEintrag& eintrag, bool gefangen)

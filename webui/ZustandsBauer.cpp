@@ -8,7 +8,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace kvo::web
 {
@@ -29,8 +28,9 @@ double wieGespeichert (float x)
     const auto [ende, fehler] = std::to_chars (text.data(), text.data() + text.size() - 1, x);
     if (fehler != std::errc())
         return (double) x;
-    *ende = 0;
-    return std::strtod (text.data(), nullptr);
+    double d = (double) x;
+    std::from_chars (text.data(), ende, d);
+    return d;
 }
 } // namespace
 

@@ -2,7 +2,7 @@
 #include "Kern/Rezept/PlanObjekte.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 #include "Kern/Rezept/PlanerVokabeln.h"
 
@@ -79,9 +79,11 @@ int ganzTeil (float v) noexcept
 
 juce::String festkomma (float v, int stellen)
 {
-    char puffer[64];
-    std::snprintf (puffer, sizeof (puffer), "%.*f", stellen, static_cast<double> (v));
-    return juce::String (puffer);
+    // A point in every locale, as "%.*f" writes it in the "C" one.
+    char puffer[400];
+    const auto [ende, fehler] = std::to_chars (puffer, puffer + sizeof (puffer), static_cast<double> (v),
+                                               std::chars_format::fixed, stellen);
+    return fehler == std::errc() ? juce::String (puffer, (size_t) (ende - puffer)) : juce::String();
 }
 
 juce::String anfang (const char* text, int n)

@@ -57,7 +57,8 @@ struct PresetVorrat
             e.seed = (std::uint32_t) (100 + i);
             e.track = e.role == "spur" ? i - 1 : -1;
             e.rate = rate;
-            e.audio = ton (80.0 * (i + 1), static_cast<int> (8.0 * rate), (std::uint32_t) (50 + i));
+            e.audio = std::make_shared<const juce::AudioBuffer<float>> (
+                ton (80.0 * (i + 1), static_cast<int> (8.0 * rate), (std::uint32_t) (50 + i)));
             inhalt.ebenen.push_back (std::move (e));
         }
         preset = kvo::preset::presetOrdner().nutzer.getChildFile ("BENCH.vorna");

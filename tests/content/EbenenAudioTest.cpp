@@ -157,10 +157,10 @@ TEST (EbenenAudio, VorgeleseneEbeneNurFuerDieUnveraenderteDatei)
         neu.applyGain (0.5f);
         juce::String meldung;
         ASSERT_TRUE (schreibeWav (datei, alt, 48000.0, meldung)) << meldung;
-        juce::AudioBuffer<float> vorab;
+        Ton vorab;
         double rate = 0.0;
         ASSERT_TRUE (ebeneVorlesen (datei, vorab, rate));
-        EXPECT_EQ (kvo::audioPruefwert (vorab), kvo::audioPruefwert (alt));
+        EXPECT_EQ (kvo::audioPruefwert (*vorab), kvo::audioPruefwert (alt));
         if (f.neuGeschrieben)
         {
             ASSERT_TRUE (schreibeWav (datei, neu, 48000.0, meldung)) << meldung;
@@ -170,15 +170,43 @@ TEST (EbenenAudio, VorgeleseneEbeneNurFuerDieUnveraenderteDatei)
             ASSERT_TRUE (datei.deleteFile());
         }
 
-        juce::AudioBuffer<float> gelesen;
+        Ton gelesen;
         const auto erwartet = kvo::audioPruefwert (f.alterPruefwert ? alt : neu);
         const bool ok = ebeneLesen (datei, erwartet, gelesen, rate, meldung);
         EXPECT_EQ (ok, ! f.geloescht);
         if (ok)
         {
-            EXPECT_EQ (kvo::audioPruefwert (gelesen), kvo::audioPruefwert (f.neuGeschrieben ? neu : alt));
+            EXPECT_EQ (kvo::audioPruefwert (*gelesen), kvo::audioPruefwert (f.neuGeschrieben ? neu : alt));
         }
     }
+}
+
+TEST (EbenenAudio, EineDateiEinGeteilterKlang)
+{
+    testhilfe::TempOrdner temp;
+    const auto datei = temp.datei ("gewaehlt_E001.flac");
+    const auto audio = testhilfe::ebenenTon (5, 2, 4800);
+    juce::String meldung;
+    ASSERT_TRUE (schreibeFlac (datei, audio, 48000.0, meldung)) << meldung;
+    const auto pruefwert = kvo::audioPruefwert (audio);
+
+    Ton a, b;
+    double rate = 0.0;
+    ASSERT_TRUE (ebeneLesen (datei, pruefwert, a, rate, meldung)) << meldung;
+    ASSERT_TRUE (ebeneLesen (datei, pruefwert, b, rate, meldung)) << meldung;
+    EXPECT_EQ (a, b);
+    EXPECT_EQ (kvo::audioPruefwert (*a), pruefwert);
+
+    // Written again: decoded anew. Nobody holding it: nothing is kept.
+    const auto leiser = testhilfe::ebenenTon (6, 2, 4800);
+    ASSERT_TRUE (schreibeFlac (datei, leiser, 48000.0, meldung)) << meldung;
+    Ton c;
+    ASSERT_TRUE (ebeneLesen (datei, kvo::audioPruefwert (leiser), c, rate, meldung)) << meldung;
+    EXPECT_NE (c, a);
+    EXPECT_EQ (kvo::audioPruefwert (*c), kvo::audioPruefwert (leiser));
+    const std::weak_ptr<const juce::AudioBuffer<float>> schwach = c;
+    c.reset();
+    EXPECT_TRUE (schwach.expired());
 }
 
 TEST (EbenenAudio, LeserWeistGefaehrlicheKoepfeAb)

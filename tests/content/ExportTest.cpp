@@ -68,7 +68,7 @@ struct Exportbank
         auto e = std::make_shared<kvo::preset::EbeneAudio>();
         e->level = level;
         e->rate = rate;
-        e->audio = std::move (klang);
+        e->audio = std::make_shared<const juce::AudioBuffer<float>> (std::move (klang));
         a.p->presetEbene = e;
     }
 

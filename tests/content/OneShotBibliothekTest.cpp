@@ -4,6 +4,7 @@
 #include "content/DatenOrdner.h"
 #include "content/OneShotBibliothek.h"
 #include "processor/PluginProcessor.h"
+#include "support/Zeitgrenze.h"
 
 #include <cstdlib>
 #include <thread>
@@ -462,9 +463,9 @@ TEST_F (OneShotBibliothekTest, SucheFolgtKeinerSchleife)
         gefunden = audioDateienSuchen (s, &abbrechen);
         fertig = true;
     });
-    for (int i = 0; i < 500 && ! fertig; ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    const bool endete = fertig;
+    const bool endete = testhilfe::warteAuf ("the walk's end", [&] { return fertig.load(); },
+                                             [] { std::this_thread::sleep_for (std::chrono::milliseconds (10)); },
+                                             testhilfe::warteGrenzeMs (5000.0));
     // A walk that loops is stopped through its flag, so the thread ends either way.
     abbrechen = true;
     suche.join();

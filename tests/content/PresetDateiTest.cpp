@@ -5,6 +5,7 @@
 #include "content/OneShotTesthilfe.h"
 #include "content/PresetDatei.h"
 #include "content/PresetTesthilfe.h"
+#include "content/Zwischendatei.h"
 
 #include "Kern/Stimmen/Pufferpruefung.h"
 
@@ -188,8 +189,8 @@ TEST (PresetDatei, RundreiseHaeltAlles)
         EXPECT_EQ (nachher.proposal, vorher.proposal);
         EXPECT_EQ (nachher.track, vorher.role == "spur" ? vorher.track : -1);
         EXPECT_EQ (nachher.rate, 48000.0);
-        EXPECT_EQ (nachher.checksum, kvo::audioPruefwert (vorher.audio));
-        EXPECT_EQ (kvo::audioPruefwert (nachher.audio), nachher.checksum);
+        EXPECT_EQ (nachher.checksum, kvo::audioPruefwert (*vorher.audio));
+        EXPECT_EQ (kvo::audioPruefwert (*nachher.audio), nachher.checksum);
     }
 
     EXPECT_TRUE (gelesen.motor.isEquivalentTo (inhalt.motor));
@@ -228,7 +229,7 @@ TEST (PresetDatei, SchreiberRegeln)
     inhalt.ebenen.push_back (ebene ("gewaehlt", 6, 2));
     inhalt.ebenen.push_back (ebene ("favorit", 9, 3));
     auto leer = ebene ("favorit", 1, 4);
-    leer.audio.setSize (2, 0);
+    leer.audio = testhilfe::ton (juce::AudioBuffer<float> (2, 0));
     inhalt.ebenen.push_back (leer);
     inhalt.ebenen.push_back (ebene ("favorit", 2, 5));
     inhalt.ebenen.push_back (ebene ("favorit", 7, 6));
@@ -274,15 +275,22 @@ TEST (PresetDatei, ZweiEbenenEinesNamensUeberschreibenSichNicht)
     EXPECT_EQ (lade.ebenenGeladen, 3) << lade.ebenenProbleme.joinIntoString ("; ");
 }
 
-// Sibling folders of unfinished saves.
+// Sibling folders and files of unfinished saves.
 juce::StringArray reste (const Umgebung& u)
 {
     juce::StringArray namen;
-    for (const auto& o : u.datei.getParentDirectory().findChildFiles (juce::File::findDirectories, false))
-        if (o.getFileName().contains (".neu-") || o.getFileName().contains (".alt-"))
+    for (const auto& o : u.datei.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false))
+        if (o.getFileName().contains (".neu-") || o.getFileName().contains (".alt-") || o.getFileName().contains (".tmp-"))
             namen.add (o.getFileName());
     return namen;
 }
+
+// The clock that judges leftovers, moved on for one scope.
+struct SpaeterUhr
+{
+    SpaeterUhr() { kvo::datei::resteUhrVorstellen (kvo::datei::resteRuheMs); }
+    ~SpaeterUhr() { kvo::datei::resteUhrVorstellen (0); }
+};
 
 TEST (PresetDatei, FehlerInJedemSchrittLaesstDasAlteStehen)
 {
@@ -301,7 +309,7 @@ TEST (PresetDatei, FehlerInJedemSchrittLaesstDasAlteStehen)
         auto alt = beispiel();
         // The same file name as the new chosen layer, with other audio.
         alt.ebenen.resize (1);
-        alt.ebenen[0].audio = testhilfe::ebenenTon (1234);
+        alt.ebenen[0].audio = testhilfe::ton (testhilfe::ebenenTon (1234));
         ASSERT_TRUE (speichere (u, alt).ok);
         const auto vorher = abbild (u.temp.ordner);
         const auto bericht = speichere (u, beispiel(), true, [&] (int s) { return s == fall.schritt; });
@@ -321,7 +329,7 @@ TEST (PresetDatei, AbgebrochenesSpeichernVerliertNichts)
         auto alt = beispiel();
         // The same file name as the new chosen layer, with other audio.
         alt.ebenen.resize (1);
-        alt.ebenen[0].audio = testhilfe::ebenenTon (1234);
+        alt.ebenen[0].audio = testhilfe::ton (testhilfe::ebenenTon (1234));
         ASSERT_TRUE (speichere (u, alt).ok);
         const auto altesPreset = abbild (u.datei.getParentDirectory()).at (u.datei.getFileName());
         const auto alteAudio = abbild (vornaAudioOrdner (u.datei));
@@ -358,15 +366,84 @@ TEST (PresetDatei, AbgebrochenesSpeichernVerliertNichts)
             EXPECT_EQ (abbild (u.datei.getSiblingFile (alte[0])), alteAudio);
         }
 
-        // The old preset loads with its layer, and the next save clears the leftovers.
+        // The old preset loads with its layer. A save right away leaves what the killed one left
+        // (it might be a save running elsewhere); a save once that has lain still clears it.
         LadeBericht lade;
         PresetInhalt gelesen;
         lesen (lade, u.datei, u.prozessor.zustand, gelesen);
         ASSERT_TRUE (lade.ok);
         EXPECT_EQ (lade.ebenenGeladen, 1) << lade.ebenenProbleme.joinIntoString ("; ");
+        const auto liegen = reste (u);
+        EXPECT_EQ (liegen.isEmpty(), schritt == 2) << liegen.joinIntoString (" ");
+        EXPECT_TRUE (speichere (u, gelesen, true).ok);
+        EXPECT_EQ (reste (u), liegen);
+        const SpaeterUhr spaeter;
         EXPECT_TRUE (speichere (u, gelesen, true).ok);
         EXPECT_TRUE (reste (u).isEmpty()) << reste (u).joinIntoString (" ");
     }
+}
+
+TEST (PresetDatei, ListeRaeumtAltesAufUndStoertLaufendesSpeichernNicht)
+{
+    Umgebung u;
+    ASSERT_TRUE (speichere (u, beispiel()).ok);
+    const auto ordner = PresetOrdner { u.datei.getParentDirectory(), {}, {} };
+
+    // A save in another process, held just before it puts its file in place.
+    int weiter[2], bereit[2];
+    ASSERT_EQ (::pipe (weiter), 0);
+    ASSERT_EQ (::pipe (bereit), 0);
+    const auto kind = ::fork();
+    ASSERT_GE (kind, 0);
+    if (kind == 0)
+    {
+        SpeicherBericht b;
+        auto inhalt = beispiel();
+        inhalt.meta.author = "Anderer";
+        schreiben (b, u.datei, u.prozessor.zustand, inhalt, "1.0.1", true, [&] (int s) {
+            if (s == 11)
+            {
+                char c = 0;
+                (void) ! ::write (bereit[1], "x", 1);
+                (void) ! ::read (weiter[0], &c, 1);
+            }
+            return false;
+        });
+        ::_exit (b.ok ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ (::read (bereit[0], &c, 1), 1);
+    const auto waehrend = reste (u);
+    ASSERT_EQ (waehrend.size(), 2) << waehrend.joinIntoString (" "); // its XML and the old audio aside
+
+    // A list of the folder and the save of a neighbour leave it alone.
+    EXPECT_EQ (presetDateienListen (ordner).size(), 1u);
+    auto nachbar = beispiel();
+    SpeicherBericht b;
+    schreibeDatei (b, u.datei.getSiblingFile ("Nachbar.vorna"), nachbar, {}, {}, "1.0.1", false);
+    EXPECT_TRUE (b.ok) << b.fehler;
+    EXPECT_EQ (reste (u), waehrend);
+
+    ASSERT_EQ (::write (weiter[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ (::waitpid (kind, &status, 0), kind);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+    LadeBericht lade;
+    PresetInhalt gelesen;
+    lesen (lade, u.datei, u.prozessor.zustand, gelesen);
+    EXPECT_EQ (gelesen.meta.author, "Anderer");
+    EXPECT_EQ (lade.ebenenGeladen, 3) << lade.ebenenProbleme.joinIntoString ("; ");
+    for (const int f : { weiter[0], weiter[1], bereit[0], bereit[1] })
+        ::close (f);
+
+    // XML that a killed save left: a list removes it once it has lain still.
+    const auto halb = u.datei.getSiblingFile ("Halb.vorna.tmp-0badc0de");
+    ASSERT_TRUE (halb.replaceWithText ("<VornaPreset"));
+    presetDateienListen (ordner);
+    EXPECT_TRUE (halb.existsAsFile());
+    const SpaeterUhr spaeter;
+    presetDateienListen (ordner);
+    EXPECT_FALSE (halb.existsAsFile());
 }
 
 TEST (PresetDatei, LeserTabelle)
@@ -539,7 +616,9 @@ TEST (PresetDatei, LeserRegeln)
     ASSERT_EQ (gelesen.ebenen.size(), 4u);
     EXPECT_EQ (gelesen.ebenen[3].role, "favorit");
     EXPECT_EQ (gelesen.ebenen[3].level, 8);
-    EXPECT_EQ (kvo::audioPruefwert (gelesen.ebenen[3].audio), gelesen.ebenen[0].checksum);
+    EXPECT_EQ (kvo::audioPruefwert (*gelesen.ebenen[3].audio), gelesen.ebenen[0].checksum);
+    // One decoded copy for both: the same file, the same checksum.
+    EXPECT_EQ (gelesen.ebenen[3].audio, gelesen.ebenen[0].audio);
     EXPECT_EQ (gelesen.meta.name, "Nebelhorn");
     EXPECT_EQ (lade.unbekannteParameter, juce::StringArray ("xyz_alt"));
     EXPECT_EQ (lade.standardParameter, juce::StringArray ("smp_wurzel", "mix_release"));

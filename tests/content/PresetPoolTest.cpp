@@ -180,7 +180,7 @@ TEST (PresetPool, EintragTraegtSpurRezeptUndMasse)
         EXPECT_EQ (e.modus, 3);
         EXPECT_EQ (e.preset, "Voll");
         EXPECT_EQ (e.rate, 48000.0);
-        EXPECT_EQ (e.checksum, kvo::audioPruefwert (p.ebenen[i].audio));
+        EXPECT_EQ (e.checksum, kvo::audioPruefwert (*p.ebenen[i].audio));
         EXPECT_EQ (e.saat, p.ebenen[i].seed);
         EXPECT_EQ (e.level, p.ebenen[i].level);
         EXPECT_EQ (e.vorschlag, p.ebenen[i].proposal);
@@ -224,8 +224,10 @@ TEST (PresetPool, AudioLaden)
 {
     testhilfe::TempOrdner temp;
     auto still = ebene ("favorit", 3, 2);
-    still.audio.clear();
-    still.audio.setSample (0, 0, 0.0f);
+    juce::AudioBuffer<float> stille (*still.audio);
+    stille.clear();
+    stille.setSample (0, 0, 0.0f);
+    still.audio = testhilfe::ton (std::move (stille));
     const auto datei = legePoolPreset (temp.ordner, { "Laden", "2026-12-01", { ebene ("gewaehlt", 2, 1), still, ebene ("favorit", 4, 3) } });
     std::vector<NutzerEbene> index;
     poolScannen (index, temp.ordner, stichtag);

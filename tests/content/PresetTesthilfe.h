@@ -36,6 +36,9 @@ public:
     juce::AudioProcessorValueTreeState zustand { *this, nullptr, "TESSEL", TesselAudioProcessor::erstelleParameterLayout() };
 };
 
+// A buffer as layers share it.
+inline kvo::preset::Ton ton (juce::AudioBuffer<float> b) { return std::make_shared<const juce::AudioBuffer<float>> (std::move (b)); }
+
 // Audio on the 24-bit grid (FLAC) from a seed; with `krumm` one sample off the grid (WAV).
 inline juce::AudioBuffer<float> ebenenTon (std::uint32_t saat, int kanaele = 2, int laenge = 9600, bool krumm = false)
 {
@@ -57,7 +60,7 @@ inline kvo::preset::EbeneAudio ebene (const char* role, int level, std::uint32_t
     e.seed = saat;
     e.proposal = level % 4;
     e.track = track;
-    e.audio = ebenenTon (saat, 2, 9600, krumm);
+    e.audio = ton (ebenenTon (saat, 2, 9600, krumm));
     return e;
 }
 } // namespace testhilfe

@@ -197,7 +197,7 @@ TEST (PresetZustand, EbenenDateienUndIhreMeldungen)
     EXPECT_EQ (l.gewaehlt->level, 7);
     EXPECT_EQ (l.gewaehlt->seed, 0xffffffffu);
     EXPECT_EQ (l.gewaehlt->proposal, 2);
-    EXPECT_EQ (kvo::audioPruefwert (l.gewaehlt->audio), kvo::audioPruefwert (*audio));
+    EXPECT_EQ (kvo::audioPruefwert (*l.gewaehlt->audio), kvo::audioPruefwert (*audio));
 
     juce::ValueTree fehlt ("VORNA_PRESET");
     fehlt.setProperty ("ebeneFehlt", 4, nullptr);
@@ -282,7 +282,7 @@ TEST (PresetZustand, SchnappschussHinUndZurueck)
     EXPECT_EQ (l.gewaehlt->seed, 0xfedcba98u);
     EXPECT_EQ (l.gewaehlt->proposal, 3);
     EXPECT_EQ (l.gewaehlt->rate, 44100.0);
-    EXPECT_EQ (kvo::audioPruefwert (l.gewaehlt->audio), kvo::audioPruefwert (*bild->audio));
+    EXPECT_EQ (kvo::audioPruefwert (*l.gewaehlt->audio), kvo::audioPruefwert (*bild->audio));
     ASSERT_EQ (l.favoriten.size(), 1u);
     EXPECT_EQ (l.favoriten[0].level, 5);
     EXPECT_EQ (l.favoriten[0].seed, 55u);
@@ -360,3 +360,24 @@ TEST (PresetZustand, NurAbsolutePfade)
         EXPECT_EQ (kvo::preset::absoluterPfad (f.text) != juce::File(), f.gilt) << f.text;
 }
 } // namespace
+
+TEST (PresetZustand, EintraegeEinerDateiTeilenIhrenKlang)
+{
+    // The chosen level, a favourite and a track level named by one project file: one decoded copy.
+    TempOrdner t;
+    const auto audio = ton (33);
+    const auto datei = t.ordner.getChildFile ("Ebene_gleich.flac");
+    auto knoten = mitDatei (juce::ValueTree ("VORNA_PRESET"), datei, *audio, "ebeneDatei");
+    knoten.appendChild (mitDatei (juce::ValueTree ("FAVORIT"), datei, *audio), nullptr);
+    auto spur = mitDatei (juce::ValueTree ("SPUR"), datei, *audio);
+    spur.setProperty ("spur", 1, nullptr);
+    knoten.appendChild (spur, nullptr);
+    const auto l = lesen (knoten);
+    ASSERT_NE (l.gewaehlt, nullptr);
+    ASSERT_EQ (l.favoriten.size(), 1u);
+    ASSERT_EQ (l.spuren.size(), 1u);
+    ASSERT_NE (l.gewaehlt->audio, nullptr);
+    EXPECT_EQ (l.favoriten[0].audio, l.gewaehlt->audio);
+    EXPECT_EQ (l.spuren[0].audio, l.gewaehlt->audio);
+    EXPECT_EQ (kvo::audioPruefwert (*l.gewaehlt->audio), kvo::audioPruefwert (*audio));
+}

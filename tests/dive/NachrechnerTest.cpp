@@ -4,6 +4,7 @@
 #include "dive/Teilmischung.h"
 
 #include "support/FadenAbbrueche.h"
+#include "support/Zeitgrenze.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST (NachrechnerFaden, WartenderFadenBeginntSofort)
 {
     Stand stand;
     // A long idle wait: only the wake-up on a new job can start it in time, however loaded the machine.
-    stand.ruheMs = 60000;
+    stand.ruheMs = 600000;
     auto n = stand.nachrechner();
     n->stelleEin (auftrag (1, rezept (1.0f)));
     ASSERT_EQ (sammle (*n, 1).size(), 1u);
@@ -62,7 +63,7 @@ TEST (NachrechnerFaden, WartenderFadenBeginntSofort)
     const auto t0 = std::chrono::steady_clock::now();
     n->stelleEin (auftrag (1, rezept (1.0f)));
     ASSERT_TRUE (warteBis ([&] { return stand.zahl() == 2; }));
-    EXPECT_LT (msSeit (t0), 10000.0);
+    EXPECT_LT (msSeit (t0), testhilfe::warteGrenzeMs (10000.0)) << "the new job, well before the idle timeout";
 }
 
 TEST (NachrechnerFaden, EndetSauberMitLaufendemUndWartendenAuftraegen)
@@ -95,7 +96,8 @@ TEST (NachrechnerFaden, EndetSauberMitLaufendemUndWartendenAuftraegen)
 
     const auto t0 = std::chrono::steady_clock::now();
     n.reset();
-    EXPECT_LT (msSeit (t0), 500.0);
+    // A hang, not a speed: the running job stops only when told.
+    EXPECT_LT (msSeit (t0), testhilfe::warteGrenzeMs (500.0)) << "the end with jobs queued";
     EXPECT_TRUE (haltGehoert.load());
     EXPECT_EQ (stand.zahl(), 1u);
     EXPECT_EQ (fadenAbbrueche(), abbruecheVorher);

@@ -25,10 +25,11 @@ Puffer geteilt (juce::AudioBuffer<float> b)
     return std::make_shared<const juce::AudioBuffer<float>> (std::move (b));
 }
 
-/** Delivers posted calls until bedingung holds, at most grenzeMs of message loop. */
-bool liefereBis (const std::function<bool()>& bedingung, int grenzeMs = 20000)
+/** Delivers posted calls until bedingung holds, at most ten times ruhigMs. */
+bool liefereBis (const std::function<bool()>& bedingung, int ruhigMs = 20000)
 {
-    for (int t = 0; t < grenzeMs && ! bedingung(); t += 5)
+    const testhilfe::Frist frist (testhilfe::warteGrenzeMs (ruhigMs));
+    while (! bedingung() && frist.laeuft())
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     return bedingung();
 }
@@ -307,7 +308,7 @@ TEST (SyncDehnungFaden, NachDemEndeKommtKeinRueckruf)
         d.hole (geteilt (testhilfe::sinus (440.0, rate, 2400)), rate, 2.0, nullptr);
         ASSERT_TRUE (rechenstand::warteBis ([&] { return d.fertigeDehnungen() == 1; }, 20000));
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    ASSERT_TRUE (testhilfe::nachrichtenDurch()) << "what the stretcher posted before its end";
     EXPECT_EQ (fertig, 0);
 }
 
@@ -322,8 +323,9 @@ TEST (SyncDehnungFaden, EndeWaehrendLangerDehnungOhneTotschlag)
     std::this_thread::sleep_for (std::chrono::milliseconds (50));
     const auto t0 = std::chrono::steady_clock::now();
     d.reset();
-    EXPECT_LT (rechenstand::msSeit (t0), testhilfe::zeitGrenzeMs (1000.0));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    // A hang, not a speed: the stretch is asked to stop.
+    EXPECT_LT (rechenstand::msSeit (t0), testhilfe::warteGrenzeMs (1000.0)) << "the end during a long stretch";
+    ASSERT_TRUE (testhilfe::nachrichtenDurch()) << "what the stretcher posted before its end";
     EXPECT_EQ (fertig, 0);
     EXPECT_EQ (testhilfe::fadenAbbrueche(), abbrueche);
 }

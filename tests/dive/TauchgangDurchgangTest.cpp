@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dive/Tauchfahrt.h"
+#include "support/Zeitgrenze.h"
 
 #include <array>
 #include <functional>
@@ -66,7 +67,7 @@ struct Passstand
 
     void sammle()
     {
-        for (int i = 0; i < 300 && t().durchgangLaeuft; ++i)
+        for (const testhilfe::Frist frist (testhilfe::warteGrenzeMs (600.0)); t().durchgangLaeuft && frist.laeuft();)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
             s->schritt (1.0);

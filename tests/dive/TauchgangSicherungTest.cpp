@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dive/Tauchfahrt.h"
+#include "support/Zeitgrenze.h"
 
 #include <chrono>
 #include <cmath>
@@ -206,7 +207,8 @@ TEST (TauchgangSicherung, StoppeNachrechnungWartetNicht)
 
     const auto t0 = std::chrono::steady_clock::now();
     s.t->stoppeNachrechnung();
-    EXPECT_LT (rechenstand::msSeit (t0), 1000.0);
+    // A hang, not a speed: the latch holds the job until the test opens it.
+    EXPECT_LT (rechenstand::msSeit (t0), testhilfe::warteGrenzeMs (1000.0)) << "the stop's return";
     EXPECT_TRUE (s.t->nachrechenIds.empty());
     EXPECT_EQ (s.t->nachrechenLevelId, -1);
     EXPECT_EQ (s.t->nachrechner->wartendeAuftraege(), 0u);

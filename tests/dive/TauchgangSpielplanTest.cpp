@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "dive/Tauchfahrt.h"
+#include "support/Zeitgrenze.h"
 
 #include <cmath>
 #include <functional>
@@ -793,7 +794,8 @@ TEST (TauchgangSpielplan, MelderBautDenPlanMitEinerFavoritNachrechnungZurZeit)
     EXPECT_EQ (s.aktuell().nr, 2);
     EXPECT_LE (t.nachrechenIds.size(), 1u);
 
-    for (int i = 0; i < 2000 && (t.favoriten[0].klang == nullptr || t.favoriten[1].klang == nullptr); ++i)
+    for (const testhilfe::Frist frist (testhilfe::warteGrenzeMs (2000.0));
+         (t.favoriten[0].klang == nullptr || t.favoriten[1].klang == nullptr) && frist.laeuft();)
     {
         s.schritt (5.0);
         std::this_thread::sleep_for (std::chrono::milliseconds (1));

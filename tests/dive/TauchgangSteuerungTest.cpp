@@ -2,6 +2,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "dive/Steuerstand.h"
 #include "dive/Tauchfahrt.h"
+#include "support/Zeitgrenze.h"
 
 #include <gtest/gtest.h>
 
@@ -232,8 +233,8 @@ TEST (TauchgangEnde, ZerstoerenWaehrendAllesRechnetEndetSauberUndSchnell)
 
     const auto t0 = std::chrono::steady_clock::now();
     s.reset();
-    // Generous: the machine is shared; the point is that nothing waits for a timeout.
-    EXPECT_LT (rechenstand::msSeit (t0), 10000.0);
+    // Nothing waits for a timeout: the bound stays below the 30 s the re-render thread is given.
+    EXPECT_LT (rechenstand::msSeit (t0), std::min (testhilfe::warteGrenzeMs (10000.0), 25000.0)) << "the dive's end";
     juce::Logger::setCurrentLogger (nullptr);
     EXPECT_EQ (zaehler.zahl.load(), 0);
 }

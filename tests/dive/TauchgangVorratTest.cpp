@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dive/Tauchfahrt.h"
+#include "support/Zeitgrenze.h"
 
 #include <functional>
 
@@ -35,11 +36,10 @@ struct Spurstand
 
     void aktiviere (int spur, int nr) { aktiviereSpur (t(), spur, nr); }
 
-    /** Waits for the re-render thread's results (up to 10 s on a loaded machine) and applies them
-        in work steps. */
+    /** Waits for the re-render thread's results and applies them in work steps. */
     void sammle()
     {
-        for (int i = 0; i < 5000 && ! t().nachrechenIds.empty(); ++i)
+        for (const testhilfe::Frist frist (testhilfe::warteGrenzeMs (10000.0)); ! t().nachrechenIds.empty() && frist.laeuft();)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
             s->schritt (1.0);
@@ -120,7 +120,8 @@ TEST (TauchgangVorrat, StillesErgebnisEntferntDenEintrag)
     st.t().gleicheSpurenAb();
     const auto id = st.t().vorrat.front().id;
     st.still = true;
-    for (int i = 0; i < 5000 && std::any_of (st.t().vorrat.begin(), st.t().vorrat.end(), [&] (const auto& e) { return e.id == id; }); ++i)
+    for (const testhilfe::Frist frist (testhilfe::warteGrenzeMs (10000.0));
+         std::any_of (st.t().vorrat.begin(), st.t().vorrat.end(), [&] (const auto& e) { return e.id == id; }) && frist.laeuft();)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
         st.s->schritt (1.0);
@@ -230,12 +231,11 @@ TEST (TauchgangVorrat, ErsetzenNimmtDenFertigenFrischenEintragUndDasErgebnisKomm
     st.aktiviere (1, 4);
     ASSERT_EQ (st.t().ersetzeSpur (1, 1, 2), Tauchgang::SpurAntwort::gestartet);
     const auto id = st.t().spuren[1].erwartetId;
-    // Up to 10 s: the re-render thread shares a loaded machine.
     // The clock stands still: after 1.2 s the stock would re-synchronise and order fresh levels.
     // The step that takes the result orders the track's next stock level at once; its renders
     // may come in before the check, so only the renders made before that step are looked at.
     std::vector<tauchstand::Aufruf> vorher;
-    for (int i = 0; i < 5000 && st.t().spuren[1].wartet; ++i)
+    for (const testhilfe::Frist frist (testhilfe::warteGrenzeMs (10000.0)); st.t().spuren[1].wartet && frist.laeuft();)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
         vorher = st.ns.aufrufe();

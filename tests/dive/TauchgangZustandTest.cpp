@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dive/Steuerstand.h"
+#include "support/Zeitgrenze.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,8 @@ TEST (TauchgangZustand, RatenschrittBegraebtEinenHaengendenNachrechner)
     s.t->neueRate.store (44100.0);
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE (s.t->pruefeRate());
-    // Generous for a shared machine; without the burial this waits as long as the latch holds.
-    EXPECT_LT (rechenstand::msSeit (t0), 3000.0);
+    // Without the burial this waits as long as the latch holds: forever.
+    EXPECT_LT (rechenstand::msSeit (t0), testhilfe::warteGrenzeMs (3000.0)) << "the rate step's return";
     ASSERT_NE (s.t->nachrechner.get(), alt);
     EXPECT_FALSE (s.t->nachrechner->isThreadRunning());
     EXPECT_EQ (s.t->nachrechner->gesetzteRate(), 44100.0);

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BibliothekTesthilfe.h"
 #include "FallbackTesthilfe.h"
+#include "support/Zeitgrenze.h"
 
 #include <climits>
 
@@ -475,8 +476,8 @@ TEST (BibliothekAnsicht, ZerstoertWaehrendDesScansKommtNichtsMehrAn)
         juce::Thread::sleep (runde);
         const auto start = juce::Time::getMillisecondCounter();
         s.ansicht.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, testhilfe::warteGrenzeMs (10000.0)) << "the view's end during a scan";
+        ASSERT_TRUE (testhilfe::nachrichtenDurch()) << "what the scan posted before the view's end";
         EXPECT_TRUE (s.bibliothek->eintraege.empty());
         EXPECT_TRUE (s.bibliothek->ordner.isEmpty());
     }

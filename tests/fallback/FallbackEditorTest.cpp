@@ -5,9 +5,11 @@
 #include "FallbackTesthilfe.h"
 #include "Kern/Stimmen/SampleDaten.h"
 #include "processor/ParameterIds.h"
+#include "support/Zeitgrenze.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -213,7 +215,8 @@ TEST (FallbackEditor, SteuerungenFolgenDemParameterbaum)
     hall->drehregler->setValue (0.25, juce::sendNotificationSync);
     EXPECT_NEAR (m.p.parameter.getRawParameterValue (pid::fxHall)->load(), 0.25f, 1.0e-3f);
     m.setze (pid::fxHall, 0.75f);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the knob following the host", [&] { return std::abs (hall->drehregler->getValue() - 0.75) < 1.0e-3; },
+                                                 testhilfe::warteGrenzeMs (2000.0)));
     EXPECT_NEAR (hall->drehregler->getValue(), 0.75, 1.0e-3);
 }
 
@@ -276,7 +279,8 @@ TEST (FallbackEditor, ModusUndMultiVomHostInnerhalbEinesTakts)
 
     // The running timer does the same within a few ticks.
     m.setze (pid::tvnModus, 0.0f);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the timer's switch of the controls", [&] { return sichtbar (pid::smpWurzel) && ! sichtbar (pid::grnKorn); },
+                                                 testhilfe::warteGrenzeMs (2000.0)));
     EXPECT_TRUE (sichtbar (pid::smpWurzel));
     EXPECT_FALSE (sichtbar (pid::grnKorn));
 }

@@ -8,6 +8,7 @@
 #include "PresetBrowserTesthilfe.h"
 #include "fallback/TesselAudioProcessorEditor.h"
 #include "support/ErsatzWurzel.h"
+#include "support/Zeitgrenze.h"
 
 namespace
 {
@@ -114,7 +115,7 @@ TEST (PresetBrowserLeiste, LibraryUndPresetsSchaltenDiePopups)
     EXPECT_EQ (l.bibliothekAnsicht, nullptr);
 
     l.bibliothekKnopf.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the library opened by the click", [&] { return l.ansicht == 1; }, testhilfe::warteGrenzeMs (2000.0)));
     ASSERT_NE (l.bibliothekAnsicht, nullptr);
     EXPECT_EQ (l.ansicht, 1);
     EXPECT_TRUE (l.bibliothekAnsicht->isVisible());
@@ -123,7 +124,7 @@ TEST (PresetBrowserLeiste, LibraryUndPresetsSchaltenDiePopups)
 
     // PRESETS while the library is open: only PRESETS lights.
     l.presetsKnopf.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the presets opened by the click", [&] { return l.ansicht == 2; }, testhilfe::warteGrenzeMs (2000.0)));
     EXPECT_EQ (l.ansicht, 2);
     ASSERT_NE (l.presetBrowser, nullptr);
     EXPECT_TRUE (l.presetBrowser->isVisible());
@@ -134,7 +135,7 @@ TEST (PresetBrowserLeiste, LibraryUndPresetsSchaltenDiePopups)
     // LIBRARY twice opens and closes.
     l.bibliothekOeffnen (1);
     l.bibliothekKnopf.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the library closed by the click", [&] { return l.ansicht == 0; }, testhilfe::warteGrenzeMs (2000.0)));
     EXPECT_EQ (l.ansicht, 0);
     EXPECT_FALSE (l.bibliothekAnsicht->isVisible());
     EXPECT_FALSE (l.bibliothekKnopf.getToggleState());
@@ -150,7 +151,7 @@ TEST (PresetBrowserLeiste, LibraryUndPresetsSchaltenDiePopups)
     // The browser's close leads back to none as well.
     l.bibliothekOeffnen (2);
     l.presetBrowser->schliessenKnopf.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the browser closed by its button", [&] { return l.ansicht == 0; }, testhilfe::warteGrenzeMs (2000.0)));
     EXPECT_EQ (l.ansicht, 0);
     EXPECT_FALSE (l.presetBrowser->isVisible());
 }
@@ -161,7 +162,7 @@ TEST (PresetBrowserLeiste, SchritteUndPresetName)
     auto& l = *s.leiste;
     // No rows: the step reports in the strip's owner; the browser is made but stays hidden.
     l.weiterKnopf.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the step's report", [&] { return s.meldungen.strings.getLast() == "No presets in the list."; }, testhilfe::warteGrenzeMs (2000.0)));
     ASSERT_NE (l.presetBrowser, nullptr);
     EXPECT_FALSE (l.presetBrowser->isVisible());
     EXPECT_EQ (s.meldungen.strings.getLast(), "No presets in the list.");
@@ -171,7 +172,7 @@ TEST (PresetBrowserLeiste, SchritteUndPresetName)
     s.presets.nutzer ("A.vorna");
     s.presets.nutzer ("Mein.Pad.vorna");
     l.zurueckKnopf.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the preset loaded by the step", [&] { return ! s.presets.geladen.empty(); }, testhilfe::warteGrenzeMs (2000.0)));
     ASSERT_EQ (s.presets.geladen.size(), 1u);
     EXPECT_EQ (s.presets.geladen[0], "Mein.Pad");
     // A load tells the owner the state message and shows the name up to the last dot.
@@ -192,7 +193,7 @@ TEST (PresetBrowserLeiste, SaveUeberschreibtEinEigenesPresetOhneBrowser)
     auto& l = *s.leiste;
     s.presets.aktuell = s.presets.nutzer ("Mein.vorna");
     l.speichernKnopf.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the save by the click", [&] { return ! s.presets.gespeichert.empty(); }, testhilfe::warteGrenzeMs (2000.0)));
     ASSERT_EQ (s.presets.gespeichert.size(), 1u);
     EXPECT_TRUE (s.presets.gespeichert[0].ueberschreiben);
     EXPECT_EQ (l.ansicht, 0);
@@ -242,7 +243,7 @@ TEST (PresetBrowserLeiste, DragWavKlickUndZiehen)
     // A click exports and shows the file selected.
     s.exportGelingt = true;
     k.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the exported file shown", [&] { return ! s.gezeigt.isEmpty(); }, testhilfe::warteGrenzeMs (2000.0)));
     const auto vierte = s.presets.temp.datei ("Exports/Ebene 4.wav");
     EXPECT_EQ (s.gezeigt, juce::StringArray (vierte.getFullPathName()));
     EXPECT_EQ (s.meldungen.strings.getLast(), "Exported: " + vierte.getFullPathName());
@@ -310,7 +311,7 @@ TEST (PresetBrowserLeiste, ImEditorUeberAllemUndMitSeinerStatuszeile)
 
     // No presets: a step from the strip is reported in the editor's status line.
     l.weiterKnopf.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the step's report in the status line", [&] { return editor.statusText.isNotEmpty(); }, testhilfe::warteGrenzeMs (2000.0)));
     EXPECT_EQ (editor.statusText, "No presets in the list.");
 
     // Nothing fed yet: the export says so.

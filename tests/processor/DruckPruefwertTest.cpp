@@ -4,6 +4,7 @@
 #include "KlangAufbau.h"
 
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "support/Zeitgrenze.h"
 
 #include <optional>
 #include <utility>
@@ -34,9 +35,9 @@ TEST (DruckPruefwert, AllesAnBleibtBitgleich)
 
     std::optional<bool> ok;
     a.p->druckStarten ([&ok] (bool o, const juce::String&) { ok = o; });
-    for (int i = 0; i < 6000 && ! ok.has_value(); ++i)
-        testhilfe::laufeNachrichten (10);
-    ASSERT_TRUE (ok.has_value() && *ok);
+    ASSERT_TRUE (testhilfe::warteAuf ("the print's end", [&ok] { return ok.has_value(); },
+                                      [] { testhilfe::laufeNachrichten (10); }, testhilfe::warteGrenzeMs (60000.0)));
+    ASSERT_TRUE (*ok);
     const auto& gedruckt = t.levelListe[static_cast<std::size_t> (t.aktuellerIndex)].gedruckt;
     ASSERT_NE (gedruckt, nullptr);
     EXPECT_EQ (gedruckt->getNumSamples(), 432393);

@@ -139,12 +139,11 @@ struct Ausgang
     }
 };
 
-// Runs the message loop until the print reported (at most 60 s).
-bool warte (const Ausgang& a)
+// Runs the message loop until the print reported.
+testing::AssertionResult warte (const Ausgang& a)
 {
-    for (int i = 0; i < 6000 && ! a.ok.has_value(); ++i)
-        testhilfe::laufeNachrichten (10);
-    return a.ok.has_value();
+    return testhilfe::warteAuf ("the print's report", [&a] { return a.ok.has_value(); },
+                                [] { testhilfe::laufeNachrichten (10); }, testhilfe::warteGrenzeMs (60000.0));
 }
 
 const tvn::Tauchgang::Level& aktuell (const TesselAudioProcessor& p)
@@ -371,8 +370,10 @@ TEST (DruckUebernahme, GleicherKlangMitUndOhneNachrichtenschleife)
         Ausgang aus;
         a.p->druckStarten (aus.rueckmeldung());
         if (! schleife)
-            for (int i = 0; i < 60000 && a.p->druckJobLaeuft(); ++i)
-                juce::Thread::sleep (1);
+        {
+            ASSERT_TRUE (testhilfe::warteAuf ("the print job's end", [&] { return ! a.p->druckJobLaeuft(); },
+                                              [] { juce::Thread::sleep (1); }, testhilfe::warteGrenzeMs (60000.0)));
+        }
         ASSERT_TRUE (warte (aus));
         ASSERT_TRUE (*aus.ok) << aus.text;
         ergebnisse.push_back (aktuell (*a.p).gedruckt);
@@ -397,8 +398,10 @@ TEST (DruckUebernahme, ProzessorWaehrendDesDrucksZerstoert)
 
     const double t0 = juce::Time::getMillisecondCounterHiRes();
     a.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - t0, testhilfe::zeitGrenzeMs (8000.0));
-    testhilfe::laufeNachrichten (300);
+    // A hang, not a speed: the job stops between two blocks.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - t0, testhilfe::warteGrenzeMs (8000.0))
+        << "the destructor's return while the print ran";
+    ASSERT_TRUE (testhilfe::nachrichtenDurch());
     EXPECT_FALSE (aus.ok.has_value()) << "the accept message found the processor gone";
 }
 

@@ -3,6 +3,7 @@
 #include "KlangAufbau.h"
 
 #include "session/DateiKennung.h"
+#include "support/Zeitgrenze.h"
 
 #include <thread>
 
@@ -28,13 +29,15 @@ void levelSetzen (TesselAudioProcessor& p, int nr, double bpm, tvn::Klang klang)
     p.tauchgang.aktuellerIndex = static_cast<int> (p.tauchgang.levelListe.size()) - 1;
 }
 
-// Runs the message loop until the stretcher has finished n stretches (at most 20 s).
-bool warteAufDehnungen (TesselAudioProcessor& p, int n)
+// Runs the message loop until the stretcher has finished n stretches and the messages it
+// posted on finishing have run.
+testing::AssertionResult warteAufDehnungen (TesselAudioProcessor& p, int n)
 {
-    for (int i = 0; i < 2000 && p.syncDehnung.fertigeDehnungen() < n; ++i)
-        testhilfe::laufeNachrichten (10);
-    testhilfe::laufeNachrichten (20);
-    return p.syncDehnung.fertigeDehnungen() >= n;
+    auto fertig = testhilfe::warteAuf ("the stretches", [&] { return p.syncDehnung.fertigeDehnungen() >= n; },
+                                       [] { testhilfe::laufeNachrichten (10); }, testhilfe::warteGrenzeMs (20000.0));
+    if (! fertig)
+        return fertig;
+    return testhilfe::nachrichtenDurch();
 }
 
 TEST (EbeneInPlatz0, NameTempoUndDehnung)
@@ -92,6 +95,8 @@ TEST (EbeneInPlatz0, DehnerMeldetFertigUndPlatz0Folgt)
     a.p->slicesBereit = false;
 
     ASSERT_TRUE (warteAufDehnungen (*a.p, 1));
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("voice slot 0 swapped to the stretched copy",
+                                                 [&] { return a.name (0) == "Level 7 (sync)"; }, testhilfe::warteGrenzeMs (5000.0)));
     EXPECT_EQ (a.name (0), "Level 7 (sync)");
     EXPECT_TRUE (a.p->syncGedehnt);
     EXPECT_NEAR (a.p->syncKlangTempo, 150.0, 1e-9);
@@ -109,13 +114,13 @@ TEST (EbeneInPlatz0, PresetEbeneVorDemErstenLevel)
     auto preset = std::make_shared<kvo::preset::EbeneAudio>();
     preset->level = 3;
     preset->rate = 44100.0;
-    preset->audio = testhilfe::sinus (220.0, 44100.0, 4410);
+    preset->audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (220.0, 44100.0, 4410));
     a.p->presetEbene = preset;
     EXPECT_TRUE (a.p->ebenenNamenBauen());
     EXPECT_EQ (a.name (0), "Level 3 (preset)");
     EXPECT_EQ (a.p->stimmen.klangIn (0)->rate, 44100.0);
-    EXPECT_EQ (a.p->platz0Klang.get(), &preset->audio);
-    EXPECT_EQ (a.p->platz0Ziel().get(), &preset->audio);
+    EXPECT_EQ (a.p->platz0Klang, preset->audio);
+    EXPECT_EQ (a.p->platz0Ziel(), preset->audio);
     EXPECT_EQ (a.p->syncKlang, nullptr);
     EXPECT_EQ (a.p->syncKlangTempo, 0.0);
 
@@ -145,7 +150,9 @@ TEST (EbeneInPlatz0, FremderThreadFordertNurAn)
     EXPECT_EQ (a.p->stimmen.klangIn (1), zone);
     EXPECT_TRUE (a.p->stimmenNeuLaden.load());
 
-    testhilfe::laufeNachrichten (60);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the update on the message thread",
+                                                 [&] { return ! a.p->stimmenNeuLaden.load() && a.p->stimmen.klangIn (1) != zone; },
+                                                 testhilfe::warteGrenzeMs (5000.0)));
     EXPECT_FALSE (a.p->stimmenNeuLaden.load()) << "the update took the request";
     EXPECT_EQ (a.name (0), "Level 7");
     EXPECT_NE (a.p->stimmen.klangIn (1), zone) << "the zones were built on the message thread";

@@ -6,6 +6,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "processor/KlangAufbau.h"
 #include "support/ErsatzWurzel.h"
+#include "support/Zeitgrenze.h"
 
 #include <atomic>
 #include <cstring>
@@ -111,7 +112,7 @@ TEST (HostZustand, WiederherstellenRichtetFlaggenUndPfade)
         { "smp_layer an", [] (juce::XmlElement& x) { param (x, pid::smpLayer)->setAttribute ("value", 1.0); }, keinVorher,
           [] (KlangAufbau& b) { EXPECT_TRUE (b.p->regler.smpLayer->get()); } },
         { "smp_multi aus", [] (juce::XmlElement& x) { param (x, pid::smpMulti)->setAttribute ("value", 0.0); }, keinVorher,
-          [] (KlangAufbau& b) { EXPECT_TRUE (b.p->regler.smpMulti->get()); } },
+          [] (KlangAufbau& b) { EXPECT_FALSE (b.p->regler.smpMulti->get()) << "restored as saved"; } },
         { "tvn_evolve an", [] (juce::XmlElement& x) { param (x, pid::tvnEvolve)->setAttribute ("value", 1.0); }, keinVorher,
           [] (KlangAufbau& b) {
               EXPECT_TRUE (b.p->evolveZeiger->get());
@@ -215,19 +216,22 @@ TEST (HostZustand, WiederherstellenVonAnderemFadenWirdNachgereicht)
     std::thread ([&] {
         laden (*b.p, erster);
         laden (*b.p, zweiter);
-        // Still on its way: a save hands back the newest block as it came.
+        // Still on its way: a save hands back the newest block, with the values now in place.
         juce::MemoryBlock zwischen;
         b.p->getStateInformation (zwischen);
         EXPECT_EQ (zwischen, zweiter);
     }).join();
-    // Nothing of it reached the running instance yet.
-    EXPECT_NE (b.p->regler.mixKomp->get(), 6.0f);
+    // The values are in place at once; slots, tracks and the dive wait for the message thread.
+    EXPECT_FLOAT_EQ (b.p->regler.mixKomp->get(), 6.0f);
     EXPECT_EQ (b.p->zustandsGeneration.load(), generation);
+    EXPECT_TRUE (pfadIn (*b.p, 0).isEmpty());
     EXPECT_EQ (speichern (*b.p), zweiter);
     ASSERT_NE (eigener, zweiter);
 
     // The message thread applies both, in order.
-    testhilfe::laufeNachrichten (200);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten (
+        "both restores applied", [&] { return b.p->zustandsGeneration.load() >= generation + 2 && pfadIn (*b.p, 0) == pfadIn (*a.p, 0); },
+        testhilfe::warteGrenzeMs (5000.0)));
     EXPECT_FLOAT_EQ (b.p->regler.mixKomp->get(), 6.0f);
     EXPECT_EQ (pfadIn (*b.p, 0), pfadIn (*a.p, 0));
     EXPECT_EQ (b.p->zustandsGeneration.load(), generation + 2);
@@ -285,7 +289,7 @@ TEST (HostZustand, SpeichernAufAnderemFadenWaehrendSichAllesAendert)
         if (b.p->tauchgang.favoriten.size() > 3)
             b.p->tauchgang.favoriten.erase (b.p->tauchgang.favoriten.begin());
         std::vector<kvo::preset::EbeneAudio> ebenen (1);
-        ebenen[0].audio = testhilfe::sinus (220.0, 48000.0, 2400);
+        ebenen[0].audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (220.0, 48000.0, 2400));
         ebenen[0].level = i;
         b.p->presetEbenenVerteilen (ebenen);
         b.p->schnappschussBauen();
@@ -306,7 +310,7 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     KlangAufbau a;
     // A chosen level that no preset file names (nothing heard yet), and a favourite of the dive.
     std::vector<kvo::preset::EbeneAudio> ebenen (1);
-    ebenen[0].audio = testhilfe::tonMitRauschen (261.6, 24000, 7u);
+    ebenen[0].audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::tonMitRauschen (261.6, 24000, 7u));
     ebenen[0].level = 3;
     ebenen[0].seed = 4242u;
     ebenen[0].proposal = 2;
@@ -320,7 +324,7 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     a.p->fensterBreite.store (812);
     a.p->lautstaerkeDb.store (-7.5f);
     a.p->schnappschussBauen();
-    const auto pruefwert = kvo::audioPruefwert (a.p->presetEbene->audio);
+    const auto pruefwert = kvo::audioPruefwert (*a.p->presetEbene->audio);
     const auto block = speichern (*a.p);
 
     // The level without a preset file travels as a project level file.
@@ -337,10 +341,10 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     EXPECT_EQ (b.p->fensterBreite.load(), 812);
     EXPECT_FLOAT_EQ (b.p->lautstaerkeDb.load(), -7.5f);
     ASSERT_NE (b.p->presetEbene, nullptr);
-    EXPECT_EQ (kvo::audioPruefwert (b.p->presetEbene->audio), pruefwert);
+    EXPECT_EQ (kvo::audioPruefwert (*b.p->presetEbene->audio), pruefwert);
     EXPECT_EQ (b.name (0), "Level 3");
     // Voice slot 0 plays that very buffer.
-    EXPECT_EQ (b.p->platz0Klang.get(), &b.p->presetEbene->audio);
+    EXPECT_EQ (b.p->platz0Klang, b.p->presetEbene->audio);
     ASSERT_EQ (b.p->tauchgang.favoriten.size(), 1u);
     EXPECT_EQ (b.p->tauchgang.favoriten[0].nr, 2);
     // Saved again, the same files and numbers come out.

@@ -7,6 +7,7 @@
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "support/ErsatzWurzel.h"
 #include "support/Messung.h"
+#include "support/Zeitgrenze.h"
 
 namespace
 {
@@ -20,17 +21,16 @@ void block (TesselAudioProcessor& p, juce::AudioBuffer<float>& puffer, juce::Mid
     midi.clear();
 }
 
-bool warteBis (TesselAudioProcessor& p, const std::function<bool()>& bedingung, int ms = 120000)
+// The instrument runs (blocks and messages) until the event comes.
+testing::AssertionResult warteBis (TesselAudioProcessor& p, const char* was, const std::function<bool()>& bedingung,
+                                   double ruhigMs = 120000.0)
 {
     juce::AudioBuffer<float> puffer (2, 512);
     juce::MidiBuffer midi;
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    while (! bedingung() && juce::Time::getMillisecondCounterHiRes() - start < ms)
-    {
+    return testhilfe::warteAuf (was, bedingung, [&] {
         block (p, puffer, midi);
         laufeNachrichten (10);
-    }
-    return bedingung();
+    }, testhilfe::warteGrenzeMs (ruhigMs));
 }
 
 float noteSpitze (TesselAudioProcessor& p)
@@ -61,7 +61,7 @@ TEST (InstrumentDurchgang, OneShotEvolveNotePresetUndHostZustand)
     auto& p = *a.p;
 
     // EVOLVE through its parameter: press, release, and the first level arrives in voice slot 0.
-    ASSERT_TRUE (warteBis (p, [&] { return p.tauchgang.bereit(); }));
+    ASSERT_TRUE (warteBis (p, "the dive's source and rate", [&] { return p.tauchgang.bereit(); }));
     for (const float evolve : { 1.0f, 0.0f })
     {
         a.setze (pid::tvnEvolve, evolve);
@@ -69,9 +69,9 @@ TEST (InstrumentDurchgang, OneShotEvolveNotePresetUndHostZustand)
         juce::AudioBuffer<float> puffer (2, 512);
         juce::MidiBuffer midi;
         block (p, puffer, midi);
-        ASSERT_TRUE (warteBis (p, [&] { return p.schrittWort.load() == -1; }));
+        ASSERT_TRUE (warteBis (p, "the message thread's EVOLVE step", [&] { return p.schrittWort.load() == -1; }));
     }
-    ASSERT_TRUE (warteBis (p, [&] { return a.name (0).startsWith ("Level 1"); })) << a.name (0);
+    ASSERT_TRUE (warteBis (p, "level 1 in voice slot 0", [&] { return a.name (0).startsWith ("Level 1"); })) << a.name (0);
     const auto level = pruefwert (p.tauchgang.aktuellerKlang());
     ASSERT_NE (level, 0u);
     EXPECT_GT (noteSpitze (p), 0.01f);
@@ -93,7 +93,7 @@ TEST (InstrumentDurchgang, OneShotEvolveNotePresetUndHostZustand)
         EXPECT_TRUE (b.p->zustandsMeldung.isEmpty()) << b.p->zustandsMeldung;
         EXPECT_EQ (b.p->oneShots.anzeige()->plaetze[0].pfad, shot.getFullPathName());
         EXPECT_EQ (b.p->presetDatei(), datei.getFullPathName());
-        ASSERT_TRUE (warteBis (*b.p, [&] { return pruefwert (b.p->platz0Klang) == level; }, 30000));
+        ASSERT_TRUE (warteBis (*b.p, "the level in voice slot 0", [&] { return pruefwert (b.p->platz0Klang) == level; }, 30000.0));
         EXPECT_GT (noteSpitze (*b.p), 0.01f);
     }
 
@@ -104,7 +104,7 @@ TEST (InstrumentDurchgang, OneShotEvolveNotePresetUndHostZustand)
         ASSERT_TRUE (geladen.ok) << geladen.fehler;
         EXPECT_EQ (geladen.oneShotsGeladen, 1);
         EXPECT_EQ (c.p->oneShots.anzeige()->plaetze[0].pfad, shot.getFullPathName());
-        ASSERT_TRUE (warteBis (*c.p, [&] { return pruefwert (c.p->platz0Klang) == level; }, 30000));
+        ASSERT_TRUE (warteBis (*c.p, "the level in voice slot 0", [&] { return pruefwert (c.p->platz0Klang) == level; }, 30000.0));
         EXPECT_GT (noteSpitze (*c.p), 0.01f);
     }
 }

@@ -8,12 +8,26 @@
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "support/Testsignale.h"
+#include "support/Zeitgrenze.h"
 
 #include <memory>
 
 namespace testhilfe
 {
 inline void laufeNachrichten (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+// Runs the message loop until the processor's timer has passed its wake-ups on and their tasks have
+// run: a wake-up of the click detector's, passed on last in the same pass, marks it.
+inline testing::AssertionResult weckerDurch (TesselAudioProcessor& p)
+{
+    bool gelaufen = false;
+    auto aufgabe = std::move (p.knacksWecker.aufgabe);
+    p.knacksWecker.aufgabe = [&gelaufen] { gelaufen = true; };
+    p.knacksWecker.wecken();
+    auto r = warteMitNachrichten ("a pass of the processor's timer", [&] { return gelaufen; }, warteGrenzeMs (2000.0));
+    p.knacksWecker.aufgabe = std::move (aufgabe);
+    return r;
+}
 
 struct KlangAufbau
 {

@@ -212,7 +212,9 @@ TEST (KlangUebergabe, BereitenLaedtStimmenAufDemNachrichtenThread)
             std::thread host ([&] { a.p->prepareToPlay (44100.0, 256); });
             host.join();
             EXPECT_EQ (a.p->stimmen.klangIn (0), nullptr) << "not before the message thread's turn";
-            testhilfe::laufeNachrichten (50);
+            ASSERT_TRUE (testhilfe::warteMitNachrichten ("voice slot 0 filled on the message thread",
+                                                         [&] { return a.p->stimmen.klangIn (0) != nullptr; },
+                                                         testhilfe::warteGrenzeMs (2000.0)));
         }
         else
         {

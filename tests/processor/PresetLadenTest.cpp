@@ -82,6 +82,12 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     a.setze (pid::tvnSaat, 4321.0f);
     // The dive has no favourites: the kept ones are saved.
     a.p->presetFavoriten = { testhilfe::ebene ("favorit", 5, 55), testhilfe::ebene ("favorit", 6, 66) };
+    // A level of the dive, its current one: what voice slot 0 plays and the file's chosen level.
+    auto& t = a.p->tauchgang;
+    auto level = t.neuerLevel (2);
+    level.klang = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::tonMitRauschen (196.0, 24000, 4u));
+    t.levelListe.push_back (level);
+    t.aktuellerIndex = (int) t.levelListe.size() - 1;
     const auto werte = a.parameterWerte();
 
     kvo::preset::Meta meta;
@@ -92,7 +98,7 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     EXPECT_EQ (gespeichert.verweise, 2);
     EXPECT_EQ (a.p->presetDatei(), ziel.getFullPathName());
     EXPECT_FALSE (a.p->istPresetVeraendert());
-    // What the file holds: the level heard, the track levels and the favourites.
+    // What the file holds: the current level, the track levels and the favourites.
     kvo::preset::LadeBericht vorab;
     kvo::preset::PresetInhalt datei;
     ASSERT_NE (kvo::preset::leseDatei (vorab, ziel, datei), nullptr) << vorab.fehler;
@@ -137,7 +143,7 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     // The chosen level became the dive's current level: voice slot 0 plays it under its number.
     EXPECT_EQ (a.name (0), "Level " + juce::String (gewaehlt->level));
     ASSERT_NE (a.p->presetEbene, nullptr);
-    EXPECT_EQ (kvo::audioPruefwert (a.p->presetEbene->audio), gewaehlt->checksum);
+    EXPECT_EQ (kvo::audioPruefwert (*a.p->presetEbene->audio), gewaehlt->checksum);
     const auto levelKlang = a.p->tauchgang.aktuellerKlang();
     ASSERT_NE (levelKlang, nullptr);
     EXPECT_EQ (kvo::audioPruefwert (*levelKlang), gewaehlt->checksum);
@@ -199,7 +205,7 @@ TEST (PresetLaden, UnbrauchbareEbenenWerdenGemeldet)
         PresetAufbau a;
         kvo::preset::PresetInhalt inhalt;
         auto schlecht = testhilfe::ebene ("gewaehlt", 2, 22);
-        schlecht.audio = f.audio;
+        schlecht.audio = std::make_shared<const juce::AudioBuffer<float>> (f.audio);
         inhalt.ebenen = { schlecht, testhilfe::ebene ("favorit", 7, 70) };
         const auto bericht = a.p->presetLaden (a.schreibe ("EBENEN", inhalt));
         ASSERT_TRUE (bericht.ok) << bericht.fehler;

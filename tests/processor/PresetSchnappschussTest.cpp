@@ -24,7 +24,7 @@ kvo::preset::EbeneAudio ebene (const char* rolle, int level, float hz, int spur 
     e.proposal = level + 1;
     e.rate = 44100.0;
     e.track = spur;
-    e.audio = testhilfe::sinus (hz, 44100.0, 2205);
+    e.audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (hz, 44100.0, 2205));
     return e;
 }
 
@@ -87,14 +87,14 @@ TEST (PresetSchnappschuss, EbenenDateiOderIhrKlang)
         if (erwartet.isEmpty())
         {
             ASSERT_NE (s->audio, nullptr);
-            EXPECT_EQ (s->audio.get(), &k.p->presetEbene->audio);
+            EXPECT_EQ (s->audio, k.p->presetEbene->audio);
             EXPECT_EQ (s->rate, 44100.0);
         }
         else
         {
             EXPECT_EQ (s->audio, nullptr);
         }
-        EXPECT_EQ (s->pruefwert, kvo::audioPruefwert (k.p->presetEbene->audio));
+        EXPECT_EQ (s->pruefwert, kvo::audioPruefwert (*k.p->presetEbene->audio));
         EXPECT_EQ (s->nummer, 3);
         EXPECT_EQ (s->saat, 1003u);
         EXPECT_EQ (s->vorschlag, 4);
@@ -107,7 +107,7 @@ TEST (PresetSchnappschuss, VerteilenGibtEbeneFavoritenUndSpuren)
     std::vector<kvo::preset::EbeneAudio> ebenen { ebene ("gewaehlt", 1, 110.0f), ebene ("spur", 2, 220.0f, 3),
                                                   ebene ("gewaehlt", 4, 440.0f), ebene ("favorit", 5, 550.0f) };
     ebenen.push_back (ebene ("favorit", 6, 660.0f));
-    ebenen.back().audio.setSize (2, 0);
+    ebenen.back().audio = std::make_shared<const juce::AudioBuffer<float>> (2, 0);
     k.p->presetEbenenVerteilen (ebenen);
 
     EXPECT_TRUE (ebenen.empty());
@@ -139,7 +139,7 @@ TEST (PresetSchnappschuss, SpurenModusOhneAktiveSpurBehaeltDieDesPresets)
     EXPECT_EQ (s->spuren[1].saat, 1008u);
     EXPECT_EQ (s->spuren[1].rate, 44100.0);
     ASSERT_NE (s->spuren[1].audio, nullptr);
-    EXPECT_TRUE (gleicherKlang (*s->spuren[1].audio, k.p->presetSpuren[1].audio));
+    EXPECT_TRUE (gleicherKlang (*s->spuren[1].audio, *k.p->presetSpuren[1].audio));
 
     // A preset save stores them too, and the kept favourite while the dive has none.
     int spuren = 0, favoriten = 0;

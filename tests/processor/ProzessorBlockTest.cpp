@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "Kern/Stimmen/SampleBau.h"
+#include "processor/KlangAufbau.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "processor/Rundlauf.h"
 #include "support/Allokationswaechter.h"
 #include "support/Messung.h"
 #include "support/Testsignale.h"
+#include "support/Zeitgrenze.h"
 
 #include <optional>
 #include <thread>
 
 namespace
 {
-void laufeNachrichten (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
 struct Kopf : juce::AudioPlayHead
 {
     std::optional<double> bpm;
@@ -130,7 +130,7 @@ TEST (ProzessorBlock, LeererBlockAendertNichts)
     a.an (62);
     juce::AudioBuffer<float> leer (2, 0);
     a.p.processBlock (leer, a.midi);
-    laufeNachrichten (50);
+    ASSERT_TRUE (testhilfe::weckerDurch (a.p));
     EXPECT_EQ (a.p.evolveStand.load(), 0);
     EXPECT_EQ (a.p.schrittWort.load(), -1);
     EXPECT_EQ (a.p.aktuellesTempo.load(), 120.0);
@@ -154,9 +154,9 @@ TEST (ProzessorBlock, EvolveKantenWerdenSchritte)
         a.setze (pid::tvnEvolve, s.wert);
         a.block();
         // The wake-up passes a timer thread and the message loop: on a loaded machine that takes a while.
-        for (int i = 0; i < 100 && wecker.n < s.wecker; ++i)
-            laufeNachrichten (20);
-        laufeNachrichten (20);
+        ASSERT_TRUE (testhilfe::warteMitNachrichten ("the EVOLVE wake-up", [&] { return wecker.n >= s.wecker; },
+                                                     testhilfe::warteGrenzeMs (2000.0)));
+        ASSERT_TRUE (testhilfe::weckerDurch (a.p));
         EXPECT_EQ (a.p.schrittWort.load(), s.wort);
         EXPECT_EQ (wecker.n, s.wecker);
     }
@@ -183,7 +183,9 @@ TEST (ProzessorBlock, TempoVomHostUndSyncWecker)
     {
         kopf.bpm = s.bpm;
         a.block();
-        laufeNachrichten (40);
+        ASSERT_TRUE (testhilfe::warteMitNachrichten ("the sync wake-up", [&] { return sync.n >= s.wecker; },
+                                                     testhilfe::warteGrenzeMs (2000.0)));
+        ASSERT_TRUE (testhilfe::weckerDurch (a.p));
         EXPECT_DOUBLE_EQ (a.p.aktuellesTempo.load(), s.tempo);
         EXPECT_EQ (a.p.hostTempoDa.load(), s.vomHost);
         EXPECT_EQ (sync.n, s.wecker) << s.tempo;
@@ -192,7 +194,9 @@ TEST (ProzessorBlock, TempoVomHostUndSyncWecker)
     a.p.setPlayHead (nullptr);
     a.setze (pid::tvnSync, 0.0f);
     a.block();
-    laufeNachrichten (40);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the sync wake-up of tvn_sync", [&] { return sync.n >= 3; },
+                                                 testhilfe::warteGrenzeMs (2000.0)));
+    ASSERT_TRUE (testhilfe::weckerDurch (a.p));
     EXPECT_DOUBLE_EQ (a.p.aktuellesTempo.load(), 90.0);
     EXPECT_EQ (sync.n, 3);
 }
@@ -643,7 +647,9 @@ TEST (ProzessorBereiten, AusserhalbDesNachrichtenThreadsNachgeholt)
     EXPECT_EQ (a.p.oneShots.zielRate, 48000.0);
     a.an (69);
     EXPECT_GT (testhilfe::rms (a.block (256)), 0.01f);
-    laufeNachrichten (50);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten (
+        "the slots' new rate", [&] { return a.p.oneShots.zielRate == 44100.0 && a.p.vorhoerPlaetze.zielRate == 44100.0; },
+        testhilfe::warteGrenzeMs (2000.0)));
     EXPECT_EQ (a.p.oneShots.zielRate, 44100.0);
     EXPECT_EQ (a.p.vorhoerPlaetze.zielRate, 44100.0);
 }
@@ -937,7 +943,8 @@ TEST (ProzessorAusgabe, KnackDetektorAusNachBereitenUndProtokolliert)
     a.p.ausgabe.vorhoerSetzen (std::make_shared<const juce::AudioBuffer<float>> (std::move (vorhoer)));
     a.p.knackDetektor.einschalten (3.0);
     a.bloecke (60);
-    laufeNachrichten (200);
+    EXPECT_TRUE (testhilfe::warteMitNachrichten ("the click list written", [&] { return a.p.knackDetektor.geschriebenBis() >= 1; },
+                                                 testhilfe::warteGrenzeMs (2000.0)));
     const auto liste = ordner.getChildFile (KnackDetektor::ordnerName).getChildFile (KnackDetektor::listenName);
     EXPECT_EQ (a.p.knackDetektor.knacksZahlJetzt(), 1);
     EXPECT_TRUE (liste.loadFileAsString().contains ("KNICK in der Welle"));

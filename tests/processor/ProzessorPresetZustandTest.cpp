@@ -50,7 +50,7 @@ TEST (ProzessorPresetZustand, GespeichertUndInNeueInstanzGeladen)
     q.presetZustandLaden (ueberXml (zustand));
     ASSERT_NE (q.presetEbene, nullptr);
     EXPECT_EQ (q.presetEbene->level, 5);
-    EXPECT_EQ (kvo::audioPruefwert (q.presetEbene->audio), kvo::audioPruefwert (*bild->audio));
+    EXPECT_EQ (kvo::audioPruefwert (*q.presetEbene->audio), kvo::audioPruefwert (*bild->audio));
     EXPECT_FALSE (q.presetEbeneGespeichert);
     const auto& aktuell = q.tauchgang.levelListe[(std::size_t) q.tauchgang.aktuellerIndex];
     EXPECT_EQ (q.presetEbeneNummer, aktuell.id);
@@ -77,7 +77,7 @@ TEST (ProzessorPresetZustand, WiederherstellenBeginntImmerLeer)
     p.presetDateiPfad = "/irgendwo/alt.vorna";
     p.wuerfelSchlossEbene = p.wuerfelSchlossModus = p.wuerfelSchlossFx = p.wuerfelSchlossShots = true;
     auto alt = std::make_shared<kvo::preset::EbeneAudio>();
-    alt->audio = *ton (4);
+    alt->audio = ton (4);
     alt->level = 3;
     p.presetEbene = alt;
     p.presetEbeneNummer = 8;

@@ -133,7 +133,7 @@ TEST (ProzessorRekursion, GewaehlteEbeneNullNurWennGedruckt)
         TesselAudioProcessor p;
         auto ebene = std::make_shared<kvo::preset::EbeneAudio>();
         ebene->level = 0;
-        ebene->audio = ton (3);
+        ebene->audio = std::make_shared<const juce::AudioBuffer<float>> (ton (3));
         p.presetEbene = ebene;
         juce::ValueTree r ("Rekursion");
         auto verlauf = p.tauchgang.speichereVerlauf();
@@ -145,7 +145,7 @@ TEST (ProzessorRekursion, GewaehlteEbeneNullNurWennGedruckt)
         if (gedruckt)
         {
             EXPECT_EQ (p.presetEbeneNummer, aktuell.id);
-            EXPECT_EQ (aktuell.aktuellerKlang().get(), &ebene->audio); // the layer's own buffer
+            EXPECT_EQ (aktuell.aktuellerKlang(), ebene->audio); // the layer's own buffer
         }
         else
         {

@@ -5,6 +5,7 @@
 #include "Kern/Rezept/PlanerVokabeln.h"
 #include "processor/PluginProcessor.h"
 #include "support/Testsignale.h"
+#include "support/Zeitgrenze.h"
 #include "support/Umgebungsvariable.h"
 #include "webui/WebView2Verfuegbar.h"
 
@@ -219,10 +220,9 @@ TEST (Prozessor, UmgebungOhneParameterNimmtDieVorgaben)
     EXPECT_EQ (p.oktaveWert(), 0);
 }
 
-TEST (Prozessor, EvolveWortDrueckenUndLoslassen)
+// A source and a rate: the dive takes presses.
+void bereitMachen (tvn::Tauchgang& t)
 {
-    TesselAudioProcessor p;
-    auto& t = p.tauchgang;
     auto q = std::make_shared<tvn::Quelle>();
     q->oneShots.push_back (tvn::alsKlang (testhilfe::sinus (440.0, 48000.0, 2400)));
     q->klang = tvn::alsKlang (testhilfe::sinus (220.0, 48000.0, 2400));
@@ -230,6 +230,13 @@ TEST (Prozessor, EvolveWortDrueckenUndLoslassen)
     t.standardQuelle = q;
     t.neueRate.store (48000.0);
     t.pruefeRate();
+}
+
+TEST (Prozessor, EvolveWortDrueckenUndLoslassen)
+{
+    TesselAudioProcessor p;
+    auto& t = p.tauchgang;
+    bereitMachen (t);
     ASSERT_TRUE (t.bereit());
 
     // -1: nothing.
@@ -257,6 +264,45 @@ TEST (Prozessor, EvolveWortDrueckenUndLoslassen)
     EXPECT_EQ (t.offeneDruecke, 1);
 }
 
+// The parameter's EVOLVE is the page's: in tracks mode, outside a listening session and above the
+// egg, the tracks' pass; everywhere else a press of the key.
+TEST (Prozessor, EvolveWortWieDieSeite)
+{
+    const struct
+    {
+        bool spuren;
+        int nr;
+        bool hoer;
+        bool durchgang;
+    } faelle[] {
+        { true, 2, false, true },
+        { true, 0, false, false },
+        { false, 2, false, false },
+        { true, 2, true, false },
+    };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (testing::Message() << "tracks " << f.spuren << ", level " << f.nr << ", session " << f.hoer);
+        TesselAudioProcessor p;
+        auto& t = p.tauchgang;
+        bereitMachen (t);
+        t.spurenModus = f.spuren;
+        t.hoerModus = f.hoer;
+        if (f.nr > 0)
+        {
+            auto l = t.neuerLevel (f.nr);
+            l.klang = tvn::alsKlang (testhilfe::sinus (330.0, 48000.0, 2400));
+            t.levelListe.push_back (l);
+            t.aktuellerIndex = (int) t.levelListe.size() - 1;
+        }
+        const int durchgaenge = t.durchgangNr;
+        p.schrittWort.store (1);
+        p.evolveSchrittAusfuehren();
+        EXPECT_EQ (t.durchgangNr > durchgaenge, f.durchgang);
+        EXPECT_EQ (t.tasteGedrueckt, ! f.durchgang);
+    }
+}
+
 TEST (Prozessor, EvolveOhneBereitenTauchgangDruecktNicht)
 {
     TesselAudioProcessor p;
@@ -275,18 +321,22 @@ TEST (Prozessor, WeckerLaufenAufDemNachrichtenThread)
     // Woken several times before the timer passes it on: runs once.
     p.knacksWecker.wecken();
     p.knacksWecker.wecken();
-    laufeNachrichten (80);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the click wake-up's task", [&] { return laeufe > 0; },
+                                                 testhilfe::warteGrenzeMs (2000.0)));
+    ASSERT_TRUE (testhilfe::nachrichtenDurch());
     EXPECT_EQ (laeufe, 1);
 
     p.noteZeitAudio.store (4321.5);
     p.zeitWecker.wecken();
-    laufeNachrichten (80);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the note time on the message thread", [&] { return p.letzteNoteMs == 4321.5; },
+                                                 testhilfe::warteGrenzeMs (2000.0)));
     EXPECT_EQ (p.letzteNoteMs, 4321.5);
 
     // The EVOLVE wake-up takes the step word on the message thread.
     p.schrittWort.store (0);
     p.evolveWecker.wecken();
-    laufeNachrichten (80);
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the step word taken", [&] { return p.schrittWort.load() == -1; },
+                                                 testhilfe::warteGrenzeMs (2000.0)));
     EXPECT_EQ (p.schrittWort.load(), -1);
 }
 
@@ -299,7 +349,7 @@ TEST (Prozessor, NachrichtNachDemEndeBleibtOhneWirkung)
             ++gelaufen;
             q.zustandsMeldung = "lebt";
         });
-        laufeNachrichten (30);
+        ASSERT_TRUE (testhilfe::nachrichtenDurch());
         EXPECT_EQ (gelaufen, 1);
         EXPECT_EQ (p.zustandsMeldung, "lebt");
 
@@ -309,7 +359,7 @@ TEST (Prozessor, NachrichtNachDemEndeBleibtOhneWirkung)
                          q.zustandsMeldung = "zu spaet";
                      }); }).join();
     }
-    laufeNachrichten (30);
+    ASSERT_TRUE (testhilfe::nachrichtenDurch());
     EXPECT_EQ (gelaufen, 1);
 }
 
@@ -322,8 +372,9 @@ TEST (Prozessor, ZwanzigInstanzenNacheinander)
         laufeNachrichten (5);
         EXPECT_EQ (p->tauchgang.offeneBegraebnisse(), 0);
     }
-    // Each goes within its bounded waits; an idle dive ends at once.
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 20 * 2000.0);
+    // Each goes within its bounded waits; an idle dive ends at once. A hang, not a speed.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, testhilfe::warteGrenzeMs (20 * 2000.0))
+        << "the ends of twenty instances";
 }
 
 TEST (Prozessor, ZufallsSaatNurUnterEinemWrapper)

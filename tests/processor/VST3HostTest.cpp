@@ -6,15 +6,46 @@
 #include "VST3Testhilfe.h"
 #include "content/OneShotTesthilfe.h"
 #include "processor/ParameterTabelle.h"
+#include "support/ErsatzWurzel.h"
 #include "support/Messung.h"
 #include "support/Testsignale.h"
 #include "support/Zeitgrenze.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 
 using namespace vst3test;
+
+namespace
+{
+constexpr int eigeneParameter = static_cast<int> (parametertabelle::zeilen.size());
+
+// The normalised value the plug-in keeps of a value the host set: snapped to the parameter's step.
+float gehaltenerWert (int i, float gesetzt)
+{
+    const auto& z = parametertabelle::zeilen[static_cast<std::size_t> (i)];
+    const juce::NormalisableRange<float> bereich (z.von, z.bis, z.schritt, z.schiefe);
+    return bereich.convertTo0to1 (bereich.snapToLegalValue (bereich.convertFrom0to1 (gesetzt)));
+}
+
+// Parameter changes reach the plug-in with the next block.
+void einBlock (juce::AudioPluginInstance& instanz)
+{
+    juce::AudioBuffer<float> puffer (juce::jmax (instanz.getTotalNumInputChannels(), instanz.getTotalNumOutputChannels()), 512);
+    juce::MidiBuffer midi;
+    instanz.processBlock (puffer, midi);
+}
+
+juce::AudioProcessorParameter* parameterMitId (juce::AudioPluginInstance& instanz, const char* id)
+{
+    for (std::size_t i = 0; i < parametertabelle::zeilen.size(); ++i)
+        if (juce::String (parametertabelle::zeilen[i].id) == id)
+            return instanz.getParameters()[(int) i];
+    return nullptr;
+}
+} // namespace
 
 TEST (VST3Host, BeschreibungStimmt)
 {
@@ -215,15 +246,8 @@ TEST (VST3Host, AlleEinundachtzigWerteUeberlebenDenZustand)
     ASSERT_NE (zweite, nullptr);
     zweite->setStateInformation (zustand.getData(), static_cast<int> (zustand.getSize()));
     // The plug-in holds each value snapped to its step; the host's cache of the first keeps it raw.
-    // A restore always switches multi on.
     const auto& wieder = zweite->getParameters();
-    const auto erwartet = [&] (int i) {
-        const auto& z = parametertabelle::zeilen[static_cast<std::size_t> (i)];
-        if (juce::String (z.id) == "smp_multi")
-            return 1.0f;
-        const juce::NormalisableRange<float> bereich (z.von, z.bis, z.schritt, z.schiefe);
-        return bereich.convertTo0to1 (bereich.snapToLegalValue (bereich.convertFrom0to1 (liste[i]->getValue())));
-    };
+    const auto erwartet = [&] (int i) { return gehaltenerWert (i, liste[i]->getValue()); };
     warteBis ([&] {
         for (int i = 0; i < eigene; ++i)
             if (std::abs (wieder[i]->getValue() - erwartet (i)) > 1.0e-5f)
@@ -233,12 +257,6 @@ TEST (VST3Host, AlleEinundachtzigWerteUeberlebenDenZustand)
     for (int i = 0; i < eigene; ++i)
     {
         const auto& z = parametertabelle::zeilen[static_cast<std::size_t> (i)];
-        if (juce::String (z.id) == "smp_multi")
-        {
-            EXPECT_LT (liste[i]->getValue(), 0.5f);
-            EXPECT_EQ (wieder[i]->getValue(), 1.0f);
-            continue;
-        }
         EXPECT_NEAR (wieder[i]->getValue(), erwartet (i), 1.0e-5f) << z.id;
         EXPECT_GT (std::abs (wieder[i]->getValue() - wieder[i]->getDefaultValue()), 1.0e-3f) << z.id;
     }
@@ -354,16 +372,13 @@ TEST (VST3Host, EvolveAusDemHostZustandBisZumGespeichertenLevel)
     });
 
     // The host sees the parameters in the table's order.
-    juce::AudioProcessorParameter* evolve = nullptr;
-    for (std::size_t i = 0; i < parametertabelle::zeilen.size(); ++i)
-        if (juce::String (parametertabelle::zeilen[i].id) == "tvn_evolve")
-            evolve = instanz->getParameters()[(int) i];
+    auto* evolve = parameterMitId (*instanz, "tvn_evolve");
     ASSERT_NE (evolve, nullptr);
     // Held for a moment, then released. The plug-in's own message thread may not have its rate and
     // source yet on a loaded machine (a press then does nothing): the host presses again every 3 s.
     bool gespeichert = false;
     double letzterDruck = -1.0e9;
-    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::zeitGrenzeMs (120000.0);
+    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::warteGrenzeMs (120000.0);
     while (! gespeichert && juce::Time::getMillisecondCounterHiRes() < ende)
     {
         if (juce::Time::getMillisecondCounterHiRes() - letzterDruck > 3000.0)
@@ -390,3 +405,222 @@ TEST (VST3Host, EvolveAusDemHostZustandBisZumGespeichertenLevel)
     }
     EXPECT_GT (spitze, 0.01f);
 }
+
+// What a plug-in validator does: random values, the state, other random values, the state back,
+// and every one of the 81 read the moment setStateInformation returns, on the host's thread.
+TEST (VST3Host, WerteStehenSobaldDerZustandZurueckIst)
+{
+    Bundle bundle;
+    auto instanz = bundle.instanz();
+    ASSERT_NE (instanz, nullptr);
+    instanz->enableAllBuses();
+    instanz->prepareToPlay (48000.0, 512);
+    const auto& liste = instanz->getParameters();
+    juce::Random zufall (20270101);
+    const auto zufallsWerte = [&] {
+        std::vector<float> werte;
+        for (int i = 0; i < eigeneParameter; ++i)
+        {
+            werte.push_back (zufall.nextFloat());
+            liste[i]->setValue (werte.back());
+        }
+        einBlock (*instanz);
+        return werte;
+    };
+    for (int runde = 0; runde < 10; ++runde)
+    {
+        const auto gespeichert = zufallsWerte();
+        juce::MemoryBlock zustand;
+        instanz->getStateInformation (zustand);
+        zufallsWerte();
+        instanz->setStateInformation (zustand.getData(), static_cast<int> (zustand.getSize()));
+        for (int i = 0; i < eigeneParameter; ++i)
+            EXPECT_NEAR (liste[i]->getValue(), gehaltenerWert (i, gespeichert[(std::size_t) i]), 0.1f)
+                << "round " << runde << ": " << parametertabelle::zeilen[(std::size_t) i].id;
+    }
+    instanz->releaseResources();
+}
+
+namespace
+{
+// The deepest level a saved state holds: the current one's or, in tracks mode, a track's.
+int gespeicherteTiefe (const juce::XmlElement& xml)
+{
+    const auto* knoten = xml.getChildByName ("VORNA_PRESET");
+    if (knoten == nullptr)
+        return 0;
+    int tiefe = knoten->getIntAttribute ("nummer");
+    for (const auto* spur : knoten->getChildWithTagNameIterator ("SPUR"))
+        tiefe = std::max (tiefe, spur->getIntAttribute ("nummer"));
+    return tiefe;
+}
+
+// One note's first second through the instance, after every sound before it was ended.
+juce::AudioBuffer<float> note (juce::AudioPluginInstance& instanz)
+{
+    const int kanaele = juce::jmax (instanz.getTotalNumInputChannels(), instanz.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> ganz (kanaele, 48000), puffer (kanaele, 500);
+    for (int b = 0; b < 100; ++b)
+    {
+        juce::MidiBuffer still;
+        if (b == 0)
+            still.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+        puffer.clear();
+        instanz.processBlock (puffer, still);
+    }
+    for (int b = 0; b < 96; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+        puffer.clear();
+        instanz.processBlock (puffer, midi);
+        for (int k = 0; k < kanaele; ++k)
+            ganz.copyFrom (k, b * 500, puffer, k, 0, 500);
+    }
+    juce::MidiBuffer aus;
+    aus.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    puffer.clear();
+    instanz.processBlock (puffer, aus);
+    return ganz;
+}
+
+// Normalised correlation of two equal-length buffers' first channels.
+double aehnlichkeit (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (int i = 0; i < a.getNumSamples(); ++i)
+    {
+        const double x = a.getSample (0, i), y = b.getSample (0, i);
+        ab += x * y;
+        aa += x * x;
+        bb += y * y;
+    }
+    return aa > 0.0 && bb > 0.0 ? ab / std::sqrt (aa * bb) : 0.0;
+}
+
+class VST3HostGespielt : public testing::TestWithParam<bool>
+{
+};
+} // namespace
+
+// The built plug-in, three one-shots from the host state, EVOLVE pressed by the host to level 5
+// (2 under a sanitizer) in tracks mode and without: the saved state brought into a fresh instance
+// plays the same note and, saved again, is the same state.
+TEST_P (VST3HostGespielt, GespeichertIstGespielt)
+{
+    const bool spuren = GetParam();
+    const ErsatzWurzel wurzel ("_vst3gespielt");
+    Bundle bundle;
+    auto erste = bundle.instanz();
+    ASSERT_NE (erste, nullptr);
+    erste->enableAllBuses();
+    erste->prepareToPlay (48000.0, 512);
+
+    juce::MemoryBlock grund;
+    erste->getStateInformation (grund);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (eigenerBlock (grund).getData(), (int) eigenerBlock (grund).getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* rekursion = xml->getChildByName ("VORNA_PRESET") != nullptr
+                          ? xml->getChildByName ("VORNA_PRESET")->getChildByName ("Rekursion")
+                          : nullptr;
+    ASSERT_NE (rekursion, nullptr);
+    rekursion->setAttribute ("spurenModus", spuren ? 1 : 0);
+    testhilfe::TempOrdner ordner;
+    const juce::AudioBuffer<float> shots[] { testhilfe::tonMitRauschen (196.0, 24000, 3u),
+                                             testhilfe::rauschen (5, 24000, 0.5f),
+                                             testhilfe::sinus (330.0, 48000.0, 24000, 0.5f) };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto shot = ordner.datei ("shot" + juce::String (i) + ".wav");
+        ASSERT_TRUE (testhilfe::schreibeAudio (shot, shots[i], 48000.0));
+        xml->setAttribute ("platz" + juce::String (i), shot.getFullPathName());
+    }
+    juce::MemoryBlock eigener;
+    juce::AudioProcessor::copyXmlToBinary (*xml, eigener);
+    const auto start = mitEigenemBlock (grund, eigener);
+    erste->setStateInformation (start.getData(), static_cast<int> (start.getSize()));
+    ASSERT_TRUE (warteBis ([&] {
+        einBlock (*erste);
+        const auto z = zustandsXml (*erste);
+        return z != nullptr && z->getStringAttribute ("platz2").isNotEmpty();
+    }, 100000.0)) << "the one-shots of the state never reached the slots";
+
+    // A press the plug-in could not take yet (no source, a pass still running) is made again
+    // after a while without a new level.
+    auto* evolve = parameterMitId (*erste, "tvn_evolve");
+    ASSERT_NE (evolve, nullptr);
+    // Level 2 under a sanitizer: an unoptimised build renders levels tens of times slower.
+    const int zielTiefe = testhilfe::unterSanitizer ? 2 : 5;
+    int tiefe = 0;
+    double letzterSchritt = juce::Time::getMillisecondCounterHiRes() - 1.0e9;
+    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::warteGrenzeMs (60000.0);
+    while (tiefe < zielTiefe && juce::Time::getMillisecondCounterHiRes() < ende)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() - letzterSchritt > 20000.0)
+        {
+            letzterSchritt = juce::Time::getMillisecondCounterHiRes();
+            for (const float wert : { 1.0f, 0.0f })
+            {
+                evolve->setValueNotifyingHost (wert);
+                for (int b = 0; b < 5; ++b)
+                {
+                    einBlock (*erste);
+                    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+                }
+            }
+        }
+        einBlock (*erste);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        if (const auto z = zustandsXml (*erste); z != nullptr && gespeicherteTiefe (*z) > tiefe)
+        {
+            tiefe = gespeicherteTiefe (*z);
+            letzterSchritt = juce::Time::getMillisecondCounterHiRes();
+        }
+    }
+    ASSERT_GE (tiefe, zielTiefe) << "level " << zielTiefe << " never reached the saved state";
+    // The last level's pass or order may still be settling: saved once nothing changes for a while.
+    juce::MemoryBlock zustand;
+    std::unique_ptr<juce::XmlElement> erster;
+    ASSERT_TRUE (warteBis ([&] {
+        auto z = zustandsXml (*erste);
+        for (int b = 0; b < 50; ++b)
+        {
+            einBlock (*erste);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+        const auto danach = zustandsXml (*erste);
+        if (z == nullptr || danach == nullptr || z->toString() != danach->toString())
+            return false;
+        erste->getStateInformation (zustand);
+        erster = std::move (z);
+        return true;
+    }, 100000.0)) << "the first instance never came to rest";
+    const auto klang = note (*erste);
+
+    auto zweite = bundle.instanz();
+    ASSERT_NE (zweite, nullptr);
+    zweite->enableAllBuses();
+    zweite->prepareToPlay (48000.0, 512);
+    zweite->setStateInformation (zustand.getData(), static_cast<int> (zustand.getSize()));
+    std::unique_ptr<juce::XmlElement> wieder;
+    const bool gleich = warteBis ([&] {
+        einBlock (*zweite);
+        wieder = zustandsXml (*zweite);
+        return wieder != nullptr && wieder->toString() == erster->toString();
+    }, 100000.0);
+    ASSERT_NE (wieder, nullptr);
+    EXPECT_TRUE (gleich) << "saved again after the restore:\n" << wieder->toString() << "\nfirst:\n" << erster->toString();
+    EXPECT_GT (klang.getRMSLevel (0, 0, klang.getNumSamples()), 1.0e-3f) << "the first instance's note";
+    // Its voices follow the restored sounds on the plug-in's own message thread.
+    double aehnlich = 0.0;
+    EXPECT_TRUE (warteBis ([&] {
+        aehnlich = aehnlichkeit (klang, note (*zweite));
+        return aehnlich > 0.99;
+    }, 100000.0)) << "the note the restored instance plays, similarity " << aehnlich;
+    erste->releaseResources();
+    zweite->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Modi, VST3HostGespielt, testing::Values (true, false),
+                          [] (const testing::TestParamInfo<bool>& i) { return i.param ? "Spuren" : "OhneSpuren"; });

@@ -8,6 +8,7 @@
 #include "content/PresetTesthilfe.h"
 #include "support/ErsatzWurzel.h"
 #include "support/Messung.h"
+#include "support/Zeitgrenze.h"
 
 #include <cmath>
 #include <thread>
@@ -36,13 +37,17 @@ bool imCache (const kvo::OneShotPlaetze& plaetze, const juce::File& datei, doubl
     return plaetze.imCache (kvo::OneShotPlaetze::cacheSchluessel (datei, rate, entrauschen));
 }
 
-// Runs the message loop until the preload has been taken over, at most `ms`.
-bool warteAufVorladen (TesselAudioProcessor& p, int ms = 20000)
+// Runs the message loop until the preload has been taken over.
+testing::AssertionResult warteAufVorladen (TesselAudioProcessor& p)
 {
-    const auto ende = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (p.vorladenLaeuft() && juce::Time::getMillisecondCounterHiRes() < ende)
-        laufeNachrichten (5);
-    return ! p.vorladenLaeuft();
+    return testhilfe::warteAuf ("the preload's take-over", [&p] { return ! p.vorladenLaeuft(); },
+                                [] { laufeNachrichten (5); }, testhilfe::warteGrenzeMs (20000.0));
+}
+
+// Sleeps until the preload pool has nothing left to do.
+testing::AssertionResult warteAufPool (const char* was, const std::function<bool()>& fertig)
+{
+    return testhilfe::warteAuf (was, fertig, [] { juce::Thread::sleep (2); }, testhilfe::warteGrenzeMs (20000.0));
 }
 
 bool threadMitNamen (const juce::String& name)
@@ -226,7 +231,8 @@ TEST (Vorladen, ZerstoerungWaehrendDesAuftrags)
         p.reset();
         dauer = juce::Time::getMillisecondCounterHiRes() - start;
     }
-    EXPECT_LT (dauer, 8000.0);
+    // A hang, not a speed: the job looks at the exit flag between files.
+    EXPECT_LT (dauer, testhilfe::warteGrenzeMs (8000.0)) << "the destructor's return while the preload job ran";
     laufeNachrichten (50);
 }
 
@@ -251,10 +257,7 @@ TEST (Vorladen, EbenenDateienVorlesen)
         EXPECT_EQ (a.p->vorladePoolHolen().getNumJobs(), 1 + 3);
         sperre.freigeben();
     }
-    const auto ende = juce::Time::getMillisecondCounterHiRes() + 10000;
-    while (a.p->vorladePoolHolen().getNumJobs() > 0 && juce::Time::getMillisecondCounterHiRes() < ende)
-        juce::Thread::sleep (2);
-    EXPECT_EQ (a.p->vorladePoolHolen().getNumJobs(), 0);
+    EXPECT_TRUE (warteAufPool ("the pre-read jobs' end", [&] { return a.p->vorladePoolHolen().getNumJobs() == 0; }));
     EXPECT_EQ (a.p->vorladeAuftrag, 0) << "the pre-read uses no generation";
 }
 
@@ -276,10 +279,7 @@ TEST (Vorladen, VorgeleseneEbenenNurUnveraendert)
         ASSERT_TRUE (gespeichert.ok) << gespeichert.fehler;
 
         a.p->ebenenDateienVorlesen (preset);
-        const auto ende = juce::Time::getMillisecondCounterHiRes() + 20000;
-        while (a.p->vorladeArbeitet() && juce::Time::getMillisecondCounterHiRes() < ende)
-            juce::Thread::sleep (2);
-        ASSERT_FALSE (a.p->vorladeArbeitet());
+        ASSERT_TRUE (warteAufPool ("the pre-read's end", [&] { return ! a.p->vorladeArbeitet(); }));
         if (geaendert)
         {
             const auto anders = testhilfe::ebenenTon (99);
@@ -302,7 +302,7 @@ TEST (Vorladen, VorgeleseneEbenenNurUnveraendert)
             EXPECT_TRUE (bericht.ebenenProbleme.isEmpty()) << bericht.ebenenProbleme.joinIntoString ("|");
             EXPECT_EQ (bericht.ebenenGeladen, 2);
             ASSERT_NE (a.p->presetEbene, nullptr);
-            EXPECT_EQ (kvo::audioPruefwert (a.p->presetEbene->audio), kvo::audioPruefwert (inhalt.ebenen[0].audio));
+            EXPECT_EQ (kvo::audioPruefwert (*a.p->presetEbene->audio), kvo::audioPruefwert (*inhalt.ebenen[0].audio));
         }
     }
 }

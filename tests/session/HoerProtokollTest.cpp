@@ -4,6 +4,7 @@
 #include "session/JsonZeile.h"
 #include "JsonHilfe.h"
 #include "SitzungsWurzel.h"
+#include "support/Zeitgrenze.h"
 
 #include <pthread.h>
 
@@ -186,13 +187,14 @@ TEST_F (HoerProtokollTest, BeendenGibtAnDerGrenzeAufOhneDenSchreiberZuToeten)
     p.reset();
     const auto ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
     EXPECT_GE (ms, 145.0);
-    EXPECT_LT (ms, 1500.0);
+    // A hang, not a speed: the stuck writer is left behind.
+    EXPECT_LT (ms, testhilfe::warteGrenzeMs (1500.0)) << "the end while the writer was stuck";
 
     // The stuck line finishes on its own thread once the disk answers; the queued ones are gone.
     freigabe.set_value();
-    for (int i = 0; i < 2000 && HoerProtokoll::offeneNachlaeufer() > 0; ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    EXPECT_EQ (0, HoerProtokoll::offeneNachlaeufer());
+    EXPECT_TRUE (testhilfe::warteAuf ("the stuck line's end", [] { return HoerProtokoll::offeneNachlaeufer() == 0; },
+                                      [] { std::this_thread::sleep_for (std::chrono::milliseconds (5)); },
+                                      testhilfe::warteGrenzeMs (10000.0)));
     EXPECT_TRUE (weiterGelaufen.load());
     const auto z = zeilen (datei);
     ASSERT_EQ (1, z.size());

@@ -5,6 +5,7 @@
 #include "Kern/Stimmen/SampleBau.h"
 #include "support/Allokationswaechter.h"
 #include "support/Messung.h"
+#include "support/Zeitgrenze.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ TEST (NeuerKlang, GesperrtAendertNichts)
 {
     KlangAufbau a;
     auto preset = std::make_shared<kvo::preset::EbeneAudio>();
-    preset->audio = testhilfe::sinus (220.0, 48000.0, 4800);
+    preset->audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (220.0, 48000.0, 4800));
     a.p->presetEbene = preset;
     neuerLevel (*a.p, 1, ton (330.0));
     const auto vorher = a.p->stimmen.klangIn (0);
@@ -53,8 +54,8 @@ TEST (NeuerKlang, PresetEbeneNurAufIhremLevel)
         KlangAufbau a;
         auto preset = std::make_shared<kvo::preset::EbeneAudio>();
         preset->level = 3;
-        preset->audio = testhilfe::sinus (220.0, 48000.0, 4800);
-        const int index = neuerLevel (*a.p, 3, tvn::Klang (preset, &preset->audio));
+        preset->audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (220.0, 48000.0, 4800));
+        const int index = neuerLevel (*a.p, 3, preset->audio);
         auto& liste = a.p->tauchgang.levelListe;
         a.p->presetEbene = preset;
         a.p->presetEbeneNummer = liste[(size_t) index].id;
@@ -102,7 +103,7 @@ TEST (NeuerKlang, GranularQuelleJeNachModus)
         juce::AudioBuffer<float> puffer (2, 512);
         juce::MidiBuffer midi;
         a.p->processBlock (puffer, midi);
-        testhilfe::laufeNachrichten (30);
+        ASSERT_TRUE (testhilfe::weckerDurch (*a.p)) << "the mode switch's update";
         a.p->granular.quelleLaenge = 0;
 
         neuerLevel (*a.p, 1, ton (330.0));
@@ -115,8 +116,8 @@ TEST (NeuerKlang, GranularQuelleJeNachModus)
 
         a.setze (pid::tvnModus, 1.0f);
         a.p->processBlock (puffer, midi);
-        testhilfe::laufeNachrichten (50);
-        EXPECT_FALSE (a.p->granularVeraltet.load()) << "the switch found the source stale";
+        EXPECT_TRUE (testhilfe::warteAuf ("the granular source after the switch", [&] { return ! a.p->granularVeraltet.load(); },
+                                          [] { testhilfe::laufeNachrichten (10); }, testhilfe::warteGrenzeMs (5000.0)));
         EXPECT_GT (a.p->granular.quelleLaenge, 0);
     }
 }
@@ -178,28 +179,20 @@ TEST (NeuerKlang, EvolveUeberDenParameterBisZurNote)
     };
     // On a loaded machine the rate and the wake-ups take a while: the press waits until the dive
     // is ready, and each edge until the message thread has taken it.
-    const auto warteBis = [&] (auto&& bedingung) {
-        for (int i = 0; i < 3000 && ! bedingung(); ++i)
-        {
+    const auto warteBis = [&] (const char* was, const std::function<bool()>& bedingung, double ruhigMs) {
+        return testhilfe::warteAuf (was, bedingung, [&] {
             block();
             testhilfe::laufeNachrichten (10);
-        }
-        return bedingung();
+        }, testhilfe::warteGrenzeMs (ruhigMs));
     };
-    ASSERT_TRUE (warteBis ([&] { return a.p->tauchgang.bereit(); }));
+    ASSERT_TRUE (warteBis ("the dive's source and rate", [&] { return a.p->tauchgang.bereit(); }, 30000.0));
     for (const float evolve : { 1.0f, 0.0f })
     {
         a.setze (pid::tvnEvolve, evolve);
         block();
-        ASSERT_TRUE (warteBis ([&] { return a.p->schrittWort.load() == -1; }));
+        ASSERT_TRUE (warteBis ("the message thread's EVOLVE step", [&] { return a.p->schrittWort.load() == -1; }, 30000.0));
     }
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    while (a.name (0) != "Level 1" && juce::Time::getMillisecondCounterHiRes() - start < 120000.0)
-    {
-        block();
-        testhilfe::laufeNachrichten (20);
-    }
-    ASSERT_EQ (a.name (0), "Level 1");
+    ASSERT_TRUE (warteBis ("level 1 in voice slot 0", [&] { return a.name (0) == "Level 1"; }, 120000.0)) << a.name (0);
     EXPECT_EQ (a.p->platz0Klang, a.p->tauchgang.aktuellerKlang());
 
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);

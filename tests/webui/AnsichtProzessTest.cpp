@@ -34,7 +34,7 @@ int offeneDeskriptoren() { return juce::File ("/proc/self/fd").getNumberOfChildF
 
 bool warteBis (const std::function<bool()>& fertig, double ms)
 {
-    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::zeitGrenzeMs (ms);
+    const auto ende = juce::Time::getMillisecondCounterHiRes() + testhilfe::warteGrenzeMs (ms);
     while (! fertig())
     {
         if (juce::Time::getMillisecondCounterHiRes() > ende)

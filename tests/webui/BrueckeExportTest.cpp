@@ -87,6 +87,43 @@ TEST_F (BrueckeExport, SpeicherortOhneEndungWirdWavUndGemerkt)
     EXPECT_EQ (kvo::web::exportOrdnerLesen(), ziel);
 }
 
+TEST_F (BrueckeExport, GeaenderteEndungUeberschreibtNichts)
+{
+    spur (1);
+    const auto ziel = wurzel->wurzel.getChildFile ("gewaehlt");
+    ASSERT_TRUE (ziel.createDirectory());
+    juce::String gewaehlt;
+    bruecke->rueckrufe.speicherOrtWaehlen = [&] (const juce::File&, std::function<void (juce::File)> fertig) {
+        fertig (ziel.getChildFile (gewaehlt));
+    };
+    // What the chooser returns, the file that is there already, and what is written.
+    const struct
+    {
+        const char* gewaehlt;
+        const char* vorhanden;
+        const char* geschrieben;
+    } faelle[] {
+        { "mix", "mix.wav", "mix2.wav" },
+        { "take.aiff", "take.wav", "take2.wav" },
+        { "song1", "song1.wav", "song1_2.wav" },
+        { "neu.txt", "", "neu.wav" },
+        // Chosen as it stands: the chooser asked before overwriting.
+        { "fertig.wav", "fertig.wav", "fertig.wav" },
+    };
+    for (const auto& f : faelle)
+    {
+        const juce::String vorhanden (f.vorhanden);
+        if (vorhanden.isNotEmpty())
+            ASSERT_TRUE (ziel.getChildFile (vorhanden).replaceWithText ("alt"));
+        gewaehlt = f.gewaehlt;
+        seite (R"({"typ":"export","zone":1})");
+        EXPECT_EQ (hinweis(), "Saved " + juce::String (f.geschrieben)) << f.gewaehlt;
+        EXPECT_GT (ziel.getChildFile (f.geschrieben).getSize(), 100) << f.gewaehlt;
+        if (vorhanden.isNotEmpty() && vorhanden != f.geschrieben)
+            EXPECT_EQ (ziel.getChildFile (vorhanden).loadFileAsString(), "alt") << f.gewaehlt;
+    }
+}
+
 TEST_F (BrueckeExport, ZiehenSchreibtImmerNachExports)
 {
     spur (4);

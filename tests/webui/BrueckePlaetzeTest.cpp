@@ -7,6 +7,7 @@
 #include "content/OneShotBibliothek.h"
 #include "content/PresetDatei.h"
 #include "webui/KlangMerkmale.h"
+#include "support/Zeitgrenze.h"
 
 using BrueckePlaetze = BrueckeStand;
 
@@ -286,9 +287,9 @@ TEST_F (BrueckePlaetze, WartendesPresetLaedtNachDemVorladen)
     EXPECT_TRUE (bruecke->presetWartet) << "waits for the preload";
     EXPECT_TRUE (prozessor->presetDatei().isEmpty());
 
-    const auto ende = juce::Time::getMillisecondCounterHiRes() + 20000.0;
-    while (prozessor->vorladenLaeuft() && juce::Time::getMillisecondCounterHiRes() < ende)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    ASSERT_TRUE (testhilfe::warteAuf ("the preload's end", [&] { return ! prozessor->vorladenLaeuft(); },
+                                      [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); },
+                                      testhilfe::warteGrenzeMs (20000.0)));
     bruecke->takt (false);
     EXPECT_FALSE (bruecke->presetWartet);
     EXPECT_EQ (prozessor->presetDatei(), preset.getFullPathName());

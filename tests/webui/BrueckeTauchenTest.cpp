@@ -10,6 +10,7 @@
 #include "webui/Oberflaeche.h"
 #include "webui/Sammlung.h"
 #include "webui/SeitenKanal.h"
+#include "support/Zeitgrenze.h"
 
 #include <gtest/gtest.h>
 
@@ -319,9 +320,9 @@ TEST_F (BrueckeTauchen, PrintStartetDenDruckDesProzessors)
     EXPECT_EQ (bruecke->hinweisText, Bruecke::druckHinweis);
 
     bruecke->hinweisText = {};
-    for (int i = 0; i < 3000 && prozessor->druckLaeuft.load(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    ASSERT_FALSE (prozessor->druckLaeuft.load());
+    ASSERT_TRUE (testhilfe::warteAuf ("the print's end", [&] { return ! prozessor->druckLaeuft.load(); },
+                                      [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (10); },
+                                      testhilfe::warteGrenzeMs (30000.0)));
     EXPECT_NE (tauchgang().levelListe.back().gedruckt, nullptr);
     EXPECT_TRUE (bruecke->hinweisText.isEmpty());
     EXPECT_TRUE (bruecke->seitenWerte.empty());

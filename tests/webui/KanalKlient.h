@@ -3,6 +3,7 @@
 #pragma once
 
 #include "webui/LoopbackKanal.h"
+#include "support/Zeitgrenze.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -25,13 +26,13 @@ namespace ws = boost::beast::websocket;
 using tcp = asio::ip::tcp;
 using kvo::web::LoopbackKanal;
 
-// Runs the message loop until the condition holds; false after ms.
-inline bool warteBis (const std::function<bool()>& bedingung, int ms = 5000)
+// Runs the message loop until the condition holds; false after ten times ruhigMs.
+inline bool warteBis (const std::function<bool()>& bedingung, int ruhigMs = 5000)
 {
-    const auto ende = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    const testhilfe::Frist frist (testhilfe::warteGrenzeMs (ruhigMs));
     while (! bedingung())
     {
-        if (juce::Time::getMillisecondCounter() > ende)
+        if (! frist.laeuft())
             return false;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }

@@ -2,6 +2,7 @@
 // The loopback channel over real sockets on 127.0.0.1.
 #include "KanalKlient.h"
 #include "webui/RessourceLiefern.h"
+#include "support/Zeitgrenze.h"
 
 #include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
@@ -108,13 +109,14 @@ TEST (LoopbackKanal, LeerlaufendeVerbindungWirdGeschlossen)
     asio::io_context io;
     tcp::socket s (io);
     s.connect ({ asio::ip::make_address_v4 ("127.0.0.1"), (unsigned short) k.port() });
-    lesezeitSetzen (s, 5000);
+    // The read's own timeout lies far beyond the bound, so only the channel can end it in time.
+    lesezeitSetzen (s, 100000);
     char c;
     beast::error_code f;
     const auto start = juce::Time::getMillisecondCounter();
     s.read_some (asio::buffer (&c, 1), f);
     EXPECT_EQ (f, asio::error::eof);
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, testhilfe::warteGrenzeMs (3000.0)) << "the idle connection's close";
 }
 
 TEST (LoopbackKanal, VerbindungenOhneTokenHaltenDieSeiteNichtAuf)
@@ -306,7 +308,7 @@ TEST (LoopbackKanal, ZuGrosserRahmenBeendetDieSitzung)
     c.lies (f);
     EXPECT_TRUE (f);
     EXPECT_TRUE (warteBis ([&] { return ! k.connected(); }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (testhilfe::nachrichtenDurch()) << "what the channel posted before it dropped the client";
     EXPECT_TRUE (e.rahmen.empty());
 }
 
@@ -337,7 +339,7 @@ TEST (LoopbackKanal, AbbauMittenImVerkehrEndetSauber)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (30 + 20 * runde);
         const auto start = juce::Time::getMillisecondCounter();
         k.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 2500u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, testhilfe::warteGrenzeMs (2500.0)) << "the end under a flood";
         flut.join();
         EXPECT_TRUE (fertig);
     }

@@ -4,6 +4,7 @@
 #include "webui/Sammlung.h"
 
 #include "support/ErsatzWurzel.h"
+#include "support/Zeitgrenze.h"
 
 #include <gtest/gtest.h>
 
@@ -260,7 +261,8 @@ TEST_F (SammlungTest, EinBlockierterVermerkKommtMitDemNaechsten)
     EXPECT_FALSE (sammlungVermerken (kobbel (4, 4, 4, 4), false));
     const auto gewartet = juce::Time::getMillisecondCounterHiRes() - start;
     EXPECT_GE (gewartet, 2900.0);
-    EXPECT_LT (gewartet, 3500.0);
+    // It gave up (false above); the bound only catches a wait without end.
+    EXPECT_LT (gewartet, testhilfe::warteGrenzeMs (3500.0)) << "the give-up on the held lock";
     int status = 0;
     ASSERT_EQ (::waitpid (pid, &status, 0), pid);
     ::close (rohr[0]);

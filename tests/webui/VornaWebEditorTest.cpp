@@ -5,6 +5,7 @@
 #include "KanalKlient.h"
 #include "processor/PluginProcessor.h"
 #include "support/ErsatzWurzel.h"
+#include "support/Zeitgrenze.h"
 
 #include <gtest/gtest.h>
 
@@ -119,9 +120,8 @@ TEST (WebEditor, OhneFensterEinmalVerborgen)
     Klient klient;
     ASSERT_FALSE (klient.verbinde (dynamic_cast<const LoopbackKanal&> (editor.seitenKanal())));
     // Connected before the first tick runs (the tick runs only on the message loop).
-    for (int i = 0; i < 500 && ! editor.seitenKanal().connected(); ++i)
-        juce::Thread::sleep (2);
-    ASSERT_TRUE (editor.seitenKanal().connected());
+    ASSERT_TRUE (testhilfe::warteAuf ("the page channel's connection", [&] { return editor.seitenKanal().connected(); },
+                                      [] { juce::Thread::sleep (2); }, testhilfe::warteGrenzeMs (1000.0)));
     auto wartet = [&] { return klient.strom.next_layer().available(); };
     warteBis ([&] { return wartet() > 0; }, 2000);
     ASSERT_GT (wartet(), 0u);
@@ -132,7 +132,7 @@ TEST (WebEditor, OhneFensterEinmalVerborgen)
     ASSERT_FALSE (f) << f.message();
     EXPECT_EQ (rahmen["e"].toString(), "vornaSichtbar");
     EXPECT_FALSE ((bool) rahmen["p"]);
-    warteBis ([] { return false; }, 300); // about nine more ticks
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // about nine more ticks
     EXPECT_EQ (wartet(), 0u);
 }
 
@@ -159,7 +159,7 @@ TEST (WebEditor, EndeDerAnsichtGibtDemErsatzDenPlatz)
         return k;
     };
     ASSERT_TRUE (editor.seitenKanal().url().isNotEmpty());
-    warteBis ([] { return false; }, 100);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (editor.ersatzAnsicht(), nullptr);
 
     tot = true;
@@ -172,6 +172,6 @@ TEST (WebEditor, EndeDerAnsichtGibtDemErsatzDenPlatz)
     EXPECT_FALSE (editor.seitenKanal().connected());
     // The page's events find no bridge any more; nothing breaks.
     editor.seitenEreignis (juce::JSON::parse (R"({"typ":"bereit"})"));
-    warteBis ([] { return false; }, 100);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (gebaut, 1);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Kern/Ebenen/Vorausrechner.h"
+#include "support/Zeitgrenze.h"
 
 #include <atomic>
 #include <chrono>
@@ -141,13 +142,13 @@ inline std::shared_ptr<Vorausrechner::Auftrag> auftrag (float vorschlaege, bool 
     return j;
 }
 
-/** Waits until bedingung holds, at most grenzeMs; true when it held. */
-inline bool warteBis (const std::function<bool()>& bedingung, int grenzeMs = 10000)
+/** Waits until bedingung holds, at most ten times ruhigMs (testhilfe::warteGrenzeMs); true when it held. */
+inline bool warteBis (const std::function<bool()>& bedingung, int ruhigMs = 10000)
 {
-    const auto ende = std::chrono::steady_clock::now() + std::chrono::milliseconds (grenzeMs);
+    const testhilfe::Frist frist (testhilfe::warteGrenzeMs (ruhigMs));
     while (! bedingung())
     {
-        if (std::chrono::steady_clock::now() > ende)
+        if (! frist.laeuft())
             return false;
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }

@@ -2,6 +2,7 @@
 #include "Kern/Ebenen/Vorausrechner.h"
 #include "Kern/Ebenen/KernReserve.h"
 #include "Kern/Ebenen/Rechenstand.h"
+#include "support/Zeitgrenze.h"
 
 #include <gtest/gtest.h>
 
@@ -417,7 +418,8 @@ TEST (VorausrechnerStopp, LauschendeVarianteEndetSofort)
     ASSERT_TRUE (warteBis ([&] { return begonnen.load(); }));
     const auto t0 = std::chrono::steady_clock::now();
     r.reset();
-    EXPECT_LT (msSeit (t0), 500.0);
+    // A hang, not a speed: without the stop request the variant runs 20 s.
+    EXPECT_LT (msSeit (t0), testhilfe::warteGrenzeMs (500.0)) << "the end of a listening variant";
 }
 
 TEST (VorausrechnerErgebnis, VorDemEndeRechnetDerAufrufer)
@@ -472,7 +474,8 @@ TEST (VorausrechnerErgebnis, ZweiterSchrittWaehrendEinesLaufendenKehrtSofortZuru
 
     const auto t0 = std::chrono::steady_clock::now();
     r->arbeite (false);
-    EXPECT_LT (msSeit (t0), 100.0);
+    // The running one never ends by itself: a step that waited for it would not come back.
+    EXPECT_LT (msSeit (t0), testhilfe::warteGrenzeMs (100.0)) << "the second step's return";
     EXPECT_EQ (stand.aufrufe().size(), 1u);
 
     weiter = true;

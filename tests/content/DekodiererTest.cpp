@@ -1,0 +1,338 @@
+// Decoders that do not trust a header's length: crafted headers of every format cost next to
+// nothing however much they claim, real files at the limits still load whole, and a file that
+// holds less than it claims gives exactly what it holds.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include "Kern/Stimmen/Pufferpruefung.h"
+#include "content/Dekodierer.h"
+#include "content/EbenenAudio.h"
+#include "content/OneShotPlaetze.h"
+#include "content/OneShotTesthilfe.h"
+#include "support/Speicherspitze.h"
+#include "support/Testsignale.h"
+
+#include <functional>
+
+namespace
+{
+using testhilfe::TempOrdner;
+
+// Samples on the 24-bit grid, well below full scale.
+juce::AudioBuffer<float> ton (int frames, int kanaele = 2, double rate = 48000.0)
+{
+    auto b = testhilfe::tonMitRauschen (330.0, frames, 7u, rate);
+    juce::AudioBuffer<float> aus (kanaele, frames);
+    for (int c = 0; c < kanaele; ++c)
+        for (int i = 0; i < frames; ++i)
+            aus.setSample (c, i, std::round (b.getSample (c % b.getNumChannels(), i) * 0.25f * 8388608.0f) / 8388608.0f + 0.0f);
+    return aus;
+}
+
+juce::MemoryBlock geschrieben (juce::AudioFormat& format, const juce::AudioBuffer<float>& audio, double rate, int bits)
+{
+    juce::MemoryBlock block;
+    {
+        auto* aus = new juce::MemoryOutputStream (block, false);
+        std::unique_ptr<juce::AudioFormatWriter> w (
+            format.createWriterFor (aus, rate, (unsigned int) audio.getNumChannels(), bits, {}, 5));
+        if (w == nullptr)
+        {
+            delete aus;
+            ADD_FAILURE() << "no writer";
+            return block;
+        }
+        EXPECT_TRUE (w->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    }
+    return block;
+}
+
+juce::uint8* bytes (juce::MemoryBlock& b) { return static_cast<juce::uint8*> (b.getData()); }
+
+// STREAMINFO: 20 bits of rate, channels and depth, 36 bits of total frames.
+void flacKopfAendern (juce::MemoryBlock& b, juce::uint32 rate, juce::uint64 frames)
+{
+    auto* p = bytes (b) + 8 + 10;
+    juce::uint64 v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | p[i];
+    v = ((juce::uint64) rate << 44) | (((v >> 36) & 0xff) << 36) | (frames & 0xfffffffffull);
+    for (int i = 0; i < 8; ++i)
+        p[7 - i] = (juce::uint8) (v >> (8 * i));
+}
+
+juce::uint32 oggCrc (const juce::uint8* p, size_t n)
+{
+    juce::uint32 crc = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        crc ^= (juce::uint32) p[i] << 24;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+// Ogg pages with their offsets; changing one means writing its check sum again.
+std::vector<size_t> oggSeiten (juce::MemoryBlock& b)
+{
+    std::vector<size_t> seiten;
+    for (size_t s = 0; s + 27 <= b.getSize();)
+    {
+        auto* p = bytes (b) + s;
+        if (std::memcmp (p, "OggS", 4) != 0)
+            break;
+        seiten.push_back (s);
+        size_t laenge = 27 + p[26];
+        for (int i = 0; i < p[26]; ++i)
+            laenge += p[27 + i];
+        s += laenge;
+    }
+    return seiten;
+}
+
+void oggSeiteBesiegeln (juce::MemoryBlock& b, size_t s)
+{
+    auto* p = bytes (b) + s;
+    size_t laenge = 27 + p[26];
+    for (int i = 0; i < p[26]; ++i)
+        laenge += p[27 + i];
+    std::memset (p + 22, 0, 4);
+    const auto crc = oggCrc (p, laenge);
+    for (int i = 0; i < 4; ++i)
+        p[22 + i] = (juce::uint8) (crc >> (8 * i));
+}
+
+// The rate in the identification header and the last page's granule position (its length).
+void oggKopfAendern (juce::MemoryBlock& b, juce::uint32 rate, juce::int64 frames)
+{
+    const auto seiten = oggSeiten (b);
+    ASSERT_GE (seiten.size(), 2u);
+    auto* erste = bytes (b) + seiten.front();
+    auto* kennung = erste + 27 + erste[26];
+    ASSERT_EQ (std::memcmp (kennung, "\x01vorbis", 7), 0);
+    for (int i = 0; i < 4; ++i)
+        kennung[12 + i] = (juce::uint8) (rate >> (8 * i));
+    oggSeiteBesiegeln (b, seiten.front());
+    auto* letzte = bytes (b) + seiten.back();
+    for (int i = 0; i < 8; ++i)
+        letzte[6 + i] = (juce::uint8) ((juce::uint64) frames >> (8 * i));
+    oggSeiteBesiegeln (b, seiten.back());
+}
+
+// MPEG-1 layer III frames at 128 kbit/s, 44.1 kHz, of silence; the first carries a Xing tag
+// that claims `frames` frames.
+juce::MemoryBlock mp3 (int stille, juce::uint32 frames)
+{
+    juce::MemoryOutputStream m;
+    const auto rahmen = [&m] (bool xing, juce::uint32 zahl) {
+        juce::uint8 f[417] {};
+        f[0] = 0xff, f[1] = 0xfb, f[2] = 0x90, f[3] = 0x00;
+        if (xing)
+        {
+            std::memcpy (f + 36, "Xing", 4);
+            f[43] = 1;
+            for (int i = 0; i < 4; ++i)
+                f[44 + i] = (juce::uint8) (zahl >> (24 - 8 * i));
+        }
+        m.write (f, sizeof (f));
+    };
+    rahmen (true, frames);
+    for (int i = 0; i < stille; ++i)
+        rahmen (false, 0);
+    return m.getMemoryBlock();
+}
+
+void extended80 (juce::MemoryOutputStream& m, double wert)
+{
+    int exponent = 0;
+    const double mantisse = std::frexp (wert, &exponent); // wert = mantisse * 2^exponent, 0.5 <= mantisse < 1
+    m.writeShortBigEndian ((short) (16383 + exponent - 1));
+    m.writeInt64BigEndian ((juce::int64) ((juce::uint64) (mantisse * 9223372036854775808.0) << 1));
+}
+
+// An AIFF whose COMM claims `frames` at `rate` over `datenBytes` of samples.
+juce::MemoryBlock aiff (juce::uint32 frames, double rate, int datenBytes)
+{
+    juce::MemoryOutputStream m;
+    m.write ("FORM", 4);
+    m.writeIntBigEndian (4 + 26 + 16 + datenBytes);
+    m.write ("AIFFCOMM", 8);
+    m.writeIntBigEndian (18);
+    m.writeShortBigEndian (2);
+    m.writeIntBigEndian ((int) frames);
+    m.writeShortBigEndian (16);
+    extended80 (m, rate);
+    m.write ("SSND", 4);
+    m.writeIntBigEndian (8 + datenBytes);
+    m.writeIntBigEndian (0);
+    m.writeIntBigEndian (0);
+    for (int i = 0; i < datenBytes; ++i)
+        m.writeByte ((char) ((i * 37) & 0x7f));
+    return m.getMemoryBlock();
+}
+
+juce::File ablegen (const TempOrdner& temp, const char* name, const juce::MemoryBlock& b)
+{
+    const auto f = temp.datei (name);
+    EXPECT_TRUE (f.replaceWithData (b.getData(), b.getSize()));
+    return f;
+}
+
+juce::AudioFormatManager& formate()
+{
+    static juce::AudioFormatManager m;
+    static const bool registriert = [] {
+        m.registerBasicFormats();
+        return true;
+    }();
+    juce::ignoreUnused (registriert);
+    return m;
+}
+
+constexpr std::int64_t erlaubt = 64 * 1024 * 1024;
+
+class Dekodierer : public ::testing::Test
+{
+protected:
+    TempOrdner temp;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    juce::WavAudioFormat wav;
+};
+} // namespace
+
+TEST_F (Dekodierer, KoepfeDieMehrVersprechenKostenNichts)
+{
+    const auto kurz = ton (2400);
+
+    auto flacEinzel = geschrieben (flac, kurz, 48000.0, 24);
+    flacKopfAendern (flacEinzel, 768000, 1ull << 31);
+    auto flacEbene = geschrieben (flac, kurz, 48000.0, 24);
+    // What the layer reader's own limits let through: 600 s at 96 kHz.
+    flacKopfAendern (flacEbene, 96000, 96000ull * 600);
+    auto oggEinzel = geschrieben (ogg, kurz, 48000.0, 16);
+    oggKopfAendern (oggEinzel, 768000, (juce::int64) 1 << 31);
+
+    const struct
+    {
+        const char* was;
+        const char* name;
+        juce::MemoryBlock daten;
+        bool alsEbene;
+    } faelle[] {
+        { "FLAC one-shot at 768 kHz, 2^31 frames", "a.flac", flacEinzel, false },
+        { "FLAC layer, 600 s at 96 kHz", "b.flac", flacEbene, true },
+        { "Ogg one-shot at 768 kHz, 2^31 frames", "c.ogg", oggEinzel, false },
+        { "MP3 whose tag claims 2^31 frames", "d.mp3", mp3 (40, 0x7fffffffu), false },
+        { "WAV at 768 kHz claiming 2 GB", "e.wav", testhilfe::wavKopf (2, 768000, 16, 0x7fffff00u, 20000), false },
+        { "WAV layer claiming 2 GB", "f.wav", testhilfe::wavKopf (2, 96000, 32, 0x7fffff00u, 20000), true },
+        { "AIFF at 768 kHz claiming 2^31 frames", "g.aif", aiff (0x7fffffffu, 768000.0, 20000), false },
+    };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.was);
+        ASSERT_LT (f.daten.getSize(), 64u * 1024u);
+        const auto datei = ablegen (temp, f.name, f.daten);
+        testhilfe::Speicherspitze spitze;
+        if (! spitze.beginnen())
+            GTEST_SKIP() << "the system keeps no resetable memory peak";
+        juce::String meldung;
+        if (f.alsEbene)
+        {
+            juce::AudioBuffer<float> audio;
+            double rate = 0.0;
+            kvo::preset::flacLesen24 (datei, audio, rate, meldung);
+            EXPECT_LE (audio.getNumSamples(), 2400);
+        }
+        else
+        {
+            kvo::OneShotPlaetze plaetze;
+            plaetze.rauschMinderung = false;
+            plaetze.laden (0, datei, formate(), meldung, false);
+            EXPECT_LE (plaetze.platz (0).roh.getNumSamples(), 20000);
+        }
+        EXPECT_LE (spitze.ueberBasis(), erlaubt) << meldung;
+    }
+}
+
+TEST_F (Dekodierer, DateiDieWenigerHaeltGibtGenauDas)
+{
+    // FLAC through its library: the audio ends where the file does. (libvorbisfile itself caps a
+    // last page's position at what its packets decode.)
+    const auto kurz = ton (3000);
+    auto f = geschrieben (flac, kurz, 48000.0, 24);
+    flacKopfAendern (f, 48000, 48000 * 20);
+    auto o = geschrieben (ogg, kurz, 48000.0, 16);
+    oggKopfAendern (o, 48000, 48000 * 20);
+    for (const auto& [name, daten] : { std::pair { "kurz.flac", f }, std::pair { "kurz.ogg", o } })
+    {
+        SCOPED_TRACE (name);
+        const auto datei = ablegen (temp, name, daten);
+        kvo::OneShotPlaetze plaetze;
+        juce::String meldung;
+        ASSERT_TRUE (plaetze.laden (0, datei, formate(), meldung, false)) << meldung;
+        // Ogg's last block may carry the encoder's padding once the end position lies.
+        const int n = plaetze.platz (0).roh.getNumSamples();
+        EXPECT_GE (n, 3000);
+        EXPECT_LE (n, juce::String (name).endsWith (".ogg") ? 3000 + 4096 : 3000);
+    }
+}
+
+TEST_F (Dekodierer, EchteDreissigSekundenAnDerGrenzeLaden)
+{
+    // 30.5 s of stereo at 96 kHz: the slot takes exactly its 30 seconds.
+    const int frames = 96000 * 61 / 2;
+    const auto lang = ton (frames, 2, 96000.0);
+    const struct
+    {
+        const char* name;
+        juce::AudioFormat* format;
+        int bits;
+    } faelle[] { { "lang.flac", &flac, 24 }, { "lang.ogg", &ogg, 16 }, { "lang.wav", &wav, 24 } };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.name);
+        const auto datei = ablegen (temp, f.name, geschrieben (*f.format, lang, 96000.0, f.bits));
+        kvo::OneShotPlaetze plaetze;
+        plaetze.rauschMinderung = false;
+        juce::String meldung;
+        ASSERT_TRUE (plaetze.laden (0, datei, formate(), meldung, false)) << meldung;
+        const auto& roh = plaetze.platz (0).roh;
+        ASSERT_EQ (roh.getNumSamples(), 96000 * 30);
+        ASSERT_EQ (roh.getNumChannels(), 2);
+        // Lossless formats give the samples back as written, the last ones included.
+        if (f.format != &ogg)
+            for (const int i : { 0, 12345, 96000 * 30 - 1 })
+                EXPECT_EQ (roh.getSample (1, i), lang.getSample (1, i)) << i;
+    }
+}
+
+TEST_F (Dekodierer, LangeEbeneKommtBitgenauZurueck)
+{
+    // Longer than what one allocation takes on the header's word: the audio grows block by block.
+    const auto lang = ton (48000 * 50);
+    const auto datei = temp.datei ("favorit1_E001.flac");
+    juce::String meldung;
+    ASSERT_TRUE (kvo::preset::schreibeFlac (datei, lang, 48000.0, meldung)) << meldung;
+    juce::AudioBuffer<float> gelesen;
+    double rate = 0.0;
+    ASSERT_TRUE (kvo::preset::flacLesen24 (datei, gelesen, rate, meldung)) << meldung;
+    EXPECT_EQ (rate, 48000.0);
+    ASSERT_EQ (gelesen.getNumSamples(), lang.getNumSamples());
+    EXPECT_EQ (kvo::audioPruefwert (gelesen), kvo::audioPruefwert (lang));
+}
+
+TEST_F (Dekodierer, FeindlichesMp3LaedtOhneUeberlauf)
+{
+    // Intensity-stereo frames that made the framework's own decoder write past its arrays (the
+    // one-shot fuzz driver found it; the sanitizer build catches a relapse). Whatever the frames
+    // decode to, the load ends with a sound or a reason.
+    const auto datei = temp.datei ("feindlich.mp3");
+    ASSERT_TRUE (juce::File (VORNA_TESTDATEN).getChildFile ("mp3_intensitaet_ueberlauf.mp3").copyFileTo (datei));
+    kvo::OneShotPlaetze plaetze;
+    juce::String meldung;
+    const bool ok = plaetze.laden (0, datei, formate(), meldung, false);
+    EXPECT_EQ (ok, meldung.isEmpty()) << meldung;
+    EXPECT_TRUE (kvo::alleEndlich (plaetze.platz (0).roh));
+}
