@@ -37,11 +37,14 @@ bool Tauchgang::uebernimmErgebnis()
     rechnerLaeuft = false;
     const auto& alle = rechner->varianten();
     const int n = std::max (static_cast<int> (alle.size()), 1);
+    // The calculator copied and checked the winner's sound on its own thread.
+    const auto& vorbereitet = rechner->vorbereitet();
+    const bool mitVorbereitung = vorbereitet.klang != nullptr && vorbereitet.rate == rate;
 
     bool angenommen = false;
     if (w.klang.getNumSamples() > 64)
     {
-        angenommen = gesund (w, rate);
+        angenommen = mitVorbereitung ? vorbereitet.gesund : gesund (w, rate);
         for (int i = 0; i < static_cast<int> (alle.size()) && ! angenommen; ++i)
             if (i != b && gesund (alle[static_cast<std::size_t> (i)], rate))
             {
@@ -78,7 +81,7 @@ bool Tauchgang::uebernimmErgebnis()
     l.motorWerte = bestellung.motorWerte;
     l.vorschlag = bestellung.vorschlagBasis + b;
     l.richtung = true;
-    l.klang = alsKlang (w.klang);
+    l.klang = mitVorbereitung && ! ersetzt ? vorbereitet.klang : alsKlang (w.klang);
     l.ebene = std::make_shared<const kvo::rek::FertigeEbene> (std::move (w));
     l.variantenZahl = n;
     // Only the winner was rescued: a replay of this level must skip the rescue to give it again.

@@ -75,19 +75,27 @@ TragenErgebnis trage (juce::AudioBuffer<float>& puffer, double rate, double fens
     if (ergebnis.angehoben == 0)
         return ergebnis;
 
-    const auto anwenden = [&g, h, fenster] (juce::AudioBuffer<float>& b) {
+    // The gain of a sample depends only on its place: worked out once for every buffer and channel.
+    int laenge = n;
+    for (const auto& stem : stems)
+        if (hatSamples (stem))
+            laenge = std::max (laenge, stem.getNumSamples());
+    std::vector<double> kurve (static_cast<std::size_t> (laenge));
+    for (int j = 0; j < laenge; ++j)
+    {
+        const double c = static_cast<double> (j) / h - 0.5;
+        const double unten = std::floor (c);
+        const auto kk = static_cast<int> (unten);
+        const double a = g[static_cast<std::size_t> (std::clamp (kk, 0, fenster - 1))];
+        const double z = g[static_cast<std::size_t> (std::clamp (kk + 1, 0, fenster - 1))];
+        kurve[static_cast<std::size_t> (j)] = a + (z - a) * (c - unten);
+    }
+    const auto anwenden = [&kurve] (juce::AudioBuffer<float>& b) {
         for (int k = 0; k < b.getNumChannels(); ++k)
         {
             float* d = b.getWritePointer (k);
             for (int j = 0; j < b.getNumSamples(); ++j)
-            {
-                const double c = static_cast<double> (j) / h - 0.5;
-                const double unten = std::floor (c);
-                const auto kk = static_cast<int> (unten);
-                const double a = g[static_cast<std::size_t> (std::clamp (kk, 0, fenster - 1))];
-                const double z = g[static_cast<std::size_t> (std::clamp (kk + 1, 0, fenster - 1))];
-                d[j] = static_cast<float> (d[j] * (a + (z - a) * (c - unten)));
-            }
+                d[j] = static_cast<float> (d[j] * kurve[static_cast<std::size_t> (j)]);
         }
     };
     anwenden (puffer);

@@ -178,10 +178,9 @@ void EarCandy::bereite (double rate)
     r = std::min (r, 1.0e6);
     L = 4 + static_cast<int> (4.0 * r);
     bemesse (ring, L);
-    for (auto* k : { &tap, &s1, &s2, &echo, &haloMix, &netz2, &rueck, &send })
+    for (auto* k : { &tap, &haloMix, &netz2, &rueck, &send })
         bemesse (*k, maxBlock);
-    for (auto* v : { &vFb, &vMix, &vSh, &vWd, &vG })
-        v->assign (maxBlock, 0.0f);
+    eigener = Block (maxBlock);
 
     // The seeds are kept for the record; the library has no randomness.
     const int blockLaenge = static_cast<int> (0.1 * r), intervall = static_cast<int> (0.04 * r);
@@ -235,10 +234,19 @@ void EarCandy::bereite (double rate)
     leere();
 }
 
+EarCandy::Block::Block (int kapazitaet)
+{
+    const int platz = std::max (kapazitaet, 0);
+    for (auto* k : { &s1, &s2, &echo })
+        bemesse (*k, platz);
+    for (auto* v : { &vFb, &vMix, &vSh, &vWd, &vG })
+        v->assign (static_cast<size_t> (platz), 0.0f);
+}
+
 void EarCandy::leere() noexcept
 {
     leereKlang();
-    for (auto* k : { &tap, &s1, &s2 })
+    for (auto* k : { &tap, &eigener.s1, &eigener.s2 })
         nullen (*k);
     w = 0;
     for (auto& rp : rampe)
@@ -247,40 +255,71 @@ void EarCandy::leere() noexcept
     nullen (breite);
     breiteSchreib = 0;
     theta = 0.0f;
-    fehler = false;
 }
 
 void EarCandy::leereSchimmer() noexcept
 {
-    for (auto* k : { &haloMix, &netz2, &rueck, &send, &s2 })
+    leereSchimmerVorn();
+    leereSchimmerMitte();
+    leereSchimmerHinten();
+}
+
+void EarCandy::leereSchimmerVorn() noexcept
+{
+    huelle = 0.0f;
+    gGlatt = 1.0f;
+    aktiv = 0.0f;
+}
+
+void EarCandy::leereSchimmerMitte() noexcept
+{
+    schieber2.leereImStrom();
+}
+
+void EarCandy::leereSchimmerHinten() noexcept
+{
+    for (auto* k : { &haloMix, &netz2, &rueck, &send })
         nullen (*k);
     netzA.leere();
     netzB.leere();
-    schieber2.leereImStrom();
     schieber3.leereImStrom();
     nullen (chorus);
     chorusSchreib = 0;
     phi1 = 0.0f;
     phi2 = 1.7f;
-    huelle = 0.0f;
-    gGlatt = 1.0f;
-    aktiv = 0.0f;
     for (auto* t : { &tp6500, &tpTon, &tp220, &tp10500, &tp12500, &tp4000, &tp12000 })
         t->leere();
 }
 
 void EarCandy::leereKlang() noexcept
 {
+    leereKlangVorn();
+    leereKlangMitte();
+    leereKlangHinten();
+}
+
+void EarCandy::leereKlangVorn() noexcept
+{
+    // The echo and the shifted blocks are written afresh before they are read in every block.
     nullen (ring);
-    nullen (echo);
     schieber1.leereImStrom();
-    leereSchimmer();
+    leereSchimmerVorn();
     haloWarAktiv = false;
     dcX = {};
     dcY = {};
     tp150.leere();
     tp8000.leere();
     tp7200.leere();
+}
+
+void EarCandy::leereKlangMitte() noexcept
+{
+    leereSchimmerMitte();
+}
+
+void EarCandy::leereKlangHinten() noexcept
+{
+    leereSchimmerHinten();
     // A bad value may have reached the wet high-pass as well.
     hp1.leere();
     hp2.leere();
@@ -367,9 +406,24 @@ void EarCandy::verarbeite (juce::AudioBuffer<float>& audio, int start, int n, bo
 
 void EarCandy::block (juce::AudioBuffer<float>& audio, int start, int n, bool stereo) noexcept
 {
-    float* ausL = audio.getWritePointer (0, start);
-    const float* trockenL = audio.getReadPointer (0, start);
-    const float* trockenR = audio.getReadPointer (stereo ? 1 : 0, start);
+    auto& b = eigener;
+    b.start = start;
+    b.n = n;
+    b.stereo = stereo;
+    vorn (audio, b);
+    mitte (b);
+    if (! hinten (audio, b))
+    {
+        leereKlangVorn();
+        leereKlangMitte();
+    }
+}
+
+void EarCandy::vorn (juce::AudioBuffer<float>& audio, Block& b) noexcept
+{
+    const int n = b.n;
+    const float* trockenL = audio.getReadPointer (0, b.start);
+    const float* trockenR = audio.getReadPointer (b.stereo ? 1 : 0, b.start);
 
     // 1. Delay length glides once per block and never reaches into the block being written.
     dAkt += (dZiel - dAkt) * std::min (static_cast<float> (n) * dKoeff, 1.0f);
@@ -392,44 +446,41 @@ void EarCandy::block (juce::AudioBuffer<float>& audio, int start, int n, bool st
         }
     }
 
-    // 3. and 4. Shifters (they clean non-finite samples on both sides themselves).
+    // 3. Shifter 1 (it cleans non-finite samples on both sides itself).
     const float* tapZ[2] = { tap[0].data(), tap[1].data() };
-    float* s1Z[2] = { s1[0].data(), s1[1].data() };
+    float* s1Z[2] = { b.s1[0].data(), b.s1[1].data() };
     schieber1.verarbeite (tapZ, n, s1Z, n);
     const bool haloAktiv = rampe[rSh].getZiel() > 0.001f || rampe[rSh].laeuft();
-    if (! haloAktiv && haloWarAktiv)
-        leereSchimmer();
+    b.schimmerLeeren = ! haloAktiv && haloWarAktiv;
+    if (b.schimmerLeeren)
+        leereSchimmerVorn();
     haloWarAktiv = haloAktiv;
-    if (haloAktiv && stackModus != 0)
-    {
-        const float* ein[2] = { s1[0].data(), s1[1].data() };
-        float* aus[2] = { s2[0].data(), s2[1].data() };
-        schieber2.verarbeite (ein, n, aus, n);
-    }
+    b.haloAktiv = haloAktiv;
 
     // 5. Feedback into the ring, echo signal and halo gain.
+    bool fehlerHier = false;
     for (int i = 0; i < n; ++i)
     {
-        const float fb = vFb[(size_t) i] = rampe[rFb].naechster();
-        vMix[(size_t) i] = rampe[rMix].naechster();
-        vSh[(size_t) i] = rampe[rSh].naechster();
-        vWd[(size_t) i] = rampe[rWd].naechster();
+        const float fb = b.vFb[(size_t) i] = rampe[rFb].naechster();
+        b.vMix[(size_t) i] = rampe[rMix].naechster();
+        b.vSh[(size_t) i] = rampe[rSh].naechster();
+        b.vWd[(size_t) i] = rampe[rWd].naechster();
         const int pos = (w + i) % L;
         float schreibe[2];
         for (int k = 0; k < 2; ++k)
         {
-            const float x = s1[(size_t) k][(size_t) i];
+            const float x = b.s1[(size_t) k][(size_t) i];
             const float y = x - dcX[(size_t) k] + 0.995f * dcY[(size_t) k];
             dcX[(size_t) k] = x;
             dcY[(size_t) k] = winzigNull (y);
             const float hp = y - tp150.schritt (k, y, c150);
-            const float b = tp8000.schritt (k, hp, c8000);
-            schreibe[k] = std::tanh (fb * b) + (k == 0 ? trockenL[i] : trockenR[i]);
-            echo[(size_t) k][(size_t) i] = tp7200.schritt (k, 2.0f * x, c7200);
+            const float bp = tp8000.schritt (k, hp, c8000);
+            schreibe[k] = std::tanh (fb * bp) + (k == 0 ? trockenL[i] : trockenR[i]);
+            b.echo[(size_t) k][(size_t) i] = tp7200.schritt (k, 2.0f * x, c7200);
         }
         if (! std::isfinite (schreibe[0]) || ! std::isfinite (schreibe[1]))
         {
-            fehler = true;
+            fehlerHier = true;
             schreibe[0] = schreibe[1] = 0.0f;
         }
         for (int k = 0; k < 2; ++k)
@@ -438,7 +489,7 @@ void EarCandy::block (juce::AudioBuffer<float>& audio, int start, int n, bool st
         float G = 0.0f;
         if (haloAktiv)
         {
-            const float v = std::max (std::abs (echo[0][(size_t) i]), std::abs (echo[1][(size_t) i]));
+            const float v = std::max (std::abs (b.echo[0][(size_t) i]), std::abs (b.echo[1][(size_t) i]));
             huelle += (v > huelle ? e5 : e200) * (v - huelle);
             float g = 0.0f;
             if (huelle >= 1e-5f)
@@ -449,32 +500,64 @@ void EarCandy::block (juce::AudioBuffer<float>& audio, int start, int n, bool st
             aktiv += (a > aktiv ? aktivAn : aktivAb) * (a - aktiv);
             G = aktiv * gGlatt;
         }
-        vG[(size_t) i] = G;
+        b.vG[(size_t) i] = G;
     }
+    b.sigma = rampe[rSh].getWert();
+    w = (w + n) % L;
+    // The rest of the unit falls silent after this block, each part when it is through with it.
+    b.fehlerVorn = fehlerHier;
+    if (fehlerHier)
+        leereKlangVorn();
+}
+
+void EarCandy::mitte (Block& b) noexcept
+{
+    if (b.schimmerLeeren)
+        leereSchimmerMitte();
+    // 4. Shifter 2.
+    if (b.haloAktiv && stackModus != 0)
+    {
+        const float* ein[2] = { b.s1[0].data(), b.s1[1].data() };
+        float* aus[2] = { b.s2[0].data(), b.s2[1].data() };
+        schieber2.verarbeite (ein, b.n, aus, b.n);
+    }
+    if (b.fehlerVorn)
+        leereKlangMitte();
+}
+
+bool EarCandy::hinten (juce::AudioBuffer<float>& audio, Block& b) noexcept
+{
+    if (b.schimmerLeeren)
+        leereSchimmerHinten();
+    const int n = b.n;
+    const bool haloAktiv = b.haloAktiv;
+    const bool stereo = b.stereo;
+    float* ausL = audio.getWritePointer (0, b.start);
+    bool fehlerHier = false;
 
     // 6. Halo.
     if (haloAktiv)
     {
-        const float sigma = rampe[rSh].getWert();
+        const float sigma = b.sigma;
         const float H = stackModus == 2 ? 0.7f : 0.55f;
         const float norm = 1.0f / std::sqrt (1.0f + H * H);
         const float gA = std::clamp (0.6f + 0.28f * sigma, 0.0f, 0.9f);
         const float gB = std::clamp (0.8f + 0.12f * halo, 0.0f, 0.92f);
         for (int i = 0; i < n; ++i)
         {
-            const float G = vG[(size_t) i];
+            const float G = b.vG[(size_t) i];
             float m[2];
             for (int k = 0; k < 2; ++k)
             {
-                const float e = echo[(size_t) k][(size_t) i];
+                const float e = b.echo[(size_t) k][(size_t) i];
                 const float R = rueck[(size_t) k][(size_t) i];
                 float v = stackModus == 0
                               ? G * e + 0.4f * sigma * R
-                              : (H * G * tp6500.schritt (k, s2[(size_t) k][(size_t) i], c6500) + G * e) * norm
+                              : (H * G * tp6500.schritt (k, b.s2[(size_t) k][(size_t) i], c6500) + G * e) * norm
                                     + 0.4f * sigma * R;
                 if (! std::isfinite (v))
                 {
-                    fehler = true;
+                    fehlerHier = true;
                     v = 0.0f;
                 }
                 m[k] = winzigNull (v);
@@ -496,17 +579,16 @@ void EarCandy::block (juce::AudioBuffer<float>& audio, int start, int n, bool st
         float* aus[2] = { rueck[0].data(), rueck[1].data() };
         schieber3.verarbeite (ein, n, aus, n);
     }
-
     // 7. Output.
     const float chorusSchritt1 = zweiPi * chorusHz / static_cast<float> (r);
     const float chorusSchritt2 = 1.18f * chorusSchritt1;
     const int chorusLaenge = static_cast<int> (chorus[0].size());
     const int breiteLaenge = static_cast<int> (breite[0].size());
-    float* ausR = stereo ? audio.getWritePointer (1, start) : nullptr;
+    float* ausR = stereo ? audio.getWritePointer (1, b.start) : nullptr;
     for (int i = 0; i < n; ++i)
     {
         float z[2] = { 0.0f, 0.0f };
-        const float sh = vSh[(size_t) i];
+        const float sh = b.vSh[(size_t) i];
         if (haloAktiv)
         {
             for (int k = 0; k < 2; ++k)
@@ -524,7 +606,7 @@ void EarCandy::block (juce::AudioBuffer<float>& audio, int start, int n, bool st
                 float v = tp12000.schritt (k, q + 1.5f * sparkle * hell, c12000);
                 if (! std::isfinite (v))
                 {
-                    fehler = true;
+                    fehlerHier = true;
                     v = 0.0f;
                 }
                 z[k] = v;
@@ -538,12 +620,12 @@ void EarCandy::block (juce::AudioBuffer<float>& audio, int start, int n, bool st
         float o[2];
         for (int k = 0; k < 2; ++k)
         {
-            o[k] = echo[(size_t) k][(size_t) i] / (1.0f + vFb[(size_t) i]);
+            o[k] = b.echo[(size_t) k][(size_t) i] / (1.0f + b.vFb[(size_t) i]);
             if (haloAktiv)
                 o[k] = z[k] * sh + o[k] * (1.0f - 0.4f * sh);
         }
 
-        const float wd = vWd[(size_t) i];
+        const float wd = b.vWd[(size_t) i];
         if (stereo && wd > 0.0001f)
         {
             breite[0][(size_t) breiteSchreib] = o[0];
@@ -563,7 +645,7 @@ void EarCandy::block (juce::AudioBuffer<float>& audio, int start, int n, bool st
             o[1] = mitte - seite;
         }
 
-        const float mix = vMix[(size_t) i];
+        const float mix = b.vMix[(size_t) i];
         for (int k = 0; k < (stereo ? 2 : 1); ++k)
         {
             const float h1 = o[k] - hp1.schritt (k, o[k], cHp);
@@ -573,15 +655,13 @@ void EarCandy::block (juce::AudioBuffer<float>& audio, int start, int n, bool st
             if (std::isfinite (nass))
                 aus[i] += 1.2f * std::tanh (nass / 1.2f);
             else
-                fehler = true;
+                fehlerHier = true;
         }
     }
 
-    w = (w + n) % L;
-    if (fehler)
-    {
-        leereKlang();
-        fehler = false;
-    }
+
+    if (b.fehlerVorn || fehlerHier)
+        leereKlangHinten();
+    return ! fehlerHier;
 }
 } // namespace kvo::rek::wz

@@ -81,6 +81,33 @@ public:
     void leereKlang() noexcept;
     void leereSchimmer() noexcept;
 
+    using Kanaele = std::array<std::vector<float>, 2>;
+
+    /** One block on its way through the unit's three parts: the delay with its shifter and
+        feedback (vorn), the second shifter (mitte), the halo with the third shifter and the output
+        (hinten). Each part keeps state of its own only, so the parts of successive blocks may run
+        on three threads at once, each part taking the blocks in order; one after the other they
+        are verarbeite. */
+    struct Block
+    {
+        explicit Block (int kapazitaet = maxBlock);
+        int start = 0, n = 0;
+        bool stereo = false;
+        Kanaele s1, s2, echo;
+        std::vector<float> vFb, vMix, vSh, vWd, vG;
+        float sigma = 0.0f;
+        bool haloAktiv = false;
+        bool schimmerLeeren = false;    // the halo went off with this block
+        bool fehlerVorn = false;        // a non-finite value in the feedback: silence after the block
+    };
+
+    /** The parts of one block (n at most the block's capacity). hinten returns false when its
+        own part met a non-finite value: the unit then needs leereKlang before the next block, as
+        verarbeite does it. */
+    void vorn (juce::AudioBuffer<float>& audio, Block& b) noexcept;
+    void mitte (Block& b) noexcept;
+    bool hinten (juce::AudioBuffer<float>& audio, Block& b) noexcept;
+
     // For tests and the chain: what the unit runs with.
     int latenz() const noexcept { return lambda; }
     float verzoegerung() const noexcept { return dAkt; }
@@ -96,8 +123,14 @@ public:
 private:
     void block (juce::AudioBuffer<float>& audio, int start, int n, bool stereo) noexcept;
     float koeff (double hz) const noexcept;
+    // leereKlang and leereSchimmer part by part: the state each part owns.
+    void leereKlangVorn() noexcept;
+    void leereKlangMitte() noexcept;
+    void leereKlangHinten() noexcept;
+    void leereSchimmerVorn() noexcept;
+    void leereSchimmerMitte() noexcept;
+    void leereSchimmerHinten() noexcept;
 
-    using Kanaele = std::array<std::vector<float>, 2>;
     struct Tiefpass
     {
         std::array<float, 2> z {};
@@ -111,8 +144,8 @@ private:
     int w = 0;
     int lambda = 0;
     Kanaele ring;
-    Kanaele tap, s1, s2, echo, haloMix, netz2, rueck, send;
-    std::vector<float> vFb, vMix, vSh, vWd, vG;
+    Kanaele tap, haloMix, netz2, rueck, send;
+    Block eigener { 0 };    // the block verarbeite works in
 
     Dehner schieber1, schieber2, schieber3;
     int halbtoene3 = 12;
@@ -150,7 +183,5 @@ private:
     Tiefpass tp6500, tpTon, tp220, tp10500, tp12500, tp4000, tp12000;    // halo
     Tiefpass hp1, hp2;                                       // wet high-pass
     float huelle = 0.0f, gGlatt = 1.0f, aktiv = 0.0f;
-
-    bool fehler = false;
 };
 } // namespace kvo::rek::wz

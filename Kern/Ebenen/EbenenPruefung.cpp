@@ -16,28 +16,6 @@ namespace kvo::rek
 {
 namespace
 {
-    // The measures read NaN as 0, the peak and the tone probes would not: a buffer with
-    // non-finite samples is judged from a cleaned copy (only then is anything allocated).
-    class EndlicheLesart
-    {
-    public:
-        explicit EndlicheLesart (const juce::AudioBuffer<float>& b) : quelle (&b)
-        {
-            if (! alleEndlich (b))
-            {
-                kopie.makeCopyOf (b);
-                ersetzeNichtEndliche (kopie);
-                quelle = &kopie;
-            }
-        }
-
-        const juce::AudioBuffer<float>& operator*() const noexcept { return *quelle; }
-
-    private:
-        const juce::AudioBuffer<float>* quelle;
-        juce::AudioBuffer<float> kopie;
-    };
-
     bool mehrAls64 (const juce::AudioBuffer<float>& b) noexcept
     {
         return b.getNumChannels() > 0 && b.getNumSamples() > 64;
@@ -98,26 +76,28 @@ EbenenErgebnis pruefeEbene (double rate, const juce::AudioBuffer<float>& ebeneRo
     if (ebeneRoh.getNumSamples() < 64 || ebeneRoh.getNumChannels() < 1)
         return e;
 
-    const EndlicheLesart ebeneL (ebeneRoh);
-    const auto& ebene = *ebeneL;
+    // One reading for all measures: the peak, the tone probes and the attack read the buffer
+    // with its non-finite samples as 0, as the measures do.
+    const mess::Klangsicht sicht (ebeneRoh);
+    const auto& ebene = sicht.endlich();
     const bool mitVoriger = mehrAls64 (vorigeRoh);
     const bool mitOriginal = mehrAls64 (originalRoh);
 
     int k = 0;
-    const auto spektrum = mess::leistungsSpektrum (ebene, k);
+    const auto spektrum = mess::leistungsSpektrum (sicht, k);
     e.baender = mess::baender (spektrum, k, rate);
 
-    e.klarheit = mess::klarheit (ebene, rate);
-    e.centDaneben = mess::centDaneben (ebene, rate, grundtonHz, spektrum, k);
-    e.kontrast = mess::kontrast (ebene, rate);
+    e.klarheit = mess::klarheit (sicht, rate);
+    e.centDaneben = mess::centDaneben (sicht, rate, grundtonHz, spektrum, k);
+    e.kontrast = mess::kontrast (sicht, rate);
     e.resonanz = mess::resonanz (spektrum, k, rate);
 
-    const float spitze = std::max (mess::spitzenwert (ebene), 1e-7f);
+    const float spitze = std::max (sicht.spitze(), 1e-7f);
     e.spitzeDb = std::max (20.0f * std::log10 (spitze), -100.0f);
 
-    e.rauschen = mess::spektralWerte (ebene, rate);
-    e.einsatzMs = msAus (mess::einsatzIndex (ebene, rate, -20.0), rate);
-    e.anstiegMs = mess::anstieg (ebene, rate);
+    e.rauschen = mess::spektralWerte (sicht, rate);
+    e.einsatzMs = msAus (mess::einsatzIndex (sicht, rate, -20.0), rate);
+    e.anstiegMs = mess::anstieg (sicht, rate);
 
     // The fault points need the active RMS, which belongs to the level measures below.
     std::int64_t aktivZahl = 0;
@@ -141,18 +121,18 @@ EbenenErgebnis pruefeEbene (double rate, const juce::AudioBuffer<float>& ebeneRo
         e.fehlerpunkte = punkte;
     }
 
-    const auto knackse = mess::knackser (ebene, rate, werte.knackDb, werte.knackAbsDb);
+    const auto knackse = mess::knackser (sicht, rate, werte.knackDb, werte.knackAbsDb);
     e.klick = static_cast<std::int32_t> (knackse.size());
     for (const auto& kn : knackse)
         e.klickSpitzeDb = std::max (e.klickSpitzeDb, static_cast<double> (kn.ueberUmgebungDb));
 
     std::vector<double> spektrumOriginal;
     int kOriginal = 0;
-    std::optional<EndlicheLesart> originalL;
+    std::optional<mess::Klangsicht> originalSicht;
     if (mitOriginal)
     {
-        originalL.emplace (originalRoh);
-        spektrumOriginal = mess::leistungsSpektrum (**originalL, kOriginal);
+        originalSicht.emplace (originalRoh);
+        spektrumOriginal = mess::leistungsSpektrum (*originalSicht, kOriginal);
         e.abstandOriginal = mess::formAbstand (mess::baender (spektrumOriginal, kOriginal, rate), e.baender);
     }
 
@@ -161,7 +141,7 @@ EbenenErgebnis pruefeEbene (double rate, const juce::AudioBuffer<float>& ebeneRo
         if (vorigeBaender != nullptr && static_cast<int> (vorigeBaender->size()) == mess::anzahlBaender)
             e.abstandVorige = mess::formAbstand (*vorigeBaender, e.baender);
         else
-            e.abstandVorige = mess::formAbstand (mess::baenderVon (*EndlicheLesart (vorigeRoh), rate), e.baender);
+            e.abstandVorige = mess::formAbstand (mess::baenderVon (vorigeRoh, rate), e.baender);
     }
 
     const bool mitGrundton = grundtonHz > 0.0;
@@ -178,7 +158,7 @@ EbenenErgebnis pruefeEbene (double rate, const juce::AudioBuffer<float>& ebeneRo
     e.anschlagBeginnMs = msAus (anschlag.anschlagIndex, rate);
     const double dauer = std::isfinite (rate) && rate > 0.0 ? ebene.getNumSamples() / rate : 0.0;
     if (dauer > 0.0)
-        e.aktivAnteil = std::clamp (mess::aktiveDauer (ebene, rate) / dauer, 0.0, 1.0);
+        e.aktivAnteil = std::clamp (mess::aktiveDauer (sicht, rate) / dauer, 0.0, 1.0);
 
     Wache w { e };
     const auto wert = [] (float v) { return static_cast<double> (v); };
@@ -203,19 +183,19 @@ EbenenErgebnis pruefeEbene (double rate, const juce::AudioBuffer<float>& ebeneRo
 
     if (ueberHalb (werte.senkeWacheAn))
     {
-        e.senkeMs = mess::senke (ebene, rate, 10.0, 25.0);
+        e.senkeMs = mess::senke (sicht, rate, 10.0, 25.0);
         w.pruefe (e.wacheSenke, e.senkeMs > wert (werte.senkeGrenzeMs), "senke", werte.strafeSenke);
     }
 
     if (ueberHalb (werte.obenWacheAn) && grundtonHz > 20.0)
     {
-        e.obenAnteil = mess::obenAnteil (ebene, rate, grundtonHz);
+        e.obenAnteil = mess::obenAnteil (sicht, rate, grundtonHz);
         w.pruefe (e.wacheOben, e.obenAnteil >= 0.0 && e.obenAnteil > wert (werte.obenGrenze), "oben",
                   werte.strafeOben);
     }
 
     if (ueberHalb (werte.matschWacheAn) && mitOriginal)
-        w.pruefe (e.wacheMatsch, wert (werte.matschGrenze) * mess::kontrast (**originalL, rate) > e.kontrast,
+        w.pruefe (e.wacheMatsch, wert (werte.matschGrenze) * mess::kontrast (*originalSicht, rate) > e.kontrast,
                   "matsch", werte.strafeMatsch);
 
     if (ueberHalb (werte.resonanzWacheAn) && mitOriginal)
@@ -261,8 +241,8 @@ KopieUrteil urteilText (double rate, const juce::AudioBuffer<float>& kopieRoh, c
     if (! u.geprueft)
         return u;
 
-    const EndlicheLesart kopieL (kopieRoh);
-    const auto& kopie = *kopieL;
+    // The measures share one reading of the copy: one finiteness check, one peak, one active range.
+    const mess::Klangsicht kopie (kopieRoh);
     const auto wert = [] (float v) { return static_cast<double> (v); };
 
     u.aktivS = mess::aktiveDauer (kopie, rate);

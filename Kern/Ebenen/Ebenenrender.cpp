@@ -14,6 +14,10 @@
 #include <exception>
 #include <future>
 
+#if defined(__x86_64__) || defined(__i386__)
+ #include <xmmintrin.h>
+#endif
+
 namespace kvo::rek
 {
 namespace
@@ -49,6 +53,30 @@ int verfuegbareFaeden (const Rechenkontext& kontext, const MotorWerte& werte) no
     return std::max (h - v, 1);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+Fliessmodus::Fliessmodus() noexcept : wert (_mm_getcsr()) {}
+
+void Fliessmodus::setze() const noexcept
+{
+    _mm_setcsr (wert);
+}
+#else
+Fliessmodus::Fliessmodus() noexcept = default;
+
+void Fliessmodus::setze() const noexcept {}
+#endif
+
+Aufgabenteil teileAufgaben (const Rechenkontext& kontext, const MotorWerte& werte, int gewollt) noexcept
+{
+    const int verfuegbar = verfuegbareFaeden (kontext, werte);
+    const int g = std::min (gewollt, verfuegbar);
+    if (! kontext.aufThread)
+        return { KernReserve(), std::max (g, 1) };
+    auto reserve = KernReserve::nimm (verfuegbar, g);
+    const int aufgaben = std::max (reserve.zahl(), 1);
+    return { std::move (reserve), aufgaben };
+}
+
 void arbeiteVerteilt (const Rechenkontext& kontext, int aufgaben, int anzahl, const std::function<void (int)>& arbeit)
 {
     if (aufgaben < 2 || anzahl < 2)
@@ -63,7 +91,11 @@ void arbeiteVerteilt (const Rechenkontext& kontext, int aufgaben, int anzahl, co
     }
 
     std::atomic<int> naechste { 0 };
+    // Every task computes in the calling thread's float mode (denormals flushed or not), so the
+    // task count changes no bit.
+    const Fliessmodus modus;
     const auto lauf = [&] {
+        modus.setze();
         for (;;)
         {
             if (kontext.sollHalten())
@@ -177,14 +209,10 @@ void rendereEbene (const Rechenkontext& kontext, const FertigeEbene& ebene, cons
             liste.push_back (i);
     }
 
-    const int verfuegbar = verfuegbareFaeden (kontext, werte);
-    const int gewollt = std::min (anzahl, verfuegbar);
     // Off its own thread a render takes no reservation; it gives back what it took on every exit.
-    const auto reserve = kontext.aufThread ? KernReserve::nimm (verfuegbar, gewollt) : KernReserve();
-    const int aufgaben = kontext.aufThread ? std::max (reserve.zahl(), 1) : gewollt;
-
+    const auto teil = teileAufgaben (kontext, werte, anzahl);
     const RenderLauf lauf { werte, ebene, quellen, elternTeile, kontext, wurzel, teile };
-    arbeiteVerteilt (kontext, aufgaben, static_cast<int> (liste.size()), [&] (int pos) {
+    arbeiteVerteilt (kontext, teil.aufgaben, static_cast<int> (liste.size()), [&] (int pos) {
         const int index = liste[static_cast<std::size_t> (pos)];
         if (renderer)
             renderer (lauf, index);

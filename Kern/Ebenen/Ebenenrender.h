@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Kern/Ebenen/FertigeEbene.h"
+#include "Kern/Ebenen/KernReserve.h"
 #include "Kern/Ebenen/QuellenSicht.h"
 #include "Kern/Ebenen/Rechenkontext.h"
 #include "Kern/Rezept/MotorWerte.h"
@@ -36,10 +37,34 @@ int ebenenLaenge (double rate) noexcept;
     hintergrundKerneFrei (truncated, 0..8) when it runs on its own thread; at least 1. */
 int verfuegbareFaeden (const Rechenkontext& kontext, const MotorWerte& werte) noexcept;
 
+/** The calling thread's float mode (flushing of denormals), handed to the tasks it starts so
+    that they compute as it does, whatever the task count. */
+class Fliessmodus
+{
+public:
+    Fliessmodus() noexcept;             // the calling thread's
+    void setze() const noexcept;        // onto the calling thread
+
+private:
+    unsigned int wert = 0;
+};
+
+/** The tasks a computation may start and the reservation that holds them. */
+struct Aufgabenteil
+{
+    KernReserve reserve;    // given back when the record goes
+    int aufgaben = 1;       // below 2: the work runs on the calling thread
+};
+
+/** Up to gewollt tasks: on the calculator's own thread what the process-wide reservation of
+    background threads grants (none below two free ones), off it as many as verfuegbareFaeden
+    allows without a reservation. */
+Aufgabenteil teileAufgaben (const Rechenkontext& kontext, const MotorWerte& werte, int gewollt) noexcept;
+
 /** Runs arbeit (i) for i = 0..anzahl-1 on `aufgaben` asynchronous tasks that take the next index
-    by atomic increment (on the calling thread, in order, when aufgaben < 2). Every task is waited
-    for, in start order, before the first exception a task threw is raised again. Stops handing
-    out indices once the context says to stop. */
+    by atomic increment (on the calling thread, in order, when aufgaben < 2), each in the calling
+    thread's float mode. Every task is waited for, in start order, before the first exception a
+    task threw is raised again. Stops handing out indices once the context says to stop. */
 void arbeiteVerteilt (const Rechenkontext& kontext, int aufgaben, int anzahl, const std::function<void (int)>& arbeit);
 
 /** The buffer copy k reads: the parent copy it names, unless that is missing, 64 samples or

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Ebenen/KopieAbschluss.h"
 
+#include "Kern/Ebenen/EarCandy.h"
+#include "Kern/Ebenen/Ebenenrender.h"
 #include "Kern/Ebenen/Huellen.h"
 #include "Kern/Ebenen/KopieFilter.h"
+#include "Kern/Ebenen/PrioritaetZurueck.h"
 #include "Kern/Rezept/PlanerZufall.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <future>
 #include <limits>
+#include <mutex>
 
 namespace kvo::rek::wz
 {
@@ -170,5 +176,196 @@ int earCandySchwanz (double rate) noexcept
 {
     const double r = rate > 0.0 && std::isfinite (rate) ? rate : 44100.0;
     return std::max (64, static_cast<int> (std::round (0.75 * r)));
+}
+
+EarCandyLauf::EarCandyLauf (juce::AudioBuffer<float>& p, int layerLaenge, double rate) noexcept
+    : puffer (p), schwanz (earCandySchwanz (rate)), stereo (p.getNumChannels() >= 2)
+{
+    const std::int64_t aufgerundet = (static_cast<std::int64_t> (std::max (layerLaenge, 0)) + block - 1) / block * block;
+    spanne = static_cast<int> (std::min<std::int64_t> (aufgerundet, puffer.getNumSamples()));
+}
+
+bool EarCandyLauf::laut (int start, int n) const noexcept
+{
+    float spitze = 0.0f;
+    for (int k = 0; k < std::min (puffer.getNumChannels(), 2); ++k)
+    {
+        const float* d = puffer.getReadPointer (k, start);
+        for (int i = 0; i < n; ++i)
+        {
+            const float a = std::abs (d[i]);
+            if (! std::isfinite (a))
+                return true;
+            spitze = std::max (spitze, a);
+        }
+    }
+    return spitze > still;
+}
+
+bool EarCandyLauf::nachBlock (int start, int n) noexcept
+{
+    juce::AudioBuffer<float> stueck (puffer.getArrayOfWritePointers(), std::min (puffer.getNumChannels(), 2), start, n);
+    const bool kaputt = nichtEndlicheNullen (stueck) > 0;
+    if (kaputt || laut (start, n))
+    {
+        stille = 0;
+        return false;
+    }
+    stille += n;
+    if (stille < schwanz)
+        return false;
+    fertig = true;
+    return true;
+}
+
+void treibeEarCandyNebeneinander (juce::AudioBuffer<float>& puffer, const KopieRezept& rezept, const MotorWerte& werte,
+                                  int layerLaenge, double rate, bool fadenNiedrig)
+{
+    if (puffer.getNumChannels() < 1)
+        return;
+    juce::AudioBuffer<float> eingang;
+    eingang.makeCopyOf (puffer);
+    auto einheit = bereiteEarCandy<EarCandy> (rezept, werte, rate);
+    EarCandyLauf lauf (puffer, layerLaenge, rate);
+
+    // Up to 32 blocks on their way: the shifters work in bursts of several blocks, and a short
+    // queue would make the parts wait for each other's. Each part takes the blocks in order.
+    constexpr int tiefe = 32;
+    std::vector<EarCandy::Block> bloecke (tiefe, EarCandy::Block (EarCandyLauf::block));
+    std::array<bool, tiefe> lautIn {};
+    std::mutex sperre;
+    std::condition_variable gemeldet;
+    int vornZahl = 0, mitteZahl = 0, hintenZahl = 0;
+    bool vornDurch = false, abbruch = false;
+    int stilleBisher = 0;       // the block bookkeeping after hintenZahl blocks
+    bool fertigBisher = false;
+
+    const auto melde = [&] (int& zahl, int neu) {
+        {
+            const std::lock_guard<std::mutex> l (sperre);
+            zahl = neu;
+        }
+        gemeldet.notify_all();
+    };
+    const Fliessmodus modus;
+    const auto vorn = [&] {
+        modus.setze();
+        const auto niedrig = PrioritaetZurueck::senke (fadenNiedrig);
+        int folge = 0;
+        for (int start = 0; start < lauf.spanne; start += EarCandyLauf::block)
+        {
+            const int n = std::min (EarCandyLauf::block, lauf.spanne - start);
+            const bool laut = lauf.laut (start, n);
+            bool weg = false;
+            {
+                std::unique_lock<std::mutex> l (sperre);
+                for (;;)
+                {
+                    if (abbruch)
+                        return;
+                    if (hintenZahl == folge)
+                    {
+                        // Nothing on its way: the bookkeeping is known.
+                        weg = ! laut && fertigBisher;
+                        break;
+                    }
+                    // A block may start early only when none of those on their way can end the
+                    // tail (which silences the whole unit before the next block).
+                    bool sicher = folge - hintenZahl < tiefe;
+                    int s = stilleBisher;
+                    for (int j = hintenZahl; j < folge && sicher; ++j)
+                    {
+                        s = lautIn[(size_t) (j % tiefe)] ? bloecke[(size_t) (j % tiefe)].n : s + bloecke[(size_t) (j % tiefe)].n;
+                        sicher = s < lauf.schwanz;
+                    }
+                    if (sicher)
+                        break;
+                    gemeldet.wait (l);
+                }
+            }
+            if (weg)
+                continue;
+            auto& b = bloecke[(size_t) (folge % tiefe)];
+            b.start = start;
+            b.n = n;
+            b.stereo = lauf.stereo;
+            lautIn[(size_t) (folge % tiefe)] = laut;
+            einheit->vorn (puffer, b);
+            melde (vornZahl, ++folge);
+        }
+        {
+            const std::lock_guard<std::mutex> l (sperre);
+            vornDurch = true;
+        }
+        gemeldet.notify_all();
+    };
+    const auto mitte = [&] {
+        modus.setze();
+        const auto niedrig = PrioritaetZurueck::senke (fadenNiedrig);
+        for (int i = 0;; ++i)
+        {
+            {
+                std::unique_lock<std::mutex> l (sperre);
+                gemeldet.wait (l, [&] { return abbruch || vornZahl > i || vornDurch; });
+                if (abbruch || vornZahl <= i)
+                    return;
+            }
+            einheit->mitte (bloecke[(size_t) (i % tiefe)]);
+            melde (mitteZahl, i + 1);
+        }
+    };
+
+    std::vector<std::future<void>> helfer;
+    bool gestartet = true;
+    try
+    {
+        helfer.push_back (std::async (std::launch::async, vorn));
+        helfer.push_back (std::async (std::launch::async, mitte));
+    }
+    catch (...)
+    {
+        gestartet = false;
+    }
+
+    bool heil = gestartet;
+    for (int i = 0; heil; ++i)
+    {
+        {
+            std::unique_lock<std::mutex> l (sperre);
+            gemeldet.wait (l, [&] { return mitteZahl > i || (vornDurch && mitteZahl == vornZahl); });
+            if (mitteZahl <= i)
+                break;
+        }
+        auto& b = bloecke[(size_t) (i % tiefe)];
+        lauf.vorBlock (lautIn[(size_t) (i % tiefe)]);
+        if (! einheit->hinten (puffer, b))
+        {
+            heil = false;
+            break;
+        }
+        // The other parts wait at this block whenever it may end the tail.
+        if (lauf.nachBlock (b.start, b.n))
+            einheit->leereKlang();
+        {
+            const std::lock_guard<std::mutex> l (sperre);
+            stilleBisher = lauf.stille;
+            fertigBisher = lauf.fertig;
+            hintenZahl = i + 1;
+        }
+        gemeldet.notify_all();
+    }
+    {
+        const std::lock_guard<std::mutex> l (sperre);
+        abbruch = true;
+    }
+    gemeldet.notify_all();
+    for (auto& h : helfer)
+        h.wait();
+    if (! heil)
+    {
+        for (int k = 0; k < puffer.getNumChannels(); ++k)
+            puffer.copyFrom (k, 0, eingang, k, 0, puffer.getNumSamples());
+        treibeEarCandy<EarCandy> (puffer, rezept, werte, layerLaenge, rate);
+    }
 }
 } // namespace kvo::rek::wz

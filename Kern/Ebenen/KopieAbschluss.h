@@ -86,6 +86,67 @@ void effektBlock (juce::AudioBuffer<float>& puffer, const KopieRezept& rezept, c
 /** Tail length of the EAR CANDY unit: 0.75 s, at least 64 samples (rate 44100 when not positive). */
 int earCandySchwanz (double rate) noexcept;
 
+/** The block bookkeeping of the EAR CANDY driver: which blocks the unit works, and when its
+    tail has died away. */
+class EarCandyLauf
+{
+public:
+    static constexpr int block = 512;
+
+    EarCandyLauf (juce::AudioBuffer<float>& puffer, int layerLaenge, double rate) noexcept;
+
+    /** Whether the first two channels hold a sample above the silence threshold (or a
+        non-finite one) in start..start+n. */
+    bool laut (int start, int n) const noexcept;
+
+    /** Before the block at start: true when the unit is to work it. A loud block wakes a unit
+        whose tail had died away. */
+    bool vorBlock (bool lautesBlock) noexcept
+    {
+        if (lautesBlock)
+        {
+            stille = 0;
+            fertig = false;
+            return true;
+        }
+        return ! fertig;
+    }
+
+    /** After the unit worked the block: sets non-finite samples to 0 and counts the silence; true
+        when the tail has just died away (the caller then silences the unit). */
+    bool nachBlock (int start, int n) noexcept;
+
+    juce::AudioBuffer<float>& puffer;
+    int spanne = 0;         // layer length rounded up to a block, at most the buffer
+    int schwanz = 0;
+    bool stereo = false;
+    int stille = 0;         // samples of silence since the last sound
+    bool fertig = false;    // the tail has died away
+
+private:
+    static constexpr float still = 0.00001f;
+};
+
+/** treibeEarCandy for the real unit, its three parts (the delay with the first shifter, the second
+    shifter, the halo with the third) on the calling thread and two more threads at once, block
+    after block: the same bits. Runs block after block on one thread again, from the copy as it
+    came in, should the halo's part meet a value that is not finite or a thread not start. */
+void treibeEarCandyNebeneinander (juce::AudioBuffer<float>& puffer, const KopieRezept& rezept, const MotorWerte& werte,
+                                  int layerLaenge, double rate, bool fadenNiedrig);
+
+/** A fresh EAR CANDY unit with the copy's settings. */
+template <typename Einheit>
+std::unique_ptr<Einheit> bereiteEarCandy (const KopieRezept& rezept, const MotorWerte& werte, double rate)
+{
+    auto einheit = std::make_unique<Einheit>();
+    einheit->bereite (rate);
+    einheit->leere();
+    einheit->setWerte (rezept.ecZeitMs, rezept.ecFb, rezept.ecMix, rezept.ecShimmer, 0.5f, 0.0f, 0.25f, 0.3f, 0.7f,
+                       rezept.ecSparkle, rezept.ecStack ? 1 : 0, rezept.ecHalo, 0.5f, rezept.ecPlus24 ? 1 : 0,
+                       werte.ecHpHz);
+    return einheit;
+}
+
 /** Runs one copy through a fresh EAR CANDY unit in blocks of 512 up to layerLaenge (rounded up to
     a block) or the buffer's end. Once the unit's output has stayed silent for its tail length,
     silent input blocks pass untouched until a loud one re-arms it. Einheit offers bereite (rate),
@@ -96,63 +157,18 @@ template <typename Einheit>
 void treibeEarCandy (juce::AudioBuffer<float>& puffer, const KopieRezept& rezept, const MotorWerte& werte,
                      int layerLaenge, double rate)
 {
-    constexpr int block = 512;
-    constexpr float still = 0.00001f;
-    const auto lautesteIn = [&puffer] (int start, int n) {
-        float spitze = 0.0f;
-        for (int k = 0; k < std::min (puffer.getNumChannels(), 2); ++k)
-        {
-            const float* d = puffer.getReadPointer (k, start);
-            for (int i = 0; i < n; ++i)
-            {
-                const float a = std::abs (d[i]);
-                if (! std::isfinite (a))
-                    return std::numeric_limits<float>::infinity();
-                spitze = std::max (spitze, a);
-            }
-        }
-        return spitze;
-    };
     if (puffer.getNumChannels() < 1)
         return;
-
-    auto einheit = std::make_unique<Einheit>();
-    einheit->bereite (rate);
-    einheit->leere();
-    einheit->setWerte (rezept.ecZeitMs, rezept.ecFb, rezept.ecMix, rezept.ecShimmer, 0.5f, 0.0f, 0.25f, 0.3f, 0.7f,
-                       rezept.ecSparkle, rezept.ecStack ? 1 : 0, rezept.ecHalo, 0.5f, rezept.ecPlus24 ? 1 : 0,
-                       werte.ecHpHz);
-    const std::int64_t aufgerundet = (static_cast<std::int64_t> (std::max (layerLaenge, 0)) + block - 1) / block * block;
-    const int spanne = static_cast<int> (std::min<std::int64_t> (aufgerundet, puffer.getNumSamples()));
-    const int schwanz = earCandySchwanz (rate);
-    const bool stereo = puffer.getNumChannels() >= 2;
-    bool fertig = false;
-    int stille = 0;
-    for (int start = 0; start < spanne; start += block)
+    auto einheit = bereiteEarCandy<Einheit> (rezept, werte, rate);
+    EarCandyLauf lauf (puffer, layerLaenge, rate);
+    for (int start = 0; start < lauf.spanne; start += EarCandyLauf::block)
     {
-        const int n = std::min (block, spanne - start);
-        if (lautesteIn (start, n) > still)
-        {
-            stille = 0;
-            fertig = false;
-        }
-        else if (fertig)
+        const int n = std::min (EarCandyLauf::block, lauf.spanne - start);
+        if (! lauf.vorBlock (lauf.laut (start, n)))
             continue;
-        einheit->verarbeite (puffer, start, n, stereo);
-        juce::AudioBuffer<float> stueck (puffer.getArrayOfWritePointers(), std::min (puffer.getNumChannels(), 2),
-                                         start, n);
-        const bool kaputt = nichtEndlicheNullen (stueck) > 0;
-        if (kaputt || lautesteIn (start, n) > still)
-            stille = 0;
-        else
-        {
-            stille += n;
-            if (stille >= schwanz)
-            {
-                fertig = true;
-                einheit->leereKlang();
-            }
-        }
+        einheit->verarbeite (puffer, start, n, lauf.stereo);
+        if (lauf.nachBlock (start, n))
+            einheit->leereKlang();
     }
 }
 } // namespace kvo::rek::wz

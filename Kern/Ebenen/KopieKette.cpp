@@ -35,6 +35,8 @@ namespace
     // The effect block's stages (station 15), in the block's own calling form.
     struct Effektstufen
     {
+        const Rechenkontext* kontext = nullptr;     // where the copy runs: how many threads it may take
+
         void kreuzen (juce::AudioBuffer<float>& puffer, const juce::AudioBuffer<float>& partner, float mix, int lifter,
                       double rate, float deckelDb)
         {
@@ -53,10 +55,22 @@ namespace
             wz::ensemble (puffer, stimmen, ms, tiefeMs, hz, mix, tiefpassHz, rate);
         }
 
-        // One unit per copy; an allocation failure leaves the variant as failed.
+        // One unit per copy; an allocation failure leaves the variant as failed. With its halo the
+        // unit runs three shifters one behind the other: on three threads when two more are to be
+        // had, for the same bits.
         void earCandy (juce::AudioBuffer<float>& puffer, const KopieRezept& rezept, const MotorWerte& werte,
                        int layerLaenge, double rate)
         {
+            if (kontext != nullptr && rezept.ecShimmer > 0.001f)
+            {
+                const auto helfer = teileAufgaben (*kontext, werte, 2);
+                if (helfer.aufgaben >= 2)
+                {
+                    wz::treibeEarCandyNebeneinander (puffer, rezept, werte, layerLaenge, rate,
+                                                     ueberHalb (werte.fadenNiedrigAn));
+                    return;
+                }
+            }
             wz::treibeEarCandy<wz::EarCandy> (puffer, rezept, werte, layerLaenge, rate);
         }
 
@@ -446,7 +460,7 @@ void kopieKette (const Rechenkontext& kontext, const juce::AudioBuffer<float>& q
                   rezept.echoFilterHz, rate);
     if (halt())
         return;
-    Effektstufen stufen;
+    Effektstufen stufen { &kontext };
     wz::effektBlock (arbeit, rezept, werte, partner, laenge, rate, stufen);
     if (halt())
         return;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include <emmintrin.h>
+
 namespace kvo::rek
 {
 namespace
@@ -31,13 +33,25 @@ namespace mess
     {
         if (puffer.hasBeenCleared())
             return 0.0f;
+        // Four running maxima: a maximum is exact, so the order does not matter. maxps (a, m)
+        // keeps m when a is NaN, as std::max (m, a) does.
+        const __m128 ohneVorzeichen = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        __m128 m4 = _mm_setzero_ps();
         float m = 0.0f;
+        const int n = puffer.getNumSamples();
         for (int k = 0; k < puffer.getNumChannels(); ++k)
         {
             const float* d = puffer.getReadPointer (k);
-            for (int i = 0; i < puffer.getNumSamples(); ++i)
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+                m4 = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (d + i), ohneVorzeichen), m4);
+            for (; i < n; ++i)
                 m = std::max (m, std::abs (d[i]));
         }
+        alignas (16) float teile[4];
+        _mm_store_ps (teile, m4);
+        for (const float t : teile)
+            m = std::max (m, t);
         return m;
     }
 

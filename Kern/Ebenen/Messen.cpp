@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
+#include <emmintrin.h>
 #if defined(__x86_64__) && defined(__GNUC__)
  #include <immintrin.h>
 #endif
@@ -35,116 +38,59 @@ double gueltigeRate (double rate) noexcept
 
 int alsInt (double x) noexcept { return static_cast<int> (x); }
 
-// The samples a measure reads. Normally the caller's buffer itself; a buffer flagged clear is
-// read as zeros and one with NaN or infinite samples as a repaired copy, so no measure has to
-// test every sample and none sees a value that is not a number.
-class Lesart
+// Largest magnitude of any channel at sample i.
+float groesste (const Klangsicht& l, int i) noexcept
 {
-public:
-    explicit Lesart (const juce::AudioBuffer<float>& puffer)
-    {
-        const juce::AudioBuffer<float>* quelle = &puffer;
-        if (puffer.getNumChannels() > 0 && puffer.getNumSamples() > 0)
-        {
-            if (puffer.hasBeenCleared())
-            {
-                eigene.setSize (puffer.getNumChannels(), puffer.getNumSamples());
-                eigene.clear();
-                quelle = &eigene;
-            }
-            else if (! kvo::alleEndlich (puffer))
-            {
-                eigene.makeCopyOf (puffer);
-                kvo::ersetzeNichtEndliche (eigene);
-                quelle = &eigene;
-            }
-        }
-        kanaele = quelle->getNumChannels();
-        proben = quelle->getNumSamples();
-        zeiger = quelle->getArrayOfReadPointers();
-    }
+    float d = 0.0f;
+    for (int k = 0; k < l.kanaele(); ++k)
+        d = std::max (d, std::abs (l.kanal (k)[i]));
+    return d;
+}
 
-    Lesart (const Lesart&) = delete;
-    Lesart& operator= (const Lesart&) = delete;
-
-    const float* kanal (int k) const noexcept { return zeiger[k]; }
-
-    // Sum of the channels over their count; the one channel alone; 0 without channels. Summed
-    // in double, so loud channels cannot overflow before the division.
-    float mono (int i) const noexcept
-    {
-        if (kanaele == 1)
-            return zeiger[0][i];
-        double s = 0.0;
-        for (int k = 0; k < kanaele; ++k)
-            s += static_cast<double> (zeiger[k][i]);
-        return kanaele > 0 ? static_cast<float> (s / kanaele) : 0.0f;
-    }
-
-    // Largest magnitude of any channel at sample i.
-    float groesste (int i) const noexcept
-    {
-        float d = 0.0f;
-        for (int k = 0; k < kanaele; ++k)
-            d = std::max (d, std::abs (zeiger[k][i]));
-        return d;
-    }
-
-    float spitze() const noexcept
-    {
-        float s = 0.0f;
-        for (int k = 0; k < kanaele; ++k)
-        {
-            const auto bereich = juce::FloatVectorOperations::findMinAndMax (zeiger[k], proben);
-            s = std::max ({ s, std::abs (bereich.getStart()), std::abs (bereich.getEnd()) });
-        }
-        return s;
-    }
-
-    std::vector<float> monoStueck (int start, int anzahl) const
-    {
-        std::vector<float> x (static_cast<std::size_t> (std::max (anzahl, 0)));
-        for (int i = 0; i < anzahl; ++i)
-            x[static_cast<std::size_t> (i)] = mono (start + i);
-        return x;
-    }
-
-    int kanaele = 0;
-    int proben = 0;
-
-private:
-    juce::AudioBuffer<float> eigene;
-    const float* const* zeiger = nullptr;
-};
-
-bool aktiverBereichVon (const Lesart& l, int& erster, int& letzter)
+// The largest float not above x (for a positive x in the float range): a float f exceeds x
+// exactly when it exceeds this float, so comparisons with x can run on floats.
+float unterDouble (double x) noexcept
 {
-    erster = letzter = 0;
-    if (l.proben <= 0)
-        return false;
-    const float spitze = l.spitze();
-    if (spitze < 1e-7f)
-        return false;
-    const double schwelle = 0.01 * static_cast<double> (spitze);
-    int a = -1;
-    for (int i = 0; i < l.proben; ++i)
-        if (static_cast<double> (l.groesste (i)) > schwelle)
-        {
-            a = i;
-            break;
-        }
-    if (a < 0)
-        return false;
-    int e = a;
-    for (int i = l.proben - 1; i > a; --i)
-        if (static_cast<double> (l.groesste (i)) > schwelle)
-        {
-            e = i;
-            break;
-        }
-    erster = a;
-    letzter = e;
-    return true;
+    const auto f = static_cast<float> (x);
+    return static_cast<double> (f) > x ? std::nextafter (f, 0.0f) : f;
+}
+
+// Whether some channel's magnitude at samples i..i+3 exceeds t, as a bit per sample.
+int ueberMaske (const Klangsicht& l, int i, __m128 t) noexcept
+{
+    const __m128 ohneVorzeichen = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 m = _mm_setzero_ps();
+    for (int k = 0; k < l.kanaele(); ++k)
+        m = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (l.kanal (k) + i), ohneVorzeichen), m);
+    return _mm_movemask_ps (_mm_cmpgt_ps (m, t));
+}
+
+// First sample whose largest channel magnitude exceeds t; -1 when none.
+int ersterUeber (const Klangsicht& l, float t) noexcept
+{
+    const __m128 t4 = _mm_set1_ps (t);
+    int i = 0;
+    for (; i + 4 <= l.proben(); i += 4)
+        if (const int maske = ueberMaske (l, i, t4))
+            return i + std::countr_zero (static_cast<unsigned> (maske));
+    for (; i < l.proben(); ++i)
+        if (groesste (l, i) > t)
+            return i;
+    return -1;
+}
+
+// Last sample after `nach` whose largest channel magnitude exceeds t; -1 when none.
+int letzterUeber (const Klangsicht& l, float t, int nach) noexcept
+{
+    const __m128 t4 = _mm_set1_ps (t);
+    int i = l.proben() - 1;
+    for (; i - 3 > nach; i -= 4)
+        if (const int maske = ueberMaske (l, i - 3, t4))
+            return i - 3 + (31 - std::countl_zero (static_cast<unsigned> (maske)));
+    for (; i > nach; --i)
+        if (groesste (l, i) > t)
+            return i;
+    return -1;
 }
 
 // Sums the squared bin magnitudes of Hann frames; FFT, window and work frame are made once.
@@ -160,12 +106,12 @@ public:
                 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / fftLaenge));
     }
 
-    void addiere (const Lesart& l, int start)
+    void addiere (const float* mono, int start)
     {
         float groesste = 0.0f;
         for (int i = 0; i < fftLaenge; ++i)
         {
-            const float x = l.mono (start + i) * fenster[static_cast<std::size_t> (i)];
+            const float x = mono[start + i] * fenster[static_cast<std::size_t> (i)];
             rahmen[static_cast<std::size_t> (i)] = x;
             groesste = std::max (groesste, std::abs (x));
         }
@@ -294,15 +240,14 @@ void kreuzUndHintenEinfach (const double* a, const double* b, int von, int bis, 
 // Normalised autocorrelation over the lags of 50 Hz..1 kHz. The three sums run in four partial
 // sums each: the order is free, the cancellation-free direct form is not. The partial sums of
 // a^2 depend on the lag only through the count, so they are summed once and read per lag.
-Periode periodenSuche (const std::vector<float>& x, double rate)
+Periode periodenSuche (const float* x, int n, double rate)
 {
     Periode p;
-    const int n = static_cast<int> (x.size());
     const int lagVon = std::max (alsInt (rate / 1000.0), 2);
     const int lagBis = std::min (alsInt (rate / 50.0), n / 2);
     if (lagVon >= lagBis)
         return p;
-    const std::vector<double> d (x.begin(), x.end());
+    const std::vector<double> d (x, x + n);
     std::vector<std::array<double, 4>> vornBis (static_cast<std::size_t> (n / 4 + 1));
     for (int q = 0; q < n / 4; ++q)
         for (int j = 0; j < 4; ++j)
@@ -433,24 +378,124 @@ void avxErlauben (bool ja) noexcept
     avxErlaubt.store (ja, std::memory_order_relaxed);
 }
 
+Klangsicht::Klangsicht (const juce::AudioBuffer<float>& puffer) : endlichePuffer (&puffer)
+{
+    const juce::AudioBuffer<float>* quelle = &puffer;
+    if (puffer.getNumChannels() > 0 && puffer.getNumSamples() > 0)
+    {
+        if (! kvo::alleEndlich (puffer))
+        {
+            repariert.makeCopyOf (puffer);
+            kvo::ersetzeNichtEndliche (repariert);
+            endlichePuffer = &repariert;
+            quelle = &repariert;
+        }
+        // Flagged clear, the samples count as zeros whatever the memory holds.
+        if (puffer.hasBeenCleared())
+        {
+            stille.setSize (puffer.getNumChannels(), puffer.getNumSamples());
+            stille.clear();
+            quelle = &stille;
+        }
+    }
+    kanalZahl = quelle->getNumChannels();
+    probenZahl = quelle->getNumSamples();
+    zeiger = quelle->getArrayOfReadPointers();
+}
+
+const float* Klangsicht::mono() const
+{
+    std::call_once (monoGemacht, [this] {
+        if (kanalZahl == 1)
+        {
+            monoZeiger = zeiger[0];
+            return;
+        }
+        monoSpur.assign (static_cast<std::size_t> (probenZahl), 0.0f);
+        if (kanalZahl == 2)
+        {
+            const float* a = zeiger[0];
+            const float* b = zeiger[1];
+            // The sum starts from 0.0 as for any channel count: so even the sign of a zero holds.
+            for (int i = 0; i < probenZahl; ++i)
+                monoSpur[static_cast<std::size_t> (i)] = static_cast<float> (
+                    ((0.0 + static_cast<double> (a[i])) + static_cast<double> (b[i])) / 2.0);
+        }
+        else if (kanalZahl > 2)
+            for (int i = 0; i < probenZahl; ++i)
+            {
+                double summe = 0.0;
+                for (int k = 0; k < kanalZahl; ++k)
+                    summe += static_cast<double> (zeiger[k][i]);
+                monoSpur[static_cast<std::size_t> (i)] = static_cast<float> (summe / kanalZahl);
+            }
+        monoZeiger = monoSpur.data();
+    });
+    return monoZeiger;
+}
+
+float Klangsicht::spitze() const
+{
+    std::call_once (spitzeGemacht, [this] {
+        float s = 0.0f;
+        for (int k = 0; k < kanalZahl; ++k)
+        {
+            const auto bereich = juce::FloatVectorOperations::findMinAndMax (zeiger[k], probenZahl);
+            s = std::max ({ s, std::abs (bereich.getStart()), std::abs (bereich.getEnd()) });
+        }
+        spitzeWert = s;
+    });
+    return spitzeWert;
+}
+
+bool Klangsicht::aktiverBereich (int& erster, int& letzter) const
+{
+    std::call_once (bereichGemacht, [this] {
+        if (probenZahl <= 0)
+            return;
+        const float s = spitze();
+        if (s < 1e-7f)
+            return;
+        const float schwelle = unterDouble (0.01 * static_cast<double> (s));
+        const int a = ersterUeber (*this, schwelle);
+        if (a < 0)
+            return;
+        const int e = std::max (letzterUeber (*this, schwelle, a), a);
+        bereichDa = true;
+        bereichVon = a;
+        bereichBis = e;
+    });
+    erster = bereichDa ? bereichVon : 0;
+    letzter = bereichDa ? bereichBis : 0;
+    return bereichDa;
+}
+
 bool aktiverBereich (const juce::AudioBuffer<float>& puffer, int& erster, int& letzter)
 {
-    const Lesart l (puffer);
-    return aktiverBereichVon (l, erster, letzter);
+    return Klangsicht (puffer).aktiverBereich (erster, letzter);
 }
 
 double aktiveDauer (const juce::AudioBuffer<float>& puffer, double rate)
 {
+    return aktiveDauer (Klangsicht (puffer), rate);
+}
+
+double aktiveDauer (const Klangsicht& sicht, double rate)
+{
     int erster = 0, letzter = 0;
-    if (! aktiverBereich (puffer, erster, letzter))
+    if (! sicht.aktiverBereich (erster, letzter))
         return 0.0;
     return (letzter - erster) / std::max (gueltigeRate (rate), 1.0);
 }
 
 int einsatzIndex (const juce::AudioBuffer<float>& puffer, double rate, double schwelleDb)
 {
-    const Lesart l (puffer);
-    if (l.proben <= 15 || l.kanaele < 1)
+    return einsatzIndex (Klangsicht (puffer), rate, schwelleDb);
+}
+
+int einsatzIndex (const Klangsicht& l, double rate, double schwelleDb)
+{
+    if (l.proben() <= 15 || l.kanaele() < 1)
         return -1;
     const float spitze = l.spitze();
     if (spitze < 1e-7f)
@@ -462,12 +507,12 @@ int einsatzIndex (const juce::AudioBuffer<float>& puffer, double rate, double sc
     const double tor = std::pow (10.0, t / 20.0) * static_cast<double> (spitze);
 
     const int w = std::max (alsInt (static_cast<double> (std::lround (0.001 * rate))), 8);
-    if (l.proben < w)
+    if (l.proben() < w)
         return -1;
-    for (int start = 0; start + w <= l.proben; start += w)
+    for (int start = 0; start + w <= l.proben(); start += w)
     {
         float groesste = 0.0f;
-        for (int k = 0; k < l.kanaele; ++k)
+        for (int k = 0; k < l.kanaele(); ++k)
         {
             const auto bereich = juce::FloatVectorOperations::findMinAndMax (l.kanal (k) + start, w);
             groesste = std::max ({ groesste, std::abs (bereich.getStart()), std::abs (bereich.getEnd()) });
@@ -480,9 +525,13 @@ int einsatzIndex (const juce::AudioBuffer<float>& puffer, double rate, double sc
 
 double spektralWerte (const juce::AudioBuffer<float>& puffer, double rate)
 {
-    const Lesart l (puffer);
+    return spektralWerte (Klangsicht (puffer), rate);
+}
+
+double spektralWerte (const Klangsicht& l, double rate)
+{
     int erster = 0, letzter = 0;
-    if (! aktiverBereichVon (l, erster, letzter) || letzter - erster + 1 < fftLaenge)
+    if (! l.aktiverBereich (erster, letzter) || letzter - erster + 1 < fftLaenge)
         return 1.0;
     rate = gueltigeRate (rate);
     if (rate <= 0.0)
@@ -496,7 +545,7 @@ double spektralWerte (const juce::AudioBuffer<float>& puffer, double rate)
 
     Spektralrechner s;
     for (int start = erster; start + fftLaenge <= letzter + 1; start += rahmenSchritt)
-        s.addiere (l, start);
+        s.addiere (l.mono(), start);
 
     double summeLn = 0.0, summe = 0.0;
     const int a = alsInt (lo), b = alsInt (hi);
@@ -519,13 +568,17 @@ double spektralWerte (const juce::AudioBuffer<float>& puffer, double rate)
 
 std::vector<double> leistungsSpektrum (const juce::AudioBuffer<float>& puffer, int& rahmenZahl)
 {
+    return leistungsSpektrum (Klangsicht (puffer), rahmenZahl);
+}
+
+std::vector<double> leistungsSpektrum (const Klangsicht& l, int& rahmenZahl)
+{
     rahmenZahl = 0;
-    const Lesart l (puffer);
-    if (l.proben < fftLaenge)
+    if (l.proben() < fftLaenge)
         return std::vector<double> (static_cast<std::size_t> (spektrumBins), 0.0);
     Spektralrechner s;
-    for (int start = 0; start + fftLaenge <= l.proben; start += rahmenSchritt)
-        s.addiere (l, start);
+    for (int start = 0; start + fftLaenge <= l.proben(); start += rahmenSchritt)
+        s.addiere (l.mono(), start);
     rahmenZahl = s.rahmenZahl;
     return std::move (s.summen);
 }
@@ -573,19 +626,23 @@ double formAbstand (const std::vector<double>& a, const std::vector<double>& b)
 
 double kontrast (const juce::AudioBuffer<float>& puffer, double rate)
 {
-    const Lesart l (puffer);
+    return kontrast (Klangsicht (puffer), rate);
+}
+
+double kontrast (const Klangsicht& l, double rate)
+{
     rate = gueltigeRate (rate);
     const int w = std::max (alsInt (static_cast<double> (std::lround (0.02 * rate))), 16);
-    if (l.proben < 4 * w)
+    if (l.proben() < 4 * w)
         return 0.0;
 
-    const double teiler = static_cast<double> (w) * std::max (l.kanaele, 1);
+    const double teiler = static_cast<double> (w) * std::max (l.kanaele(), 1);
     std::vector<double> pegel;
-    pegel.reserve (static_cast<std::size_t> (l.proben / w));
-    for (int start = 0; start + w <= l.proben; start += w)
+    pegel.reserve (static_cast<std::size_t> (l.proben() / w));
+    for (int start = 0; start + w <= l.proben(); start += w)
     {
         double summe = 0.0;
-        for (int k = 0; k < l.kanaele; ++k)
+        for (int k = 0; k < l.kanaele(); ++k)
         {
             const float* d = l.kanal (k) + start;
             for (int i = 0; i < w; ++i)
@@ -611,16 +668,20 @@ double kontrast (const juce::AudioBuffer<float>& puffer, double rate)
 
 double klarheit (const juce::AudioBuffer<float>& puffer, double rate)
 {
-    const Lesart l (puffer);
+    return klarheit (Klangsicht (puffer), rate);
+}
+
+double klarheit (const Klangsicht& l, double rate)
+{
     int erster = 0, letzter = 0;
-    if (! aktiverBereichVon (l, erster, letzter))
+    if (! l.aktiverBereich (erster, letzter))
         return 0.0;
     rate = gueltigeRate (rate);
     const int s = stueckAnfang (erster, letzter, 2048, rate);
     const int n = std::min (alsInt (0.4 * rate), letzter - s);
     if (n < 2048)
         return 0.0;
-    const auto p = periodenSuche (l.monoStueck (s, n), rate);
+    const auto p = periodenSuche (l.mono() + s, n, rate);
     return std::clamp (p.staerke, 0.0, 1.0);
 }
 
@@ -664,9 +725,14 @@ double resonanz (const std::vector<double>& spektrum, int rahmenZahl, double rat
 double centDaneben (const juce::AudioBuffer<float>& puffer, double rate, double grundtonHz,
                     const std::vector<double>& spektrum, int rahmenZahl)
 {
-    const Lesart l (puffer);
+    return centDaneben (Klangsicht (puffer), rate, grundtonHz, spektrum, rahmenZahl);
+}
+
+double centDaneben (const Klangsicht& l, double rate, double grundtonHz,
+                    const std::vector<double>& spektrum, int rahmenZahl)
+{
     int erster = 0, letzter = 0;
-    if (! aktiverBereichVon (l, erster, letzter))
+    if (! l.aktiverBereich (erster, letzter))
         return 0.0;
     rate = gueltigeRate (rate);
     if (rate <= 0.0)
@@ -680,7 +746,7 @@ double centDaneben (const juce::AudioBuffer<float>& puffer, double rate, double 
     // A root that is not a number is as good as none given.
     if (! (grundtonHz > 1.0) || ! std::isfinite (grundtonHz))
     {
-        const auto p = periodenSuche (l.monoStueck (start, laenge), rate);
+        const auto p = periodenSuche (l.mono() + start, laenge, rate);
         if (p.abstand < 0 || p.staerke < 0.3)
             return 0.0;
         f0 = rate / p.abstand;
@@ -720,10 +786,14 @@ double centDaneben (const juce::AudioBuffer<float>& puffer, double rate, double 
 
 std::vector<Knack> knackser (const juce::AudioBuffer<float>& puffer, double rate, double staerkeDb, double bodenDb)
 {
+    return knackser (Klangsicht (puffer), rate, staerkeDb, bodenDb);
+}
+
+std::vector<Knack> knackser (const Klangsicht& l, double rate, double staerkeDb, double bodenDb)
+{
     std::vector<Knack> liste;
-    const Lesart l (puffer);
-    const int n = l.proben;
-    if (n <= 1023 || l.kanaele < 1)
+    const int n = l.proben();
+    if (n <= 1023 || l.kanaele() < 1)
         return liste;
     const float spitze = l.spitze();
     if (spitze < 1e-7f)
@@ -751,6 +821,7 @@ std::vector<Knack> knackser (const juce::AudioBuffer<float>& puffer, double rate
     if (bloecke < 16)
         return liste;
 
+    const float* mono = l.mono();
     std::vector<float> hoch (static_cast<std::size_t> (bloecke), 0.0f);
     std::vector<float> verhaeltnis (static_cast<std::size_t> (bloecke), 0.0f);
     for (int m = 0; m < bloecke; ++m)
@@ -758,7 +829,7 @@ std::vector<Knack> knackser (const juce::AudioBuffer<float>& puffer, double rate
         float hp = 0.0f, voll = 0.0f;
         for (int i = m * w; i < (m + 1) * w; ++i)
         {
-            const float x = l.mono (i) * skala;
+            const float x = mono[i] * skala;
             hp = std::max (hp, std::abs (zweite.schritt (erste.schritt (x))));
             voll = std::max (voll, std::abs (x));
         }
@@ -803,16 +874,20 @@ std::vector<Knack> knackser (const juce::AudioBuffer<float>& puffer, double rate
 
 double anstieg (const juce::AudioBuffer<float>& puffer, double rate)
 {
-    const Lesart l (puffer);
+    return anstieg (Klangsicht (puffer), rate);
+}
+
+double anstieg (const Klangsicht& l, double rate)
+{
     rate = gueltigeRate (rate);
-    if (l.kanaele < 1 || rate < 1000.0)
+    if (l.kanaele() < 1 || rate < 1000.0)
         return -1.0;
-    const int n = std::min (alsInt (8.0 * rate), l.proben);
+    const int n = std::min (alsInt (8.0 * rate), l.proben());
     if (n < alsInt (rate))
         return -1.0;
 
     const float* links = l.kanal (0);
-    const float* rechts = l.kanaele > 1 ? l.kanal (1) : links;
+    const float* rechts = l.kanaele() > 1 ? l.kanal (1) : links;
     std::vector<double> quadrat (static_cast<std::size_t> (n));
     double summe = 0.0;
     for (int i = 0; i < n; ++i)
@@ -858,18 +933,22 @@ double anstieg (const juce::AudioBuffer<float>& puffer, double rate)
 
 double obenAnteil (const juce::AudioBuffer<float>& puffer, double rate, double grundtonHz)
 {
-    const Lesart l (puffer);
+    return obenAnteil (Klangsicht (puffer), rate, grundtonHz);
+}
+
+double obenAnteil (const Klangsicht& l, double rate, double grundtonHz)
+{
     rate = gueltigeRate (rate);
-    if (l.proben < 1024 || l.kanaele < 1 || ! (grundtonHz >= 20.0) || rate < 8000.0)
+    if (l.proben() < 1024 || l.kanaele() < 1 || ! (grundtonHz >= 20.0) || rate < 8000.0)
         return -1.0;
     const double fc = std::clamp (2.0 * grundtonHz, 40.0, 0.45 * rate);
 
     double ein = 0.0, aus = 0.0;
-    for (int k = 0; k < l.kanaele; ++k)
+    for (int k = 0; k < l.kanaele(); ++k)
     {
         auto erste = hochpass (fc, rate), zweite = erste;
         const float* d = l.kanal (k);
-        for (int i = 0; i < l.proben; ++i)
+        for (int i = 0; i < l.proben(); ++i)
         {
             const auto x = static_cast<double> (d[i]);
             const double y = zweite.schritt (erste.schritt (x));
@@ -885,17 +964,21 @@ double obenAnteil (const juce::AudioBuffer<float>& puffer, double rate, double g
 
 double senke (const juce::AudioBuffer<float>& puffer, double rate, double tiefeDb, double fensterUnterSpitzeDb)
 {
-    const Lesart l (puffer);
+    return senke (Klangsicht (puffer), rate, tiefeDb, fensterUnterSpitzeDb);
+}
+
+double senke (const Klangsicht& l, double rate, double tiefeDb, double fensterUnterSpitzeDb)
+{
     rate = gueltigeRate (rate);
-    if (l.proben < 2048 || l.kanaele < 1 || rate < 1000.0)
+    if (l.proben() < 2048 || l.kanaele() < 1 || rate < 1000.0)
         return 0.0;
     const int w = std::max (alsInt (0.01 * rate), 1);
     std::vector<double> pegel;
-    for (int start = 0; start + w <= l.proben; start += w)
+    for (int start = 0; start + w <= l.proben(); start += w)
     {
         double summe = 0.0;
         long gezaehlt = 0;
-        for (int k = 0; k < l.kanaele; ++k)
+        for (int k = 0; k < l.kanaele(); ++k)
         {
             const float* d = l.kanal (k) + start;
             for (int i = 0; i < w; ++i)
@@ -932,19 +1015,19 @@ double senke (const juce::AudioBuffer<float>& puffer, double rate, double tiefeD
 
 double anschlagUeberhang (const juce::AudioBuffer<float>& puffer, double rate)
 {
-    const Lesart l (puffer);
+    const Klangsicht l (puffer);
     rate = gueltigeRate (rate);
-    if (l.proben < 64 || l.kanaele < 1 || rate < 1000.0)
+    if (l.proben() < 64 || l.kanaele() < 1 || rate < 1000.0)
         return 0.0;
-    const int b = std::min (alsInt (0.1 * rate), l.proben);
-    const int e = std::min (alsInt (0.4 * rate), l.proben);
+    const int b = std::min (alsInt (0.1 * rate), l.proben());
+    const int e = std::min (alsInt (0.4 * rate), l.proben());
     if (e - b <= 63)
         return 0.0;
-    const int anschlag = std::min (alsInt (0.04 * rate), l.proben);
+    const int anschlag = std::min (alsInt (0.04 * rate), l.proben());
 
     float spitze = 0.0f;
     double summe = 0.0;
-    for (int k = 0; k < l.kanaele; ++k)
+    for (int k = 0; k < l.kanaele(); ++k)
     {
         const float* d = l.kanal (k);
         for (int i = 0; i < anschlag; ++i)
@@ -952,7 +1035,7 @@ double anschlagUeberhang (const juce::AudioBuffer<float>& puffer, double rate)
         for (int i = b; i < e; ++i)
             summe += static_cast<double> (d[i]) * static_cast<double> (d[i]);
     }
-    const double rms = std::sqrt (summe / (static_cast<double> (e - b) * l.kanaele));
+    const double rms = std::sqrt (summe / (static_cast<double> (e - b) * l.kanaele()));
     if (rms < 1e-6 || spitze < 1e-6f)
         return 0.0;
     return 20.0 * std::log10 (static_cast<double> (spitze) / rms);

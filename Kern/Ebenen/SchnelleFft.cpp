@@ -25,6 +25,18 @@ inline Komplex mal (Komplex x, Komplex w) noexcept
     return { a * c - b * d, a * d + b * c };
 }
 
+// |x| as the C library's hypotf gives it for finite parts: the root of the sum of the squares in
+// double, rounded once to float (the squares of floats are exact in double, so a fused form
+// would give the same). Other parts go to the library.
+inline float betrag (Komplex x) noexcept
+{
+    const float a = x.real(), b = x.imag();
+    if (! std::isfinite (a) || ! std::isfinite (b))
+        return std::abs (x);
+    const double da = a, db = b;
+    return static_cast<float> (std::sqrt (da * da + db * db));
+}
+
 // Two complex values per register. x - y is x + (-y) in IEEE arithmetic, bit for bit.
 inline __m128 malSse (__m128 x, __m128 w) noexcept
 {
@@ -253,7 +265,7 @@ void SchnelleFft::nurBetraege (float* d, bool ohneNegative) noexcept
     const auto* aus = reinterpret_cast<const Komplex*> (d);
     const int grenze = ohneNegative ? n / 2 + 1 : n;
     for (int i = 0; i < grenze; ++i)
-        d[i] = std::abs (aus[i]);
+        d[i] = betrag (aus[i]);
     std::fill (d + grenze, d + 2 * n, 0.0f);
 }
 } // namespace kvo::rek

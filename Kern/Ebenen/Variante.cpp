@@ -238,8 +238,10 @@ FertigeEbene rechneVariante (const Rechenkontext& kontext, const MotorWerte& wer
     const int n = static_cast<int> (std::min (l.plan.kopien.size(), l.teile.size()));
     l.urteile.assign (static_cast<std::size_t> (n), KopieUrteil());
     const Prueflauf lauf { l, quellen, eltern, werte, kontext };
-    const int aufgaben = n >= 2 ? std::min (n, verfuegbareFaeden (kontext, werte)) : 1;
-    arbeiteVerteilt (kontext, aufgaben, n, [&lauf] (int i) { pruefeKopie (lauf, i); });
+    // The verdicts share the background threads with the renders of variants computed beside
+    // this one.
+    const auto pruefer = teileAufgaben (kontext, werte, n >= 2 ? n : 0);
+    arbeiteVerteilt (kontext, pruefer.aufgaben, n, [&lauf] (int i) { pruefeKopie (lauf, i); });
     if (kontext.sollHalten())
         return l;
 

@@ -3,7 +3,9 @@
 
 #include "Kern/Ebenen/Rettung.h"
 #include "Kern/Ebenen/Variante.h"
+#include "Kern/Ebenen/Variantenreihe.h"
 #include "Kern/Rezept/PlanerZufall.h"
+#include "Kern/Stimmen/Pufferpruefung.h"
 
 #include <cmath>
 #include <utility>
@@ -24,7 +26,7 @@ std::int32_t vorschlagNummer (std::int32_t basis, int i) noexcept
 
 Vorausrechner::Rechenwege Vorausrechner::Rechenwege::standard()
 {
-    return { rechneVariante, rechneUndRette, rette };
+    return { rechneVariante, rechneUndRette, rette, {} };
 }
 
 std::unique_ptr<Vorausrechner> Vorausrechner::erzeuge()
@@ -96,6 +98,7 @@ void Vorausrechner::verwirf()
 {
     ergebnisse.clear();
     bester = 0;
+    uebergabe = {};
     fertig.store (false, std::memory_order_release);
 }
 
@@ -188,34 +191,20 @@ void Vorausrechner::rechneSchritt (const Auftrag& j)
 
     std::vector<FertigeEbene> neu;
     neu.reserve (static_cast<std::size_t> (anzahl));
-    bool halt = false;
-    for (int i = 0; i < anzahl && ! halt; ++i)
-    {
-        if (kontext.sollHalten())
-        {
-            halt = true;
-            break;
-        }
-        kontext.vergissHalt();
-        const auto vorschlag = vorschlagNummer (j.saatVersatz, i);
-        try
-        {
-            auto v = nurSieger ? wege.variante (kontext, j.werte, quellen, eltern, j.saat, j.ebene, vorschlag, j.wurzel,
-                                                j.bpm, original, 0, kennungen, nullptr, 0u, -1)
-                               : wege.varianteUndRettung (kontext, j.werte, quellen, eltern, j.saat, j.ebene, vorschlag,
-                                                          j.wurzel, j.bpm, original, kennungen, nullptr, 0u, -1);
-            // A variant that heard the stop request may be cut short: it is left out.
-            if (kontext.angehalten())
-                halt = true;
-            else
-                neu.push_back (std::move (v));
-        }
-        catch (...)
-        {
-            // A variant that fails is left out; the others still count.
-            halt = kontext.angehalten();
-        }
-    }
+    const bool halt = rechneReihe (
+        kontext, j.werte, anzahl,
+        [&] (const Rechenkontext& k, int i) {
+            const auto vorschlag = vorschlagNummer (j.saatVersatz, i);
+            return nurSieger ? wege.variante (k, j.werte, quellen, eltern, j.saat, j.ebene, vorschlag, j.wurzel, j.bpm,
+                                              original, 0, kennungen, nullptr, 0u, -1)
+                             : wege.varianteUndRettung (k, j.werte, quellen, eltern, j.saat, j.ebene, vorschlag,
+                                                        j.wurzel, j.bpm, original, kennungen, nullptr, 0u, -1);
+        },
+        [&] (int i, FertigeEbene&& v) {
+            neu.push_back (std::move (v));
+            if (wege.nachUebernahme)
+                wege.nachUebernahme (i);
+        });
     if (halt && neu.empty())
         return;
 
@@ -241,6 +230,24 @@ void Vorausrechner::rechneSchritt (const Auftrag& j)
         }
         catch (...)
         {
+        }
+    }
+
+    // The owner takes the winner on its message thread: its sound's copy and check are made here.
+    uebergabe = {};
+    if (! ergebnisse.empty())
+    {
+        try
+        {
+            const auto& sieger = ergebnisse[static_cast<std::size_t> (bester)].klang;
+            uebergabe.klang = std::make_shared<const juce::AudioBuffer<float>> (sieger);
+            uebergabe.rate = kontext.rate;
+            uebergabe.gesund = sieger.getNumSamples() > 64 && pruefeKlang (sieger, kontext.rate).zustand == KlangBefund::ok;
+        }
+        catch (...)
+        {
+            // Out of memory: the owner copies and checks for itself.
+            uebergabe = {};
         }
     }
     fertig.store (true, std::memory_order_release);

@@ -67,6 +67,7 @@ public:
         VarianteRechnung variante;                  // rechneVariante
         RechnungMitRettung varianteUndRettung;      // rechneUndRette
         Rettung rettung;                            // rette
+        std::function<void (int i)> nachUebernahme; // told once variant i is in the list (tests)
 
         static Rechenwege standard();
     };
@@ -105,15 +106,27 @@ public:
         that must not spend its time copying a layer. */
     FertigeEbene nimmErgebnisHeraus();
 
-    /** One work step: computes the job's variants, ranks them, rescues as the recipe says.
-        Returns at once without a job or while another step runs. Throws nothing. */
+    /** One work step: computes the job's variants (side by side, taken into the list in their
+        order; an exit request ends the list), ranks them, rescues as the recipe says. Returns at
+        once without a job or while another step runs. Throws nothing. */
     void arbeite (bool aufThread);
 
     /** Index of the lowest strafe, ties to the higher guete, full ties to the earlier; a NaN
         strafe never takes and never loses the place. 0 for an empty list. */
     static int waehle (const std::vector<EbenenErgebnis>& ergebnisse) noexcept;
 
+    /** What the work step made ready for taking the chosen variant, off the owner's thread: an
+        immutable copy of its mixed sound and whether the audio check passes it at the working
+        rate. Empty (no sound) when the step chose nothing. */
+    struct Uebergabe
+    {
+        GeteilterPuffer klang;
+        bool gesund = false;
+        double rate = 0.0;
+    };
+
     // Readers for the owner: the results are valid once istFertig() is true.
+    const Uebergabe& vorbereitet() const noexcept { return uebergabe; }
     bool istFertig() const noexcept { return fertig.load (std::memory_order_acquire); }
     bool istBeschaeftigt() const noexcept { return beschaeftigt.load (std::memory_order_acquire); }
     int besterIndex() const noexcept { return bester; }
@@ -141,6 +154,7 @@ private:
     std::atomic<bool> nochmal { false };
     std::vector<FertigeEbene> ergebnisse;       // written by the work step only
     int bester = 0;
+    Uebergabe uebergabe;                        // for ergebnisse[bester]
     std::atomic<bool> fertig { false };
     const Rechenwege wege;
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace kvo
 {
 namespace
@@ -201,33 +203,57 @@ void aufVierundzwanzigBit (juce::AudioBuffer<float>& puffer) noexcept
 {
     constexpr double skala = 8388608.0;
     constexpr float oben = static_cast<float> (8388607.0 / 8388608.0);
+    const auto eins = [] (float& y) noexcept {
+        const float x = y;
+        if (x == 0.0f || std::isnan (x))
+        {
+            y = 0.0f;
+            return;
+        }
+        const double v = static_cast<double> (x) * skala;
+        if (v > skala)
+            y = oben;
+        else if (v < -skala)
+            y = -1.0f;
+        else
+        {
+            // Half away from zero without a library call: with |v| <= 2^23 and 24 significant
+            // bits, v +- 0.5 is exact (or, far below 0.5, stays short of 1); the cast truncates.
+            const auto r = static_cast<double> (static_cast<std::int64_t> (v + std::copysign (0.5, v)));
+            if (r >= skala)
+                y = oben;
+            else
+                y = r == 0.0 ? 0.0f : static_cast<float> (r / skala);
+        }
+    };
+    const __m128d skala2 = _mm_set1_pd (skala), minusSkala = _mm_set1_pd (-skala);
+    const __m128d halb = _mm_set1_pd (0.5), vorzeichen = _mm_set1_pd (-0.0);
+    const int n = puffer.getNumSamples();
     for (int k = 0; k < puffer.getNumChannels(); ++k)
     {
         float* d = puffer.getWritePointer (k);
-        for (int i = 0; i < puffer.getNumSamples(); ++i)
+        // Two samples at a time in double lanes through the same steps; zeros come out as +0
+        // there too (the truncation gives an integer zero). NaN, the ends of the range and a
+        // rounding up to full scale take the plain way.
+        int i = 0;
+        for (; i + 2 <= n; i += 2)
         {
-            const float x = d[i];
-            if (x == 0.0f || std::isnan (x))
+            const __m128 x2 = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (d + i)));
+            const __m128d v = _mm_mul_pd (_mm_cvtps_pd (x2), skala2);
+            const __m128d imBereich = _mm_and_pd (_mm_cmple_pd (v, skala2), _mm_cmpge_pd (v, minusSkala));
+            const __m128d plusHalb = _mm_add_pd (v, _mm_or_pd (halb, _mm_and_pd (v, vorzeichen)));
+            const __m128d r = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (_mm_and_pd (plusHalb, imBereich)));
+            if (_mm_movemask_pd (_mm_andnot_pd (_mm_cmpge_pd (r, skala2), imBereich)) != 3)
             {
-                d[i] = 0.0f;
+                eins (d[i]);
+                eins (d[i + 1]);
                 continue;
             }
-            const double v = static_cast<double> (x) * skala;
-            if (v > skala)
-                d[i] = oben;
-            else if (v < -skala)
-                d[i] = -1.0f;
-            else
-            {
-                // Half away from zero without a library call: with |v| <= 2^23 and 24 significant
-                // bits, v +- 0.5 is exact (or, far below 0.5, stays short of 1); the cast truncates.
-                const auto r = static_cast<double> (static_cast<std::int64_t> (v + std::copysign (0.5, v)));
-                if (r >= skala)
-                    d[i] = oben;
-                else
-                    d[i] = r == 0.0 ? 0.0f : static_cast<float> (r / skala);
-            }
+            const __m128 f = _mm_cvtpd_ps (_mm_div_pd (r, skala2));
+            _mm_store_sd (reinterpret_cast<double*> (d + i), _mm_castps_pd (f));
         }
+        for (; i < n; ++i)
+            eins (d[i]);
     }
     puffer.setNotClear();
 }

@@ -6,6 +6,7 @@
 #include "BenchHilfe.h"
 
 #include "Einschlag.h"
+#include "Tauchquelle.h"
 #include "dive/Tauchgang.h"
 
 namespace
@@ -22,13 +23,7 @@ struct Tauchbank
     explicit Tauchbank (float vorschlaege)
     {
         werte->vorschlaege = vorschlaege;
-        auto q = std::make_shared<tvn::Quelle>();
-        q->oneShots = {tvn::alsKlang (einschlag (220.0, 1)), tvn::alsKlang (einschlag (330.0, 2)),
-                       tvn::alsKlang (einschlag (165.0, 3))};
-        q->klang = tvn::alsKlang (einschlag (220.0, 4, 6.0));
-        q->id = 1;
-        t.standardQuelle = q;
-        t.levelListe.front().quelle = q;
+        const auto q = benchsignale::setzeEinschlagQuelle (t);
 
         auto e = std::make_shared<kvo::rek::FertigeEbene>();
         e->klang = einschlag (110.0, 5, 6.0);

@@ -6,6 +6,7 @@
 #include "BenchHilfe.h"
 
 #include "Einschlag.h"
+#include "Tauchquelle.h"
 #include "dive/Tauchgang.h"
 
 #include <chrono>
@@ -74,13 +75,7 @@ struct Schrittbank
         t->stopTimer();
 
         werte->vorschlaege = 2.0f;
-        auto q = std::make_shared<tvn::Quelle>();
-        q->oneShots = {tvn::alsKlang (einschlag (220.0, 1)), tvn::alsKlang (einschlag (330.0, 2)),
-                       tvn::alsKlang (einschlag (165.0, 3))};
-        q->klang = tvn::alsKlang (einschlag (220.0, 4, 6.0));
-        q->id = 1;
-        t->standardQuelle = q;
-        t->levelListe.front().quelle = q;
+        const auto q = benchsignale::setzeEinschlagQuelle (*t);
         t->levelListe.front().klang = q->klang;
 
         for (int nr = 1; nr < 40; ++nr)

@@ -31,6 +31,31 @@ TEST (TauchgangErgebnis, KrankerSiegerGesunderZweiterGibtBasisPlusEins)
     EXPECT_EQ (s.aktuell().ebene->plan.vorschlag, 1);
 }
 
+// The message thread takes the sound the calculator copied and checked on its own thread; only an
+// alternative that stands in for a sick winner is copied on taking.
+TEST (TauchgangErgebnis, SiegerKlangKommtVorbereitetVomRechner)
+{
+    for (const bool siegerKrank : { false, true })
+    {
+        SCOPED_TRACE (siegerKrank ? "kranker Sieger" : "gesunder Sieger");
+        Stand s;
+        s.rs.setzeSkript ([siegerKrank] (int v) {
+            return v == 0 ? Variante { siegerKrank ? Art::krank : Art::gesund, 0.0f } : Variante { Art::gesund, 1.0f };
+        });
+        s.schritt();
+        ASSERT_TRUE (s.fertig());
+        const auto vorbereitet = s.t->laufenderRechner().vorbereitet();
+        ASSERT_NE (vorbereitet.klang, nullptr);
+        EXPECT_EQ (vorbereitet.gesund, ! siegerKrank);
+        s.t->tippe();
+        ASSERT_EQ (s.aktuell().nr, 1);
+        ASSERT_NE (s.aktuell().klang, nullptr);
+        EXPECT_EQ (s.aktuell().klang == vorbereitet.klang, ! siegerKrank);
+        EXPECT_EQ (s.aktuell().klang->getSample (0, 100), s.aktuell().ebene->klang.getSample (0, 100));
+        EXPECT_NE (s.aktuell().klang->getSample (0, 100), 0.0f);
+    }
+}
+
 TEST (TauchgangErgebnis, KurzerSiegerWirdTrotzAlternativeAbgelehnt)
 {
     Stand s;

@@ -330,9 +330,17 @@ VORNA_SPERRE (int, pthread_rwlock_clockwrlock, nullptr, (pthread_rwlock_t * r, c
 VORNA_SPERRE (int, sem_wait, nullptr, (sem_t * s), (s))
 VORNA_SPERRE (int, sem_timedwait, nullptr, (sem_t * s, const timespec* t), (s, t))
 VORNA_SPERRE (int, sem_clockwait, nullptr, (sem_t * s, clockid_t u, const timespec* t), (s, u, t))
-// The unversioned name would resolve to the old condition variable ABI.
-VORNA_SPERRE (int, pthread_cond_wait, "GLIBC_2.3.2", (pthread_cond_t * c, pthread_mutex_t* m), (c, m))
-VORNA_SPERRE (int, pthread_cond_timedwait, "GLIBC_2.3.2",
+// The unversioned name would resolve to libc's old condition variable ABI. ThreadSanitizer's own
+// wrappers are unversioned, and asking for the version would step past them to libc: it would
+// then miss the unlock inside the wait and report a double lock.
+// This file is built without instrumentation, so the build says when ThreadSanitizer runs.
+#if defined(VORNA_TSAN_LAUFZEIT)
+    #define VORNA_COND_VERSION nullptr
+#else
+    #define VORNA_COND_VERSION "GLIBC_2.3.2"
+#endif
+VORNA_SPERRE (int, pthread_cond_wait, VORNA_COND_VERSION, (pthread_cond_t * c, pthread_mutex_t* m), (c, m))
+VORNA_SPERRE (int, pthread_cond_timedwait, VORNA_COND_VERSION,
               (pthread_cond_t * c, pthread_mutex_t* m, const timespec* t), (c, m, t))
 VORNA_SPERRE (int, pthread_cond_clockwait, nullptr,
               (pthread_cond_t * c, pthread_mutex_t* m, clockid_t u, const timespec* t), (c, m, u, t))

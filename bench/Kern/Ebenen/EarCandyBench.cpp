@@ -4,6 +4,7 @@
 
 #include "Kern/Ebenen/EarCandy.h"
 #include "Kern/Ebenen/KopieAbschluss.h"
+#include "Kern/Stimmen/Pufferpruefung.h"
 
 #include <cmath>
 
@@ -30,7 +31,8 @@ const juce::AudioBuffer<float>& kopie()
     return b;
 }
 
-// 0: shimmer 0 (one shifter); 1: full halo with the stack (all three).
+// halo 0: shimmer 0 (one shifter); 1: full halo with the stack (all three). neben 1: the three
+// parts on three threads (wall time is what it saves; the CPU counter is the whole process).
 void BM_EarCandyKopie (benchmark::State& state)
 {
     kvo::rek::KopieRezept rezept;
@@ -44,16 +46,30 @@ void BM_EarCandyKopie (benchmark::State& state)
     kvo::rek::MotorWerte werte;
     werte.ecHpHz = 120.0f;
     const int laenge = kopie().getNumSamples();
+    const bool neben = state.range (1) == 1;
+    std::uint32_t pruefwert = 0;
+    double cpu = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
         juce::AudioBuffer<float> b (kopie());
         state.ResumeTiming();
-        kvo::rek::wz::treibeEarCandy<kvo::rek::wz::EarCandy> (b, rezept, werte, laenge, rate);
+        const double c0 = benchhilfe::prozessSekunden();
+        if (neben)
+            kvo::rek::wz::treibeEarCandyNebeneinander (b, rezept, werte, laenge, rate, false);
+        else
+            kvo::rek::wz::treibeEarCandy<kvo::rek::wz::EarCandy> (b, rezept, werte, laenge, rate);
+        cpu += benchhilfe::prozessSekunden() - c0;
         benchmark::DoNotOptimize (b.getReadPointer (0));
+        state.PauseTiming();
+        pruefwert = kvo::audioPruefwert (b);
+        state.ResumeTiming();
     }
+    // The copy's check value: the same on every build that gives the same bits.
+    state.SetLabel ("pruefwert " + juce::String::toHexString (static_cast<int> (pruefwert)).toStdString());
     state.counters["modell_ms"] = 294.0;
+    state.counters["prozess_cpu_ms"] = 1000.0 * cpu / static_cast<double> (state.iterations());
     benchhilfe::echtzeitAnteil (state, laenge, rate);
 }
-BENCHMARK (BM_EarCandyKopie)->Arg (0)->Arg (1)->ArgName ("halo")->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EarCandyKopie)->ArgsProduct ({ { 0, 1 }, { 0, 1 } })->ArgNames ({ "halo", "neben" })->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace

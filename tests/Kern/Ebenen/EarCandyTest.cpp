@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -432,5 +433,62 @@ TEST (EarCandy, VerarbeiteIstEchtzeitsicher)
         for (int i = 0; i < 8; ++i)
             VORNA_ERWARTE_ECHTZEITSICHER (e.verarbeite (r, 0, block, false));
         EXPECT_TRUE (e.schimmerLeer()) << block;
+    }
+}
+
+// Its three parts on three threads give the copy bit for bit as one after the other: with the
+// halo and both stacks, across a tail that dies away and wakes again, through non-finite input
+// (which silences the unit mid-stream), mono and stereo.
+TEST (EarCandy, NebeneinanderBitgleichNacheinander)
+{
+    constexpr double r = 16000.0;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float unendlich = std::numeric_limits<float>::infinity();
+    struct Fall
+    {
+        const char* was;
+        float shimmer, halo, fb;
+        bool stack, plus24;
+        int kanaele;
+        bool pausen;            // sound, 2 s of silence (a short tail dies away), sound again
+        std::vector<std::pair<float, float>> kaputt;    // (second, value) written into channel 0
+    };
+    const Fall faelle[] = {
+        { "voller Halo mit Stapel", 1.0f, 1.0f, 0.6f, true, false, 2, false, {} },
+        { "kurzer Schwanz, plus 24, Pausen", 0.2f, 0.0f, 0.1f, false, true, 2, true, {} },
+        { "NaN und unendlich im Eingang", 1.0f, 0.7f, 0.6f, true, true, 2, true, { { 0.2f, nan }, { 2.5f, unendlich } } },
+        { "mono", 0.8f, 0.3f, 0.1f, true, false, 1, true, {} },
+    };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.was);
+        const int laenge = static_cast<int> (3.5 * r);
+        juce::AudioBuffer<float> ein (f.kanaele, laenge);
+        ein.clear();
+        const auto rausch = testhilfe::rauschen (4, laenge, 0.3f);
+        for (int k = 0; k < f.kanaele; ++k)
+            for (int i = 0; i < laenge; ++i)
+            {
+                const double t = i / r;
+                const bool still = f.pausen && ((t > 0.3 && t < 2.3) || t > 2.9);
+                ein.setSample (k, i, still ? 0.0f : 0.5f * rausch.getSample (k % 2, i));
+            }
+        for (const auto& [sekunde, wert] : f.kaputt)
+            ein.setSample (0, static_cast<int> (sekunde * r), wert);
+
+        auto rz = rezept (120.0f, f.fb, f.shimmer);
+        rz.ecHalo = f.halo;
+        rz.ecStack = f.stack;
+        rz.ecPlus24 = f.plus24;
+        const MotorWerte werte = motorWerte();
+        auto nacheinander = ein, nebeneinander = ein;
+        kvo::rek::wz::treibeEarCandy<EarCandy> (nacheinander, rz, werte, laenge, r);
+        kvo::rek::wz::treibeEarCandyNebeneinander (nebeneinander, rz, werte, laenge, r, false);
+        ASSERT_EQ (nacheinander.getNumChannels(), nebeneinander.getNumChannels());
+        for (int k = 0; k < f.kanaele; ++k)
+            EXPECT_EQ (std::memcmp (nacheinander.getReadPointer (k), nebeneinander.getReadPointer (k),
+                                    sizeof (float) * static_cast<std::size_t> (laenge)),
+                       0)
+                << "Kanal " << k;
     }
 }

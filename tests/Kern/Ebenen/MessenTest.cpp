@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kern/Ebenen/KopiePuffer.h"
 #include "Kern/Ebenen/Messen.h"
 #include "support/Testsignale.h"
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +81,63 @@ TEST (Messen, AktivIstNurUeberEinemHundertstelDerSpitze)
     EXPECT_EQ (0, erster);
     EXPECT_EQ (0, letzter);
     EXPECT_DOUBLE_EQ (0.0, mess::aktiveDauer (testhilfe::stille (100), rate48));
+}
+
+TEST (Messen, AktiverBereichUndSpitzeWieIhreDefinition)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float unendlich = std::numeric_limits<float>::infinity();
+    std::mt19937 zufall (5);
+    std::uniform_int_distribution<int> stelle (0, 1 << 20);
+    for (int kanaele = 1; kanaele <= 3; ++kanaele)
+        for (int n = 1; n <= 41; ++n)
+            for (int fall = 0; fall < 6; ++fall)
+            {
+                SCOPED_TRACE (testing::Message() << kanaele << " Kanaele, " << n << " Samples, Fall " << fall);
+                // Quiet noise, a peak, samples either side of 1 % of it, on any channel and at
+                // any place, and now and then a value that is not finite.
+                juce::AudioBuffer<float> b (kanaele, n);
+                std::uniform_real_distribution<float> leise (-0.004f, 0.004f);
+                for (int k = 0; k < kanaele; ++k)
+                    for (int i = 0; i < n; ++i)
+                        b.setSample (k, i, leise (zufall));
+                const auto setze = [&] (float wert) { b.setSample (stelle (zufall) % kanaele, stelle (zufall) % n, wert); };
+                setze (fall % 2 == 0 ? 0.5f : -0.5f);
+                setze (std::nextafter (0.005f, 1.0f));
+                setze (0.005f);
+                if (fall >= 4)
+                    setze (fall == 4 ? nan : -unendlich);
+
+                // By the definitions: the peak skips NaN; the range reads non-finite samples as 0.
+                float spitze = 0.0f, endlicheSpitze = 0.0f;
+                for (int k = 0; k < kanaele; ++k)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float x = std::abs (b.getSample (k, i));
+                        spitze = std::max (spitze, x);
+                        if (std::isfinite (x))
+                            endlicheSpitze = std::max (endlicheSpitze, x);
+                    }
+                int von = -1, bis = -1;
+                for (int i = 0; i < n; ++i)
+                    for (int k = 0; k < kanaele; ++k)
+                    {
+                        const float x = b.getSample (k, i);
+                        if (std::isfinite (x) && static_cast<double> (std::abs (x)) > 0.01 * endlicheSpitze)
+                        {
+                            von = von < 0 ? i : von;
+                            bis = i;
+                        }
+                    }
+
+                EXPECT_EQ (mess::spitzenwert (b), spitze);
+                int erster = -1, letzter = -1;
+                EXPECT_EQ (mess::aktiverBereich (b, erster, letzter), von >= 0);
+                EXPECT_EQ (erster, std::max (von, 0));
+                EXPECT_EQ (letzter, std::max (bis, 0));
+                const mess::Klangsicht sicht (b);
+                EXPECT_EQ (sicht.spitze(), endlicheSpitze);
+            }
 }
 
 TEST (Messen, EinPufferAlsGeleertMarkiertIstStill)
@@ -462,14 +521,23 @@ TEST (Messen, GleichzeitigWieEinzeln)
     const auto klicks = mess::knackser (b, rate48, 30.0, -30.0).size();
     ASSERT_EQ (1u, klicks);
 
+    // Also one reading shared by every thread, which computes its parts on first use.
+    const mess::Klangsicht sicht (b);
     std::vector<int> richtig (4, 0);
     std::vector<std::thread> faeden;
     for (int t = 0; t < 4; ++t)
         faeden.emplace_back ([&, t] {
             bool gleich = true;
             for (int r = 0; r < 3; ++r)
+            {
+                int k = 0;
+                const auto spektrum = mess::leistungsSpektrum (sicht, k);
+                gleich = gleich && mess::baender (spektrum, k, rate48) == baender
+                         && mess::klarheit (sicht, rate48) == klar
+                         && mess::knackser (sicht, rate48, 30.0, -30.0).size() == klicks;
                 gleich = gleich && mess::baenderVon (b, rate48) == baender && mess::klarheit (b, rate48) == klar
                          && mess::knackser (b, rate48, 30.0, -30.0).size() == klicks;
+            }
             richtig[static_cast<std::size_t> (t)] = gleich ? 1 : 0;
         });
     for (auto& f : faeden)

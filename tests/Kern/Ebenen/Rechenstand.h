@@ -57,10 +57,12 @@ public:
     Rechnung rechnung = [] (const Rechenkontext&, int v) { return markierteEbene (v); };
     Rettung rettung = [] (const Rechenkontext&, int, FertigeEbene e) { return e; };
 
-    /** A calculator whose computations come here. The stand must outlive it. */
-    std::unique_ptr<Vorausrechner> rechner (int hardwareFaeden = 0)
+    /** A calculator whose computations come here; nachUebernahme hears each variant taken into
+        its list. The stand must outlive it. */
+    std::unique_ptr<Vorausrechner> rechner (int hardwareFaeden = 0, std::function<void (int)> nachUebernahme = {})
     {
         Vorausrechner::Rechenwege wege;
+        wege.nachUebernahme = std::move (nachUebernahme);
         wege.variante = [this] (const Rechenkontext& k, const kvo::rek::MotorWerte&, const kvo::rek::QuellenSicht&,
                                 const FertigeEbene&, std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag,
                                 std::int32_t, double, const juce::AudioBuffer<float>&, std::int32_t frisch,

@@ -5,11 +5,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Kern/Ebenen/KernReserve.h"
 #include "Kern/Ebenen/Merkmale.h"
 #include "Kern/Ebenen/Rettung.h"
 #include "Kern/Ebenen/Vorausrechner.h"
@@ -157,7 +161,8 @@ TEST (VariantePruefwert, EbenenUndMerkmaleFest)
     testhilfe::vergleichePruefwerte ("varianten_pruefwerte.txt", ist);
 }
 
-// A calculator's work step as the dive orders it: three variants, the winner rescued.
+// A calculator's work step as the dive orders it: three variants, the winner rescued. The same
+// bits on one and on eight tasks, with the variants side by side or one after the other.
 TEST (VariantePruefwert, RechenschrittFest)
 {
     auto auftrag = std::make_shared<Vorausrechner::Auftrag>();
@@ -169,23 +174,54 @@ TEST (VariantePruefwert, RechenschrittFest)
     auftrag->saat = 2024;
     auftrag->saatVersatz = 5;
     auftrag->wurzel = 57;
-    testhilfe::Pruefwerte ist;
-    for (const int faeden : { 1, 8 })
+
+    struct Fall
     {
-        auto rechner = Vorausrechner::erzeuge (Vorausrechner::Rechenwege::standard(), faeden);
+        const char* was;
+        int faeden;         // the machine's threads as the calculator sees them
+        int belegt;         // background threads other renders hold already
+        bool nebeneinander; // the variants run on more than one thread
+    };
+    const Fall faelle[] = {
+        { "ein Faden: eine nach der anderen", 1, 0, false },
+        { "acht Faeden frei: nebeneinander, Renders verteilt", 8, 0, true },
+        { "acht Faeden, vier belegt: nebeneinander, Renders einzeln", 8, 4, true },
+        { "acht Faeden, alle belegt: eine nach der anderen", 8, 8, false },
+    };
+    testhilfe::Pruefwerte ist;
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.was);
+        KernReserve::belegt() = f.belegt;
+        std::mutex sperre;
+        std::set<std::thread::id> variantenFaeden;
+        auto wege = Vorausrechner::Rechenwege::standard();
+        wege.variante = [&sperre, &variantenFaeden, echt = wege.variante] (const Rechenkontext& k, auto&&... rest) {
+            {
+                const std::lock_guard<std::mutex> l (sperre);
+                variantenFaeden.insert (std::this_thread::get_id());
+            }
+            return echt (k, rest...);
+        };
+        auto rechner = Vorausrechner::erzeuge (std::move (wege), f.faeden);
         ASSERT_TRUE (rechner->uebernimm (auftrag));
+        // The calculator's own thread does the step (taking it early would compute it here).
+        ASSERT_TRUE (rechenstand::warteBis ([&] { return rechner->istFertig(); }, 600000)) << "Schritt fertig";
         const auto sieger = rechner->nimmErgebnis();
-        ASSERT_TRUE (rechner->istFertig());
+        EXPECT_EQ (KernReserve::belegt().load(), f.belegt); // every thread given back
+        KernReserve::belegt() = 0;
         ASSERT_EQ (3u, rechner->varianten().size());
+        EXPECT_EQ (variantenFaeden.size() > 1, f.nebeneinander);
+
         testhilfe::Pruefwerte jetzt;
         jetzt["bester"] = static_cast<std::uint64_t> (rechner->besterIndex());
         notiere (jetzt, "sieger", sieger);
         for (std::size_t i = 0; i < 3; ++i)
             jetzt["variante" + std::to_string (i) + ".klang"] = kvo::audioPruefwert (rechner->varianten()[i].klang);
-        if (faeden == 1)
+        if (ist.empty())
             ist = jetzt;
         else
-            EXPECT_EQ (ist, jetzt) << "acht Aufgaben";
+            EXPECT_EQ (ist, jetzt);
     }
     testhilfe::vergleichePruefwerte ("rechenschritt_pruefwerte.txt", ist);
 }

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Ebenen/Vorausrechner.h"
+#include "Kern/Ebenen/KernReserve.h"
 #include "Kern/Ebenen/Rechenstand.h"
 #include "support/Zeitgrenze.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <limits>
 #include <stdexcept>
 
@@ -129,9 +132,14 @@ TEST (VorausrechnerVarianten, ZahlUndArgumenteNachRezept)
         const auto aufrufe = stand.aufrufe();
         const char weg = f.nurSieger ? 'v' : 'u';
         ASSERT_EQ (stand.zahl (weg), static_cast<std::size_t> (f.varianten));
+        // The variants run side by side: their calls come in any order.
+        auto varianten = aufrufe;
+        varianten.resize (static_cast<std::size_t> (f.varianten));
+        std::sort (varianten.begin(), varianten.end(),
+                   [] (const Aufruf& a, const Aufruf& b) { return a.vorschlag < b.vorschlag; });
         for (int i = 0; i < f.varianten; ++i)
         {
-            const auto& a = aufrufe[static_cast<std::size_t> (i)];
+            const auto& a = varianten[static_cast<std::size_t> (i)];
             EXPECT_EQ (a.weg, weg);
             EXPECT_EQ (a.vorschlag, j->saatVersatz + i);
             EXPECT_EQ (a.saat, j->saat);
@@ -208,8 +216,8 @@ TEST (VorausrechnerHalt, AbbruchZwischenDenVarianten)
     struct Fall
     {
         const char* was;
-        int haltBeiAufruf;  // the variant (1-based) during which the stop request comes
-        bool lauscht;       // the variant hears the request and stops short
+        int haltBei;        // the variant (1-based) with which the stop request comes
+        bool lauscht;       // false: it comes once that variant is in the list; true: during it, and it hears it
         std::vector<int> uebrig;
         bool fertig;
     };
@@ -223,24 +231,30 @@ TEST (VorausrechnerHalt, AbbruchZwischenDenVarianten)
         SCOPED_TRACE (f.was);
         Stand stand;
         Vorausrechner* roh = nullptr;
-        int aufruf = 0;
-        // The second variant is the better one.
+        std::atomic<int> genommen { 0 };
+        // The second variant is the better one. One that hears the request comes to it only once
+        // the variants before it are in the list, as if they had run one after the other.
         stand.rechnung = [&] (const Rechenkontext& k, int v) {
-            if (++aufruf == f.haltBeiAufruf)
+            const int nummer = v - 9;
+            if (f.lauscht && nummer == f.haltBei)
             {
+                EXPECT_TRUE (warteBis ([&] { return genommen.load() >= nummer - 1; })) << "vorige Varianten genommen";
                 roh->signalThreadShouldExit();
-                if (f.lauscht)
-                {
-                    EXPECT_TRUE (k.sollHalten());
-                }
+                EXPECT_TRUE (k.sollHalten());
             }
             return markierteEbene (v, v == 11 ? 1.0f : 2.0f);
         };
-        auto r = stand.rechner();
+        auto r = stand.rechner (8, [&] (int i) {
+            genommen = i + 1;
+            if (! f.lauscht && i + 1 == f.haltBei)
+                roh->signalThreadShouldExit();
+        });
         roh = r.get();
         rechneAus (*r, auftrag (4.0f, false, true));
 
-        EXPECT_EQ (stand.zahl ('v'), static_cast<std::size_t> (f.haltBeiAufruf));
+        // Variants after the request may have started beside the others; none of them counts.
+        EXPECT_GE (stand.zahl ('v'), static_cast<std::size_t> (f.haltBei));
+        EXPECT_LE (stand.zahl ('v'), 4u);
         EXPECT_EQ (stand.zahl ('r'), 0u); // no rescue once asked to stop
         EXPECT_EQ (r->istFertig(), f.fertig);
         EXPECT_EQ (vorschlaegeVon (r->varianten()), f.uebrig);
@@ -248,6 +262,54 @@ TEST (VorausrechnerHalt, AbbruchZwischenDenVarianten)
         {
             EXPECT_EQ (r->besterIndex(), 1);
         }
+    }
+}
+
+TEST (VorausrechnerVarianten, NebeneinanderUndInIhrerReihenfolge)
+{
+    struct Fall
+    {
+        const char* was;
+        int belegt;             // background threads other renders hold already
+        bool nebeneinander;
+    };
+    // Eight hardware threads less the two the recipe keeps free: six for background work.
+    const Fall faelle[] = {
+        { "Faeden frei: alle vier zugleich", 0, true },
+        { "alle Faeden belegt: eine nach der anderen", 6, false },
+    };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.was);
+        kvo::rek::KernReserve::belegt() = f.belegt;
+        Stand stand;
+        std::atomic<int> begonnen { 0 };
+        std::atomic<bool> alleZugleich { true };
+        // Each variant waits for the others to start; the first ends last.
+        stand.rechnung = [&] (const Rechenkontext&, int v) {
+            ++begonnen;
+            if (f.nebeneinander)
+            {
+                if (! warteBis ([&] { return begonnen.load() == 4; }))
+                    alleZugleich = false;
+                std::this_thread::sleep_for (std::chrono::milliseconds (5 * (13 - v)));
+            }
+            return markierteEbene (v, 10.0f - static_cast<float> (v % 3));
+        };
+        std::vector<int> reihenfolge;
+        auto r = stand.rechner (8, [&] (int i) { reihenfolge.push_back (i); });
+        rechneAus (*r, auftrag (4.0f, false, false));
+        EXPECT_EQ (kvo::rek::KernReserve::belegt().load(), f.belegt); // every thread given back
+        kvo::rek::KernReserve::belegt() = 0;
+
+        EXPECT_TRUE (alleZugleich.load()) << "vier Varianten zugleich begonnen";
+        EXPECT_EQ (reihenfolge, (std::vector<int> { 0, 1, 2, 3 }));
+        EXPECT_EQ (vorschlaegeVon (r->varianten()), (std::vector<int> { 10, 11, 12, 13 }));
+        EXPECT_EQ (r->besterIndex(), 1); // variant 11 has the lowest penalty
+        std::set<std::thread::id> faeden;
+        for (const auto& a : stand.aufrufe())
+            faeden.insert (a.faden);
+        EXPECT_EQ (faeden.size() > 1, f.nebeneinander);
     }
 }
 

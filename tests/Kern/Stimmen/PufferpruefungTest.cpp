@@ -134,6 +134,16 @@ TEST (VierundzwanzigBit, WieDieDefinitionAufJedemBetrag)
             werte.push_back (-x);
         }
     }
+    // The ends and what is not a number, each beside an ordinary value and beside another one,
+    // at even and odd places.
+    const float sonder[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), 1.0f, -1.0f, 2.0f, -2.0f, 0.0f, -0.0f,
+                             8388607.5f / 8388608.0f, std::nextafter (1.0f, 0.0f), -std::nextafter (1.0f, 0.0f),
+                             -8388607.5f / 8388608.0f, 1e-40f, -1e-40f };
+    for (const float a : sonder)
+        for (const float z : sonder)
+            for (const float x : { a, 0.3f, z, a, z, -0.7f })
+                werte.push_back (x);
     juce::AudioBuffer<float> b (1, static_cast<int> (werte.size()));
     std::copy (werte.begin(), werte.end(), b.getWritePointer (0));
     kvo::aufVierundzwanzigBit (b);
