@@ -73,9 +73,15 @@ public:
     ~EigenesNetz() override
     {
         // The plug leaves the window while it still exists; then the program ends.
-        einbettung.reset();
+        einbettung->removeClient();
+        removeChildComponent (einbettung.get());
         x11::steckerAbmelden (prozess->stecker());
         prozess.reset();
+        // The framework's embedding may have queued a resize call holding its own address (on a
+        // configure event of the plug): it goes after that call, which the queue runs first.
+        // Without the plug no further call is queued.
+        std::shared_ptr<juce::XEmbedComponent> spaeter (std::move (einbettung));
+        juce::MessageManager::callAsync ([spaeter] {});
     }
 
     // The view loads its root as it starts; the rule refuses every other address.
