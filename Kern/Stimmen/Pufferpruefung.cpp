@@ -238,7 +238,8 @@ void aufVierundzwanzigBit (juce::AudioBuffer<float>& puffer) noexcept
         int i = 0;
         for (; i + 2 <= n; i += 2)
         {
-            const __m128 x2 = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (d + i)));
+            // Two floats need not be aligned as a double: the 64-bit integer load and store take any address.
+            const __m128 x2 = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (d + i)));
             const __m128d v = _mm_mul_pd (_mm_cvtps_pd (x2), skala2);
             const __m128d imBereich = _mm_and_pd (_mm_cmple_pd (v, skala2), _mm_cmpge_pd (v, minusSkala));
             const __m128d plusHalb = _mm_add_pd (v, _mm_or_pd (halb, _mm_and_pd (v, vorzeichen)));
@@ -250,7 +251,7 @@ void aufVierundzwanzigBit (juce::AudioBuffer<float>& puffer) noexcept
                 continue;
             }
             const __m128 f = _mm_cvtpd_ps (_mm_div_pd (r, skala2));
-            _mm_store_sd (reinterpret_cast<double*> (d + i), _mm_castps_pd (f));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (d + i), _mm_castps_si128 (f));
         }
         for (; i < n; ++i)
             eins (d[i]);

@@ -111,4 +111,6 @@ test('Library: groups and their order, OTHER for entries without a group, shape 
     const f = window.__vorna.formName;
     return [f({ bauform: 'BASS+GLOCKE' }), f({ bauform: 'SOLO+CHOR' }), f({ bauform: 'OHNE GRANULAR+BASS+GLOCKE' }), f({ bauform: 'flaeche' }), f({ bauformId: 'glitch' })];
   }), ['BASS+BELL', 'SOLO+CHOIR', 'NO GRAIN+BASS+BELL', 'PAD', 'GLITCH']);
+  // the group buttons carry their handler beside the shared button maker's: a click throws nothing
+  assert.deepEqual(g.seite.fehler, []);
 });

@@ -2,26 +2,9 @@
 // vorna_seitenhost, the files in the data root's user preset folder.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync, readdirSync, existsSync } from 'node:fs';
+import { mkdirSync, writeFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { ohneHost, mitHost, mitschnitt, oeffneErstmals, ersterLevel, rahmenZahl, befehle, zustaende } from './hilfe/seitenhost.mjs';
-
-// Every preset file below the user preset folder, as "Category/NAME.vorna".
-function nutzerPresets(wurzel) {
-  const ordner = join(wurzel, 'Presets');
-  if (!existsSync(ordner)) return [];
-  return readdirSync(ordner, { recursive: true }).map(String).filter(n => n.endsWith('.vorna')).sort();
-}
-
-async function warteAuf(bedingung, ms, was) {
-  const bis = Date.now() + ms;
-  for (;;) {
-    const wert = bedingung();
-    if (wert) return wert;
-    if (Date.now() > bis) assert.fail(`${was}: nicht in ${ms} ms`);
-    await new Promise(r => setTimeout(r, 50));
-  }
-}
+import { ohneHost, mitHost, mitschnitt, oeffneErstmals, ersterLevel, rahmenZahl, befehle, zustaende, nutzerPresets, warteAuf } from './hilfe/seitenhost.mjs';
 
 // The name in the browser's row of that name (a click there loads; the row's middle is its category button).
 const zeilenName = (page, name) => page.locator('#pm-liste .pm-zeile:not(.pm-init) .pm-name').getByText(name, { exact: true });

@@ -394,7 +394,7 @@ function knopf(klasse, inhalt, name, klick) {
   const b = element('button', klasse, inhalt);
   b.type = 'button';
   if (name) b.setAttribute('aria-label', name);
-  b.addEventListener('click', e => { e.stopPropagation(); klick(e); });
+  b.addEventListener('click', e => { e.stopPropagation(); if (klick) klick(e); });
   return b;
 }
 

@@ -2,7 +2,7 @@
 // tests: start and end it, record the channel, drop a synthesised WAV on a slot.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, rmSync, existsSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromiumDa, starteBrowser, neueSeite } from './browser.mjs';
@@ -76,6 +76,23 @@ export async function mitHost(env, fn, vorher = null) {
     if (browser) await browser.close();
     if (kind) assert.equal(await beende(kind), 0, 'SIGTERM ends the host cleanly');
     rmSync(wurzel, { recursive: true, force: true });
+  }
+}
+
+// Every preset file below the user preset folder, as "Category/NAME.vorna".
+export function nutzerPresets(wurzel) {
+  const ordner = join(wurzel, 'Presets');
+  if (!existsSync(ordner)) return [];
+  return readdirSync(ordner, { recursive: true }).map(String).filter(n => n.endsWith('.vorna')).sort();
+}
+
+export async function warteAuf(bedingung, ms, was) {
+  const bis = Date.now() + ms;
+  for (;;) {
+    const wert = bedingung();
+    if (wert) return wert;
+    if (Date.now() > bis) assert.fail(`${was}: nicht in ${ms} ms`);
+    await new Promise(r => setTimeout(r, 50));
   }
 }
 
