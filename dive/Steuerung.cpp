@@ -98,6 +98,8 @@ Tauchgang::RechnerZeiger Tauchgang::neuerRechner()
 void Tauchgang::timerCallback()
 {
     Zeitlog::Messung m (log(), "Tauchgang.tick");
+    if (imTakt)
+        imTakt();
     arbeite();
     spurAbgleichFaellig();
     // A pass whose work was stopped commits what it has.

@@ -375,6 +375,7 @@ public:
     std::function<Umgebung()> umgebung;     // environment provider; may be empty
     std::function<void()> meldeKlang;       // the sound to play may have changed
     std::function<void()> angebot;          // a listening round offers variants
+    std::function<void()> imTakt;           // first thing in every tick; may be empty
     /** A queued track command (track, replace) was worked off without effect. */
     std::function<void (int spur, bool ersetzen)> spurVerweigert;
 

@@ -134,6 +134,7 @@ TesselAudioProcessor::TesselAudioProcessor()
     // No new-sound callback is installed yet, so setting the mode notifies nobody.
     tauchgang.spurenModus = spurenModus;
     tauchgang.meldeKlang = [this] { beiNeuemKlang(); };
+    tauchgang.imTakt = [this] { weckdienst.imTakt(); };
 
     zufall.setSeedRandomly();
     zufallsSaat();
@@ -142,7 +143,7 @@ TesselAudioProcessor::TesselAudioProcessor()
         sigterm = std::make_unique<BeendenBeiSigterm>();
     // A host may save before anything happened: the writer always finds a published picture.
     schnappschussBauen();
-    weckdienst.startTimer (10);
+    weckdienst.startTimer (Weckdienst::wachMs);
 }
 
 TesselAudioProcessor::~TesselAudioProcessor()
@@ -152,8 +153,10 @@ TesselAudioProcessor::~TesselAudioProcessor()
     // A print job still rendering stops between two blocks; its accept message then does nothing.
     druckPoolBeenden();
     weckdienst.stopTimer();
+    weckdienst.ruht = false;
     // From here on the dive cannot call back into this processor. The offer callback captures
     // the processor as well, so it goes too.
+    tauchgang.imTakt = nullptr;
     tauchgang.umgebung = nullptr;
     tauchgang.meldeKlang = nullptr;
     tauchgang.angebot = nullptr;
@@ -284,15 +287,35 @@ void TesselAudioProcessor::amNachrichtenThread (std::function<void (TesselAudioP
     });
 }
 
-void TesselAudioProcessor::weckerWeiterreichen()
+bool TesselAudioProcessor::weckerWeiterreichen()
 {
-    if (updateAngefordert.exchange (false, std::memory_order_acq_rel))
+    bool weiter = updateAngefordert.exchange (false, std::memory_order_acq_rel);
+    if (weiter)
         triggerAsyncUpdate();
-    syncWecker.weiterreichen();
-    zeitWecker.weiterreichen();
-    evolveWecker.weiterreichen();
-    knacksWecker.weiterreichen();
+    for (auto* w : { &syncWecker, &zeitWecker, &evolveWecker, &knacksWecker })
+        weiter = w->weiterreichen() || weiter;
     ausgabe.vorhoerAufraeumen();
+    return weiter;
+}
+
+void TesselAudioProcessor::Weckdienst::timerCallback()
+{
+    if (prozessor.weckerWeiterreichen())
+        leere = 0;
+    else if (++leere >= leereBisRuhe)
+    {
+        stopTimer();
+        ruht = true;
+    }
+}
+
+void TesselAudioProcessor::Weckdienst::imTakt()
+{
+    if (! ruht || ! prozessor.weckerWeiterreichen())
+        return;
+    ruht = false;
+    leere = 0;
+    startTimer (wachMs);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -61,11 +61,13 @@ public:
 
         /** Any thread, lock- and allocation-free. */
         void wecken() noexcept { angestossen.store (true, std::memory_order_release); }
-        /** Message thread: triggers the update when a wake-up is pending. */
-        void weiterreichen()
+        /** Message thread: triggers the update when a wake-up is pending; true when it did. */
+        bool weiterreichen()
         {
-            if (angestossen.exchange (false, std::memory_order_acq_rel))
-                triggerAsyncUpdate();
+            if (! angestossen.exchange (false, std::memory_order_acq_rel))
+                return false;
+            triggerAsyncUpdate();
+            return true;
         }
         void handleAsyncUpdate() override
         {
@@ -683,6 +685,9 @@ public:
     std::atomic<int> schrittWort { -1 };
     SyncWecker evolveWecker;
     SyncWecker knacksWecker;
+    /** Whether the audio side's wake-up flags wait for the dive's tick (the processor's own
+        timer rests while there is nothing to pass). */
+    bool weckdienstRuht() const { return weckdienst.ruht && ! weckdienst.isTimerRunning(); }
 
     /** Time (high-resolution ms) of the last note-on: the audio side stores it in noteZeitAudio,
         zeitWecker carries it over here. */
@@ -1033,7 +1038,8 @@ private:
     std::atomic<std::shared_ptr<const juce::String>> hoerMeldungText { std::make_shared<const juce::String>() };
     std::atomic<int> hoerMeldungZaehler { 0 };
 
-    void weckerWeiterreichen();
+    /** True when it passed a flag on. */
+    bool weckerWeiterreichen();
 
     // Steps of the audio callback.
     void anspielAkkord (int anzahl) noexcept;
@@ -1075,12 +1081,19 @@ private:
     std::atomic<bool> nachholenAnfrage { false };
     std::atomic<double> nachholenRate { 48000.0 };
 
-    /** Passes the audio side's wake-up flags on every 10 ms. */
+    /** Passes the audio side's wake-up flags on every 10 ms. After a second with nothing to pass
+        it rests and the dive's tick, which runs anyway, passes them (each timer tick wakes two
+        threads of an idle process); the first flag passed brings the 10 ms back. */
     struct Weckdienst : juce::Timer
     {
         explicit Weckdienst (TesselAudioProcessor& p) : prozessor (p) {}
-        void timerCallback() override { prozessor.weckerWeiterreichen(); }
+        void timerCallback() override;
+        /** From the dive's tick: passes the flags while resting. */
+        void imTakt();
+        static constexpr int wachMs = 10, leereBisRuhe = 100;
         TesselAudioProcessor& prozessor;
+        int leere = 0;
+        bool ruht = false;
     };
 
     // ---- preload pool (ProzessorVorladen.cpp) ----

@@ -111,6 +111,7 @@ void TesselAudioProcessor::druckInstanzStilllegen()
     // Its timers would hand the audio side's requests to the message thread, which would then
     // rebuild voices under the renderer's feet.
     weckdienst.stopTimer();
+    weckdienst.ruht = false;
     tauchgang.stopTimer();
     cancelPendingUpdate();
     for (auto* w : { &syncWecker, &zeitWecker, &evolveWecker, &knacksWecker })

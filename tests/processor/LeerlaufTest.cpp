@@ -108,3 +108,25 @@ TEST (Leerlauf, NachLevelEinsUndWiederherstellungStartetNichtsMehr)
     ASSERT_TRUE (laufeBis (*b.p, [&] { return levelNr (*b.p) >= 1; }, grenzeMs)) << "the restored level 1 did not come";
     pruefeStille (*b.p);
 }
+
+// Idle blocks give the processor's wake-up timer nothing to pass on, so it rests; the first flag
+// the audio side raises is passed by the dive's tick and brings the timer back.
+TEST (Leerlauf, WeckdienstRuhtUndKommtMitDerErstenAenderungZurueck)
+{
+    const ErsatzWurzel wurzel ("_leerlauf");
+    KlangAufbau a;
+    auto& p = *a.p;
+    ASSERT_FALSE (p.weckdienstRuht());
+    ASSERT_TRUE (laufeBis (p, [&] { return p.weckdienstRuht(); }, 60000))
+        << "the wake-up timer did not rest with idle blocks";
+
+    bool gesetzt = false;
+    p.syncWecker.aufgabe = [&gesetzt] { gesetzt = true; };
+    a.setze (pid::tvnTempo, 93.0f);
+    juce::AudioBuffer<float> puffer (2, 512);
+    juce::MidiBuffer midi;
+    p.processBlock (puffer, midi); // sees the new tempo and raises its flag
+    EXPECT_TRUE (testhilfe::warteMitNachrichten ("the new tempo's task", [&] { return gesetzt; },
+                                                 testhilfe::warteGrenzeMs (2000.0)));
+    EXPECT_FALSE (p.weckdienstRuht());
+}
