@@ -24,6 +24,9 @@
 #include "processor/Ausgabekette.h"
 #include "processor/KnackDetektor.h"
 #include "processor/MidiZusammen.h"
+#include "processor/Regler.h"
+#include "processor/SpurEinstellung.h"
+#include "processor/SyncWecker.h"
 #include "content/DatenOrdner.h"
 #include "content/OneShotPlaetze.h"
 #include "content/PresetInhalt.h"
@@ -50,108 +53,10 @@ class TesselAudioProcessor : public juce::AudioProcessor,
                              public juce::AsyncUpdater
 {
 public:
-    /** Carries one function to the message thread. The audio side only raises a flag
-        (`wecken`); the processor's message-thread timer passes flagged ones on, because
-        triggerAsyncUpdate takes the message queue's lock and may grow it. */
-    class SyncWecker : public juce::AsyncUpdater
-    {
-    public:
-        SyncWecker() = default;
-        ~SyncWecker() override { cancelPendingUpdate(); }
+    using SyncWecker = ::SyncWecker;
 
-        /** Any thread, lock- and allocation-free. */
-        void wecken() noexcept { angestossen.store (true, std::memory_order_release); }
-        /** Message thread: triggers the update when a wake-up is pending; true when it did. */
-        bool weiterreichen()
-        {
-            if (! angestossen.exchange (false, std::memory_order_acq_rel))
-                return false;
-            triggerAsyncUpdate();
-            return true;
-        }
-        void handleAsyncUpdate() override
-        {
-            if (aufgabe)
-                aufgabe();
-        }
-
-        std::function<void()> aufgabe;
-
-    private:
-        std::atomic<bool> angestossen { false };
-        JUCE_DECLARE_NON_COPYABLE (SyncWecker)
-    };
-
-    /** The typed parameter pointers, named after their IDs; null when the layout lacks the ID. */
-    struct Regler
-    {
-        juce::AudioParameterChoice* tvnModus = nullptr;
-        juce::AudioParameterInt* smpWurzel = nullptr;
-        juce::AudioParameterBool* smpChop = nullptr;
-        juce::AudioParameterFloat* smpStart = nullptr;
-        juce::AudioParameterFloat* smpEnde = nullptr;
-        juce::AudioParameterBool* smpLoop = nullptr;
-        juce::AudioParameterFloat* mixAttack = nullptr;
-        juce::AudioParameterFloat* mixDecay = nullptr;
-        juce::AudioParameterFloat* mixSustain = nullptr;
-        juce::AudioParameterFloat* mixRelease = nullptr;
-        juce::AudioParameterBool* mixJeTaste = nullptr;
-        juce::AudioParameterBool* smpMulti = nullptr;
-        juce::AudioParameterBool* smpLayer = nullptr;
-        juce::AudioParameterBool* smpRr = nullptr;
-        juce::AudioParameterFloat* fxSaettigung = nullptr;
-        juce::AudioParameterChoice* fxGuete = nullptr;
-        juce::AudioParameterFloat* fxChorus = nullptr;
-        juce::AudioParameterFloat* fxChroma = nullptr;
-        juce::AudioParameterBool* fxDelayPingPong = nullptr;
-        juce::AudioParameterFloat* fxDelay = nullptr;
-        juce::AudioParameterChoice* fxDelayZeit = nullptr;
-        juce::AudioParameterFloat* fxDelayRueck = nullptr;
-        juce::AudioParameterFloat* fxHall = nullptr;
-        juce::AudioParameterFloat* fxHallGroesse = nullptr;
-        juce::AudioParameterFloat* mixHochpass = nullptr;
-        juce::AudioParameterFloat* mixTief = nullptr;
-        juce::AudioParameterFloat* mixHoehen = nullptr;
-        juce::AudioParameterFloat* mixKompSchwelle = nullptr;
-        juce::AudioParameterFloat* mixKomp = nullptr;
-        juce::AudioParameterFloat* grnPosition = nullptr;
-        juce::AudioParameterFloat* grnScan = nullptr;
-        juce::AudioParameterChoice* grnEnde = nullptr;
-        juce::AudioParameterFloat* grnStreuung = nullptr;
-        juce::AudioParameterFloat* grnKorn = nullptr;
-        juce::AudioParameterFloat* grnDichte = nullptr;
-        juce::AudioParameterFloat* grnKante = nullptr;
-        juce::AudioParameterFloat* grnZufall = nullptr;
-        juce::AudioParameterBool* grnScanNeu = nullptr;
-        juce::AudioParameterFloat* grnOktav = nullptr;
-        juce::AudioParameterFloat* grnAusgleich = nullptr;
-        juce::AudioParameterFloat* grnFilter = nullptr;
-        juce::AudioParameterChoice* tvnTakte = nullptr;
-        juce::AudioParameterFloat* tvnPegel = nullptr;
-        juce::AudioParameterInt* tvnSaat = nullptr;
-        // Second half of construction.
-        juce::AudioParameterChoice* tvnVornaModus = nullptr;
-        juce::AudioParameterInt* tvnStrange = nullptr;
-        juce::AudioParameterBool* smpReverse = nullptr;
-        juce::AudioParameterInt* smpOktave = nullptr;
-        juce::AudioParameterBool* smpMultiPunkt = nullptr;
-        juce::AudioParameterFloat* mixTiefpass = nullptr;
-        juce::AudioParameterFloat* mixHochpassQ = nullptr;
-        juce::AudioParameterFloat* smpMpBlende = nullptr;
-        std::array<juce::AudioParameterFloat*, 5> smpBlend {};
-        std::array<juce::AudioParameterFloat*, 5> smpOffset {};
-        std::array<juce::AudioParameterBool*, 5> smpSlotWuerfel {};
-        juce::AudioParameterFloat* mixTiefpassQ = nullptr;
-        std::array<juce::AudioParameterFloat*, 2> mixGlockeHz {};
-        std::array<juce::AudioParameterFloat*, 2> mixGlockeDb {};
-        std::array<juce::AudioParameterFloat*, 2> mixGlockeQ {};
-        juce::AudioParameterFloat* tvnGlide = nullptr;
-        juce::AudioParameterFloat* smpVibrato = nullptr;
-        juce::AudioParameterFloat* tvnChaos = nullptr;
-        juce::AudioParameterBool* tvnSync = nullptr;
-        juce::AudioParameterFloat* tvnTempo = nullptr;
-        juce::AudioParameterInt* tvnBendBereich = nullptr;
-    };
+    using Regler = ReglerSatz;
+    using SpurEinstellung = spur::Einstellung;
 
     TesselAudioProcessor();
     ~TesselAudioProcessor() override;
@@ -373,7 +278,6 @@ public:
 
     // ---- Level slots, previews and level favourites (session/EbenenPlaetze.cpp, session/EbenenFavoriten.cpp)
     // All on the message thread. Tracks are 0..4 (voice slot = track + 1).
-    struct SpurEinstellung;
     /** Puts user level `index` of nutzerEbenen into the track; below 0 draws one. */
     bool bibliothekNehmen (int spur, int index);
     /** Gives the track back the level the library level replaced. */
@@ -491,18 +395,6 @@ public:
         the sound being heard. */
     void beiNeuemKlang();
 
-    /** One track's play settings as the "Spuren" tree keeps them. */
-    struct SpurEinstellung
-    {
-        int rueck = -1; // -1 follow the global switch, 0 off, 1 on
-        int loop = -1;
-        int multi = -1;
-        float von = -1.0f; // fraction of the sound, -1 unset
-        float bis = -1.0f;
-        float pan = 0.0f;
-        float laut = 0.0f; // dB
-        int okt = 0;
-    };
     /** Output gain of all tracks, whole dB within -24..24, into the tree and the audio thread. */
     void gainSetzen (float db);
     /** Track 0..4 as stored, clamped on read; defaults for what is missing. */
