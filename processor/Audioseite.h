@@ -22,9 +22,9 @@
 #include "processor/SpurWerte.h"
 #include "processor/SyncWecker.h"
 
-/** The audio callback's frame and the state only it writes. The host's calls, the block steps and
-    the functions marked noexcept run on the audio thread; the others on the message thread, the
-    plain getters and setters of the atomics on any thread. */
+/** The audio callback's frame and the state it writes. The host's four calls and
+    notenEreignisseAbholen run on the audio thread, notenEreignisEinreihen and the granular swap on
+    the message thread, the other getters and setters on any thread. */
 class Audioseite
 {
 public:
@@ -66,8 +66,6 @@ public:
     void notenEreignisEinreihen (int note, bool an);
     /** Audio side of the note queue: every waiting entry as a note message at sample 0. */
     void notenEreignisseAbholen (juce::MidiBuffer& midi) noexcept;
-    /** Blend weights, dice mask and dice chances from the parameters and the recipe into the voices. */
-    void blendWerteSetzen() noexcept;
 
     static constexpr int notenSchlangeGroesse = 64;
 
@@ -145,6 +143,8 @@ public:
     float kreuzSchrittWeite() const noexcept { return kreuzSchritt; }
 
 private:
+    /** Blend weights, dice mask and dice chances from the parameters and the recipe into the voices. */
+    void blendWerteSetzen() noexcept;
     // Steps of the audio callback.
     void anspielAkkord (int anzahl) noexcept;
     void evolveKante() noexcept;

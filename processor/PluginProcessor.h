@@ -580,7 +580,7 @@ public:
         carries it over here. */
     double letzteNoteMs = 0.0;
 
-    // ---- audio side: engines, notes and the per-block frame ---------------------------------
+    // ---- the engines (both threads use them) and the audio side -----------------------------
     kvo::SampleStimmen stimmen;
     Granular granular;
 
