@@ -191,7 +191,6 @@ void TesselAudioProcessor::bereitenNachholen()
     ladeEbenenInStimmen();
 }
 
-
 bool TesselAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto& aus = layouts.getMainOutputChannelSet();
