@@ -36,7 +36,45 @@ TesselAudioProcessor::TesselAudioProcessor()
                                 .withInput ("Eingang", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Ausgang", juce::AudioChannelSet::stereo(), true)),
       parameter (*this, nullptr, juce::Identifier ("TESSEL"), erstelleParameterLayout()),
-      rrAn (rundumAusUmgebung())
+      rrAn (rundumAusUmgebung()),
+      klangUebergabeTeil (regler, rezept, oneShots, formate, tauchgang, stimmen, granular,
+                          { rateFuerNachricht, aktuellesTempo, kreuzWert, slicesBereit, stimmenNeuLaden, granularWechsel,
+                            granularVeraltet, granularLaedt, granularTausch, granularImBlock, offsetsGesehen },
+                          {
+                              .durchlaufBeginnen = [this] (int platz) { durchlaufBeginnen (platz); },
+                              .fehlendesSampleVergessen = [this] (int platz) { fehlendesSampleVergessen (platz); },
+                              .sampleDatenBauen = [this] (int slot, const juce::AudioBuffer<float>& quelle, double rate,
+                                                          const juce::String& name, const juce::String& pfad,
+                                                          float verstaerkung) {
+                                  sampleDatenBauen (slot, quelle, rate, name, pfad, verstaerkung);
+                              },
+                              .sampleDatenListeBauen = [this] (const std::vector<SampleAuftrag>& a) { sampleDatenBauen (a); },
+                              .ersterKanalRms = [] (const juce::AudioBuffer<float>& puffer) { return ersterKanalRms (puffer); },
+                              .zonenBauen = [this] (bool nurWennGeaendert) { zonenBauen (nurWennGeaendert); },
+                              .oneShotZahlMelden = [this] (int anzahl) { zonenStatistik[27] = static_cast<float> (anzahl); },
+                              .verarbeitungAnhalten = [this] (bool anhalten) { suspendProcessing (anhalten); },
+                              .festeBlende = [this] { return festeBlende; },
+                              .vorhoerStoppen = [this] { ausgabe.vorhoerSetzen (nullptr); },
+                              .updateAnfordern = [this] { updateAnfordern(); },
+                              .asyncUpdateAnstossen = [this] { triggerAsyncUpdate(); },
+                              .istGranularModus = [this] { return istGranularModus(); },
+                              .schnappschussBauen = [this] { schnappschussBauen(); },
+                          }),
+      vorladerTeil (regler, rezept, oneShots, formate, rateFuerNachricht, lebt,
+                    {
+                        .bibliothek = [this]() -> kvo::bib::OneShotBibliothek& { return bibliothek(); },
+                        .ersterKanalRms = [] (const juce::AudioBuffer<float>& puffer) { return ersterKanalRms (puffer); },
+                        .klangZustand = [] (const juce::AudioBuffer<float>& puffer, double rate) {
+                            return klangZustand (puffer, rate);
+                        },
+                        .gemerkteStimmAbweichung = [] (const juce::AudioBuffer<float>& puffer, double rate) {
+                            return gemerkteStimmAbweichung (puffer, rate);
+                        },
+                        .vorhoerSpielen = [this] (juce::AudioBuffer<float>&& klang) {
+                            ausgabe.vorhoerSetzen (nullptr);
+                            ausgabe.vorhoerSchacht.pufferSetzen (std::move (klang));
+                        },
+                    })
 {
     formate.registerBasicFormats();
     ausgabe.resonator = &resonator;
@@ -120,20 +158,19 @@ TesselAudioProcessor::TesselAudioProcessor()
     r.tvnTempo = suche<juce::AudioParameterFloat> (parameter, pid::tvnTempo);
 
     // Every installed function captures only this processor's address.
-    syncWecker.aufgabe = [this] { syncNamenSetzen(); };
+    syncWecker.aufgabe = [this] { klangUebergabeTeil.syncNamenSetzen(); };
     zeitWecker.aufgabe = [this] { letzteNoteMs = noteZeitAudio.load (std::memory_order_acquire); };
     evolveZeiger = suche<juce::AudioParameterBool> (parameter, pid::tvnEvolve);
     evolveWecker.aufgabe = [this] { evolveSchrittAusfuehren(); };
     // The click log, for when a developer or a test switches the detector on.
     knackDetektor.wecker = [this] { knacksWecker.wecken(); };
     knacksWecker.aufgabe = [this] { knackDetektor.knacksProtokollieren(); };
-    syncDehnung.beiFertig = [this] { syncNamenSetzen(); };
     r.tvnBendBereich = suche<juce::AudioParameterInt> (parameter, pid::tvnBendBereich);
     tauchgang.umgebung = [this] { return umgebungBauen(); };
     tauchgang.angebot = [this] { angebotLoggen(); };
     // No new-sound callback is installed yet, so setting the mode notifies nobody.
     tauchgang.spurenModus = spurenModus;
-    tauchgang.meldeKlang = [this] { beiNeuemKlang(); };
+    tauchgang.meldeKlang = [this] { klangUebergabeTeil.beiNeuemKlang(); };
     tauchgang.imTakt = [this] { weckdienst.imTakt(); };
 
     zufall.setSeedRandomly();
@@ -160,7 +197,6 @@ TesselAudioProcessor::~TesselAudioProcessor()
     tauchgang.umgebung = nullptr;
     tauchgang.meldeKlang = nullptr;
     tauchgang.angebot = nullptr;
-    vorladePoolBeenden();
     cancelPendingUpdate();
 }
 
@@ -321,4 +357,19 @@ void TesselAudioProcessor::Weckdienst::imTakt()
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new TesselAudioProcessor();
+}
+
+void TesselAudioProcessor::handleAsyncUpdate()
+{
+    if (nachholenAnfrage.load (std::memory_order_acquire))
+        bereitenNachholen();
+    if (stimmenNeuLaden.exchange (false, std::memory_order_acq_rel))
+        klangUebergabeTeil.ladeEbenenInStimmen();
+    if (poolNeuLaden.exchange (false, std::memory_order_acq_rel))
+        poolEbenenLaden();
+    if (blendAnfrage.exchange (false, std::memory_order_acq_rel))
+        klangUebergabeTeil.blendSpurenNeuBauen();
+    if (granularWechsel.exchange (false, std::memory_order_acq_rel) && istGranularModus()
+        && granularVeraltet.load (std::memory_order_acquire))
+        klangUebergabeTeil.granularNachziehen (false);
 }

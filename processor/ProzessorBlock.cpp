@@ -185,16 +185,12 @@ void TesselAudioProcessor::bereitenNachholen()
     nachholenAnfrage.store (false, std::memory_order_release);
     const double r = nachholenRate.load (std::memory_order_acquire);
     const int entrauschen = rezept.entrauschenAn >= 0.5f ? 1 : 0;
-    if (entrauschen != analyseEntrauschen || std::abs (r - analyseRate) >= 1e-9)
+    if (klangUebergabe().analyseWechseln (r, entrauschen))
     {
-        analyseEntrauschen = entrauschen;
-        analyseRate = r;
-        for (auto* plaetze : { &oneShots, &vorhoerPlaetze })
-        {
-            plaetze->zielRate = r;
-            plaetze->rauschMinderung = entrauschen != 0;
-            plaetze->allesAnalysieren();
-        }
+        oneShots.zielRate = r;
+        oneShots.rauschMinderung = entrauschen != 0;
+        oneShots.allesAnalysieren();
+        vorlader().vorhoerAnalysieren (r, entrauschen != 0);
     }
-    ladeEbenenInStimmen();
+    klangUebergabe().ladeEbenenInStimmen();
 }
