@@ -23,7 +23,7 @@
 
 /** Loads one-shot slots and the dive's (or the preset's) level into the voices, with slices,
     granular source, blend tracks, tempo sync and the dive's source. Message thread, except
-    namenAktualisierenAnstossen (any thread) and granularEingangBauen (any thread, pure). */
+    namenAktualisierenAnstossen, which any thread may call. */
 class KlangUebergabe
 {
 public:
@@ -85,17 +85,6 @@ public:
     void granularNachziehen (bool sperren);
     /** The blend tracks again when the slots, the rate or an offset changed. */
     void blendSpurenNeuBauen();
-
-    /** What the granular source takes from a voice record: at most 7.5 s at the engine's rate. */
-    struct GranularEingang
-    {
-        std::shared_ptr<const kvo::SampleDaten> daten; // the record it was made from
-        juce::AudioBuffer<float> eingang;
-        int laenge = 0;
-        float pegel = 0.0f;
-    };
-    static GranularEingang granularEingangBauen (std::shared_ptr<const kvo::SampleDaten> daten, double eigeneRate);
-    int ladeGranularQuelle (bool sperren, GranularEingang e);
 
     /** Stops the first preview player. */
     void leereAnfrageEinreihen();
@@ -172,7 +161,16 @@ public:
     /** Remembers the rate and noise setting of the slots' analysis; true when either changed. */
     bool analyseWechseln (double rate, int entrauschen);
 
-private:
+private:    /** What the granular source takes from a voice record: at most 7.5 s at the engine's rate. */
+    struct GranularEingang
+    {
+        std::shared_ptr<const kvo::SampleDaten> daten; // the record it was made from
+        juce::AudioBuffer<float> eingang;
+        int laenge = 0;
+        float pegel = 0.0f;
+    };
+    static GranularEingang granularEingangBauen (std::shared_ptr<const kvo::SampleDaten> daten, double eigeneRate);
+    int ladeGranularQuelle (bool sperren, GranularEingang e);
     /** Voice slot 0 from the slots' combined sound, named "Ebene 0 (k von 5)" (empty without). */
     void platz0AusOneShots();
     /** Voice slots 1..5 from the one-shot slots: seeded order, matched loudness; returns their count. */

@@ -354,11 +354,6 @@ void TesselAudioProcessor::Weckdienst::imTakt()
     startTimer (wachMs);
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new TesselAudioProcessor();
-}
-
 void TesselAudioProcessor::handleAsyncUpdate()
 {
     if (nachholenAnfrage.load (std::memory_order_acquire))
@@ -372,4 +367,9 @@ void TesselAudioProcessor::handleAsyncUpdate()
     if (granularWechsel.exchange (false, std::memory_order_acq_rel) && istGranularModus()
         && granularVeraltet.load (std::memory_order_acquire))
         klangUebergabeTeil.granularNachziehen (false);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TesselAudioProcessor();
 }
