@@ -34,7 +34,6 @@
 #include "content/PresetInhalt.h"
 #include "content/PresetPool.h"
 #include "content/PresetZustand.h"
-#include "dive/SyncDehnung.h"
 #include "dive/Tauchgang.h"
 #include "dive/Umgebung.h"
 #include "session/HoerEinstellungen.h"
