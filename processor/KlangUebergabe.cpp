@@ -236,7 +236,8 @@ KlangUebergabe::GranularEingang KlangUebergabe::granularEingangBauen (std::share
 
 int KlangUebergabe::ladeGranularQuelle (bool sperren)
 {
-    return ladeGranularQuelle (sperren, granularEingangBauen (stimmen.klangIn (0), audio.rateFuerNachricht.load (std::memory_order_acquire)));
+    return ladeGranularQuelle (sperren,
+                               granularEingangBauen (stimmen.klangIn (0), audio.rateFuerNachricht.load (std::memory_order_acquire)));
 }
 
 void KlangUebergabe::granularNachziehen (bool sperren)
@@ -412,7 +413,7 @@ bool KlangUebergabe::ebenenNamenBauen()
     {
         stand.platz0Klang = stand.presetEbene->audio;
         an.sampleDatenBauen (0, *stand.presetEbene->audio, stand.presetEbene->rate,
-                              "Level " + juce::String (stand.presetEbene->level) + " (preset)", {}, 1.0f);
+                             "Level " + juce::String (stand.presetEbene->level) + " (preset)", {}, 1.0f);
         return true;
     }
     stand.platz0Klang = ohneBesitz (oneShots.ersterKlang().audio);

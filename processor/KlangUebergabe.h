@@ -121,7 +121,10 @@ public:
     class Sperre
     {
     public:
-        explicit Sperre (KlangUebergabe& k) : klang (k), vorher (k.stand.neuerKlangGesperrt) { klang.stand.neuerKlangGesperrt = true; }
+        explicit Sperre (KlangUebergabe& k) : klang (k), vorher (k.stand.neuerKlangGesperrt)
+        {
+            klang.stand.neuerKlangGesperrt = true;
+        }
         ~Sperre() { klang.stand.neuerKlangGesperrt = vorher; }
         Sperre (const Sperre&) = delete;
         Sperre& operator= (const Sperre&) = delete;

@@ -227,8 +227,7 @@ void Vorlader::ebenenDateienVorlesen (const juce::File& presetDatei)
         pool.addJob (new VorladenLesen (lebt, datei, an.klangZustand, an.gemerkteStimmAbweichung), true);
 }
 
-void Vorlader::vorgeladeneUebernehmen (Vorlader* v, const Token& token, int generation,
-                                                   Vorgeladene& ergebnisse)
+void Vorlader::vorgeladeneUebernehmen (Vorlader* v, const Token& token, int generation, Vorgeladene& ergebnisse)
 {
     if (v == nullptr || ! lebendig (token))
         return;
