@@ -235,8 +235,8 @@ juce::String TesselAudioProcessor::exportDateiName()
     int nummer = 0;
     if (levelKlingt)
         nummer = level->nr;
-    else if (presetEbene != nullptr)
-        nummer = presetEbene->level;
+    else if (klangUebergabe().presetEbene() != nullptr)
+        nummer = klangUebergabe().presetEbene()->level;
 
     juce::String name ("VORNA_");
     if (m >= 0 && m <= 5)

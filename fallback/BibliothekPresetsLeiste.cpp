@@ -106,16 +106,16 @@ BibliothekPresetsLeiste::Anschluesse BibliothekPresetsLeiste::anschluesseFuer (T
 
     const auto vorhoerenStoppen = [&p] {
         p.audioseite().ausgabe().vorhoerSchacht.wartendenPufferVerwerfen();
-        p.leereAnfrageEinreihen();
+        p.klangUebergabe().leereAnfrageEinreihen();
     };
     a.bibliothek.holeBibliothek = [&p]() -> kvo::bib::OneShotBibliothek& { return p.bibliothek(); };
     a.bibliothek.stoppeVorhoeren = vorhoerenStoppen;
     a.bibliothek.spieleVor = [&p] (const juce::File& datei, int platz, juce::String& fehler) {
-        return p.oneShotVorhoeren (datei, fehler, platz);
+        return p.vorlader().oneShotVorhoeren (datei, fehler, platz);
     };
     a.bibliothek.legeAufPlatz = [&p, vorhoerenStoppen] (const juce::File& datei, int platz, juce::String& fehler) {
         vorhoerenStoppen();
-        if (! p.platzLaden (datei, fehler, platz))
+        if (! p.klangUebergabe().platzLaden (datei, fehler, platz))
             return false;
         p.bibliothek().hinzufuegen (datei);
         return true;

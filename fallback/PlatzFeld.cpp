@@ -74,9 +74,9 @@ void PlatzFeld::mouseDown (const juce::MouseEvent& e)
 void PlatzFeld::entfernen()
 {
     // Whatever preview plays may be this slot's.
-    prozessor.leereAnfrageEinreihen();
+    prozessor.klangUebergabe().leereAnfrageEinreihen();
     prozessor.oneShots.leeren (platz, true);
-    prozessor.ladeEbenenInStimmen();
+    prozessor.klangUebergabe().ladeEbenenInStimmen();
     prozessor.fehlendesSampleVergessen (platz);
     if (statusMeldung)
         statusMeldung ({});
@@ -129,7 +129,7 @@ void PlatzFeld::filesDropped (const juce::StringArray& dateien, int, int)
             break;
         }
         juce::String fehler;
-        if (! prozessor.platzLaden (kvo::fallback::dateiAusPfad (pfad), fehler, i))
+        if (! prozessor.klangUebergabe().platzLaden (kvo::fallback::dateiAusPfad (pfad), fehler, i))
             meldung = fehler;
         ++i;
     }

@@ -492,7 +492,7 @@ void TesselAudioProcessorEditor::ladenGewaehlt (const juce::File& datei)
     if (datei.getFullPathName().isEmpty())
         return;
     juce::String fehler;
-    statusText = prozessor.platzLaden (datei, fehler, 0) ? juce::String() : fehler;
+    statusText = prozessor.klangUebergabe().platzLaden (datei, fehler, 0) ? juce::String() : fehler;
     repaint();
 }
 
@@ -527,7 +527,7 @@ void TesselAudioProcessorEditor::filesDropped (const juce::StringArray& dateien,
             continue;
         }
         juce::String fehler;
-        if (prozessor.platzLaden (kvo::fallback::dateiAusPfad (pfad), fehler, frei))
+        if (prozessor.klangUebergabe().platzLaden (kvo::fallback::dateiAusPfad (pfad), fehler, frei))
             ++abgelegt;
         else
             statusText = fehler;

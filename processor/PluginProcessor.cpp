@@ -37,7 +37,44 @@ TesselAudioProcessor::TesselAudioProcessor()
                                 .withInput ("Eingang", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Ausgang", juce::AudioChannelSet::stereo(), true)),
       parameter (*this, nullptr, juce::Identifier ("TESSEL"), erstelleParameterLayout()),
-      rrAn (rundumAusUmgebung())
+      rrAn (rundumAusUmgebung()),
+      klangUebergabeTeil (regler, rezept, oneShots, formate, tauchgang, stimmen, granular,
+                          audioseiteTeil, aktuellesTempo,
+                          {
+                              .durchlaufBeginnen = [this] (int platz) { durchlaufBeginnen (platz); },
+                              .fehlendesSampleVergessen = [this] (int platz) { fehlendesSampleVergessen (platz); },
+                              .sampleDatenBauen = [this] (int slot, const juce::AudioBuffer<float>& quelle, double rate,
+                                                          const juce::String& name, const juce::String& pfad,
+                                                          float verstaerkung) {
+                                  sampleDatenBauen (slot, quelle, rate, name, pfad, verstaerkung);
+                              },
+                              .sampleDatenListeBauen = [this] (const std::vector<SampleAuftrag>& a) { sampleDatenBauen (a); },
+                              .ersterKanalRms = [] (const juce::AudioBuffer<float>& puffer) { return ersterKanalRms (puffer); },
+                              .zonenBauen = [this] (bool nurWennGeaendert) { zonenBauen (nurWennGeaendert); },
+                              .oneShotZahlMelden = [this] (int anzahl) { zonenStatistik[27] = static_cast<float> (anzahl); },
+                              .verarbeitungAnhalten = [this] (bool anhalten) { suspendProcessing (anhalten); },
+                              .festeBlende = [this] { return festeBlende; },
+                              .vorhoerStoppen = [this] { audioseiteTeil.ausgabe().vorhoerSetzen (nullptr); },
+                              .updateAnfordern = [this] { updateAnfordern(); },
+                              .asyncUpdateAnstossen = [this] { triggerAsyncUpdate(); },
+                              .istGranularModus = [this] { return istGranularModus(); },
+                              .schnappschussBauen = [this] { schnappschussBauen(); },
+                          }),
+      vorladerTeil (regler, rezept, oneShots, formate, audioseiteTeil, lebt,
+                    {
+                        .bibliothek = [this]() -> kvo::bib::OneShotBibliothek& { return bibliothek(); },
+                        .ersterKanalRms = [] (const juce::AudioBuffer<float>& puffer) { return ersterKanalRms (puffer); },
+                        .klangZustand = [] (const juce::AudioBuffer<float>& puffer, double rate) {
+                            return klangZustand (puffer, rate);
+                        },
+                        .gemerkteStimmAbweichung = [] (const juce::AudioBuffer<float>& puffer, double rate) {
+                            return gemerkteStimmAbweichung (puffer, rate);
+                        },
+                        .vorhoerSpielen = [this] (juce::AudioBuffer<float>&& klang) {
+                            audioseiteTeil.ausgabe().vorhoerSetzen (nullptr);
+                            audioseiteTeil.ausgabe().vorhoerSchacht.pufferSetzen (std::move (klang));
+                        },
+                    })
 {
     formate.registerBasicFormats();
 
@@ -118,18 +155,17 @@ TesselAudioProcessor::TesselAudioProcessor()
     r.tvnTempo = suche<juce::AudioParameterFloat> (parameter, pid::tvnTempo);
 
     // Every installed function captures only this processor's address.
-    syncWecker.aufgabe = [this] { syncNamenSetzen(); };
+    syncWecker.aufgabe = [this] { klangUebergabeTeil.syncNamenSetzen(); };
     zeitWecker.aufgabe = [this] { letzteNoteMs = audioseiteTeil.noteZeit(); };
     evolveZeiger = suche<juce::AudioParameterBool> (parameter, pid::tvnEvolve);
     evolveWecker.aufgabe = [this] { evolveSchrittAusfuehren(); };
     knacksWecker.aufgabe = [this] { audioseiteTeil.knackDetektor().knacksProtokollieren(); };
-    syncDehnung.beiFertig = [this] { syncNamenSetzen(); };
     r.tvnBendBereich = suche<juce::AudioParameterInt> (parameter, pid::tvnBendBereich);
     tauchgang.umgebung = [this] { return umgebungBauen(); };
     tauchgang.angebot = [this] { angebotLoggen(); };
     // No new-sound callback is installed yet, so setting the mode notifies nobody.
     tauchgang.spurenModus = spurenModus;
-    tauchgang.meldeKlang = [this] { beiNeuemKlang(); };
+    tauchgang.meldeKlang = [this] { klangUebergabeTeil.beiNeuemKlang(); };
     tauchgang.imTakt = [this] { weckdienst.imTakt(); };
 
     zufall.setSeedRandomly();
@@ -156,7 +192,6 @@ TesselAudioProcessor::~TesselAudioProcessor()
     tauchgang.umgebung = nullptr;
     tauchgang.meldeKlang = nullptr;
     tauchgang.angebot = nullptr;
-    vorladePoolBeenden();
     cancelPendingUpdate();
 }
 
@@ -177,18 +212,14 @@ void TesselAudioProcessor::bereitenNachholen()
     nachholenAnfrage.store (false, std::memory_order_release);
     const double r = nachholenRate.load (std::memory_order_acquire);
     const int entrauschen = rezept.entrauschenAn >= 0.5f ? 1 : 0;
-    if (entrauschen != analyseEntrauschen || std::abs (r - analyseRate) >= 1e-9)
+    if (klangUebergabeTeil.analyseWechseln (r, entrauschen))
     {
-        analyseEntrauschen = entrauschen;
-        analyseRate = r;
-        for (auto* plaetze : { &oneShots, &vorhoerPlaetze })
-        {
-            plaetze->zielRate = r;
-            plaetze->rauschMinderung = entrauschen != 0;
-            plaetze->allesAnalysieren();
-        }
+        oneShots.zielRate = r;
+        oneShots.rauschMinderung = entrauschen != 0;
+        oneShots.allesAnalysieren();
+        vorladerTeil.vorhoerAnalysieren (r, entrauschen != 0);
     }
-    ladeEbenenInStimmen();
+    klangUebergabeTeil.ladeEbenenInStimmen();
 }
 
 bool TesselAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -341,6 +372,20 @@ void TesselAudioProcessor::Weckdienst::imTakt()
     ruht = false;
     leere = 0;
     startTimer (wachMs);
+}
+
+void TesselAudioProcessor::handleAsyncUpdate()
+{
+    if (nachholenAnfrage.load (std::memory_order_acquire))
+        bereitenNachholen();
+    if (audioseiteTeil.stimmenNeuLadenTauschen (false))
+        klangUebergabeTeil.ladeEbenenInStimmen();
+    if (poolNeuLaden.exchange (false, std::memory_order_acq_rel))
+        poolEbenenLaden();
+    if (audioseiteTeil.blendAnfrageTauschen (false))
+        klangUebergabeTeil.blendSpurenNeuBauen();
+    if (audioseiteTeil.granularWechselTauschen (false) && istGranularModus() && audioseiteTeil.granularVeraltet())
+        klangUebergabeTeil.granularNachziehen (false);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

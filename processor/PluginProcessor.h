@@ -21,16 +21,17 @@
 #include "Kern/Stimmen/SampleStimmen.h"
 #include "Kern/Effekte/Resonatorbank.h"
 #include "processor/Audioseite.h"
+#include "processor/KlangUebergabe.h"
 #include "processor/Regler.h"
 #include "processor/SpurEinstellung.h"
 #include "processor/SpurWerte.h"
 #include "processor/SyncWecker.h"
+#include "processor/Vorlader.h"
 #include "content/DatenOrdner.h"
 #include "content/OneShotPlaetze.h"
 #include "content/PresetInhalt.h"
 #include "content/PresetPool.h"
 #include "content/PresetZustand.h"
-#include "dive/SyncDehnung.h"
 #include "dive/Tauchgang.h"
 #include "dive/Umgebung.h"
 #include "session/HoerEinstellungen.h"
@@ -230,47 +231,6 @@ public:
     /** Applies restores that other threads handed over, in order; message thread. */
     void wartendeZustaendeAnwenden();
 
-    // ---- Sound hand-over (ProzessorKlaenge.cpp), message thread -----------------------------
-    /** Loads the file into one-shot slot 0..4 and has the voices follow; false with the loader's
-        text in `fehler`, the slot set and the voices as they were. */
-    bool platzLaden (const juce::File& datei, juce::String& fehler, int slot);
-    /** Every voice slot again from the one-shot slots, and what hangs on them. */
-    void ladeEbenenInStimmen();
-    /** Slice starts of voice slot 0's sound, published (none without a sound). */
-    void baueSliceSatz();
-    /** The granular source from voice slot 0 (at most 7.5 s); its length, 0 when none. With
-        sperren the audio callback is held back for the swap. */
-    int ladeGranularQuelle (bool sperren);
-    /** The blend tracks again when the slots, the rate or an offset changed. */
-    void blendSpurenNeuBauen();
-
-    /** What the granular source takes from a voice record: at most 7.5 s at the engine's rate. */
-    struct GranularEingang
-    {
-        std::shared_ptr<const kvo::SampleDaten> daten; // the record it was made from
-        juce::AudioBuffer<float> eingang;
-        int laenge = 0;
-        float pegel = 0.0f;
-    };
-    static GranularEingang granularEingangBauen (std::shared_ptr<const kvo::SampleDaten> daten, double eigeneRate);
-    int ladeGranularQuelle (bool sperren, GranularEingang e);
-
-    /** One decision of blendSpurenNeuBauen: what it reads and whether tracks must be built. */
-    struct BlendPlan
-    {
-        bool stehen = true; // nothing changed: nothing to do
-        bool bauen = false;
-        std::array<const juce::AudioBuffer<float>*, 5> quellen {};
-        std::array<std::uint64_t, 5> inhalte {};
-        std::array<float, 5> versatz {};
-        std::shared_ptr<const kvo::Anzeige> anzeige;
-        double rate = 0.0;
-    };
-    BlendPlan blendPlanen();
-    void blendSetzen (const BlendPlan& plan, std::shared_ptr<const kvo::BlendSpuren> spuren);
-    /** Stops the first preview player. */
-    void leereAnfrageEinreihen();
-
     // ---- Level slots, previews and level favourites (session/EbenenPlaetze.cpp, session/EbenenFavoriten.cpp)
     // All on the message thread. Tracks are 0..4 (voice slot = track + 1).
     /** Puts user level `index` of nutzerEbenen into the track; below 0 draws one. */
@@ -330,53 +290,11 @@ public:
         snapshot is rebuilt (neuBauen). */
     void ebenenPlatzGeaendert (bool veraendert, bool neuBauen);
 
-    // ---- The level in voice slot 0 and the tempo sync ----------------------------------------
-    /** The dive's level (or the preset's) into voice slot 0; false when there is none. */
-    bool ebenenNamenBauen();
-    /** True on the message thread; elsewhere asks for a voice reload and answers false. Any thread. */
-    bool namenAktualisierenAnstossen();
-    /** Voice slot 0 onto the stretched copy once the stretcher has it. */
-    void syncNamenSetzen();
-
-    struct SyncAntwort
-    {
-        tvn::Klang klang;     // what to play (the sound itself when not stretched)
-        double bpm = 0.0;     // its tempo
-        bool gedehnt = false; // klang is a stretched copy
-    };
-    /** The tempo-synced form of a sound with its own tempo (0: unknown, never stretched). */
-    SyncAntwort synchronisierterKlang (const tvn::Klang& klang, double rate, double bpm);
-    /** What voice slot 0 should play: the level's sound, the preset level, else the slots' sound. */
-    tvn::Klang platz0Ziel();
-    /** The filled one-shot slots as the dive's source; restarts the dive's tracks when they changed. */
-    void quelleBauen();
-    /** Per slot its file path or "-", each followed by "|". */
-    juce::String slotDateienText() const;
-
-    // ---- One-shot preload and preview (ProzessorVorladen.cpp), message thread -------------------
-    /** What a preload job hands back: per prepared file its cache key and one-shot. */
-    using Vorgeladene = std::vector<std::pair<juce::String, kvo::OneShot>>;
-    /** Decodes and prepares the preset's one-shots that the slot cache lacks on the preload pool;
-        returns at once. Nothing to do leaves vorladeAuftrag as it was. */
-    void vorladen (const juce::File& presetDatei);
-    /** Queues one read of every file in the preset's layer-audio folder; returns at once. */
-    void ebenenDateienVorlesen (const juce::File& presetDatei);
-    /** A finished job's results into the slot cache; nothing once the processor is going. */
-    static void vorgeladeneUebernehmen (TesselAudioProcessor* prozessor, const std::shared_ptr<std::atomic<bool>>& token,
-                                        int generation, Vorgeladene& ergebnisse);
-    /** True while a queued preload has not been taken over. */
-    bool vorladenLaeuft() const noexcept { return vorladeFertig < vorladeAuftrag; }
-    /** True while the preload pool has a job queued or running (one-shots or layer files). */
-    bool vorladeArbeitet() const { return vorladePool != nullptr && vorladePool->getNumJobs() > 0; }
-    /** Plays the file once, cut to 1.6 s, through preview player B; `platz` is the slot it would
-        go into (0..4, else the first free one). False with the loader's text in `fehler`. */
-    bool oneShotVorhoeren (const juce::File& datei, juce::String& fehler, int platz);
-    /** The preload pool, made on first use. */
-    juce::ThreadPool& vorladePoolHolen();
-    bool vorladePoolDa() const noexcept { return vorladePool != nullptr; }
-    /** Removes every job (running ones are told to stop, waited for up to 8000 ms) and ends the
-        pool; the destructor's step. */
-    void vorladePoolBeenden();
+    // ---- Sound hand-over and preload (KlangUebergabe, Vorlader) ----
+    KlangUebergabe& klangUebergabe() noexcept { return klangUebergabeTeil; }
+    const KlangUebergabe& klangUebergabe() const noexcept { return klangUebergabeTeil; }
+    Vorlader& vorlader() noexcept { return vorladerTeil; }
+    const Vorlader& vorlader() const noexcept { return vorladerTeil; }
 
     // ---- Preset load and save (ProzessorPreset.cpp), message thread ------------------------------
     /** A ".vorna" file into the running instrument. A file that fails in the reader changes
@@ -385,11 +303,7 @@ public:
     /** The running instrument into a ".vorna" file; factory and expansion folders are refused. */
     kvo::preset::SpeicherBericht presetSpeichern (const juce::File& ziel, const kvo::preset::Meta& meta, bool ueberschreiben);
 
-    // ---- New-sound handler and track settings (session/) -----------------------------------
-    /** The dive's new-sound callback: voice slot 0, slices, granular source and zones follow
-        the sound being heard. */
-    void beiNeuemKlang();
-
+    // ---- Track settings (session/) ------------------------------------------------------------
     /** Output gain of all tracks, whole dB within -24..24, into the tree and the audio thread. */
     void gainSetzen (float db);
     /** Track 0..4 as stored, clamped on read; defaults for what is missing. */
@@ -551,20 +465,16 @@ public:
     int deckePosition = -1;
     int wiederholtesAngebot = 0;
     int wiederholteEbene = 0;
-    kvo::OneShotPlaetze vorhoerPlaetze;
-    // ---- preload (ProzessorVorladen.cpp) ----
-    /** Generation of the last preload queued and the highest one taken over; both only grow. */
-    int vorladeAuftrag = 0;
-    int vorladeFertig = 0;
     std::atomic<double> aktuellesTempo { 120.0 };
     juce::Random zufall;
     std::shared_ptr<std::atomic<bool>> lebt = std::make_shared<std::atomic<bool>> (true);
     juce::AudioFormatManager formate;
     kvo::OneShotPlaetze oneShots;
     Regler regler;
-    // The tempo stretcher (thread "VORNA Sync-Dehnung", started on first use): after the typed
-    // pointers, before the wake-ups, so it goes after them and before the slot sets.
-    tvn::SyncDehnung syncDehnung;
+    // The sound hand-over at the tempo stretcher's place (thread "VORNA Sync-Dehnung", started on
+    // first use): after the typed pointers, before the wake-ups, so it goes after them and before
+    // the slot sets. Its other state is values and shared sounds that nothing touches on destruction.
+    KlangUebergabe klangUebergabeTeil;
     SyncWecker syncWecker;
     SyncWecker zeitWecker;
     juce::AudioParameterBool* evolveZeiger = nullptr;
@@ -593,27 +503,6 @@ private:
                                 Audioseite::Anbindung { [this] (double r) { bereitenAnstossen (r); } } };
 
 public:
-    // One-shot analysis state of the slot sets.
-    double analyseRate = -1.0;
-    int analyseEntrauschen = -1;
-
-    // ---- sound hand-over state (message thread unless said otherwise) ------------------------
-    /** The level that came with the preset; plays before the dive has one. */
-    std::shared_ptr<const kvo::preset::EbeneAudio> presetEbene;
-    /** Sounds last loaded into voice slot 0 and into the granular engine (identity by pointer;
-        the slots' combined sound is held without ownership). */
-    tvn::Klang platz0Klang, granularKlang;
-    std::atomic<int> granularGeneration { 0 };
-    /** What voice slot 0 plays: the buffer, whether stretched, its tempo. */
-    tvn::Klang syncKlang;
-    bool syncGedehnt = false;
-    double syncKlangTempo = 0.0;
-    /** Set while the dive's new-sound announcements must not reach the voices. */
-    bool neuerKlangGesperrt = false;
-    /** The dive level's id the preset level belongs to (-1: none); whether it is the current
-        preset's saved audio. */
-    int presetEbeneNummer = -1;
-    bool presetEbeneGespeichert = false;
     // ---- Preset snapshot, change tracking, host state (ProzessorSchnappschuss.cpp, ProzessorZustand.cpp) ----
     /** The current preset file (full path, empty when none). */
     juce::String presetDateiPfad;
@@ -784,16 +673,7 @@ public:
     /** `kvo::baueSampleDaten` with a record built earlier from the same content and settings. */
     void sampleDatenBauen (int slot, const juce::AudioBuffer<float>& quelle, double rate, const juce::String& name,
                            const juce::String& pfad, float verstaerkung);
-    /** One voice record to build; `halter` keeps `quelle` alive when nothing else does. */
-    struct SampleAuftrag
-    {
-        int slot = 0;
-        const juce::AudioBuffer<float>* quelle = nullptr;
-        double rate = 0.0;
-        juce::String name, pfad;
-        float verstaerkung = 1.0f;
-        tvn::Klang halter;
-    };
+    using SampleAuftrag = ::SampleAuftrag;
     /** The single form for several slots (each slot once): the records not remembered are built
         side by side on worker threads, then every slot is set in the given order. */
     void sampleDatenBauen (const std::vector<SampleAuftrag>& auftraege);
@@ -801,19 +681,11 @@ public:
     static int klangZustand (const juce::AudioBuffer<float>& puffer, double rate);
     /** `stimmAbweichung`, remembered by content and rate. */
     static float gemerkteStimmAbweichung (const juce::AudioBuffer<float>& puffer, double rate);
-    // Content keys of the five sources the blend tracks were last built from (0: none).
-    std::array<std::uint64_t, 5> blendInhalte {};
     // ---- end of preset load speed ----
     // ---- Dice state (session/Wuerfel.cpp; the locks sit with the preset state) ----
     int wuerfelZaehler = 0;
     int wuerfelSaat = 0;
     WuerfelZustand wuerfelZustand;
-    /** The slots when the source was last built: their combined sound's check value and count. */
-    struct QuellSignatur
-    {
-        std::uint32_t pruefwert = 0;
-        int anzahl = -1;
-    } quellSignatur;
 
 private:
     // ---- Preset snapshot and host state (ProzessorSchnappschuss.cpp, ProzessorZustand.cpp) ----
@@ -823,8 +695,6 @@ private:
     bool ebeneWieBasis() const;
     /** Any parameter moved more than 1e-6 (normalised) from `basis`; any thread. */
     bool parameterVeraendert (const std::vector<float>& basis) const;
-    /** The slot part of a slot load: analysed and published, the voices left alone. */
-    bool oneShotLaden (const juce::File& datei, juce::String& fehler, int slot);
     /** The parameter values of a checked state tree, on the caller's thread (they are atomics),
         each change told to the host. */
     void parameterAnwenden (const juce::ValueTree& baum);
@@ -850,20 +720,12 @@ private:
     /** Message-thread part of the preparation: one-shot analysis and the level reload. */
     void bereitenNachholen();
 
-    /** Voice slot 0 from the slots' combined sound, named "Ebene 0 (k von 5)" (empty without). */
-    void platz0AusOneShots();
     /** The "Spuren" child of the parameter state, made when missing. */
     juce::ValueTree spurenBaum();
-    /** Voice slots 1..5 from the one-shot slots: seeded order, matched loudness; returns their count. */
-    int oneShotsInStimmen();
     void soloMaskeSetzen (int zonenZahl);
     /** Shared copies of the filled slots' buffers for the zones, remade when the slots change. */
     std::shared_ptr<const kvo::Anzeige> zonenSlotAnzeige;
     std::vector<tvn::Klang> zonenSlotKlaenge;
-    /** The slot text, exchanged atomically (read from any thread). */
-    std::atomic<std::shared_ptr<const juce::String>> slotDateien { std::make_shared<const juce::String>() };
-    std::shared_ptr<const kvo::Anzeige> blendAnzeige;
-    double blendRate = -1.0;
 
     std::atomic<bool> nachholenAnfrage { false };
     std::atomic<double> nachholenRate { 48000.0 };
@@ -883,10 +745,10 @@ private:
         bool ruht = false;
     };
 
-    // ---- preload pool (ProzessorVorladen.cpp) ----
-    // One thread "VORNA Vorladen", made on first use. Destroyed before the slot sets and the
-    // token its jobs touch; the destructor empties it first.
-    std::unique_ptr<juce::ThreadPool> vorladePool;
+    // ---- preload pool and preview (Vorlader) ----
+    // Its pool "VORNA Vorladen" is destroyed before the slot sets and the token its jobs touch;
+    // its destructor empties it first.
+    Vorlader vorladerTeil;
     std::atomic<bool> updateAngefordert { false };
     // ---- Printing pool (ProzessorDruck.cpp) ----
     // One thread "VORNA Druck", made on the first print; the destructor ends its job.

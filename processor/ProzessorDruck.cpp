@@ -84,10 +84,10 @@ void TesselAudioProcessor::druckVorlage (juce::AudioBuffer<float>& puffer, doubl
         rate = t.aktuelleRate();
         return;
     }
-    if (presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0)
+    if (klangUebergabe().presetEbene() != nullptr && kvo::preset::frames (klangUebergabe().presetEbene()->audio) > 0)
     {
-        puffer.makeCopyOf (*presetEbene->audio);
-        rate = presetEbene->rate;
+        puffer.makeCopyOf (*klangUebergabe().presetEbene()->audio);
+        rate = klangUebergabe().presetEbene()->rate;
         return;
     }
     puffer.makeCopyOf (oneShots.ersterKlang().audio);
@@ -102,8 +102,8 @@ void TesselAudioProcessor::vorlageLaden (const juce::AudioBuffer<float>& puffer,
     ebene->track = -1;
     ebene->rate = rate;
     ebene->audio = std::make_shared<const juce::AudioBuffer<float>> (puffer);
-    presetEbene = std::move (ebene);
-    ladeEbenenInStimmen();
+    klangUebergabe().presetEbeneSetzen (std::move (ebene));
+    klangUebergabe().ladeEbenenInStimmen();
 }
 
 void TesselAudioProcessor::druckInstanzStilllegen()
@@ -177,7 +177,7 @@ bool TesselAudioProcessor::druckVorbereiten (DruckAuftrag& auftrag, juce::String
         if (g != 1.0)
         {
             double geliefert = 0.0;
-            const auto vorrat = syncDehnung.hole (levelKlang, rate, g, &geliefert);
+            const auto vorrat = klangUebergabe().syncDehnung().hole (levelKlang, rate, g, &geliefert);
             if (vorrat != nullptr && vorrat != levelKlang && geliefert == g)
                 puffer.makeCopyOf (*vorrat);
             else

@@ -66,19 +66,17 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
                           + ") - they play unchanged, evolving uses the current engine";
 
     // Quiet: both preview players stop and a level preview ends.
-    leereAnfrageEinreihen();
+    klangUebergabe().leereAnfrageEinreihen();
     vorhoerAufheben();
     vorhoerPufferVerwerfen();
 
     t = jetztMs();
     {
-        const bool vorher = neuerKlangGesperrt;
-        neuerKlangGesperrt = true;
+        const KlangUebergabe::Sperre klangSperre (klangUebergabe());
         tauchgang.setzeVerlaufZurueck();
-        neuerKlangGesperrt = vorher;
     }
     const double verlaufMs = jetztMs() - t;
-    presetEbeneNummer = -1;
+    klangUebergabe().presetEbeneNummerSetzen (-1);
     druckVorher.clear();
 
     // A layer that is silent, DC or not finite is reported and never played.
@@ -95,8 +93,8 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
 
     t = jetztMs();
     presetEbenenVerteilen (inhalt.ebenen);
-    bericht.nachPresetGeladen = ebenenNamenBauen();
-    bericht.ebenenGeladen = static_cast<int> (presetFavoriten.size()) + (presetEbene != nullptr ? 1 : 0);
+    bericht.nachPresetGeladen = klangUebergabe().ebenenNamenBauen();
+    bericht.ebenenGeladen = static_cast<int> (presetFavoriten.size()) + (klangUebergabe().presetEbene() != nullptr ? 1 : 0);
     const double uebergabeMs = jetztMs() - t;
 
     t = jetztMs();
@@ -146,7 +144,7 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
     const double motorMs = jetztMs() - t;
 
     t = jetztMs();
-    ladeEbenenInStimmen();
+    klangUebergabe().ladeEbenenInStimmen();
     const double stimmenMs = jetztMs() - t;
 
     t = jetztMs();
@@ -238,15 +236,15 @@ kvo::preset::SpeicherBericht TesselAudioProcessor::presetSpeichern (const juce::
     for (const auto& e : inhalt.ebenen)
         if (e.role == "gewaehlt" && kvo::preset::frames (e.audio) > 0)
         {
-            presetEbene = std::make_shared<const kvo::preset::EbeneAudio> (e);
+            klangUebergabe().presetEbeneSetzen (std::make_shared<const kvo::preset::EbeneAudio> (e));
             break;
         }
-    presetEbeneGespeichert = presetEbene != nullptr;
+    klangUebergabe().presetEbeneGespeichertSetzen (klangUebergabe().presetEbene() != nullptr);
     if (! tauchgang.levelListe.empty())
     {
         const auto& level = tauchgang.levelListe[static_cast<std::size_t> (tauchgang.aktuellerIndex)];
         if (level.gedruckt != nullptr || (level.nr >= 1 && level.klang != nullptr))
-            presetEbeneNummer = level.id;
+            klangUebergabe().presetEbeneNummerSetzen (level.id);
     }
     nutzerIndex.ungueltig();
     parameterMerken();

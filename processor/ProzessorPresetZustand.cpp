@@ -26,14 +26,14 @@ void TesselAudioProcessor::zustandsMeldungAnhaengen (const juce::String& text)
 
 void TesselAudioProcessor::presetZustandLaden (const juce::ValueTree& zustand)
 {
-    presetEbene = nullptr;
+    klangUebergabe().presetEbeneSetzen (nullptr);
     presetFavoriten.clear();
     presetSpuren.clear();
     presetChaos.clear();
     fehlendeSamples.clear();
     presetDateiPfad = {};
-    presetEbeneGespeichert = false;
-    presetEbeneNummer = -1;
+    klangUebergabe().presetEbeneGespeichertSetzen (false);
+    klangUebergabe().presetEbeneNummerSetzen (-1);
     druckVorher.clear();
     wuerfelSchlossEbene = wuerfelSchlossModus = wuerfelSchlossFx = wuerfelSchlossShots = false;
 
@@ -41,8 +41,8 @@ void TesselAudioProcessor::presetZustandLaden (const juce::ValueTree& zustand)
                                                     { return oneShots.platz (platz).roh.getNumSamples() > 0; });
     fehlendeSamples = std::move (lesung.fehlend);
     presetDateiPfad = lesung.preset;
-    presetEbene = std::move (lesung.gewaehlt);
-    presetEbeneGespeichert = presetEbene != nullptr && lesung.imPresetOrdner;
+    klangUebergabe().presetEbeneSetzen (std::move (lesung.gewaehlt));
+    klangUebergabe().presetEbeneGespeichertSetzen (klangUebergabe().presetEbene() != nullptr && lesung.imPresetOrdner);
     presetFavoriten = std::move (lesung.favoriten);
     presetSpuren = std::move (lesung.spuren);
     presetChaos = std::move (lesung.chaos);

@@ -21,15 +21,6 @@ const juce::Identifier idRekursion ("Rekursion"), idRezepte ("Rezepte"), idEbene
 constexpr int hoechsteKobbelSaat = 99999;
 
 juce::Identifier chaosId (int n, const char* teil) { return juce::Identifier ("chaos" + juce::String (n) + teil); }
-
-/** Restores a flag on every way out, so the dive's announcements reach the voices again. */
-struct Sperre
-{
-    explicit Sperre (bool& f) : flagge (f), vorher (f) { flagge = true; }
-    ~Sperre() { flagge = vorher; }
-    bool& flagge;
-    const bool vorher;
-};
 } // namespace
 
 juce::ValueTree TesselAudioProcessor::rezepteBauen() const
@@ -138,7 +129,7 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
             tauchgang.spurenModus = spurenModus;
     }
 
-    quelleBauen();
+    klangUebergabe().quelleBauen();
 
     // The layers go over to the dive: presetFavoriten and presetSpuren are cleared once they have.
     std::vector<tvn::Tauchgang::LevelEintrag> favoriten;
@@ -162,26 +153,26 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
     double rate = audioseiteTeil.rateFuerNachricht();
     int nr = 0, vorschlag = 0;
     std::uint32_t saat = 0;
-    const bool gewaehlt = presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0
-                          && (presetEbene->level >= 1 || gedruckt);
+    const bool gewaehlt = klangUebergabe().presetEbene() != nullptr && kvo::preset::frames (klangUebergabe().presetEbene()->audio) > 0
+                          && (klangUebergabe().presetEbene()->level >= 1 || gedruckt);
     if (gewaehlt)
     {
         // The layer's own buffer, so the snapshot can tell the level is still the preset's.
-        klang = presetEbene->audio;
-        rate = presetEbene->rate;
-        nr = presetEbene->level;
-        saat = presetEbene->seed;
-        vorschlag = presetEbene->proposal;
+        klang = klangUebergabe().presetEbene()->audio;
+        rate = klangUebergabe().presetEbene()->rate;
+        nr = klangUebergabe().presetEbene()->level;
+        saat = klangUebergabe().presetEbene()->seed;
+        vorschlag = klangUebergabe().presetEbene()->proposal;
     }
     {
-        const Sperre sperre (neuerKlangGesperrt);
+        const KlangUebergabe::Sperre sperre (klangUebergabe());
         tauchgang.ladeVerlauf (verlauf, klang, rate, nr, saat, vorschlag, favoriten);
     }
-    presetEbeneNummer = gewaehlt && ! tauchgang.levelListe.empty()
+    klangUebergabe().presetEbeneNummerSetzen (gewaehlt && ! tauchgang.levelListe.empty()
                             ? tauchgang.levelListe[(std::size_t) std::clamp<int> (tauchgang.aktuellerIndex, 0,
                                                                                   (int) tauchgang.levelListe.size() - 1)]
                                   .id
-                            : -1;
+                            : -1);
     if (! favoriten.empty())
         presetFavoriten.clear();
 
@@ -191,7 +182,7 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
         for (auto& s : presetSpuren)
             liste.push_back ({ s.track, s.level, (int) s.seed, s.proposal, s.rate, std::move (s.audio) });
         {
-            const Sperre sperre (neuerKlangGesperrt);
+            const KlangUebergabe::Sperre sperre (klangUebergabe());
             tauchgang.ladeSpuren (liste);
         }
         presetSpuren.clear();

@@ -44,7 +44,7 @@ void TesselAudioProcessor::presetDateiSetzen (const juce::String& pfad)
 
 void TesselAudioProcessor::presetEbeneVergessen()
 {
-    presetEbene.reset();
+    klangUebergabe().presetEbeneSetzen (nullptr);
     schnappschussBauen();
 }
 
@@ -61,10 +61,10 @@ void TesselAudioProcessor::schnappschussBauen()
 
     // Still the preset's own level: nothing played yet, or the current level is the one the
     // preset brought, unprinted, on the very buffer the preset gave it.
-    const bool eigene = presetEbene != nullptr && presetEbeneGespeichert && presetDateiPfad.isNotEmpty()
+    const bool eigene = klangUebergabe().presetEbene() != nullptr && klangUebergabe().presetEbeneGespeichert() && presetDateiPfad.isNotEmpty()
                         && (klang == nullptr
-                            || (aktuell.id == presetEbeneNummer && aktuell.gedruckt == nullptr
-                                && aktuell.klang == presetEbene->audio));
+                            || (aktuell.id == klangUebergabe().presetEbeneNummer() && aktuell.gedruckt == nullptr
+                                && aktuell.klang == klangUebergabe().presetEbene()->audio));
 
     // A copy of its own: the writer copies it on the host's thread while the live trees change.
     s->motor = rekursionBauen().createCopy();
@@ -87,9 +87,9 @@ void TesselAudioProcessor::schnappschussBauen()
     {
         const auto ordner = kvo::preset::vornaAudioOrdner (juce::File (presetDateiPfad));
         juce::File datei;
-        if (presetEbene->file.isNotEmpty() && ! juce::File::isAbsolutePath (presetEbene->file)
-            && ordner.getChildFile (presetEbene->file).existsAsFile())
-            datei = ordner.getChildFile (presetEbene->file);
+        if (klangUebergabe().presetEbene()->file.isNotEmpty() && ! juce::File::isAbsolutePath (klangUebergabe().presetEbene()->file)
+            && ordner.getChildFile (klangUebergabe().presetEbene()->file).existsAsFile())
+            datei = ordner.getChildFile (klangUebergabe().presetEbene()->file);
         if (datei == juce::File())
         {
             const auto gefunden = ordner.findChildFiles (juce::File::findFiles, false, "gewaehlt_*.flac;gewaehlt_*.wav");
@@ -102,18 +102,18 @@ void TesselAudioProcessor::schnappschussBauen()
         }
         else
         {
-            s->audio = presetEbene->audio;
-            s->rate = presetEbene->rate;
+            s->audio = klangUebergabe().presetEbene()->audio;
+            s->rate = klangUebergabe().presetEbene()->rate;
         }
-        if (pruefwertVon.lock() != presetEbene)
+        if (pruefwertVon.lock() != klangUebergabe().presetEbene())
         {
-            pruefwertWert = kvo::audioPruefwert (*presetEbene->audio);
-            pruefwertVon = presetEbene;
+            pruefwertWert = kvo::audioPruefwert (*klangUebergabe().presetEbene()->audio);
+            pruefwertVon = klangUebergabe().presetEbene();
         }
         s->pruefwert = pruefwertWert;
-        s->nummer = presetEbene->level;
-        s->saat = presetEbene->seed;
-        s->vorschlag = presetEbene->proposal;
+        s->nummer = klangUebergabe().presetEbene()->level;
+        s->saat = klangUebergabe().presetEbene()->seed;
+        s->vorschlag = klangUebergabe().presetEbene()->proposal;
     }
     else if (klang != nullptr)
     {
@@ -123,13 +123,13 @@ void TesselAudioProcessor::schnappschussBauen()
         s->saat = aktuell.saat;
         s->vorschlag = aktuell.vorschlag;
     }
-    else if (presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0)
+    else if (klangUebergabe().presetEbene() != nullptr && kvo::preset::frames (klangUebergabe().presetEbene()->audio) > 0)
     {
-        s->audio = presetEbene->audio;
-        s->rate = presetEbene->rate;
-        s->nummer = presetEbene->level;
-        s->saat = presetEbene->seed;
-        s->vorschlag = presetEbene->proposal;
+        s->audio = klangUebergabe().presetEbene()->audio;
+        s->rate = klangUebergabe().presetEbene()->rate;
+        s->nummer = klangUebergabe().presetEbene()->level;
+        s->saat = klangUebergabe().presetEbene()->seed;
+        s->vorschlag = klangUebergabe().presetEbene()->proposal;
     }
 
     schnappschussVeroeffentlichen (std::move (s));
@@ -169,7 +169,7 @@ bool TesselAudioProcessor::ebeneWieBasis() const
 
 void TesselAudioProcessor::presetEbenenVerteilen (std::vector<kvo::preset::EbeneAudio>& ebenen)
 {
-    presetEbene.reset();
+    klangUebergabe().presetEbeneSetzen (nullptr);
     presetFavoriten.clear();
     presetSpuren.clear();
     presetChaos.clear();
@@ -181,12 +181,12 @@ void TesselAudioProcessor::presetEbenenVerteilen (std::vector<kvo::preset::Ebene
             presetSpuren.push_back (std::move (e));
         else if (e.role == "chaos")
             presetChaos.push_back (std::move (e));
-        else if (e.role == "gewaehlt" && presetEbene == nullptr)
-            presetEbene = std::make_shared<const kvo::preset::EbeneAudio> (std::move (e));
+        else if (e.role == "gewaehlt" && klangUebergabe().presetEbene() == nullptr)
+            klangUebergabe().presetEbeneSetzen (std::make_shared<const kvo::preset::EbeneAudio> (std::move (e)));
         else
             presetFavoriten.push_back (std::move (e));
     }
-    presetEbeneGespeichert = presetEbene != nullptr;
+    klangUebergabe().presetEbeneGespeichertSetzen (klangUebergabe().presetEbene() != nullptr);
     ebenen.clear();
 }
 
@@ -199,9 +199,9 @@ std::vector<kvo::preset::EbeneAudio> TesselAudioProcessor::zustandsEbenen()
     {
         liste.push_back (ebeneAus ("gewaehlt", klang, aktuell.aktuelleRate(), aktuell.nr, aktuell.saat, aktuell.vorschlag));
     }
-    else if (presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0)
+    else if (klangUebergabe().presetEbene() != nullptr && kvo::preset::frames (klangUebergabe().presetEbene()->audio) > 0)
     {
-        auto e = *presetEbene;
+        auto e = *klangUebergabe().presetEbene();
         e.role = "gewaehlt";
         liste.push_back (std::move (e));
     }
@@ -250,7 +250,7 @@ void TesselAudioProcessor::fehlendesSampleVergessen (int platz)
     fehlendeSamples.erase (std::remove_if (fehlendeSamples.begin(), fehlendeSamples.end(),
                                            [nummer] (const auto& v) { return v.slot == nummer; }),
                            fehlendeSamples.end());
-    presetEbene.reset();
+    klangUebergabe().presetEbeneSetzen (nullptr);
     schnappschussBauen();
 }
 
@@ -261,7 +261,7 @@ int TesselAudioProcessor::fehlendeOneShotsSuchen (const juce::File& ordner)
         juce::String fehler;
         // Through the slot load every other path takes: analysed and published, so the host state
         // and the next save carry the new path.
-        if (! oneShotLaden (datei, fehler, platz))
+        if (! klangUebergabe().oneShotLaden (datei, fehler, platz))
             return false;
         fehlendeSamples.erase (std::remove_if (fehlendeSamples.begin(), fehlendeSamples.end(),
                                                [platz] (const auto& v) { return v.slot == platz + 1; }),
@@ -270,7 +270,7 @@ int TesselAudioProcessor::fehlendeOneShotsSuchen (const juce::File& ordner)
     });
     if (geladen > 0)
     {
-        ladeEbenenInStimmen();
+        klangUebergabe().ladeEbenenInStimmen();
         schnappschussBauen();
     }
     if (bericht.fehlendeOneShots.empty())
@@ -364,7 +364,7 @@ void TesselAudioProcessor::vorhoerPufferVerwerfen()
 bool TesselAudioProcessor::platzLadenUndMerken (const juce::File& datei, int platz, juce::String& meldung)
 {
     vorhoerPufferVerwerfen();
-    if (! platzLaden (datei, meldung, platz))
+    if (! klangUebergabe().platzLaden (datei, meldung, platz))
         return false;
     bibliothek().hinzufuegen (datei);
     return true;

@@ -141,7 +141,7 @@ void TesselAudioProcessor::naechsterDurchlauf()
         {
             oneShots.leeren (platz, true);
             fehlendesSampleVergessen (platz);
-            ladeEbenenInStimmen();
+            klangUebergabe().ladeEbenenInStimmen();
         }
 
     for (int i = 0; i < 6; ++i)
@@ -149,7 +149,7 @@ void TesselAudioProcessor::naechsterDurchlauf()
             regler::inGeste (regler.tvnVornaModus, static_cast<float> (i));
     regler::inGeste (regler.tvnStrange, static_cast<float> (e.strange));
 
-    quelleBauen();
+    klangUebergabe().quelleBauen();
     tauchgang.setzeVerlaufZurueck();
     chaosAusZustand.clear();
     e.wartetAufShot = true;

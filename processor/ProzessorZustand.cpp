@@ -188,13 +188,13 @@ void TesselAudioProcessor::zustandAnwenden (const juce::ValueTree& baum)
         // A path from outside: opened only when it is absolute here and names an audio file.
         if (! kvo::bib::istAbsoluterPfad (pfad) || ! kvo::bib::hatAudioEndung (pfad))
             fehler = "Keine Audiodatei mit vollem Pfad: " + pfad;
-        else if (platzLaden (kvo::text::gespeichertenPfadFinden (pfad), fehler, n))
+        else if (klangUebergabe().platzLaden (kvo::text::gespeichertenPfadFinden (pfad), fehler, n))
             continue;
         zustandsMeldungAnhaengen (fehler);
     }
 
     presetZustandLaden (baum);
-    ladeEbenenInStimmen();
+    klangUebergabe().ladeEbenenInStimmen();
     parameterMerken();
     presetVeraendert = static_cast<bool> (baum.getProperty ("presetVeraendert", false));
     // No roll made before the restore can be undone.

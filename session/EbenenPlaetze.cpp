@@ -17,20 +17,6 @@ bool gueltigeSpur (int spur) noexcept
     return spur >= 0 && spur < 5;
 }
 
-// Holds the new-sound handler back for one swap and gives the flag its old value on every path.
-class KlangSperre
-{
-public:
-    explicit KlangSperre (bool& f) : flag (f), alt (f) { flag = true; }
-    ~KlangSperre() { flag = alt; }
-    KlangSperre (const KlangSperre&) = delete;
-    KlangSperre& operator= (const KlangSperre&) = delete;
-
-private:
-    bool& flag;
-    const bool alt;
-};
-
 template <typename F>
 class AmEnde
 {
@@ -181,7 +167,7 @@ bool TesselAudioProcessor::bibliothekNehmen (int spur, int index)
             }
 
     {
-        const KlangSperre sperre (neuerKlangGesperrt);
+        const KlangUebergabe::Sperre sperre (klangUebergabe());
         if (! tauchgang.setzeSpurKlang (spur, { spur, ebene.level, static_cast<int> (ebene.saat), ebene.vorschlag, rate, audio }))
             return false;
     }
@@ -235,7 +221,7 @@ bool TesselAudioProcessor::originalNehmen (int spur)
     const auto o = originalSpuren[su];
 
     {
-        const KlangSperre sperre (neuerKlangGesperrt);
+        const KlangUebergabe::Sperre sperre (klangUebergabe());
         // The dive builds the level from the original's sound the way it takes any outside sound:
         // a fresh id, the environment's values, the first level's source.
         const bool genommen = tauchgang.spurenModus && o.klang != nullptr && ! tauchgang.levelListe.empty()

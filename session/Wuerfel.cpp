@@ -226,7 +226,7 @@ void TesselAudioProcessor::wuerfeln (bool ebeneGesperrt)
             for (const int i : gewaehlt)
             {
                 juce::String fehler;
-                if (platzLaden (kandidaten[(std::size_t) i], fehler, naechster))
+                if (klangUebergabe().platzLaden (kandidaten[(std::size_t) i], fehler, naechster))
                     ++naechster;
             }
             if (naechster == 0)
@@ -235,9 +235,9 @@ void TesselAudioProcessor::wuerfeln (bool ebeneGesperrt)
             }
             else if (leereAb (oneShots, naechster))
             {
-                ladeEbenenInStimmen();
+                klangUebergabe().ladeEbenenInStimmen();
             }
-            quelleBauen();
+            klangUebergabe().quelleBauen();
         }
     }
 
@@ -340,10 +340,10 @@ void TesselAudioProcessor::wuerfelSpuren (wuerfel::Generator& g)
         return;
 
     const bool ohneLevelVorher = aktuelleNummer (tauchgang) == 0;
-    const bool gesperrt = neuerKlangGesperrt;
-    neuerKlangGesperrt = true;
-    tauchgang.ladeSpuren (liste);
-    neuerKlangGesperrt = gesperrt;
+    {
+        const KlangUebergabe::Sperre sperre (klangUebergabe());
+        tauchgang.ladeSpuren (liste);
+    }
     if (ohneLevelVorher && aktuelleNummer (tauchgang) == 0)
         tauchgang.eiGeholt = true;
     int tiefste = 0;
@@ -395,7 +395,7 @@ bool TesselAudioProcessor::wuerfelZurueck()
             }
             juce::String fehler;
             // A path that is not absolute cannot name a file here; it fails like a missing one.
-            const bool geladen = juce::File::isAbsolutePath (soll) && platzLaden (juce::File (soll), fehler, i);
+            const bool geladen = juce::File::isAbsolutePath (soll) && klangUebergabe().platzLaden (juce::File (soll), fehler, i);
             if (! geladen)
             {
                 vollstaendig = false;
@@ -403,8 +403,8 @@ bool TesselAudioProcessor::wuerfelZurueck()
             }
         }
         if (geleert)
-            ladeEbenenInStimmen();
-        quelleBauen();
+            klangUebergabe().ladeEbenenInStimmen();
+        klangUebergabe().quelleBauen();
         if (! vollstaendig)
             zustandsMeldung = fehlerListe.joinIntoString ("\n");
     }
@@ -445,8 +445,8 @@ void TesselAudioProcessor::presetInit()
 
     if (leereAb (oneShots, 0))
     {
-        ladeEbenenInStimmen();
-        quelleBauen();
+        klangUebergabe().ladeEbenenInStimmen();
+        klangUebergabe().quelleBauen();
     }
 
     presetDateiSetzen ({});

@@ -410,14 +410,14 @@ std::vector<TesselAudioProcessor::ChaosKlang> TesselAudioProcessor::chaosKlaenge
 
 void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
 {
-    if (! namenAktualisierenAnstossen())
+    if (! klangUebergabe().namenAktualisierenAnstossen())
         return;
 
     int belegt = 0;
     for (int i = 0; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
         belegt += oneShots.platz (i).roh.getNumSamples() > 0 ? 1 : 0;
-    if (oneShots.ersterKlang().pruefwert != quellSignatur.pruefwert || belegt != quellSignatur.anzahl)
-        quelleBauen();
+    if (klangUebergabe().quelleVeraltet (belegt))
+        klangUebergabe().quelleBauen();
 
     if (! wert (regler.smpMulti, false))
     {
@@ -483,7 +483,7 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
 
     for (auto& e : plan)
     {
-        const auto a = synchronisierterKlang (e.klang, e.rate, e.bpm);
+        const auto a = klangUebergabe().synchronisierterKlang (e.klang, e.rate, e.bpm);
         e.klang = a.klang;
         e.bpm = a.bpm;
     }

@@ -121,7 +121,7 @@ Bruecke::Bruecke (TesselAudioProcessor& p, Sender s, Uhr u)
         const auto bericht = prozessor->presetLaden (datei);
         return std::pair { bericht.ok, static_cast<int> (bericht.fehlendeOneShots.size()) };
     };
-    vorladenLaeuft = [this] { return prozessor->vorladenLaeuft(); };
+    vorladenLaeuft = [this] { return prozessor->vorlader().vorladenLaeuft(); };
 }
 
 Bruecke::~Bruecke()

@@ -49,7 +49,7 @@ void Bruecke::oneShotVorhoeren (const juce::var& event)
     const auto name = feldText (event, "name");
     if (name.isEmpty())
     {
-        prozessor->leereAnfrageEinreihen();
+        prozessor->klangUebergabe().leereAnfrageEinreihen();
         prozessor->audioseite().ausgabe().vorhoerSchacht.wartendenPufferVerwerfen();
         return;
     }
@@ -60,7 +60,7 @@ void Bruecke::oneShotVorhoeren (const juce::var& event)
         return;
     }
     juce::String fehler;
-    if (! prozessor->oneShotVorhoeren (it->second, fehler, -1))
+    if (! prozessor->vorlader().oneShotVorhoeren (it->second, fehler, -1))
         hinweis (fehler);
 }
 
@@ -72,7 +72,7 @@ void Bruecke::platzGewaehlt (const juce::var& event)
     const auto anzeige = prozessor->oneShots.anzeige();
     const auto& p = anzeige->plaetze[(std::size_t) (platz - 1)];
     if (! p.geladen || p.pfad.isEmpty())
-        prozessor->leereAnfrageEinreihen();
+        prozessor->klangUebergabe().leereAnfrageEinreihen();
 }
 
 void Bruecke::oneShotEntfernen (const juce::var& event)
@@ -81,7 +81,7 @@ void Bruecke::oneShotEntfernen (const juce::var& event)
     if (index >= 0 && index <= 4)
     {
         prozessor->oneShots.leeren (index, true);
-        prozessor->ladeEbenenInStimmen();
+        prozessor->klangUebergabe().ladeEbenenInStimmen();
         prozessor->fehlendesSampleVergessen (index);
         saatErneuern();
     }
@@ -98,9 +98,9 @@ void Bruecke::beiBibliothekHinzufuegen (const juce::var& event)
 void Bruecke::platzLaden (const juce::File& datei, int index)
 {
     auto& p = *prozessor;
-    p.leereAnfrageEinreihen();
+    p.klangUebergabe().leereAnfrageEinreihen();
     juce::String fehler;
-    if (p.platzLaden (datei, fehler, index))
+    if (p.klangUebergabe().platzLaden (datei, fehler, index))
     {
         p.bibliothek().hinzufuegen (datei);
         saatErneuern();

@@ -199,7 +199,7 @@ void Bruecke::presetLaden (const juce::var& event)
     presetPfad = datei;
     presetWartet = true;
     presetSeit = jetzt();
-    prozessor->vorladen (datei);
+    prozessor->vorlader().vorladen (datei);
     merke ("klangBereit", false);
 }
 

@@ -58,8 +58,8 @@ void Bruecke::presetSchritt()
     }
     if (const auto naechstes = naechstesPreset (listen, presetPfad); naechstes != juce::File())
     {
-        prozessor->vorladen (naechstes);
-        prozessor->ebenenDateienVorlesen (naechstes);
+        prozessor->vorlader().vorladen (naechstes);
+        prozessor->vorlader().ebenenDateienVorlesen (naechstes);
     }
 }
 

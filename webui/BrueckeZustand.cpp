@@ -192,7 +192,7 @@ void Bruecke::sendeZustand (bool voll)
     setze ("tempoJetzt", rundeAuf (p.aktuellesTempo.load(), 1));
     setze ("tempoVomWirt", p.audioseite().hostTempoDa());
     setze ("tempoEbene", aktuell.nr >= 1 ? rundeAuf (t.aktuellesBpm(), 1) : 0.0);
-    setze ("syncGedehnt", p.syncGedehnt);
+    setze ("syncGedehnt", p.klangUebergabe().syncGedehnt());
     setze ("welleStart", rundeAuf (welleStart(), 4));
     setze ("welleEnde", rundeAuf (welleEnde(), 4));
 

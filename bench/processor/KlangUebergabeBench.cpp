@@ -53,7 +53,7 @@ static void BM_KlangUebergabe (benchmark::State& state)
     t.levelListe.push_back (std::move (l));
     t.aktuellerIndex = 1;
     t.tiefenLauf = true; // one variant per order
-    p.beiNeuemKlang();
+    p.klangUebergabe().beiNeuemKlang();
 
     std::vector<double> ms;
     for (auto _ : state)

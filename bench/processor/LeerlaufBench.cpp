@@ -105,7 +105,7 @@ bool levelEins (TesselAudioProcessor& p, const testhilfe::TempOrdner& ordner)
 {
     const auto f = ordner.datei ("leerlauf.wav");
     juce::String fehler;
-    if (! testhilfe::schreibeAudio (f, benchsignale::einschlag (220.0, 7), rate) || ! p.platzLaden (f, fehler, 0))
+    if (! testhilfe::schreibeAudio (f, benchsignale::einschlag (220.0, 7), rate) || ! p.klangUebergabe().platzLaden (f, fehler, 0))
         return false;
     const auto nr = [&p] { return p.tauchgang.levelListe[static_cast<std::size_t> (p.tauchgang.aktuellerIndex)].nr; };
     if (! laufeBis ([&p] { return p.tauchgang.bereit(); }, 60.0))

@@ -119,9 +119,9 @@ void presetLadenMessen (benchmark::State& state, Art art)
             p->oneShots.cache.clear();
             if (art == Art::kalt)
                 return;
-            p->vorladen (v.preset);
-            p->ebenenDateienVorlesen (v.preset);
-            while (p->vorladenLaeuft() || p->vorladeArbeitet())
+            p->vorlader().vorladen (v.preset);
+            p->vorlader().ebenenDateienVorlesen (v.preset);
+            while (p->vorlader().vorladenLaeuft() || p->vorlader().vorladeArbeitet())
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
         };
         if (art == Art::wieder && laeufe == 0)

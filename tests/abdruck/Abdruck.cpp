@@ -117,7 +117,7 @@ TEST (Abdruck, SitzungSchreibtZustaendeUndPresets)
             const auto datei = shots.getChildFile ("shot" + juce::String (i) + ".wav");
             ASSERT_TRUE (testhilfe::schreibeAudio (datei, klaenge[(std::size_t) i], rate));
             juce::String fehler;
-            ASSERT_TRUE (p.platzLaden (datei, fehler, i)) << fehler;
+            ASSERT_TRUE (p.klangUebergabe().platzLaden (datei, fehler, i)) << fehler;
         }
         a.setze (pid::tvnVornaModus, 2.0f);
         a.setze (pid::fxHall, 0.4f);

@@ -69,7 +69,7 @@ struct Exportbank
         e->level = level;
         e->rate = rate;
         e->audio = std::make_shared<const juce::AudioBuffer<float>> (std::move (klang));
-        a.p->presetEbene = e;
+        a.p->klangUebergabe().presetEbeneSetzen (e);
     }
 
     juce::String ziel (const char* name) const { return wurzel.wurzel.getChildFile (name).getFullPathName(); }

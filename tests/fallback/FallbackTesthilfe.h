@@ -98,7 +98,7 @@ struct Aufbau
     void fuellen (int platz, const juce::String& name)
     {
         juce::String fehler;
-        ASSERT_TRUE (p.platzLaden (datei (name), fehler, platz)) << fehler;
+        ASSERT_TRUE (p.klangUebergabe().platzLaden (datei (name), fehler, platz)) << fehler;
     }
 
     std::array<bool, 5> belegt() const

@@ -138,7 +138,7 @@ TEST (PlatzFeld, VorhoerenIstHoechstensEinsKommaSechsSekunden)
 {
     Feld f (0);
     juce::String fehler;
-    ASSERT_TRUE (f.p.platzLaden (f.datei ("lang.wav", 220.0, 48000 * 4), fehler, 0)) << fehler;
+    ASSERT_TRUE (f.p.klangUebergabe().platzLaden (f.datei ("lang.wav", 220.0, 48000 * 4), fehler, 0)) << fehler;
     f.feld.mouseDown (mausBei (f.feld, { 50, 30 }));
     f.p.audioseite().ausgabe().bereite (48000.0, 512);
     const juce::ScopedNoDenormals ohneDenormale;

@@ -33,7 +33,7 @@ void levelSetzen (TesselAudioProcessor& p, int nr, double bpm, tvn::Klang klang)
 // posted on finishing have run.
 testing::AssertionResult warteAufDehnungen (TesselAudioProcessor& p, int n)
 {
-    auto fertig = testhilfe::warteAuf ("the stretches", [&] { return p.syncDehnung.fertigeDehnungen() >= n; },
+    auto fertig = testhilfe::warteAuf ("the stretches", [&] { return p.klangUebergabe().syncDehnung().fertigeDehnungen() >= n; },
                                        [] { testhilfe::laufeNachrichten (10); }, testhilfe::warteGrenzeMs (20000.0));
     if (! fertig)
         return fertig;
@@ -67,19 +67,19 @@ TEST (EbeneInPlatz0, NameTempoUndDehnung)
         tvn::Klang vorrat;
         if (f.vorrat > 0.0)
         {
-            a.p->syncDehnung.hole (klang, 48000.0, f.vorrat, nullptr);
+            a.p->klangUebergabe().syncDehnung().hole (klang, 48000.0, f.vorrat, nullptr);
             ASSERT_TRUE (warteAufDehnungen (*a.p, 1));
-            vorrat = a.p->syncDehnung.hole (klang, 48000.0, f.vorrat, nullptr);
+            vorrat = a.p->klangUebergabe().syncDehnung().hole (klang, 48000.0, f.vorrat, nullptr);
             ASSERT_NE (vorrat, nullptr);
         }
         a.p->aktuellesTempo = f.tempo;
 
-        EXPECT_TRUE (a.p->ebenenNamenBauen());
+        EXPECT_TRUE (a.p->klangUebergabe().ebenenNamenBauen());
         EXPECT_EQ (a.name (0), f.name);
-        EXPECT_EQ (a.p->syncGedehnt, f.gedehnt);
-        EXPECT_NEAR (a.p->syncKlangTempo, f.klangTempo, 1e-9);
-        EXPECT_EQ (a.p->platz0Klang, klang) << "the source identity is the unstretched level";
-        EXPECT_EQ (a.p->syncKlang, f.gedehnt ? vorrat : klang);
+        EXPECT_EQ (a.p->klangUebergabe().syncGedehnt(), f.gedehnt);
+        EXPECT_NEAR (a.p->klangUebergabe().syncKlangTempo(), f.klangTempo, 1e-9);
+        EXPECT_EQ (a.p->klangUebergabe().platz0Klang(), klang) << "the source identity is the unstretched level";
+        EXPECT_EQ (a.p->klangUebergabe().syncKlang(), f.gedehnt ? vorrat : klang);
     }
 }
 
@@ -90,7 +90,7 @@ TEST (EbeneInPlatz0, DehnerMeldetFertigUndPlatz0Folgt)
     const auto klang = sinusKlang();
     levelSetzen (*a.p, 7, 100.0, klang);
     a.p->aktuellesTempo = 150.0;
-    ASSERT_TRUE (a.p->ebenenNamenBauen());
+    ASSERT_TRUE (a.p->klangUebergabe().ebenenNamenBauen());
     ASSERT_EQ (a.name (0), "Level 7");
     a.p->audioseite().slicesBereitSetzen (false);
 
@@ -98,9 +98,9 @@ TEST (EbeneInPlatz0, DehnerMeldetFertigUndPlatz0Folgt)
     ASSERT_TRUE (testhilfe::warteMitNachrichten ("voice slot 0 swapped to the stretched copy",
                                                  [&] { return a.name (0) == "Level 7 (sync)"; }, testhilfe::warteGrenzeMs (5000.0)));
     EXPECT_EQ (a.name (0), "Level 7 (sync)");
-    EXPECT_TRUE (a.p->syncGedehnt);
-    EXPECT_NEAR (a.p->syncKlangTempo, 150.0, 1e-9);
-    EXPECT_EQ (a.p->stimmen.klangIn (0)->puffer.getNumSamples(), a.p->syncKlang->getNumSamples());
+    EXPECT_TRUE (a.p->klangUebergabe().syncGedehnt());
+    EXPECT_NEAR (a.p->klangUebergabe().syncKlangTempo(), 150.0, 1e-9);
+    EXPECT_EQ (a.p->stimmen.klangIn (0)->puffer.getNumSamples(), a.p->klangUebergabe().syncKlang()->getNumSamples());
     EXPECT_TRUE (a.p->audioseite().slicesBereit()) << "slices follow the swapped sound";
     EXPECT_TRUE (a.p->audioseite().granularVeraltet());
 }
@@ -108,25 +108,25 @@ TEST (EbeneInPlatz0, DehnerMeldetFertigUndPlatz0Folgt)
 TEST (EbeneInPlatz0, PresetEbeneVorDemErstenLevel)
 {
     KlangAufbau a;
-    EXPECT_FALSE (a.p->ebenenNamenBauen()) << "neither a level nor a preset level";
-    EXPECT_EQ (a.p->platz0Klang.get(), &a.p->oneShots.ersterKlang().audio);
+    EXPECT_FALSE (a.p->klangUebergabe().ebenenNamenBauen()) << "neither a level nor a preset level";
+    EXPECT_EQ (a.p->klangUebergabe().platz0Klang().get(), &a.p->oneShots.ersterKlang().audio);
 
     auto preset = std::make_shared<kvo::preset::EbeneAudio>();
     preset->level = 3;
     preset->rate = 44100.0;
     preset->audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (220.0, 44100.0, 4410));
-    a.p->presetEbene = preset;
-    EXPECT_TRUE (a.p->ebenenNamenBauen());
+    a.p->klangUebergabe().presetEbeneSetzen (preset);
+    EXPECT_TRUE (a.p->klangUebergabe().ebenenNamenBauen());
     EXPECT_EQ (a.name (0), "Level 3 (preset)");
     EXPECT_EQ (a.p->stimmen.klangIn (0)->rate, 44100.0);
-    EXPECT_EQ (a.p->platz0Klang, preset->audio);
-    EXPECT_EQ (a.p->platz0Ziel(), preset->audio);
-    EXPECT_EQ (a.p->syncKlang, nullptr);
-    EXPECT_EQ (a.p->syncKlangTempo, 0.0);
+    EXPECT_EQ (a.p->klangUebergabe().platz0Klang(), preset->audio);
+    EXPECT_EQ (a.p->klangUebergabe().platz0Ziel(), preset->audio);
+    EXPECT_EQ (a.p->klangUebergabe().syncKlang(), nullptr);
+    EXPECT_EQ (a.p->klangUebergabe().syncKlangTempo(), 0.0);
 
     const auto klang = sinusKlang();
     levelSetzen (*a.p, 2, 0.0, klang);
-    EXPECT_EQ (a.p->platz0Ziel(), klang) << "a level goes before the preset's";
+    EXPECT_EQ (a.p->klangUebergabe().platz0Ziel(), klang) << "a level goes before the preset's";
 }
 
 // Off the message thread nothing is touched; the work is asked for once and done on the
@@ -140,9 +140,9 @@ TEST (EbeneInPlatz0, FremderThreadFordertNurAn)
     const auto zone = a.p->stimmen.klangIn (1);
     bool antwort = true;
     std::thread fremd ([&] {
-        antwort = a.p->ebenenNamenBauen();
+        antwort = a.p->klangUebergabe().ebenenNamenBauen();
         a.p->zonenBauen (false);
-        a.p->syncNamenSetzen();
+        a.p->klangUebergabe().syncNamenSetzen();
     });
     fremd.join();
     EXPECT_FALSE (antwort);
@@ -161,18 +161,18 @@ TEST (EbeneInPlatz0, FremderThreadFordertNurAn)
 TEST (DiveQuelle, AusDenGefuelltenPlaetzen)
 {
     KlangAufbau a;
-    a.p->quelleBauen();
+    a.p->klangUebergabe().quelleBauen();
     ASSERT_NE (a.p->tauchgang.standardQuelle, nullptr);
     EXPECT_TRUE (a.p->tauchgang.standardQuelle->oneShots.empty());
     EXPECT_EQ (a.p->tauchgang.standardQuelle->klang->getNumSamples(), 0);
-    EXPECT_EQ (a.p->slotDateienText(), "-|-|-|-|-|");
+    EXPECT_EQ (a.p->klangUebergabe().slotDateienText(), "-|-|-|-|-|");
 
     const auto f1 = a.datei ("eins.wav", 0.5f, 220.0);
     const auto f2 = a.datei ("zwei.wav", 0.5f, 330.0, 30000);
     a.laden (0, f1);
     a.laden (2, f2);
     const auto& q = *a.p->tauchgang.standardQuelle;
-    EXPECT_EQ (a.p->slotDateienText(), f1.getFullPathName() + "|-|" + f2.getFullPathName() + "|-|-|");
+    EXPECT_EQ (a.p->klangUebergabe().slotDateienText(), f1.getFullPathName() + "|-|" + f2.getFullPathName() + "|-|-|");
     ASSERT_EQ (q.oneShots.size(), 2u);
     EXPECT_EQ (q.kennungListe, (std::vector<std::uint32_t> { dateiKennung (f1), dateiKennung (f2) }));
     EXPECT_NE (q.kennungen(), nullptr);
@@ -203,7 +203,7 @@ TEST (DiveQuelle, GleicheDateienBehaltenDieSpuren)
         const auto f2 = a.datei ("zwei.wav", 0.5f, 330.0);
         a.laden (0, f1);
         a.laden (1, f2);
-        const auto textVorher = a.p->slotDateienText();
+        const auto textVorher = a.p->klangUebergabe().slotDateienText();
         a.p->tauchgang.spurVerlauf.emplace_back();
 
         switch (f.schritt)
@@ -216,10 +216,10 @@ TEST (DiveQuelle, GleicheDateienBehaltenDieSpuren)
                 break;
             case Schritt::geleert:
                 a.p->oneShots.leeren (1, true);
-                a.p->ladeEbenenInStimmen();
+                a.p->klangUebergabe().ladeEbenenInStimmen();
                 break;
         }
-        EXPECT_EQ (a.p->slotDateienText() != textVorher, f.neu);
+        EXPECT_EQ (a.p->klangUebergabe().slotDateienText() != textVorher, f.neu);
         EXPECT_EQ (a.p->tauchgang.spurVerlauf.empty(), f.neu) << "earlier track sets forgotten";
     }
 }

@@ -324,7 +324,7 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     a.p->fensterBreite.store (812);
     a.p->audioseite().lautstaerkeDbSetzen (-7.5f);
     a.p->schnappschussBauen();
-    const auto pruefwert = kvo::audioPruefwert (*a.p->presetEbene->audio);
+    const auto pruefwert = kvo::audioPruefwert (*a.p->klangUebergabe().presetEbene()->audio);
     const auto block = speichern (*a.p);
 
     // The level without a preset file travels as a project level file.
@@ -340,11 +340,11 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     EXPECT_TRUE (b.p->wuerfelSchlossEbene && b.p->wuerfelSchlossModus && b.p->wuerfelSchlossFx && b.p->wuerfelSchlossShots);
     EXPECT_EQ (b.p->fensterBreite.load(), 812);
     EXPECT_FLOAT_EQ (b.p->audioseite().lautstaerkeDb(), -7.5f);
-    ASSERT_NE (b.p->presetEbene, nullptr);
-    EXPECT_EQ (kvo::audioPruefwert (*b.p->presetEbene->audio), pruefwert);
+    ASSERT_NE (b.p->klangUebergabe().presetEbene(), nullptr);
+    EXPECT_EQ (kvo::audioPruefwert (*b.p->klangUebergabe().presetEbene()->audio), pruefwert);
     EXPECT_EQ (b.name (0), "Level 3");
     // Voice slot 0 plays that very buffer.
-    EXPECT_EQ (b.p->platz0Klang, b.p->presetEbene->audio);
+    EXPECT_EQ (b.p->klangUebergabe().platz0Klang(), b.p->klangUebergabe().presetEbene()->audio);
     ASSERT_EQ (b.p->tauchgang.favoriten.size(), 1u);
     EXPECT_EQ (b.p->tauchgang.favoriten[0].nr, 2);
     // Saved again, the same files and numbers come out.

@@ -93,7 +93,7 @@ TEST (InstrumentDurchgang, OneShotEvolveNotePresetUndHostZustand)
         EXPECT_TRUE (b.p->zustandsMeldung.isEmpty()) << b.p->zustandsMeldung;
         EXPECT_EQ (b.p->oneShots.anzeige()->plaetze[0].pfad, shot.getFullPathName());
         EXPECT_EQ (b.p->presetDatei(), datei.getFullPathName());
-        ASSERT_TRUE (warteBis (*b.p, "the level in voice slot 0", [&] { return pruefwert (b.p->platz0Klang) == level; }, 30000.0));
+        ASSERT_TRUE (warteBis (*b.p, "the level in voice slot 0", [&] { return pruefwert (b.p->klangUebergabe().platz0Klang()) == level; }, 30000.0));
         EXPECT_GT (noteSpitze (*b.p), 0.01f);
     }
 
@@ -104,7 +104,7 @@ TEST (InstrumentDurchgang, OneShotEvolveNotePresetUndHostZustand)
         ASSERT_TRUE (geladen.ok) << geladen.fehler;
         EXPECT_EQ (geladen.oneShotsGeladen, 1);
         EXPECT_EQ (c.p->oneShots.anzeige()->plaetze[0].pfad, shot.getFullPathName());
-        ASSERT_TRUE (warteBis (*c.p, "the level in voice slot 0", [&] { return pruefwert (c.p->platz0Klang) == level; }, 30000.0));
+        ASSERT_TRUE (warteBis (*c.p, "the level in voice slot 0", [&] { return pruefwert (c.p->klangUebergabe().platz0Klang()) == level; }, 30000.0));
         EXPECT_GT (noteSpitze (*c.p), 0.01f);
     }
 }

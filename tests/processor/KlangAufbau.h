@@ -55,7 +55,7 @@ struct KlangAufbau
     void laden (int slot, const juce::File& f)
     {
         juce::String fehler;
-        ASSERT_TRUE (p->platzLaden (f, fehler, slot)) << fehler;
+        ASSERT_TRUE (p->klangUebergabe().platzLaden (f, fehler, slot)) << fehler;
     }
 
     juce::String name (int slot) const

@@ -59,22 +59,22 @@ void ladenWaehrendDerAudioThreadSpielt (int ladungen)
         const int slot = n % 5;
         if (n % 97 == 96)
             a.p->oneShots.leeren (slot, true);
-        else if (! a.p->platzLaden (dateien[(n / 5 + n) % 3], fehler, slot))
+        else if (! a.p->klangUebergabe().platzLaden (dateien[(n / 5 + n) % 3], fehler, slot))
         {
             ADD_FAILURE() << fehler;
             break;
         }
         if (n % 7 == 0)
-            a.p->baueSliceSatz();
+            a.p->klangUebergabe().baueSliceSatz();
         if (n % 11 == 0)
         {
             a.setze (pid::smpOffset[(size_t) (n % 5)], (float) (n % 50));
-            a.p->blendSpurenNeuBauen();
+            a.p->klangUebergabe().blendSpurenNeuBauen();
         }
         if (n % 13 == 0)
-            a.p->ladeGranularQuelle (n % 26 == 0);
+            a.p->klangUebergabe().ladeGranularQuelle (n % 26 == 0);
         // One-shot previews start, replace each other and stop while the callback plays them.
-        if (n % 17 == 0 && ! a.p->oneShotVorhoeren (dateien[(n / 17) % 3], fehler, -1))
+        if (n % 17 == 0 && ! a.p->vorlader().oneShotVorhoeren (dateien[(n / 17) % 3], fehler, -1))
             ADD_FAILURE() << fehler;
         if (n % 51 == 50)
             a.p->audioseite().ausgabe().vorhoerSchacht.wartendenPufferVerwerfen();

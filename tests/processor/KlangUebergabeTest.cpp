@@ -15,7 +15,7 @@ using testhilfe::KlangAufbau;
 TEST (KlangUebergabe, OhneOneShotsIstAllesLeer)
 {
     KlangAufbau a;
-    a.p->ladeEbenenInStimmen();
+    a.p->klangUebergabe().ladeEbenenInStimmen();
     EXPECT_EQ (a.p->stimmen.klangIn (0), nullptr) << "empty sound, empty name";
     for (int s = 1; s <= 5; ++s)
         EXPECT_EQ (a.p->stimmen.klangIn (s), nullptr) << s;
@@ -42,7 +42,7 @@ TEST (KlangUebergabe, GemischteReihenfolgeNachSaat)
             a.laden (i, a.datei (namen[i], 0.5f, 220.0 * (i + 1)));
         for (int runde = 0; runde < 2; ++runde)
         {
-            a.p->ladeEbenenInStimmen();
+            a.p->klangUebergabe().ladeEbenenInStimmen();
             EXPECT_EQ (a.name (0), "Ebene 0 (3 von 5)");
             for (int j = 0; j < 3; ++j)
                 EXPECT_EQ (a.name (j + 1), namen[f.plaetze[(size_t) j]]) << "voice slot " << j + 1;
@@ -90,7 +90,7 @@ TEST (KlangUebergabe, GranularQuelleLaengen)
         SCOPED_TRACE (f.samples);
         KlangAufbau a;
         kvo::baueSampleDaten (a.p->stimmen, 0, testhilfe::sinus (440.0, a.rate, f.samples), a.rate, "x", {}, 1.0f);
-        EXPECT_EQ (a.p->ladeGranularQuelle (false), f.erwartet);
+        EXPECT_EQ (a.p->klangUebergabe().ladeGranularQuelle (false), f.erwartet);
         EXPECT_EQ (a.p->granular.quelleLaenge, f.erwartet);
         EXPECT_EQ (a.p->granular.quelleGeladen, f.erwartet > 0);
         EXPECT_EQ (a.p->granular.quelleGrundton, 60);
@@ -115,7 +115,7 @@ TEST (KlangUebergabe, UpdateNimmtAnfragenUndLaedtGranularNurWennVeraltet)
         a.laden (0, a.datei ("a.wav"));
         a.setze (pid::tvnModus, f.granularModus ? 1.0f : 0.0f);
         a.p->granular.quelleLaenge = 0;
-        a.p->granularKlang = nullptr;
+        a.p->klangUebergabe().granularVergessen();
         a.p->audioseite().granularVeraltetSetzen (f.veraltet);
         a.p->audioseite().granularWechselTauschen (true);
         a.p->audioseite().blendAnfrageTauschen (true);
@@ -124,7 +124,7 @@ TEST (KlangUebergabe, UpdateNimmtAnfragenUndLaedtGranularNurWennVeraltet)
         EXPECT_FALSE (a.p->audioseite().blendAnfrage());
         EXPECT_EQ (a.p->granular.quelleLaenge > 0, f.laedt);
         EXPECT_EQ (a.p->audioseite().granularVeraltet(), f.veraltet && ! f.laedt);
-        EXPECT_EQ (a.p->granularKlang != nullptr, f.laedt);
+        EXPECT_EQ (a.p->klangUebergabe().granularKlang() != nullptr, f.laedt);
     }
 }
 
@@ -132,7 +132,7 @@ TEST (KlangUebergabe, SliceStartsKurzerKlang)
 {
     KlangAufbau a;
     kvo::baueSampleDaten (a.p->stimmen, 0, testhilfe::sinus (440.0, a.rate, 5), a.rate, "x", {}, 1.0f);
-    a.p->baueSliceSatz();
+    a.p->klangUebergabe().baueSliceSatz();
     const auto satz = a.p->stimmen.sliceSatz();
     ASSERT_NE (satz, nullptr);
     EXPECT_EQ (satz->anfaenge, (std::vector<int> { 0, 1, 2, 3, 4 }));
@@ -145,15 +145,15 @@ TEST (KlangUebergabe, BlendSpurenNurBeiGeaendertemVersatz)
     a.laden (0, a.datei ("a.wav"));
     const auto erste = a.p->stimmen.blendSpurenJetzt();
     ASSERT_NE (erste, nullptr);
-    a.p->blendSpurenNeuBauen();
+    a.p->klangUebergabe().blendSpurenNeuBauen();
     EXPECT_EQ (a.p->stimmen.blendSpurenJetzt(), erste) << "nothing changed: nothing rebuilt";
 
     a.setze (pid::smpOffset[2], 120.0f);
-    a.p->blendSpurenNeuBauen();
+    a.p->klangUebergabe().blendSpurenNeuBauen();
     const auto zweite = a.p->stimmen.blendSpurenJetzt();
     EXPECT_NE (zweite, erste);
     EXPECT_EQ (a.p->audioseite().offsetGesehen (2), 120.0f);
-    a.p->blendSpurenNeuBauen();
+    a.p->klangUebergabe().blendSpurenNeuBauen();
     EXPECT_EQ (a.p->stimmen.blendSpurenJetzt(), zweite) << "rebuilt once";
 }
 
@@ -175,7 +175,7 @@ TEST (PlatzLaden, SchlechteDateiAendertNichts)
         const auto vorher = a.p->stimmen.klangIn (0);
         const auto anzeige = a.p->oneShots.anzeige();
         juce::String fehler;
-        EXPECT_FALSE (a.p->platzLaden (f.datei, fehler, 0));
+        EXPECT_FALSE (a.p->klangUebergabe().platzLaden (f.datei, fehler, 0));
         EXPECT_EQ (fehler, f.text);
         EXPECT_EQ (a.p->stimmen.klangIn (0), vorher);
         EXPECT_EQ (a.p->oneShots.anzeige(), anzeige);

@@ -32,7 +32,7 @@ void PrintTo (const Arbeit& a, std::ostream* os)
 
 Arbeit arbeit (TesselAudioProcessor& p)
 {
-    return { p.tauchgang.auftragZaehler, p.tauchgang.rechnerAuftraege, p.syncDehnung.fertigeDehnungen() };
+    return { p.tauchgang.auftragZaehler, p.tauchgang.rechnerAuftraege, p.klangUebergabe().syncDehnung().fertigeDehnungen() };
 }
 
 /** Audio blocks and messages, as a host gives them, until the condition holds or ms have passed. */

@@ -119,12 +119,12 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
         q->setValueNotifyingHost (q->getDefaultValue());
     for (int i = 0; i < 5; ++i)
         a.p->oneShots.leeren (i, true);
-    a.p->presetEbene.reset();
+    a.p->klangUebergabe().presetEbeneSetzen (nullptr);
     a.p->presetFavoriten.clear();
     a.p->presetSpuren.clear();
     a.p->presetDateiSetzen ({});
     a.p->tauchgang.setzeVerlaufZurueck();
-    a.p->ladeEbenenInStimmen();
+    a.p->klangUebergabe().ladeEbenenInStimmen();
     const int generation = a.p->zustandsGeneration.load();
     const int klang = a.p->audioseite().klangGeneration();
 
@@ -142,8 +142,8 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     ASSERT_NE (a.p->stimmen.klangIn (0), nullptr);
     // The chosen level became the dive's current level: voice slot 0 plays it under its number.
     EXPECT_EQ (a.name (0), "Level " + juce::String (gewaehlt->level));
-    ASSERT_NE (a.p->presetEbene, nullptr);
-    EXPECT_EQ (kvo::audioPruefwert (*a.p->presetEbene->audio), gewaehlt->checksum);
+    ASSERT_NE (a.p->klangUebergabe().presetEbene(), nullptr);
+    EXPECT_EQ (kvo::audioPruefwert (*a.p->klangUebergabe().presetEbene()->audio), gewaehlt->checksum);
     const auto levelKlang = a.p->tauchgang.aktuellerKlang();
     ASSERT_NE (levelKlang, nullptr);
     EXPECT_EQ (kvo::audioPruefwert (*levelKlang), gewaehlt->checksum);
@@ -210,7 +210,7 @@ TEST (PresetLaden, UnbrauchbareEbenenWerdenGemeldet)
         const auto bericht = a.p->presetLaden (a.schreibe ("EBENEN", inhalt));
         ASSERT_TRUE (bericht.ok) << bericht.fehler;
         EXPECT_TRUE (bericht.ebenenProbleme.contains ("level 2 " + juce::String (f.wort))) << bericht.ebenenProbleme.joinIntoString ("|");
-        EXPECT_EQ (a.p->presetEbene, nullptr);
+        EXPECT_EQ (a.p->klangUebergabe().presetEbene(), nullptr);
         EXPECT_EQ (a.p->tauchgang.favoriten.size(), 1u);
         EXPECT_EQ (bericht.ebenenGeladen, 1);
         EXPECT_FALSE (bericht.nachPresetGeladen);
@@ -282,7 +282,7 @@ TEST (PresetLaden, KaputteDateiAendertNichts)
             ASSERT_TRUE (kaputt.replaceWithText (f.text));
         }
         const auto anzeige = a.p->oneShots.anzeige();
-        const auto ebene = a.p->presetEbene;
+        const auto ebene = a.p->klangUebergabe().presetEbene();
         const auto stimme = a.p->stimmen.klangIn (0);
         const auto werte = a.parameterWerte();
         const int klang = a.p->audioseite().klangGeneration();
@@ -296,7 +296,7 @@ TEST (PresetLaden, KaputteDateiAendertNichts)
         EXPECT_FALSE (bericht.fehler.isEmpty());
         EXPECT_EQ (a.p->letzterLadeBericht.fehler, bericht.fehler);
         EXPECT_EQ (a.p->oneShots.anzeige(), anzeige);
-        EXPECT_EQ (a.p->presetEbene, ebene);
+        EXPECT_EQ (a.p->klangUebergabe().presetEbene(), ebene);
         EXPECT_EQ (a.p->stimmen.klangIn (0), stimme);
         EXPECT_EQ (a.parameterWerte(), werte);
         EXPECT_EQ (a.p->presetDatei(), altDatei.getFullPathName());

@@ -87,14 +87,14 @@ TEST (PresetSchnappschuss, EbenenDateiOderIhrKlang)
         if (erwartet.isEmpty())
         {
             ASSERT_NE (s->audio, nullptr);
-            EXPECT_EQ (s->audio, k.p->presetEbene->audio);
+            EXPECT_EQ (s->audio, k.p->klangUebergabe().presetEbene()->audio);
             EXPECT_EQ (s->rate, 44100.0);
         }
         else
         {
             EXPECT_EQ (s->audio, nullptr);
         }
-        EXPECT_EQ (s->pruefwert, kvo::audioPruefwert (*k.p->presetEbene->audio));
+        EXPECT_EQ (s->pruefwert, kvo::audioPruefwert (*k.p->klangUebergabe().presetEbene()->audio));
         EXPECT_EQ (s->nummer, 3);
         EXPECT_EQ (s->saat, 1003u);
         EXPECT_EQ (s->vorschlag, 4);
@@ -111,9 +111,9 @@ TEST (PresetSchnappschuss, VerteilenGibtEbeneFavoritenUndSpuren)
     k.p->presetEbenenVerteilen (ebenen);
 
     EXPECT_TRUE (ebenen.empty());
-    ASSERT_NE (k.p->presetEbene, nullptr);
-    EXPECT_EQ (k.p->presetEbene->level, 1);
-    EXPECT_TRUE (k.p->presetEbeneGespeichert);
+    ASSERT_NE (k.p->klangUebergabe().presetEbene(), nullptr);
+    EXPECT_EQ (k.p->klangUebergabe().presetEbene()->level, 1);
+    EXPECT_TRUE (k.p->klangUebergabe().presetEbeneGespeichert());
     ASSERT_EQ (k.p->presetFavoriten.size(), 2u);
     EXPECT_EQ (k.p->presetFavoriten[0].level, 4);
     EXPECT_EQ (k.p->presetFavoriten[1].level, 5);
@@ -190,7 +190,7 @@ TEST (PresetAenderung, Aenderungstest)
         { "ein One-Shot mehr", true, [] (KlangAufbau& k) { k.laden (3, k.datei ("neu.wav")); }, true },
         { "eine Druck-Sicherung mehr", true, [] (KlangAufbau& k) {
               k.p->tauchgang.druckSicherungen.push_back ({});
-              k.p->beiNeuemKlang();
+              k.p->klangUebergabe().beiNeuemKlang();
           }, true },
         { "markiert", true, [] (KlangAufbau& k) { k.p->markierePresetVeraendert(); }, true },
     };
@@ -268,7 +268,7 @@ TEST (FehlendeOneShots, VergessenNimmtNurDenPlatzUndDieEbeneDesPresets)
     ASSERT_EQ (k.p->fehlendeSamples.size(), 2u);
     EXPECT_EQ (k.p->fehlendeSamples[0].slot, 1);
     EXPECT_EQ (k.p->fehlendeSamples[1].slot, 4);
-    EXPECT_EQ (k.p->presetEbene, nullptr);
+    EXPECT_EQ (k.p->klangUebergabe().presetEbene(), nullptr);
     EXPECT_EQ (k.p->schnappschussLesen()->fehlend.size(), 2u);
 
     // A slot load forgets its slot too, as does the load of a missing one-shot's slot.

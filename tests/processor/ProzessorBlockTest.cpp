@@ -631,7 +631,7 @@ TEST (ProzessorBereiten, OneShotsNurBeiNeuerRateOderSchalter)
         p.prepareToPlay (s.rate, 512);
         EXPECT_EQ (p.oneShots.anzeige() != vorher, s.neu) << s.rate << " " << s.entrauschen;
         EXPECT_EQ (p.oneShots.zielRate, s.rate);
-        EXPECT_EQ (p.vorhoerPlaetze.zielRate, s.rate);
+        EXPECT_EQ (p.vorlader().vorhoerPlaetze().zielRate, s.rate);
         EXPECT_EQ (p.oneShots.rauschMinderung, s.entrauschen >= 0.5f);
     }
 }
@@ -648,10 +648,10 @@ TEST (ProzessorBereiten, AusserhalbDesNachrichtenThreadsNachgeholt)
     a.an (69);
     EXPECT_GT (testhilfe::rms (a.block (256)), 0.01f);
     ASSERT_TRUE (testhilfe::warteMitNachrichten (
-        "the slots' new rate", [&] { return a.p.oneShots.zielRate == 44100.0 && a.p.vorhoerPlaetze.zielRate == 44100.0; },
+        "the slots' new rate", [&] { return a.p.oneShots.zielRate == 44100.0 && a.p.vorlader().vorhoerPlaetze().zielRate == 44100.0; },
         testhilfe::warteGrenzeMs (2000.0)));
     EXPECT_EQ (a.p.oneShots.zielRate, 44100.0);
-    EXPECT_EQ (a.p.vorhoerPlaetze.zielRate, 44100.0);
+    EXPECT_EQ (a.p.vorlader().vorhoerPlaetze().zielRate, 44100.0);
 }
 
 TEST (ProzessorBereiten, LaengererBlockAlsAngekuendigtInTeilen)

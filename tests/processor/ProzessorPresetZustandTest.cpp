@@ -48,12 +48,12 @@ TEST (ProzessorPresetZustand, GespeichertUndInNeueInstanzGeladen)
     TesselAudioProcessor q;
     q.zustandsMeldung = "shot.wav fehlt";
     q.presetZustandLaden (ueberXml (zustand));
-    ASSERT_NE (q.presetEbene, nullptr);
-    EXPECT_EQ (q.presetEbene->level, 5);
-    EXPECT_EQ (kvo::audioPruefwert (*q.presetEbene->audio), kvo::audioPruefwert (*bild->audio));
-    EXPECT_FALSE (q.presetEbeneGespeichert);
+    ASSERT_NE (q.klangUebergabe().presetEbene(), nullptr);
+    EXPECT_EQ (q.klangUebergabe().presetEbene()->level, 5);
+    EXPECT_EQ (kvo::audioPruefwert (*q.klangUebergabe().presetEbene()->audio), kvo::audioPruefwert (*bild->audio));
+    EXPECT_FALSE (q.klangUebergabe().presetEbeneGespeichert());
     const auto& aktuell = q.tauchgang.levelListe[(std::size_t) q.tauchgang.aktuellerIndex];
-    EXPECT_EQ (q.presetEbeneNummer, aktuell.id);
+    EXPECT_EQ (q.klangUebergabe().presetEbeneNummer(), aktuell.id);
     EXPECT_EQ (aktuell.nr, 5);
     // Favourite and track levels went to the dive.
     EXPECT_TRUE (q.presetFavoriten.empty());
@@ -68,7 +68,7 @@ TEST (ProzessorPresetZustand, GespeichertUndInNeueInstanzGeladen)
     EXPECT_EQ (q.audioseite().lautstaerkeDb(), -9.0f);
     EXPECT_EQ (q.kobbelSaat.load(), 99999);
     EXPECT_EQ (q.zustandsMeldung, "shot.wav fehlt"); // nothing went wrong
-    EXPECT_FALSE (q.neuerKlangGesperrt);
+    EXPECT_FALSE (q.klangUebergabe().neuerKlangGesperrt());
 }
 
 TEST (ProzessorPresetZustand, WiederherstellenBeginntImmerLeer)
@@ -79,8 +79,8 @@ TEST (ProzessorPresetZustand, WiederherstellenBeginntImmerLeer)
     auto alt = std::make_shared<kvo::preset::EbeneAudio>();
     alt->audio = ton (4);
     alt->level = 3;
-    p.presetEbene = alt;
-    p.presetEbeneNummer = 8;
+    p.klangUebergabe().presetEbeneSetzen (alt);
+    p.klangUebergabe().presetEbeneNummerSetzen (8);
     p.fehlendeSamples.push_back ({ 1, "", "", "a.wav" });
     p.presetSpuren.push_back (*alt);
     p.kobbelSaat = 5;
@@ -88,8 +88,8 @@ TEST (ProzessorPresetZustand, WiederherstellenBeginntImmerLeer)
     juce::ValueTree zustand ("TESSEL");
     p.presetZustandLaden (zustand); // no node
     EXPECT_TRUE (p.presetDateiPfad.isEmpty());
-    EXPECT_EQ (p.presetEbene, nullptr);
-    EXPECT_EQ (p.presetEbeneNummer, -1);
+    EXPECT_EQ (p.klangUebergabe().presetEbene(), nullptr);
+    EXPECT_EQ (p.klangUebergabe().presetEbeneNummer(), -1);
     EXPECT_TRUE (p.fehlendeSamples.empty());
     EXPECT_TRUE (p.presetSpuren.empty());
     EXPECT_FALSE (p.wuerfelSchlossEbene || p.wuerfelSchlossModus || p.wuerfelSchlossFx || p.wuerfelSchlossShots);

@@ -134,7 +134,7 @@ TEST (ProzessorRekursion, GewaehlteEbeneNullNurWennGedruckt)
         auto ebene = std::make_shared<kvo::preset::EbeneAudio>();
         ebene->level = 0;
         ebene->audio = std::make_shared<const juce::AudioBuffer<float>> (ton (3));
-        p.presetEbene = ebene;
+        p.klangUebergabe().presetEbeneSetzen (ebene);
         juce::ValueTree r ("Rekursion");
         auto verlauf = p.tauchgang.speichereVerlauf();
         if (gedruckt)
@@ -144,14 +144,14 @@ TEST (ProzessorRekursion, GewaehlteEbeneNullNurWennGedruckt)
         const auto& aktuell = p.tauchgang.levelListe[(std::size_t) p.tauchgang.aktuellerIndex];
         if (gedruckt)
         {
-            EXPECT_EQ (p.presetEbeneNummer, aktuell.id);
+            EXPECT_EQ (p.klangUebergabe().presetEbeneNummer(), aktuell.id);
             EXPECT_EQ (aktuell.aktuellerKlang(), ebene->audio); // the layer's own buffer
         }
         else
         {
-            EXPECT_EQ (p.presetEbeneNummer, -1);
+            EXPECT_EQ (p.klangUebergabe().presetEbeneNummer(), -1);
         }
-        EXPECT_FALSE (p.neuerKlangGesperrt);
+        EXPECT_FALSE (p.klangUebergabe().neuerKlangGesperrt());
     }
 }
 

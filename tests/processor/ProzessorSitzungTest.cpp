@@ -67,7 +67,7 @@ TEST_F (ProzessorSitzung, RundenAusDemErgebnisBisZurNaechsten)
     EXPECT_EQ (p->hoerEinstellungen.zaehler["BODY|KEYS"], 2) << "resumed from the earlier log";
     ASSERT_TRUE (p->hoerEinstellungen.wartetAufShot);
     juce::String fehler;
-    ASSERT_TRUE (p->platzLaden (shot, fehler, 0)) << fehler;
+    ASSERT_TRUE (p->klangUebergabe().platzLaden (shot, fehler, 0)) << fehler;
     EXPECT_FALSE (p->hoerEinstellungen.wartetAufShot);
 
     // The dive's steps, as its timer runs them, until the condition holds (at most five minutes).

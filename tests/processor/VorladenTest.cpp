@@ -40,7 +40,7 @@ bool imCache (const kvo::OneShotPlaetze& plaetze, const juce::File& datei, doubl
 // Runs the message loop until the preload has been taken over.
 testing::AssertionResult warteAufVorladen (TesselAudioProcessor& p)
 {
-    return testhilfe::warteAuf ("the preload's take-over", [&p] { return ! p.vorladenLaeuft(); },
+    return testhilfe::warteAuf ("the preload's take-over", [&p] { return ! p.vorlader().vorladenLaeuft(); },
                                 [] { laufeNachrichten (5); }, testhilfe::warteGrenzeMs (20000.0));
 }
 
@@ -108,11 +108,11 @@ TEST (Vorladen, NurUngecachteVorhandeneDateienWerdenEingereiht)
             a.laden (0, oneShot);
         if (f.fehlt)
             oneShot.deleteFile();
-        a.p->vorladen (preset);
-        EXPECT_EQ (a.p->vorladeAuftrag, f.auftrag);
-        EXPECT_EQ (a.p->vorladePoolDa(), f.auftrag > 0) << "the pool is made on the first preload with work";
+        a.p->vorlader().vorladen (preset);
+        EXPECT_EQ (a.p->vorlader().vorladeAuftragNummer(), f.auftrag);
+        EXPECT_EQ (a.p->vorlader().vorladePoolDa(), f.auftrag > 0) << "the pool is made on the first preload with work";
         ASSERT_TRUE (warteAufVorladen (*a.p));
-        EXPECT_EQ (a.p->vorladeFertig, f.auftrag);
+        EXPECT_EQ (a.p->vorlader().vorladeFertigNummer(), f.auftrag);
     }
 }
 
@@ -124,8 +124,8 @@ TEST (Vorladen, ErgebnisseLandenImCacheOhneDekodierenAmNachrichtenThread)
     for (int i = 0; i < 3; ++i)
         dateien.add (a.datei ("os" + juce::String (i) + ".wav", 0.3f + 0.1f * (float) i, 110.0 * (i + 1), 48000));
     const auto preset = presetMit (a.ordner.datei ("P.vorna"), dateien);
-    a.p->vorladen (preset);
-    ASSERT_EQ (a.p->vorladeAuftrag, 1);
+    a.p->vorlader().vorladen (preset);
+    ASSERT_EQ (a.p->vorlader().vorladeAuftragNummer(), 1);
     ASSERT_TRUE (warteAufVorladen (*a.p));
     EXPECT_TRUE (threadMitNamen ("VORNA Vorladen"));
 
@@ -143,8 +143,8 @@ TEST (Vorladen, ErgebnisseLandenImCacheOhneDekodierenAmNachrichtenThread)
         EXPECT_EQ (kvo::audioPruefwert (a.p->oneShots.platz (i).bereit), kvo::audioPruefwert (direkt.platz (0).bereit));
     }
     // A second request for the same preset has nothing left to do.
-    a.p->vorladen (preset);
-    EXPECT_EQ (a.p->vorladeAuftrag, 1);
+    a.p->vorlader().vorladen (preset);
+    EXPECT_EQ (a.p->vorlader().vorladeAuftragNummer(), 1);
 }
 
 // The preset load after a finished preload decodes nothing: it succeeds even with no decoder.
@@ -155,7 +155,7 @@ TEST (Vorladen, PresetLadenFindetAllesImCache)
     for (int i = 0; i < 3; ++i)
         dateien.add (a.datei ("p" + juce::String (i) + ".wav", 0.4f, 150.0 * (i + 1), 48000));
     const auto preset = presetMit (a.ordner.datei ("V.vorna"), dateien);
-    a.p->vorladen (preset);
+    a.p->vorlader().vorladen (preset);
     ASSERT_TRUE (warteAufVorladen (*a.p));
     a.p->formate.clearFormats();
     const auto bericht = a.p->presetLaden (preset);
@@ -172,14 +172,14 @@ TEST (Vorladen, NeuererAuftragVerwirftDenWartenden)
     const auto presetA = presetMit (a.ordner.datei ("A.vorna"), { erste });
     const auto presetB = presetMit (a.ordner.datei ("B.vorna"), { zweite });
     {
-        Sperrjob sperre (a.p->vorladePoolHolen());
-        a.p->vorladen (presetA);
-        a.p->vorladen (presetB);
-        EXPECT_EQ (a.p->vorladeAuftrag, 2);
+        Sperrjob sperre (a.p->vorlader().vorladePoolHolen());
+        a.p->vorlader().vorladen (presetA);
+        a.p->vorlader().vorladen (presetB);
+        EXPECT_EQ (a.p->vorlader().vorladeAuftragNummer(), 2);
         sperre.freigeben();
         ASSERT_TRUE (warteAufVorladen (*a.p));
     }
-    EXPECT_EQ (a.p->vorladeFertig, 2);
+    EXPECT_EQ (a.p->vorlader().vorladeFertigNummer(), 2);
     EXPECT_TRUE (a.gecacht (zweite));
     EXPECT_FALSE (a.gecacht (erste)) << "the first request had not started and was dropped";
 }
@@ -192,19 +192,19 @@ TEST (Vorladen, SpaeteRueckmeldungOhneWirkung)
     kvo::OneShotPlaetze fremd;
     juce::String fehler;
     ASSERT_TRUE (fremd.laden (0, datei, a.p->formate, fehler, false)) << fehler;
-    TesselAudioProcessor::Vorgeladene ergebnisse { fremd.cache.front() };
+    Vorlader::Vorgeladene ergebnisse { fremd.cache.front() };
 
     auto tot = std::make_shared<std::atomic<bool>> (false);
-    TesselAudioProcessor::vorgeladeneUebernehmen (a.p.get(), tot, 7, ergebnisse);
-    EXPECT_EQ (a.p->vorladeFertig, 0);
+    Vorlader::vorgeladeneUebernehmen (&a.p->vorlader(), tot, 7, ergebnisse);
+    EXPECT_EQ (a.p->vorlader().vorladeFertigNummer(), 0);
     EXPECT_TRUE (a.p->oneShots.cache.empty());
 
-    TesselAudioProcessor::vorgeladeneUebernehmen (a.p.get(), a.p->lebt, 7, ergebnisse);
-    EXPECT_EQ (a.p->vorladeFertig, 7);
+    Vorlader::vorgeladeneUebernehmen (&a.p->vorlader(), a.p->lebt, 7, ergebnisse);
+    EXPECT_EQ (a.p->vorlader().vorladeFertigNummer(), 7);
     EXPECT_EQ (a.p->oneShots.cache.size(), 1u);
     // An older generation never lowers the mark.
-    TesselAudioProcessor::vorgeladeneUebernehmen (a.p.get(), a.p->lebt, 3, ergebnisse);
-    EXPECT_EQ (a.p->vorladeFertig, 7);
+    Vorlader::vorgeladeneUebernehmen (&a.p->vorlader(), a.p->lebt, 3, ergebnisse);
+    EXPECT_EQ (a.p->vorlader().vorladeFertigNummer(), 7);
     EXPECT_EQ (a.p->oneShots.cache.size(), 1u);
 }
 
@@ -224,8 +224,8 @@ TEST (Vorladen, ZerstoerungWaehrendDesAuftrags)
     double dauer = 0.0;
     {
         auto p = std::make_unique<TesselAudioProcessor>();
-        p->vorladen (preset);
-        ASSERT_EQ (p->vorladeAuftrag, 1);
+        p->vorlader().vorladen (preset);
+        ASSERT_EQ (p->vorlader().vorladeAuftragNummer(), 1);
         juce::Thread::sleep (30);
         const auto start = juce::Time::getMillisecondCounterHiRes();
         p.reset();
@@ -241,8 +241,8 @@ TEST (Vorladen, EbenenDateienVorlesen)
     VorladeAufbau a;
     const auto preset = presetMit (a.ordner.datei ("E.vorna"), {});
     // Without a layer-audio folder nothing is queued and no pool is made.
-    a.p->ebenenDateienVorlesen (preset);
-    EXPECT_FALSE (a.p->vorladePoolDa());
+    a.p->vorlader().ebenenDateienVorlesen (preset);
+    EXPECT_FALSE (a.p->vorlader().vorladePoolDa());
 
     const auto audio = kvo::preset::vornaAudioOrdner (preset);
     ASSERT_TRUE (audio.createDirectory());
@@ -251,14 +251,14 @@ TEST (Vorladen, EbenenDateienVorlesen)
         ASSERT_TRUE (audio.getChildFile (name).replaceWithData (gross.getData(), gross.getSize()));
     ASSERT_TRUE (audio.getChildFile ("unter").createDirectory());
     {
-        Sperrjob sperre (a.p->vorladePoolHolen());
-        a.p->ebenenDateienVorlesen (preset);
+        Sperrjob sperre (a.p->vorlader().vorladePoolHolen());
+        a.p->vorlader().ebenenDateienVorlesen (preset);
         // One job per file directly in the folder, whatever its name.
-        EXPECT_EQ (a.p->vorladePoolHolen().getNumJobs(), 1 + 3);
+        EXPECT_EQ (a.p->vorlader().vorladePoolHolen().getNumJobs(), 1 + 3);
         sperre.freigeben();
     }
-    EXPECT_TRUE (warteAufPool ("the pre-read jobs' end", [&] { return a.p->vorladePoolHolen().getNumJobs() == 0; }));
-    EXPECT_EQ (a.p->vorladeAuftrag, 0) << "the pre-read uses no generation";
+    EXPECT_TRUE (warteAufPool ("the pre-read jobs' end", [&] { return a.p->vorlader().vorladePoolHolen().getNumJobs() == 0; }));
+    EXPECT_EQ (a.p->vorlader().vorladeAuftragNummer(), 0) << "the pre-read uses no generation";
 }
 
 // The pre-read decodes the layers for the load; a layer file written again after the pre-read is
@@ -278,8 +278,8 @@ TEST (Vorladen, VorgeleseneEbenenNurUnveraendert)
         kvo::preset::schreibeDatei (gespeichert, preset, inhalt, {}, {}, "1.0.1", true);
         ASSERT_TRUE (gespeichert.ok) << gespeichert.fehler;
 
-        a.p->ebenenDateienVorlesen (preset);
-        ASSERT_TRUE (warteAufPool ("the pre-read's end", [&] { return ! a.p->vorladeArbeitet(); }));
+        a.p->vorlader().ebenenDateienVorlesen (preset);
+        ASSERT_TRUE (warteAufPool ("the pre-read's end", [&] { return ! a.p->vorlader().vorladeArbeitet(); }));
         if (geaendert)
         {
             const auto anders = testhilfe::ebenenTon (99);
@@ -301,8 +301,8 @@ TEST (Vorladen, VorgeleseneEbenenNurUnveraendert)
         {
             EXPECT_TRUE (bericht.ebenenProbleme.isEmpty()) << bericht.ebenenProbleme.joinIntoString ("|");
             EXPECT_EQ (bericht.ebenenGeladen, 2);
-            ASSERT_NE (a.p->presetEbene, nullptr);
-            EXPECT_EQ (kvo::audioPruefwert (*a.p->presetEbene->audio), kvo::audioPruefwert (*inhalt.ebenen[0].audio));
+            ASSERT_NE (a.p->klangUebergabe().presetEbene(), nullptr);
+            EXPECT_EQ (kvo::audioPruefwert (*a.p->klangUebergabe().presetEbene()->audio), kvo::audioPruefwert (*inhalt.ebenen[0].audio));
         }
     }
 }
@@ -349,9 +349,9 @@ TEST (Vorhoeren, LautheitAngleichNurMitMulti)
             a.laden (i, a.datei ("platz" + juce::String (i) + ".wav", f.platzPegel, 200.0 + 50.0 * i));
         const auto datei = a.datei ("vorhoer.wav", f.vorhoerPegel, 300.0, 96000);
         juce::String fehler;
-        ASSERT_TRUE (a.p->oneShotVorhoeren (datei, fehler, -1)) << fehler;
+        ASSERT_TRUE (a.p->vorlader().oneShotVorhoeren (datei, fehler, -1)) << fehler;
         const auto aus = vorhoerAusgabe (*a.p);
-        const auto& bereit = a.p->vorhoerPlaetze.platz (0).bereit;
+        const auto& bereit = a.p->vorlader().vorhoerPlaetze().platz (0).bereit;
         ASSERT_GE (bereit.getNumSamples(), 4800);
         EXPECT_NEAR (dbVon (testhilfe::rms (aus, 0), testhilfe::rms (bereit, 0, 0, 4800)),
                      f.erwartetDb, 0.5);
@@ -375,7 +375,7 @@ TEST (Vorhoeren, SpitzeHoechstensEins)
     const auto datei = a.ordner.datei ("spitze.wav");
     ASSERT_TRUE (testhilfe::schreibeAudio (datei, ton, 48000.0));
     juce::String fehler;
-    ASSERT_TRUE (a.p->oneShotVorhoeren (datei, fehler, 4)) << fehler;
+    ASSERT_TRUE (a.p->vorlader().oneShotVorhoeren (datei, fehler, 4)) << fehler;
     EXPECT_NEAR (testhilfe::spitze (vorhoerAusgabe (*a.p, 10)), 1.0f, 1e-4f);
 }
 
@@ -387,7 +387,7 @@ TEST (Vorhoeren, GekuerztAusDemCacheUndFehler)
     a.setze (pid::smpMulti, 0.0f);
     const auto datei = a.datei ("lang.wav", 0.5f, 440.0, 48000 * 3);
     juce::String fehler;
-    ASSERT_TRUE (a.p->oneShotVorhoeren (datei, fehler, -1)) << fehler;
+    ASSERT_TRUE (a.p->vorlader().oneShotVorhoeren (datei, fehler, -1)) << fehler;
     const auto aus = vorhoerAusgabe (*a.p, 20);
     const int n = (int) std::floor (48000.0 * 1.6);
     EXPECT_GT (testhilfe::spitze (aus, -1, 0, n), 0.3f);
@@ -395,11 +395,11 @@ TEST (Vorhoeren, GekuerztAusDemCacheUndFehler)
     EXPECT_LT (testhilfe::spitze (aus, -1, n - 50, 50), 0.01f) << "faded out at the end";
 
     a.p->formate.clearFormats();
-    EXPECT_TRUE (a.p->oneShotVorhoeren (datei, fehler, -1)) << fehler;
-    EXPECT_EQ (a.p->vorhoerPlaetze.cache.size(), 1u);
+    EXPECT_TRUE (a.p->vorlader().oneShotVorhoeren (datei, fehler, -1)) << fehler;
+    EXPECT_EQ (a.p->vorlader().vorhoerPlaetze().cache.size(), 1u);
 
     const auto andere = a.datei ("andere.wav");
-    EXPECT_FALSE (a.p->oneShotVorhoeren (andere, fehler, -1));
+    EXPECT_FALSE (a.p->vorlader().oneShotVorhoeren (andere, fehler, -1));
     EXPECT_TRUE (fehler.contains ("andere.wav")) << fehler;
     vorhoerAusgabe (*a.p, 20); // the cached preview plays out
     EXPECT_EQ (testhilfe::spitze (vorhoerAusgabe (*a.p)), 0.0f) << "nothing new plays";
@@ -413,17 +413,17 @@ TEST (Vorhoeren, NeuesVorhoerenBlendetDasAlteAus)
     const auto erste = a.datei ("erste.wav", 0.5f, 220.0, 96000);
     const auto zweite = a.datei ("zweite.wav", 0.5f, 660.0, 96000);
     juce::String fehler;
-    ASSERT_TRUE (a.p->oneShotVorhoeren (erste, fehler, -1)) << fehler;
+    ASSERT_TRUE (a.p->vorlader().oneShotVorhoeren (erste, fehler, -1)) << fehler;
     const auto vorher = vorhoerAusgabe (*a.p);
     EXPECT_GT (testhilfe::spitze (vorher), 0.3f);
 
-    ASSERT_TRUE (a.p->oneShotVorhoeren (zweite, fehler, -1)) << fehler;
+    ASSERT_TRUE (a.p->vorlader().oneShotVorhoeren (zweite, fehler, -1)) << fehler;
     const auto blende = vorhoerAusgabe (*a.p);
     const int laenge = a.p->audioseite().ausgabe().vorhoerSchacht.getBlendLaenge();
     EXPECT_GT (testhilfe::spitze (blende, -1, 0, laenge / 4), 0.05f) << "the first preview goes on, fading";
     EXPECT_EQ (testhilfe::spitze (blende, -1, laenge, 4800 - laenge), 0.0f) << "then silence for the rest of the block";
     const auto danach = vorhoerAusgabe (*a.p);
-    const auto& zweiteBereit = a.p->vorhoerPlaetze.platz (0).bereit;
+    const auto& zweiteBereit = a.p->vorlader().vorhoerPlaetze().platz (0).bereit;
     EXPECT_NEAR (danach.getSample (0, 100), zweiteBereit.getSample (0, 100), 1e-6f) << "the second starts from its top";
 }
 } // namespace

@@ -118,7 +118,7 @@ TEST (EbenenPlaetze, NehmenUndOriginalZurueck)
         const auto e = p.nutzerEbenen[(size_t) i];
 
         ASSERT_TRUE (p.bibliothekNehmen (1, i));
-        EXPECT_FALSE (p.neuerKlangGesperrt);
+        EXPECT_FALSE (p.klangUebergabe().neuerKlangGesperrt());
         const auto& spur = p.tauchgang.spuren[1].level;
         EXPECT_EQ (spur.nr, e.level);
         EXPECT_EQ (spur.saat, e.saat);
@@ -146,7 +146,7 @@ TEST (EbenenPlaetze, NehmenUndOriginalZurueck)
         EXPECT_EQ (p.originalSpuren[1].klang, f.diveKlang);
 
         ASSERT_TRUE (p.originalNehmen (1));
-        EXPECT_FALSE (p.neuerKlangGesperrt);
+        EXPECT_FALSE (p.klangUebergabe().neuerKlangGesperrt());
         EXPECT_EQ (p.tauchgang.spuren[1].level.klang, f.diveKlang);
         EXPECT_EQ (p.tauchgang.spuren[1].level.nr, 3);
         EXPECT_TRUE (gleich (p.spurEinstellungen (1), f.eigene)) << text (p.spurEinstellungen (1));
@@ -286,7 +286,7 @@ TEST (EbenenPlaetze, UngueltigeEingabenOhneWirkung)
     EXPECT_FALSE (p.originalSpuren[1].vorhanden);
     EXPECT_TRUE (p.spurRueckgaengig.empty());
     EXPECT_EQ (p.vorhoerZone, -1);
-    EXPECT_FALSE (p.neuerKlangGesperrt);
+    EXPECT_FALSE (p.klangUebergabe().neuerKlangGesperrt());
 }
 
 // The new-sound handler's lock keeps the value it had before, after a swap and after a refusal.
@@ -299,14 +299,14 @@ TEST (EbenenPlaetze, KlangSperreBehaeltIhrenWert)
             Plaetze f (1, false);
             auto& p = f.p();
             p.tauchgang.spurenModus = spurenModus;
-            p.neuerKlangGesperrt = gesperrt;
+            p.klangUebergabe().neuerKlangSperren (gesperrt);
             EXPECT_EQ (p.bibliothekNehmen (1, 0), spurenModus) << "outside tracks mode the dive refuses";
-            EXPECT_EQ (p.neuerKlangGesperrt, gesperrt);
+            EXPECT_EQ (p.klangUebergabe().neuerKlangGesperrt(), gesperrt);
             p.tauchgang.spurenModus = true;
             ASSERT_TRUE (p.bibliothekNehmen (1, 0));
             p.tauchgang.spurenModus = spurenModus;
             EXPECT_EQ (p.originalNehmen (1), spurenModus);
-            EXPECT_EQ (p.neuerKlangGesperrt, gesperrt);
+            EXPECT_EQ (p.klangUebergabe().neuerKlangGesperrt(), gesperrt);
         }
 }
 

@@ -43,7 +43,7 @@ TEST_F (HoerLauf, AusschaltenAusJedemZustand)
             ++klangMeldungen;
             if (! t().hoerModus)
                 ++klangMeldungenAus;
-            p->beiNeuemKlang();
+            p->klangUebergabe().beiNeuemKlang();
         };
         if (z == Zustand::aus)
             t().hoerModus = false;
@@ -55,7 +55,7 @@ TEST_F (HoerLauf, AusschaltenAusJedemZustand)
         if (z == Zustand::gestartet || z == Zustand::angebotOffen)
         {
             juce::String fehler;
-            ASSERT_TRUE (p->platzLaden (wav (wurzel, "a.wav"), fehler, 0)) << fehler;
+            ASSERT_TRUE (p->klangUebergabe().platzLaden (wav (wurzel, "a.wav"), fehler, 0)) << fehler;
             ASSERT_FALSE (e().wartetAufShot);
         }
         if (z == Zustand::angebotOffen)
@@ -128,11 +128,11 @@ TEST_F (HoerLauf, VorbereitenLeertDiePlaetzeUndSetztModusUndStrange)
 TEST_F (HoerLauf, VorbereitenNimmtDieAltenKlaengeAusStimmenUndQuelle)
 {
     durchlauf();
-    t().meldeKlang = [this] { p->beiNeuemKlang(); };
+    t().meldeKlang = [this] { p->klangUebergabe().beiNeuemKlang(); };
     t().hoerModus = false;
     juce::String fehler;
-    ASSERT_TRUE (p->platzLaden (wav (wurzel, "alt1.wav"), fehler, 1)) << fehler;
-    ASSERT_TRUE (p->platzLaden (wav (wurzel, "alt2.wav", 12000), fehler, 4)) << fehler;
+    ASSERT_TRUE (p->klangUebergabe().platzLaden (wav (wurzel, "alt1.wav"), fehler, 1)) << fehler;
+    ASSERT_TRUE (p->klangUebergabe().platzLaden (wav (wurzel, "alt2.wav", 12000), fehler, 4)) << fehler;
     ASSERT_GT (laenge (*p, 1), 0);
     ASSERT_EQ (t().standardQuelle->oneShots.size(), 2u);
     const auto quelleVorher = t().standardQuelle->id;
@@ -184,7 +184,7 @@ TEST_F (HoerLauf, LadenStartetDenDurchlauf)
             datei = wav (wurzel, "klavier.wav");
 
         juce::String fehler;
-        EXPECT_EQ (p->platzLaden (datei, fehler, 2), ! f.kaputt) << fehler;
+        EXPECT_EQ (p->klangUebergabe().platzLaden (datei, fehler, 2), ! f.kaputt) << fehler;
         EXPECT_EQ (e().wartetAufShot, ! f.startet);
         if (! f.startet)
         {

@@ -13,6 +13,6 @@ inline bool ruhig (TesselAudioProcessor& p)
     auto& t = p.tauchgang;
     return t.nachrechenIds.empty() && (! t.rechnerLaeuft || t.laufenderRechner().istFertig())
            && t.offeneBegraebnisse() == 0 && ! t.beschaeftigt() && ! t.abgleichFaellig
-           && ! p.syncDehnung.auftragWartet();
+           && ! p.klangUebergabe().syncDehnung().auftragWartet();
 }
 } // namespace testhilfe

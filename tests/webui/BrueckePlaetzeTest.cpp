@@ -277,8 +277,8 @@ TEST_F (BrueckePlaetze, WartendesPresetLaedtNachDemVorladen)
     kvo::preset::schreibeDatei (geschrieben, preset, inhalt, {}, {}, "1.0.1", true);
     ASSERT_TRUE (geschrieben.ok) << geschrieben.fehler;
 
-    prozessor->vorladen (preset);
-    ASSERT_TRUE (prozessor->vorladenLaeuft());
+    prozessor->vorlader().vorladen (preset);
+    ASSERT_TRUE (prozessor->vorlader().vorladenLaeuft());
     bruecke->presetWartet = true;
     bruecke->presetPfad = preset;
     bruecke->presetSeit = uhr;
@@ -287,7 +287,7 @@ TEST_F (BrueckePlaetze, WartendesPresetLaedtNachDemVorladen)
     EXPECT_TRUE (bruecke->presetWartet) << "waits for the preload";
     EXPECT_TRUE (prozessor->presetDatei().isEmpty());
 
-    ASSERT_TRUE (testhilfe::warteAuf ("the preload's end", [&] { return ! prozessor->vorladenLaeuft(); },
+    ASSERT_TRUE (testhilfe::warteAuf ("the preload's end", [&] { return ! prozessor->vorlader().vorladenLaeuft(); },
                                       [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); },
                                       testhilfe::warteGrenzeMs (20000.0)));
     bruecke->takt (false);

@@ -590,7 +590,7 @@ TEST_F (BrueckeTauchen, ArbeitMitDruckUndHalten)
     const auto datei = wurzel->wurzel.getChildFile ("ton.wav");
     ASSERT_TRUE (testhilfe::schreibeAudio (datei, testhilfe::sinus (220.0, 48000.0, 12000, 0.5f, 2), 48000.0));
     juce::String fehler;
-    ASSERT_TRUE (prozessor->platzLaden (datei, fehler, 0)) << fehler;
+    ASSERT_TRUE (prozessor->klangUebergabe().platzLaden (datei, fehler, 0)) << fehler;
     auto& t = tauchgang();
     t.arbeite();
     ASSERT_TRUE (t.bereit());

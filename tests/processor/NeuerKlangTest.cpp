@@ -34,12 +34,12 @@ TEST (NeuerKlang, GesperrtAendertNichts)
     KlangAufbau a;
     auto preset = std::make_shared<kvo::preset::EbeneAudio>();
     preset->audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (220.0, 48000.0, 4800));
-    a.p->presetEbene = preset;
+    a.p->klangUebergabe().presetEbeneSetzen (preset);
     neuerLevel (*a.p, 1, ton (330.0));
     const auto vorher = a.p->stimmen.klangIn (0);
-    a.p->neuerKlangGesperrt = true;
-    a.p->beiNeuemKlang();
-    EXPECT_EQ (a.p->presetEbene, preset);
+    a.p->klangUebergabe().neuerKlangSperren (true);
+    a.p->klangUebergabe().beiNeuemKlang();
+    EXPECT_EQ (a.p->klangUebergabe().presetEbene(), preset);
     EXPECT_EQ (a.p->stimmen.klangIn (0), vorher);
 }
 
@@ -57,9 +57,9 @@ TEST (NeuerKlang, PresetEbeneNurAufIhremLevel)
         preset->audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (220.0, 48000.0, 4800));
         const int index = neuerLevel (*a.p, 3, preset->audio);
         auto& liste = a.p->tauchgang.levelListe;
-        a.p->presetEbene = preset;
-        a.p->presetEbeneNummer = liste[(size_t) index].id;
-        a.p->presetEbeneGespeichert = true;
+        a.p->klangUebergabe().presetEbeneSetzen (preset);
+        a.p->klangUebergabe().presetEbeneNummerSetzen (liste[(size_t) index].id);
+        a.p->klangUebergabe().presetEbeneGespeichertSetzen (true);
         switch (s)
         {
             case Schritt::bleiben: break;
@@ -67,11 +67,11 @@ TEST (NeuerKlang, PresetEbeneNurAufIhremLevel)
             case Schritt::gedruckt: liste[(size_t) index].gedruckt = ton (440.0); break;
             case Schritt::andereVariante: liste[(size_t) index].klang = ton (550.0); break;
         }
-        a.p->beiNeuemKlang();
+        a.p->klangUebergabe().beiNeuemKlang();
         const bool bleibt = s == Schritt::bleiben;
-        EXPECT_EQ (a.p->presetEbene != nullptr, bleibt);
-        EXPECT_EQ (a.p->presetEbeneNummer >= 0, bleibt);
-        EXPECT_EQ (a.p->presetEbeneGespeichert, bleibt);
+        EXPECT_EQ (a.p->klangUebergabe().presetEbene() != nullptr, bleibt);
+        EXPECT_EQ (a.p->klangUebergabe().presetEbeneNummer() >= 0, bleibt);
+        EXPECT_EQ (a.p->klangUebergabe().presetEbeneGespeichert(), bleibt);
         EXPECT_TRUE (a.name (0).startsWith ("Level ")) << a.name (0);
     }
 }
@@ -80,13 +80,13 @@ TEST (NeuerKlang, GleicherKlangLaedtPlatz0UndSlicesEinmal)
 {
     KlangAufbau a;
     neuerLevel (*a.p, 2, ton (330.0));
-    a.p->beiNeuemKlang();
+    a.p->klangUebergabe().beiNeuemKlang();
     const auto klang = a.p->stimmen.klangIn (0);
     const auto slices = a.p->stimmen.sliceSatz();
     ASSERT_NE (klang, nullptr);
     EXPECT_EQ (a.name (0), "Level 2");
     ASSERT_NE (slices, nullptr);
-    a.p->beiNeuemKlang();
+    a.p->klangUebergabe().beiNeuemKlang();
     EXPECT_EQ (a.p->stimmen.klangIn (0), klang);
     EXPECT_EQ (a.p->stimmen.sliceSatz(), slices);
 }
@@ -107,10 +107,10 @@ TEST (NeuerKlang, GranularQuelleJeNachModus)
         a.p->granular.quelleLaenge = 0;
 
         neuerLevel (*a.p, 1, ton (330.0));
-        a.p->beiNeuemKlang();
+        a.p->klangUebergabe().beiNeuemKlang();
         EXPECT_EQ (a.p->audioseite().granularVeraltet(), ! granularModus);
         EXPECT_EQ (a.p->granular.quelleLaenge > 0, granularModus);
-        EXPECT_EQ (a.p->granularKlang == a.p->platz0Klang, granularModus);
+        EXPECT_EQ (a.p->klangUebergabe().granularKlang() == a.p->klangUebergabe().platz0Klang(), granularModus);
         if (granularModus)
             continue;
 
@@ -127,22 +127,22 @@ TEST (NeuerKlang, WaehrendDesHaltensNurPlatz0)
 {
     KlangAufbau a;
     neuerLevel (*a.p, 1, ton (330.0));
-    a.p->beiNeuemKlang();
+    a.p->klangUebergabe().beiNeuemKlang();
     const auto zone = a.p->stimmen.klangIn (1);
-    const auto granular = a.p->granularKlang;
+    const auto granular = a.p->klangUebergabe().granularKlang();
 
     a.p->tauchgang.haltenAktiv = true;
     neuerLevel (*a.p, 2, ton (440.0));
-    a.p->beiNeuemKlang();
+    a.p->klangUebergabe().beiNeuemKlang();
     EXPECT_EQ (a.name (0), "Level 2");
     EXPECT_EQ (a.p->stimmen.klangIn (1), zone) << "zones wait";
-    EXPECT_EQ (a.p->granularKlang, granular) << "granular source waits";
+    EXPECT_EQ (a.p->klangUebergabe().granularKlang(), granular) << "granular source waits";
     neuerLevel (*a.p, 3, ton (550.0));
-    a.p->beiNeuemKlang();
+    a.p->klangUebergabe().beiNeuemKlang();
     EXPECT_EQ (a.name (0), "Level 3");
 
     a.p->tauchgang.haltenAktiv = false;
-    a.p->beiNeuemKlang();
+    a.p->klangUebergabe().beiNeuemKlang();
     EXPECT_NE (a.p->stimmen.klangIn (1), zone);
     EXPECT_TRUE (a.p->audioseite().granularVeraltet());
 }
@@ -151,8 +151,8 @@ TEST (NeuerKlang, OhneAllesLeererPlatz0UndZonenAusNichts)
 {
     KlangAufbau a;
     kvo::baueSampleDaten (a.p->stimmen, 0, testhilfe::sinus (220.0, 48000.0, 480), 48000.0, "alt", {}, 1.0f);
-    a.p->platz0Klang = nullptr;
-    a.p->beiNeuemKlang();
+    a.p->klangUebergabe().platz0Vergessen();
+    a.p->klangUebergabe().beiNeuemKlang();
     EXPECT_EQ (a.p->stimmen.klangIn (0), nullptr) << "an empty sound with an empty name";
     EXPECT_EQ (a.p->stimmen.sliceSatz(), nullptr);
     for (int s = 1; s <= 7; ++s)
@@ -193,7 +193,7 @@ TEST (NeuerKlang, EvolveUeberDenParameterBisZurNote)
         ASSERT_TRUE (warteBis ("the message thread's EVOLVE step", [&] { return a.p->schrittWort.load() == -1; }, 30000.0));
     }
     ASSERT_TRUE (warteBis ("level 1 in voice slot 0", [&] { return a.name (0) == "Level 1"; }, 120000.0)) << a.name (0);
-    EXPECT_EQ (a.p->platz0Klang, a.p->tauchgang.aktuellerKlang());
+    EXPECT_EQ (a.p->klangUebergabe().platz0Klang(), a.p->tauchgang.aktuellerKlang());
 
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     float lautestes = 0.0f;

@@ -1,7 +1,7 @@
 // One-shot preload on the pool "VORNA Vorladen", the layer-audio pre-read, and the one-shot
 // preview through preview player B.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processor/PluginProcessor.h"
+#include "processor/Vorlader.h"
 
 #include "content/EbenenAudio.h"
 #include "content/OneShotBibliothek.h"
@@ -30,9 +30,9 @@ bool lebendig (const Token& token) { return token != nullptr && token->load (std
 class OneShotsVorladen : public juce::ThreadPoolJob
 {
 public:
-    OneShotsVorladen (TesselAudioProcessor* p, Token t, int g, double r, bool e,
-                      std::vector<std::pair<int, juce::String>> liste, TesselAudioProcessor::Vorgeladene schon)
-        : juce::ThreadPoolJob ("oneShotsVorladen"), prozessor (p), token (std::move (t)), generation (g), rate (r),
+    OneShotsVorladen (Vorlader* v, Token t, int g, double r, bool e,
+                      std::vector<std::pair<int, juce::String>> liste, Vorlader::Vorgeladene schon)
+        : juce::ThreadPoolJob ("oneShotsVorladen"), vorlader (v), token (std::move (t)), generation (g), rate (r),
           entrauschen (e), pfade (std::move (liste)), vorhanden (std::move (schon))
     {
     }
@@ -42,7 +42,7 @@ public:
         threadBenennen();
         juce::AudioFormatManager formate;
         formate.registerBasicFormats();
-        auto ergebnisse = std::make_shared<TesselAudioProcessor::Vorgeladene>();
+        auto ergebnisse = std::make_shared<Vorlader::Vorgeladene>();
         kvo::OneShotPlaetze satz;
         satz.zielRate = std::max (rate, 1.0);
         satz.rauschMinderung = entrauschen;
@@ -68,20 +68,20 @@ public:
         }
         if (alle && lebendig (token) && ! shouldExit())
             satz.allesAnalysieren();
-        juce::MessageManager::callAsync ([p = prozessor, t = token, g = generation, ergebnisse] {
-            TesselAudioProcessor::vorgeladeneUebernehmen (p, t, g, *ergebnisse);
+        juce::MessageManager::callAsync ([v = vorlader, t = token, g = generation, ergebnisse] {
+            Vorlader::vorgeladeneUebernehmen (v, t, g, *ergebnisse);
         });
         return jobHasFinished;
     }
 
 private:
-    TesselAudioProcessor* const prozessor; // used only by the posted callback, behind the token
+    Vorlader* const vorlader; // used only by the posted callback, behind the token
     const Token token;
     const int generation;
     const double rate;
     const bool entrauschen;
     const std::vector<std::pair<int, juce::String>> pfade; // slot index and file, in the preset's order
-    TesselAudioProcessor::Vorgeladene vorhanden;            // copies of what the processor's cache holds
+    Vorlader::Vorgeladene vorhanden;            // copies of what the processor's cache holds
 };
 
 // Reads a file once so that the operating system holds it for the preset load. A layer's audio
@@ -90,7 +90,14 @@ private:
 class VorladenLesen : public juce::ThreadPoolJob
 {
 public:
-    VorladenLesen (Token t, juce::File d) : juce::ThreadPoolJob ("vorladenLesen"), token (std::move (t)), datei (std::move (d)) {}
+    using Zustand = std::function<int (const juce::AudioBuffer<float>&, double)>;
+    using Abweichung = std::function<float (const juce::AudioBuffer<float>&, double)>;
+
+    VorladenLesen (Token t, juce::File d, Zustand z, Abweichung a)
+        : juce::ThreadPoolJob ("vorladenLesen"), token (std::move (t)), datei (std::move (d)), klangZustand (std::move (z)),
+          stimmAbweichung (std::move (a))
+    {
+    }
 
     JobStatus runJob() override
     {
@@ -120,26 +127,48 @@ public:
             return jobHasFinished;
         // ebeneVorlesen remembered the check value with the audio it kept.
         if (lebendig (token) && ! shouldExit())
-            TesselAudioProcessor::klangZustand (*audio, rate);
+            klangZustand (*audio, rate);
         if (lebendig (token) && ! shouldExit())
-            TesselAudioProcessor::gemerkteStimmAbweichung (*audio, rate);
+            stimmAbweichung (*audio, rate);
         return jobHasFinished;
     }
 
 private:
     const Token token;
     const juce::File datei;
+    const Zustand klangZustand;
+    const Abweichung stimmAbweichung;
 };
 } // namespace
 
-juce::ThreadPool& TesselAudioProcessor::vorladePoolHolen()
+Vorlader::Vorlader (const ReglerSatz& r, const kvo::rek::MotorWerte& rz, kvo::OneShotPlaetze& o,
+                    juce::AudioFormatManager& f, const Audioseite& a, std::shared_ptr<std::atomic<bool>> token,
+                    Anbindung anbindung)
+    : regler (r), rezept (rz), oneShots (o), formate (f), audio (a), lebt (std::move (token)),
+      an (std::move (anbindung))
+{
+}
+
+Vorlader::~Vorlader()
+{
+    vorladePoolBeenden();
+}
+
+void Vorlader::vorhoerAnalysieren (double rate, bool entrauschen)
+{
+    vorhoerSatz.zielRate = rate;
+    vorhoerSatz.rauschMinderung = entrauschen;
+    vorhoerSatz.allesAnalysieren();
+}
+
+juce::ThreadPool& Vorlader::vorladePoolHolen()
 {
     if (vorladePool == nullptr)
         vorladePool = std::make_unique<juce::ThreadPool> (1);
     return *vorladePool;
 }
 
-void TesselAudioProcessor::vorladePoolBeenden()
+void Vorlader::vorladePoolBeenden()
 {
     if (vorladePool == nullptr)
         return;
@@ -149,7 +178,7 @@ void TesselAudioProcessor::vorladePoolBeenden()
     vorladePool.reset();
 }
 
-void TesselAudioProcessor::vorladen (const juce::File& presetDatei)
+void Vorlader::vorladen (const juce::File& presetDatei)
 {
     const auto wurzel = kvo::preset::presetXmlLesen (presetDatei);
     if (wurzel == nullptr)
@@ -158,7 +187,7 @@ void TesselAudioProcessor::vorladen (const juce::File& presetDatei)
     const double rate = oneShots.zielRate;
     const bool entrauschen = rezept.entrauschenAn >= 0.5f;
 
-    auto& bib = bibliothek();
+    auto& bib = an.bibliothek();
     std::vector<std::pair<int, juce::String>> liste;
     juce::StringArray schluessel;
     bool fehlt = false;
@@ -175,7 +204,7 @@ void TesselAudioProcessor::vorladen (const juce::File& presetDatei)
     // Nothing to wait for: no generation is used.
     if (! fehlt)
         return;
-    TesselAudioProcessor::Vorgeladene schon;
+    Vorgeladene schon;
     for (const auto& e : oneShots.cache)
         if (schluessel.contains (e.first))
             schon.push_back (e);
@@ -188,40 +217,39 @@ void TesselAudioProcessor::vorladen (const juce::File& presetDatei)
                  true);
 }
 
-void TesselAudioProcessor::ebenenDateienVorlesen (const juce::File& presetDatei)
+void Vorlader::ebenenDateienVorlesen (const juce::File& presetDatei)
 {
     const auto ordner = kvo::preset::vornaAudioOrdner (presetDatei);
     if (! ordner.isDirectory())
         return;
     auto& pool = vorladePoolHolen();
     for (const auto& datei : ordner.findChildFiles (juce::File::findFiles, false))
-        pool.addJob (new VorladenLesen (lebt, datei), true);
+        pool.addJob (new VorladenLesen (lebt, datei, an.klangZustand, an.gemerkteStimmAbweichung), true);
 }
 
-void TesselAudioProcessor::vorgeladeneUebernehmen (TesselAudioProcessor* p, const Token& token, int generation,
-                                                   Vorgeladene& ergebnisse)
+void Vorlader::vorgeladeneUebernehmen (Vorlader* v, const Token& token, int generation, Vorgeladene& ergebnisse)
 {
-    if (p == nullptr || ! lebendig (token))
+    if (v == nullptr || ! lebendig (token))
         return;
     for (auto& [schluessel, oneShot] : ergebnisse)
-        if (! p->oneShots.imCache (schluessel))
-            p->oneShots.cacheAblegen (schluessel, oneShot);
-    p->vorladeFertig = std::max (p->vorladeFertig, generation);
+        if (! v->oneShots.imCache (schluessel))
+            v->oneShots.cacheAblegen (schluessel, oneShot);
+    v->vorladeFertig = std::max (v->vorladeFertig, generation);
 }
 
-bool TesselAudioProcessor::oneShotVorhoeren (const juce::File& datei, juce::String& fehler, int platz)
+bool Vorlader::oneShotVorhoeren (const juce::File& datei, juce::String& fehler, int platz)
 {
-    const double rate = audioseiteTeil.rateFuerNachricht();
+    const double rate = audio.rateFuerNachricht();
     const double r = std::max (rate, 1.0);
-    if (std::abs (vorhoerPlaetze.zielRate - r) >= 1e-9)
+    if (std::abs (vorhoerSatz.zielRate - r) >= 1e-9)
     {
-        vorhoerPlaetze.zielRate = r;
-        vorhoerPlaetze.allesAnalysieren();
+        vorhoerSatz.zielRate = r;
+        vorhoerSatz.allesAnalysieren();
     }
-    if (! vorhoerPlaetze.laden (0, datei, formate, fehler, true))
+    if (! vorhoerSatz.laden (0, datei, formate, fehler, true))
         return false;
 
-    auto kopie = vorhoerPlaetze.platz (0).bereit;
+    auto kopie = vorhoerSatz.platz (0).bereit;
     kvo::kuerzeAufOneShotLaenge (kopie, rate);
 
     // With several slots sounding together the preview is heard at their loudness, within 12 dB.
@@ -229,7 +257,7 @@ bool TesselAudioProcessor::oneShotVorhoeren (const juce::File& datei, juce::Stri
     {
         if (platz < 0 || platz >= kvo::OneShotPlaetze::anzahlPlaetze)
             platz = oneShots.ersterFreierPlatz();
-        const double r0 = ersterKanalRms (kopie);
+        const double r0 = an.ersterKanalRms (kopie);
         double summe = r0;
         int anzahl = 1;
         for (int k = 0; k < kvo::OneShotPlaetze::anzahlPlaetze; ++k)
@@ -237,7 +265,7 @@ bool TesselAudioProcessor::oneShotVorhoeren (const juce::File& datei, juce::Stri
             const auto& o = oneShots.platz (k);
             if (k == platz || o.roh.getNumSamples() == 0)
                 continue;
-            summe += ersterKanalRms (o.bereit);
+            summe += an.ersterKanalRms (o.bereit);
             ++anzahl;
         }
         const double mittel = summe / anzahl;
@@ -249,7 +277,6 @@ bool TesselAudioProcessor::oneShotVorhoeren (const juce::File& datei, juce::Stri
     }
 
     // Preview player A stops; player B fades out what it plays before this starts.
-    audioseiteTeil.ausgabe().vorhoerSetzen (nullptr);
-    audioseiteTeil.ausgabe().vorhoerSchacht.pufferSetzen (std::move (kopie));
+    an.vorhoerSpielen (std::move (kopie));
     return true;
 }
