@@ -6,10 +6,12 @@
 #include "Kern/Rezept/PlanerVokabeln.h"
 #include "processor/BeendenBeiSigterm.h"
 #include "processor/ParameterIds.h"
+#include "processor/ReglerLesen.h"
 #include "webui/VornaWebEditor.h"
 #include "webui/WebView2Verfuegbar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -36,7 +38,8 @@ TesselAudioProcessor::TesselAudioProcessor()
                                 .withInput ("Eingang", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Ausgang", juce::AudioChannelSet::stereo(), true)),
       parameter (*this, nullptr, juce::Identifier ("TESSEL"), erstelleParameterLayout()),
-      rrAn (rundumAusUmgebung())
+      rrAn (rundumAusUmgebung()),
+      wuerfelbecherTeil (parameter, regler, tauchgang, oneShots, zufall, zustandsMeldung, wuerfelAnbindung())
 {
     formate.registerBasicFormats();
     ausgabe.resonator = &resonator;
@@ -144,6 +147,44 @@ TesselAudioProcessor::TesselAudioProcessor()
     // A host may save before anything happened: the writer always finds a published picture.
     schnappschussBauen();
     weckdienst.startTimer (Weckdienst::wachMs);
+}
+
+Wuerfelbecher::Anbindung TesselAudioProcessor::wuerfelAnbindung()
+{
+    Wuerfelbecher::Anbindung a;
+    a.setzeParameterWert = [this] (const juce::String& id, float wert) { setzeParameterWert (id, wert); };
+    a.istKlangParameter = [] (const juce::String& id) { return istKlangParameter (id); };
+    a.zufallsSaat = [this] { zufallsSaat(); };
+    a.bibliothek = [this]() -> kvo::bib::OneShotBibliothek& { return bibliothek(); };
+    a.nutzerEbenenIndex = [this]() -> const std::vector<kvo::preset::NutzerEbene>& { return nutzerEbenenIndex(); };
+    a.zufallsAuswahl = [this] (int n, wuerfel::Generator& g, std::vector<kvo::preset::NutzerEbene>& aus)
+    { return nutzerIndex.zufallsAuswahl (n, g, aus); };
+    a.platzLaden = [this] (const juce::File& datei, juce::String& fehler, int slot) { return platzLaden (datei, fehler, slot); };
+    a.ladeEbenenInStimmen = [this] { ladeEbenenInStimmen(); };
+    a.quelleBauen = [this] { quelleBauen(); };
+    a.spurEinstellungen = [this] (int spur) { return spurEinstellungen (spur); };
+    a.spurEinstellen = [this] (int spur, const SpurEinstellung& e) { spurEinstellen (spur, e); };
+    a.ohneNeuenKlang = [this] (const std::function<void()>& f)
+    {
+        const bool gesperrt = neuerKlangGesperrt;
+        neuerKlangGesperrt = true;
+        f();
+        neuerKlangGesperrt = gesperrt;
+    };
+    a.zoneFreigeben = [this] (int zone)
+    {
+        zonenStumm[(std::size_t) zone] = false;
+        zonenSolo[(std::size_t) zone] = false;
+        zoneStummSolo (zone);
+    };
+    a.vorhoerZuruecksetzen = [this] { vorhoerZuruecksetzen(); };
+    a.favoritenSpurenLeeren = [this] { favoritenSpuren.clear(); };
+    a.gainSetzen = [this] (float db) { gainSetzen (db); };
+    a.presetDateiSetzen = [this] (const juce::String& pfad) { presetDateiSetzen (pfad); };
+    a.zonenNeuBauen = [this] { zonenNeuBauen(); };
+    a.rezepteLeeren = [this] { rezepteBaum = juce::ValueTree ("Rezepte"); };
+    a.zustandsGenerationErhoehen = [this] { zustandsGeneration.fetch_add (1, std::memory_order_acq_rel); };
+    return a;
 }
 
 TesselAudioProcessor::~TesselAudioProcessor()
@@ -277,6 +318,16 @@ void TesselAudioProcessor::zufallsSaat()
     p.setValueNotifyingHost (p.convertTo0to1 (static_cast<float> (saat)));
     p.endChangeGesture();
     tauchgang.umgebungGeaendert();
+}
+
+void TesselAudioProcessor::setzeParameterWert (const juce::String& id, float wert)
+{
+    auto* p = parameter.getParameter (id);
+    if (p == nullptr || ! std::isfinite (wert))
+        return;
+    if (dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr || dynamic_cast<juce::AudioParameterInt*> (p) != nullptr)
+        wert = std::round (wert);
+    regler::inGeste (p, wert);
 }
 
 void TesselAudioProcessor::amNachrichtenThread (std::function<void (TesselAudioProcessor&)> f)
