@@ -33,44 +33,6 @@ void schreibeEinheit (juce::MemoryOutputStream& aus, juce::uint32 einheit)
     aus.write (t, sizeof (t));
 }
 
-void schreibe (juce::MemoryOutputStream& aus, const juce::var& v, int stellen)
-{
-    if (v.isString())
-        schreibeJsonText (aus, v.toString());
-    else if (v.isBool())
-        aus << (static_cast<bool> (v) ? "true" : "false");
-    else if (v.isInt() || v.isInt64())
-        aus << juce::String (static_cast<juce::int64> (v));
-    else if (v.isDouble())
-        aus << jsonZahl (static_cast<double> (v), stellen);
-    else if (const auto* feld = v.getArray())
-    {
-        aus << '[';
-        for (int i = 0; i < feld->size(); ++i)
-        {
-            if (i > 0)
-                aus << ", ";
-            schreibe (aus, feld->getReference (i), stellen);
-        }
-        aus << ']';
-    }
-    else if (auto* objekt = v.getDynamicObject())
-    {
-        aus << '{';
-        const auto& werte = objekt->getProperties();
-        for (int i = 0; i < werte.size(); ++i)
-        {
-            if (i > 0)
-                aus << ", ";
-            schreibeJsonText (aus, werte.getName (i).toString());
-            aus << ": ";
-            schreibe (aus, werte.getValueAt (i), stellen);
-        }
-        aus << '}';
-    }
-    else
-        aus << "null";
-}
 } // namespace
 
 void schreibeJsonText (juce::MemoryOutputStream& aus, const juce::String& text)
@@ -100,6 +62,41 @@ void schreibeJsonText (juce::MemoryOutputStream& aus, const juce::String& text)
             schreibeEinheit (aus, c);
     }
     aus << '"';
+}
+
+void schreibeJsonWert (juce::MemoryOutputStream& aus, const juce::var& v, SkalarSchreiber skalar, int stellen)
+{
+    if (v.isString())
+        schreibeJsonText (aus, v.toString());
+    else if (v.isBool() || v.isInt() || v.isInt64() || v.isDouble())
+        skalar (aus, v, stellen);
+    else if (const auto* feld = v.getArray())
+    {
+        aus << '[';
+        for (int i = 0; i < feld->size(); ++i)
+        {
+            if (i > 0)
+                aus << ", ";
+            schreibeJsonWert (aus, feld->getReference (i), skalar, stellen);
+        }
+        aus << ']';
+    }
+    else if (auto* objekt = v.getDynamicObject())
+    {
+        aus << '{';
+        const auto& werte = objekt->getProperties();
+        for (int i = 0; i < werte.size(); ++i)
+        {
+            if (i > 0)
+                aus << ", ";
+            schreibeJsonText (aus, werte.getName (i).toString());
+            aus << ": ";
+            schreibeJsonWert (aus, werte.getValueAt (i), skalar, stellen);
+        }
+        aus << '}';
+    }
+    else
+        aus << "null";
 }
 
 juce::String jsonText (const juce::String& text)
@@ -156,6 +153,16 @@ juce::String jsonZahl (double x, int stellen)
 juce::String jsonZeile (const juce::var& wert, int stellen)
 {
     juce::MemoryOutputStream aus;
-    schreibe (aus, wert, begrenzteStellen (stellen));
+    schreibeJsonWert (
+        aus, wert,
+        [] (juce::MemoryOutputStream& a, const juce::var& v, int n) {
+            if (v.isBool())
+                a << (static_cast<bool> (v) ? "true" : "false");
+            else if (v.isDouble())
+                a << jsonZahl (static_cast<double> (v), n);
+            else
+                a << juce::String (static_cast<juce::int64> (v));
+        },
+        begrenzteStellen (stellen));
     return aus.toUTF8();
 }

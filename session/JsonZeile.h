@@ -20,6 +20,13 @@ juce::String jsonZahl (double x, int stellen);
 void schreibeJsonText (juce::MemoryOutputStream& aus, const juce::String& text);
 juce::String jsonText (const juce::String& text);
 
+/** Writes a bool, integer or double value; `stellen` is passed through from schreibeJsonWert. */
+using SkalarSchreiber = void (*) (juce::MemoryOutputStream& aus, const juce::var& wert, int stellen);
+/** The value as JSON on one line in the framework's layout ("name": value, pairs and array entries
+    joined by ", "), texts through schreibeJsonText, bools and numbers through `skalar`; void,
+    undefined and what JSON cannot hold as null. */
+void schreibeJsonWert (juce::MemoryOutputStream& aus, const juce::var& v, SkalarSchreiber skalar, int stellen = 0);
+
 /** The value as JSON on one line, in the framework's layout ("name": value, pairs and array
     entries joined by ", "), every double with at most `stellen` decimals. JUCE 7's own writer
     ignores its decimal limit, so the session writes through this one. Void, undefined and

@@ -43,51 +43,14 @@ void Zusteller::handleAsyncUpdate()
             hoerer (r.id, r.nutzlast);
 }
 
-namespace
-{
-void schreibeWert (juce::MemoryOutputStream& aus, const juce::var& v)
-{
-    if (v.isString())
-        schreibeJsonText (aus, v.toString());
-    else if (v.isBool() || v.isInt() || v.isInt64() || v.isDouble())
-        aus << juce::JSON::toString (v, true); // numbers as the framework writes them; not finite: null
-    else if (const auto* liste = v.getArray())
-    {
-        aus << '[';
-        for (int i = 0; i < liste->size(); ++i)
-        {
-            if (i > 0)
-                aus << ", ";
-            schreibeWert (aus, liste->getReference (i));
-        }
-        aus << ']';
-    }
-    else if (auto* objekt = v.getDynamicObject())
-    {
-        aus << '{';
-        const auto& werte = objekt->getProperties();
-        for (int i = 0; i < werte.size(); ++i)
-        {
-            if (i > 0)
-                aus << ", ";
-            schreibeJsonText (aus, werte.getName (i).toString());
-            aus << ": ";
-            schreibeWert (aus, werte.getValueAt (i));
-        }
-        aus << '}';
-    }
-    else
-        aus << "null";
-}
-} // namespace
-
 juce::String rahmenText (const juce::String& id, const juce::var& nutzlast)
 {
     juce::MemoryOutputStream aus;
     aus << "{\"e\": ";
     schreibeJsonText (aus, id);
     aus << ", \"p\": ";
-    schreibeWert (aus, nutzlast);
+    // Numbers as the framework writes them; not finite: null.
+    schreibeJsonWert (aus, nutzlast, [] (juce::MemoryOutputStream& a, const juce::var& v, int) { a << juce::JSON::toString (v, true); });
     aus << '}';
     return aus.toString();
 }
