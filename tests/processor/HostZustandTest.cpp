@@ -322,7 +322,7 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     a.p->tauchgang.favoriten.push_back (favorit);
     a.p->wuerfelbecher().schloesserSetzen ({ true, true, true, true });
     a.p->fensterBreite.store (812);
-    a.p->lautstaerkeDb.store (-7.5f);
+    a.p->audioseite().lautstaerkeDbSetzen (-7.5f);
     a.p->schnappschussBauen();
     const auto pruefwert = kvo::audioPruefwert (*a.p->presetEbene->audio);
     const auto block = speichern (*a.p);
@@ -340,7 +340,7 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     const auto& schloss = b.p->wuerfelbecher().schloesser();
     EXPECT_TRUE (schloss.ebene && schloss.modus && schloss.fx && schloss.shots);
     EXPECT_EQ (b.p->fensterBreite.load(), 812);
-    EXPECT_FLOAT_EQ (b.p->lautstaerkeDb.load(), -7.5f);
+    EXPECT_FLOAT_EQ (b.p->audioseite().lautstaerkeDb(), -7.5f);
     ASSERT_NE (b.p->presetEbene, nullptr);
     EXPECT_EQ (kvo::audioPruefwert (*b.p->presetEbene->audio), pruefwert);
     EXPECT_EQ (b.name (0), "Level 3");
