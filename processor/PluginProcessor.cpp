@@ -6,6 +6,7 @@
 #include "Kern/Rezept/PlanerVokabeln.h"
 #include "processor/BeendenBeiSigterm.h"
 #include "processor/ParameterIds.h"
+#include "processor/ReglerLesen.h"
 #include "webui/VornaWebEditor.h"
 #include "webui/WebView2Verfuegbar.h"
 
@@ -74,7 +75,8 @@ TesselAudioProcessor::TesselAudioProcessor()
                             audioseiteTeil.ausgabe().vorhoerSetzen (nullptr);
                             audioseiteTeil.ausgabe().vorhoerSchacht.pufferSetzen (std::move (klang));
                         },
-                    })
+                    }),
+      wuerfelbecherTeil (parameter, regler, tauchgang, oneShots, zufall, zustandsMeldung, wuerfelAnbindung())
 {
     formate.registerBasicFormats();
 
@@ -176,6 +178,42 @@ TesselAudioProcessor::TesselAudioProcessor()
     // A host may save before anything happened: the writer always finds a published picture.
     schnappschussBauen();
     weckdienst.startTimer (Weckdienst::wachMs);
+}
+
+Wuerfelbecher::Anbindung TesselAudioProcessor::wuerfelAnbindung()
+{
+    Wuerfelbecher::Anbindung a;
+    a.setzeParameterWert = [this] (const juce::String& id, float wert) { setzeParameterWert (id, wert); };
+    a.istKlangParameter = [] (const juce::String& id) { return istKlangParameter (id); };
+    a.zufallsSaat = [this] { zufallsSaat(); };
+    a.bibliothek = [this]() -> kvo::bib::OneShotBibliothek& { return bibliothek(); };
+    a.nutzerEbenenIndex = [this]() -> const std::vector<kvo::preset::NutzerEbene>& { return nutzerEbenenIndex(); };
+    a.zufallsAuswahl = [this] (int n, wuerfel::Generator& g, std::vector<kvo::preset::NutzerEbene>& aus)
+    { return nutzerIndex.zufallsAuswahl (n, g, aus); };
+    a.platzLaden = [this] (const juce::File& datei, juce::String& fehler, int slot) { return klangUebergabeTeil.platzLaden (datei, fehler, slot); };
+    a.ladeEbenenInStimmen = [this] { klangUebergabeTeil.ladeEbenenInStimmen(); };
+    a.quelleBauen = [this] { klangUebergabeTeil.quelleBauen(); };
+    a.spurEinstellungen = [this] (int spur) { return spurEinstellungen (spur); };
+    a.spurEinstellen = [this] (int spur, const SpurEinstellung& e) { spurEinstellen (spur, e); };
+    a.ohneNeuenKlang = [this] (const std::function<void()>& f)
+    {
+        const KlangUebergabe::Sperre sperre (klangUebergabeTeil);
+        f();
+    };
+    a.zoneFreigeben = [this] (int zone)
+    {
+        zonenStumm[(std::size_t) zone] = false;
+        zonenSolo[(std::size_t) zone] = false;
+        zoneStummSolo (zone);
+    };
+    a.vorhoerZuruecksetzen = [this] { vorhoerZuruecksetzen(); };
+    a.favoritenSpurenLeeren = [this] { favoritenSpuren.clear(); };
+    a.gainSetzen = [this] (float db) { gainSetzen (db); };
+    a.presetDateiSetzen = [this] (const juce::String& pfad) { presetDateiSetzen (pfad); };
+    a.zonenNeuBauen = [this] { zonenNeuBauen(); };
+    a.rezepteLeeren = [this] { rezepteBaum = juce::ValueTree ("Rezepte"); };
+    a.zustandsGenerationErhoehen = [this] { zustandsGeneration.fetch_add (1, std::memory_order_acq_rel); };
+    return a;
 }
 
 TesselAudioProcessor::~TesselAudioProcessor()
@@ -333,6 +371,16 @@ void TesselAudioProcessor::zufallsSaat()
     p.setValueNotifyingHost (p.convertTo0to1 (static_cast<float> (saat)));
     p.endChangeGesture();
     tauchgang.umgebungGeaendert();
+}
+
+void TesselAudioProcessor::setzeParameterWert (const juce::String& id, float wert)
+{
+    auto* p = parameter.getParameter (id);
+    if (p == nullptr || ! std::isfinite (wert))
+        return;
+    if (dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr || dynamic_cast<juce::AudioParameterInt*> (p) != nullptr)
+        wert = std::round (wert);
+    regler::inGeste (p, wert);
 }
 
 void TesselAudioProcessor::amNachrichtenThread (std::function<void (TesselAudioProcessor&)> f)

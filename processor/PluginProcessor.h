@@ -27,6 +27,7 @@
 #include "processor/SpurWerte.h"
 #include "processor/SyncWecker.h"
 #include "processor/Vorlader.h"
+#include "processor/Wuerfelbecher.h"
 #include "content/DatenOrdner.h"
 #include "content/OneShotPlaetze.h"
 #include "content/PresetInhalt.h"
@@ -324,35 +325,12 @@ public:
     /** The remembered settings of that level onto the five tracks; false when there are none. */
     bool favoritSpurenHerstellen (int levelId);
 
-    // ---- Dice, init preset and exports (session/Wuerfel.cpp, content/Export.cpp) ---------------
-    /** What one roll changed, so one undo brings it back. */
-    struct WuerfelZustand
-    {
-        bool vorhanden = false;
-        bool tauchgangZurueck = false;
-        bool plaetzeZurueck = false;
-        /** Normalised values by parameter ID. */
-        juce::ValueTree werte { "Wuerfel" };
-        std::array<juce::String, 5> pfade {};
-        std::array<SpurEinstellung, 5> spuren {};
-        bool spurenZurueck = false;
-
-        void leeren() { *this = WuerfelZustand {}; }
-    };
-    /** One roll; with ebeneGesperrt the seed, the dive, mode and strangeness stay. Message thread. */
-    void wuerfeln (bool ebeneGesperrt);
-    /** Undoes the last roll; false without one, or when a saved one-shot did not load again
-        (the loader's text in zustandsMeldung). */
-    bool wuerfelZurueck();
-    /** Everything back to its defaults but the seed, which is drawn anew. */
-    void presetInit();
+    // ---- Dice and init preset (processor/Wuerfelbecher), exports (content/Export.cpp) ----------
+    Wuerfelbecher& wuerfelbecher() noexcept { return wuerfelbecherTeil; }
+    const Wuerfelbecher& wuerfelbecher() const noexcept { return wuerfelbecherTeil; }
     /** Sets a plain value (rounded for choice and integer parameters) with host notification;
         unknown IDs are ignored. */
     void setzeParameterWert (const juce::String& id, float wert);
-    /** With TESSEL_POOL_DIAG "1": one line on the user-level pool to standard output. */
-    void poolDiagnose();
-    /** Tracks mode: five random user levels into the tracks, when five load. */
-    void wuerfelSpuren (wuerfel::Generator& generator);
 
     /** Track 0..4 has a sound, is not muted, and no other track is soloed. */
     bool spurHoerbar (int spur) const;
@@ -513,8 +491,6 @@ public:
     kvo::preset::LadeBericht letzterLadeBericht;
     /** The preset-changed flag (forced "changed"). */
     bool presetVeraendert = false;
-    /** The randomiser locks (the mix lock is never kept). */
-    bool wuerfelSchlossEbene = false, wuerfelSchlossModus = false, wuerfelSchlossFx = false, wuerfelSchlossShots = false;
     /** Window width for the editor, 0 = unknown. */
     std::atomic<int> fensterBreite { 0 };
     /** Rises after every restore; the editor republishes everything when it changes. */
@@ -682,10 +658,19 @@ public:
     /** `stimmAbweichung`, remembered by content and rate. */
     static float gemerkteStimmAbweichung (const juce::AudioBuffer<float>& puffer, double rate);
     // ---- end of preset load speed ----
-    // ---- Dice state (session/Wuerfel.cpp; the locks sit with the preset state) ----
-    int wuerfelZaehler = 0;
-    int wuerfelSaat = 0;
-    WuerfelZustand wuerfelZustand;
+private:
+    // Plain data and references to members above: nothing of it is touched on destruction.
+    Wuerfelbecher wuerfelbecherTeil;
+    /** The dice's hooks into the other parts. */
+    Wuerfelbecher::Anbindung wuerfelAnbindung();
+
+public:
+    /** The slots when the source was last built: their combined sound's check value and count. */
+    struct QuellSignatur
+    {
+        std::uint32_t pruefwert = 0;
+        int anzahl = -1;
+    } quellSignatur;
 
 private:
     // ---- Preset snapshot and host state (ProzessorSchnappschuss.cpp, ProzessorZustand.cpp) ----

@@ -167,7 +167,7 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
     presetVeraendert = false;
     parameterMerken();
     // No roll made before the load can be undone.
-    wuerfelZustand.leeren();
+    wuerfelbecherTeil.wuerfelZustandLeeren();
     zustandsGeneration.fetch_add (1, std::memory_order_acq_rel);
     return bericht;
 }

@@ -35,7 +35,7 @@ void TesselAudioProcessor::presetZustandLaden (const juce::ValueTree& zustand)
     klangUebergabe().presetEbeneGespeichertSetzen (false);
     klangUebergabe().presetEbeneNummerSetzen (-1);
     druckVorher.clear();
-    wuerfelSchlossEbene = wuerfelSchlossModus = wuerfelSchlossFx = wuerfelSchlossShots = false;
+    wuerfelbecherTeil.schloesserSetzen ({});
 
     auto lesung = kvo::preset::zustandsKnotenLesen (zustand, [this] (int platz)
                                                     { return oneShots.platz (platz).roh.getNumSamples() > 0; });
@@ -52,10 +52,7 @@ void TesselAudioProcessor::presetZustandLaden (const juce::ValueTree& zustand)
     fensterBreite.exchange (lesung.fensterBreite, std::memory_order_acq_rel);
     audioseiteTeil.lautstaerkeDbSetzen (lesung.gesamtLautDb);
     // Level, mode, fx, mix, shots; the mix lock is never kept.
-    wuerfelSchlossEbene = lesung.schloss[0];
-    wuerfelSchlossModus = lesung.schloss[1];
-    wuerfelSchlossFx = lesung.schloss[2];
-    wuerfelSchlossShots = lesung.schloss[4];
+    wuerfelbecherTeil.schloesserSetzen ({ lesung.schloss[0], lesung.schloss[1], lesung.schloss[2], lesung.schloss[4] });
 
     // The project's recipes replace the ones before, as a preset's do.
     rezepteBaum = juce::ValueTree ("Rezepte");

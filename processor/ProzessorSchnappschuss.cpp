@@ -68,8 +68,8 @@ void TesselAudioProcessor::schnappschussBauen()
 
     // A copy of its own: the writer copies it on the host's thread while the live trees change.
     s->motor = rekursionBauen().createCopy();
-    s->schloss = (wuerfelSchlossEbene ? 1 : 0) | (wuerfelSchlossModus ? 2 : 0) | (wuerfelSchlossFx ? 4 : 0)
-                 | (wuerfelSchlossShots ? 16 : 0);
+    const auto& schloss = wuerfelbecherTeil.schloesser();
+    s->schloss = (schloss.ebene ? 1 : 0) | (schloss.modus ? 2 : 0) | (schloss.fx ? 4 : 0) | (schloss.shots ? 16 : 0);
 
     for (const auto& k : t.spurKlaenge())
         s->spuren.push_back ({ k.klang, k.rate, k.spur, k.nr, static_cast<std::uint32_t> (k.saat), k.vorschlag });

@@ -198,7 +198,7 @@ void TesselAudioProcessor::zustandAnwenden (const juce::ValueTree& baum)
     parameterMerken();
     presetVeraendert = static_cast<bool> (baum.getProperty ("presetVeraendert", false));
     // No roll made before the restore can be undone.
-    wuerfelZustand.leeren();
+    wuerfelbecherTeil.wuerfelZustandLeeren();
     zustandsGeneration.fetch_add (1, std::memory_order_acq_rel);
     schnappschussAuffrischen();
 }

@@ -325,7 +325,7 @@ void Bruecke::beiEinfuehrungVideo (const juce::var&)
 }
 
 // The processor has no init sound yet; the row waits for it.
-void Bruecke::beiPresetInit (const juce::var&) { prozessor->presetInit(); }
+void Bruecke::beiPresetInit (const juce::var&) { prozessor->wuerfelbecher().presetInit(); }
 
 void Bruecke::beiAnsicht (const juce::var& event) { mixAnsicht = feldText (event, "name") == "mix"; }
 

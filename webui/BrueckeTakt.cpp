@@ -27,8 +27,8 @@ juce::var Bruecke::zonenWert() { return bauer.zonenZustand (zonenEingabenLesen (
 // The mix lock is never stored: the dice do not read it.
 juce::var Bruecke::schloesserWert()
 {
-    const auto& p = *prozessor;
-    return schloesserZustand ({ p.wuerfelSchlossEbene, p.wuerfelSchlossModus, p.wuerfelSchlossFx, false, p.wuerfelSchlossShots });
+    const auto& s = prozessor->wuerfelbecher().schloesser();
+    return schloesserZustand ({ s.ebene, s.modus, s.fx, false, s.shots });
 }
 
 juce::var Bruecke::slotsWert (const kvo::Anzeige& anzeige) { return slotsZustand (anzeige); }

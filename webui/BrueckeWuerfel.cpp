@@ -8,15 +8,17 @@ namespace kvo::web
 {
 void Bruecke::schlossSetzen (const juce::String& gruppe, bool wert)
 {
-    auto& p = *prozessor;
+    auto& becher = prozessor->wuerfelbecher();
+    auto s = becher.schloesser();
     if (gruppe == "level")
-        p.wuerfelSchlossEbene = wert;
+        s.ebene = wert;
     else if (gruppe == "mode")
-        p.wuerfelSchlossModus = wert;
+        s.modus = wert;
     else if (gruppe == "fx")
-        p.wuerfelSchlossFx = wert;
+        s.fx = wert;
     else if (gruppe == "shots")
-        p.wuerfelSchlossShots = wert;
+        s.shots = wert;
+    becher.schloesserSetzen (s);
 }
 
 void Bruecke::beiSchloss (const juce::var& event)
@@ -35,13 +37,14 @@ void Bruecke::beiWuerfel (const juce::var& event)
             schlossSetzen (eintrag.name.toString(), (int) eintrag.value != 0);
         merke ("schloesser", schloesserWert());
     }
-    prozessor->wuerfeln (prozessor->wuerfelSchlossEbene);
+    auto& becher = prozessor->wuerfelbecher();
+    becher.wuerfeln (becher.schloesser().ebene);
     beruehrt();
 }
 
 void Bruecke::beiWuerfelZurueck (const juce::var&)
 {
-    if (prozessor->wuerfelZurueck())
+    if (prozessor->wuerfelbecher().wuerfelZurueck())
         levelWerteUebernehmen();
     bereit();
     beruehrt();

@@ -161,7 +161,7 @@ void Bruecke::sendeZustand (bool voll)
 
     setze ("halten", objekt ({ { "taktMs", 700.0 }, { "wartet", t.wartet() } }));
     setze ("kannUndo", kannUndo());
-    setze ("kannWuerfelZurueck", p.wuerfelZustand.vorhanden);
+    setze ("kannWuerfelZurueck", p.wuerfelbecher().wuerfelZustand().vorhanden);
     setze ("kannRedo", kannRedo());
     setze ("lautstaerke", rundeAuf (p.audioseite().lautstaerkeDb(), 1));
     setze ("gain", (int) std::lround (p.audioseite().ausgabeGainDb()));

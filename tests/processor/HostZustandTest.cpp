@@ -320,7 +320,7 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     favorit.saat = 77u;
     favorit.klang = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::tonMitRauschen (392.0, 24000, 9u));
     a.p->tauchgang.favoriten.push_back (favorit);
-    a.p->wuerfelSchlossEbene = a.p->wuerfelSchlossModus = a.p->wuerfelSchlossFx = a.p->wuerfelSchlossShots = true;
+    a.p->wuerfelbecher().schloesserSetzen ({ true, true, true, true });
     a.p->fensterBreite.store (812);
     a.p->audioseite().lautstaerkeDbSetzen (-7.5f);
     a.p->schnappschussBauen();
@@ -337,7 +337,8 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     KlangAufbau b;
     laden (*b.p, block);
     EXPECT_TRUE (b.p->zustandsMeldung.isEmpty()) << b.p->zustandsMeldung;
-    EXPECT_TRUE (b.p->wuerfelSchlossEbene && b.p->wuerfelSchlossModus && b.p->wuerfelSchlossFx && b.p->wuerfelSchlossShots);
+    const auto& schloss = b.p->wuerfelbecher().schloesser();
+    EXPECT_TRUE (schloss.ebene && schloss.modus && schloss.fx && schloss.shots);
     EXPECT_EQ (b.p->fensterBreite.load(), 812);
     EXPECT_FLOAT_EQ (b.p->audioseite().lautstaerkeDb(), -7.5f);
     ASSERT_NE (b.p->klangUebergabe().presetEbene(), nullptr);

@@ -63,7 +63,8 @@ TEST (ProzessorPresetZustand, GespeichertUndInNeueInstanzGeladen)
     EXPECT_TRUE (q.tauchgang.spuren[2].aktiv);
     EXPECT_EQ (q.tauchgang.spuren[2].level.nr, 4);
     // "schloss" 31: level, mode, fx and shots; the mix lock is never kept.
-    EXPECT_TRUE (q.wuerfelSchlossEbene && q.wuerfelSchlossModus && q.wuerfelSchlossFx && q.wuerfelSchlossShots);
+    const auto& schloss = q.wuerfelbecher().schloesser();
+    EXPECT_TRUE (schloss.ebene && schloss.modus && schloss.fx && schloss.shots);
     EXPECT_EQ (q.fensterBreite.load(), 1100);
     EXPECT_EQ (q.audioseite().lautstaerkeDb(), -9.0f);
     EXPECT_EQ (q.kobbelSaat.load(), 99999);
@@ -75,7 +76,7 @@ TEST (ProzessorPresetZustand, WiederherstellenBeginntImmerLeer)
 {
     TesselAudioProcessor p;
     p.presetDateiPfad = "/irgendwo/alt.vorna";
-    p.wuerfelSchlossEbene = p.wuerfelSchlossModus = p.wuerfelSchlossFx = p.wuerfelSchlossShots = true;
+    p.wuerfelbecher().schloesserSetzen ({ true, true, true, true });
     auto alt = std::make_shared<kvo::preset::EbeneAudio>();
     alt->audio = ton (4);
     alt->level = 3;
@@ -92,7 +93,8 @@ TEST (ProzessorPresetZustand, WiederherstellenBeginntImmerLeer)
     EXPECT_EQ (p.klangUebergabe().presetEbeneNummer(), -1);
     EXPECT_TRUE (p.fehlendeSamples.empty());
     EXPECT_TRUE (p.presetSpuren.empty());
-    EXPECT_FALSE (p.wuerfelSchlossEbene || p.wuerfelSchlossModus || p.wuerfelSchlossFx || p.wuerfelSchlossShots);
+    const auto& schloss = p.wuerfelbecher().schloesser();
+    EXPECT_FALSE (schloss.ebene || schloss.modus || schloss.fx || schloss.shots);
     EXPECT_EQ (p.kobbelSaat.load(), 0);
 
     // A lost level is reported after what the restore said before.

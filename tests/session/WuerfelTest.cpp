@@ -111,10 +111,10 @@ TEST (Wuerfel, GleicheSaatGleicherWurfZweiterWurfAnders)
     ErsatzWurzel wurzel; // one root: both processors draw from the same library
     Wuerfelbank eins, zwei;
     eins.bibliothekFuellen (4);
-    eins.a.p->wuerfeln (false);
-    zwei.a.p->wuerfeln (false);
+    eins.a.p->wuerfelbecher().wuerfeln (false);
+    zwei.a.p->wuerfelbecher().wuerfeln (false);
 
-    EXPECT_EQ (eins.a.p->wuerfelSaat, 1234);
+    EXPECT_EQ (eins.a.p->wuerfelbecher().wuerfelSaat(), 1234);
     EXPECT_FLOAT_EQ (eins.wert ("tvn_saat"), 2674.0f);
     EXPECT_EQ (eins.a.p->tauchgang.nachlaufZiel, 18);
 
@@ -127,7 +127,7 @@ TEST (Wuerfel, GleicheSaatGleicherWurfZweiterWurfAnders)
 
     // A second roll from the same seed still differs: the count goes on.
     eins.a.setze ("tvn_saat", 1234.0f);
-    eins.a.p->wuerfeln (false);
+    eins.a.p->wuerfelbecher().wuerfeln (false);
     const auto b3 = Bild::von (*eins.a.p);
     EXPECT_FALSE (b1.geaendert (b3).empty() && b1.spurenGleich (b3) && b1.plaetze == b3.plaetze);
 }
@@ -154,22 +154,19 @@ TEST (Wuerfel, SchloesserBehaltenIhrenTeil)
         Wuerfelbank w;
         w.bibliothekFuellen (3);
         auto& p = *w.a.p;
-        p.wuerfelSchlossEbene = f.ebene;
-        p.wuerfelSchlossModus = f.modus;
-        p.wuerfelSchlossFx = f.fx;
-        p.wuerfelSchlossShots = f.shots;
+        p.wuerfelbecher().schloesserSetzen ({ f.ebene, f.modus, f.fx, f.shots });
         const auto vorher = Bild::von (p);
         const int resets = p.tauchgang.ruecksetzZaehler;
 
-        p.wuerfeln (p.wuerfelSchlossEbene);
+        p.wuerfelbecher().wuerfeln (p.wuerfelbecher().schloesser().ebene);
         const auto nachher = Bild::von (p);
         const auto ids = vorher.geaendert (nachher);
         auto hat = [&ids] (const juce::String& id) { return std::find (ids.begin(), ids.end(), id) != ids.end(); };
 
-        EXPECT_TRUE (p.wuerfelZustand.vorhanden);
+        EXPECT_TRUE (p.wuerfelbecher().wuerfelZustand().vorhanden);
         EXPECT_EQ (hat ("tvn_saat"), f.saatNeu);
         EXPECT_EQ (p.tauchgang.ruecksetzZaehler != resets, f.tauchgangNeu);
-        EXPECT_EQ (p.wuerfelZustand.tauchgangZurueck, f.tauchgangNeu);
+        EXPECT_EQ (p.wuerfelbecher().wuerfelZustand().tauchgangZurueck, f.tauchgangNeu);
         if (! f.modusFrei)
         {
             EXPECT_FALSE (hat ("tvn_vornaModus"));
@@ -185,17 +182,17 @@ TEST (Wuerfel, SchloesserBehaltenIhrenTeil)
         });
         EXPECT_EQ (fxGeaendert || ! vorher.spurenGleich (nachher), f.fxFrei);
         EXPECT_EQ (vorher.plaetze != nachher.plaetze, f.plaetzeNeu);
-        EXPECT_EQ (p.wuerfelZustand.plaetzeZurueck, f.plaetzeNeu);
+        EXPECT_EQ (p.wuerfelbecher().wuerfelZustand().plaetzeZurueck, f.plaetzeNeu);
         for (const auto& id : ids)
             EXPECT_TRUE (id == "tvn_saat" || id == "tvn_vornaModus" || id == "tvn_strange" || TesselAudioProcessor::istKlangParameter (id)) << id;
 
         // One undo brings every value back.
-        EXPECT_TRUE (p.wuerfelZurueck());
+        EXPECT_TRUE (p.wuerfelbecher().wuerfelZurueck());
         const auto zurueck = Bild::von (p);
         EXPECT_EQ (zurueck.werte, vorher.werte);
         EXPECT_EQ (zurueck.plaetze, vorher.plaetze);
         EXPECT_TRUE (zurueck.spurenGleich (vorher));
-        EXPECT_FALSE (p.wuerfelZurueck());
+        EXPECT_FALSE (p.wuerfelbecher().wuerfelZurueck());
     }
 }
 
@@ -211,7 +208,7 @@ TEST (Wuerfel, RolltNieSchleifeOktaveOderMix)
     for (int saat = 0; saat < 40; ++saat)
     {
         w.a.setze ("tvn_saat", (float) saat);
-        p.wuerfeln (false);
+        p.wuerfelbecher().wuerfeln (false);
         for (const auto& id : vorher.geaendert (Bild::von (p)))
             ASSERT_FALSE (id.startsWith ("mix_") || id == "smp_loop" || id == "smp_oktave") << id << " bei Saat " << saat;
     }
@@ -224,12 +221,12 @@ TEST (Wuerfel, LeereBibliothekLaesstPlaetzeUndIhrUndoInRuhe)
     auto& p = *w.a.p;
     const auto f = w.a.datei ("eigen.wav");
     w.a.laden (2, f);
-    p.wuerfeln (false);
-    EXPECT_FALSE (p.wuerfelZustand.plaetzeZurueck);
+    p.wuerfelbecher().wuerfeln (false);
+    EXPECT_FALSE (p.wuerfelbecher().wuerfelZustand().plaetzeZurueck);
     EXPECT_EQ (Bild::von (p).plaetze[2], f.getFullPathName());
     // Someone changes the slots after the roll: undo must not touch them.
     p.oneShots.leeren (2, true);
-    EXPECT_TRUE (p.wuerfelZurueck());
+    EXPECT_TRUE (p.wuerfelbecher().wuerfelZurueck());
     EXPECT_TRUE (Bild::von (p).plaetze[2].isEmpty());
 }
 
@@ -246,19 +243,19 @@ TEST (Wuerfel, UndoBringtAlleVierPlaetzeZurueck)
         eigene[(size_t) i] = w.a.datei ("satz" + juce::String (i) + ".wav", 0.3f, 300.0 + 50.0 * i, 24000);
         w.a.laden (i, eigene[(size_t) i]);
     }
-    p.wuerfeln (false);
+    p.wuerfelbecher().wuerfeln (false);
     const auto nachher = Bild::von (p);
     ASSERT_TRUE (nachher.plaetze[0].contains ("schuss") && nachher.plaetze[1].contains ("schuss"));
     ASSERT_NE (nachher.plaetze[0], nachher.plaetze[1]);
     for (size_t i = 2; i < 5; ++i)
         ASSERT_TRUE (nachher.plaetze[i].isEmpty()) << "the old slots after the loaded ones are cleared";
 
-    EXPECT_TRUE (p.wuerfelZurueck());
+    EXPECT_TRUE (p.wuerfelbecher().wuerfelZurueck());
     const auto zurueck = Bild::von (p);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (zurueck.plaetze[(size_t) i], eigene[(size_t) i].getFullPathName()) << i;
     EXPECT_TRUE (zurueck.plaetze[4].isEmpty());
-    EXPECT_FALSE (p.wuerfelZurueck());
+    EXPECT_FALSE (p.wuerfelbecher().wuerfelZurueck());
 }
 
 TEST (Wuerfel, UndoMitVerschwundenerDateiMeldetFehler)
@@ -271,15 +268,15 @@ TEST (Wuerfel, UndoMitVerschwundenerDateiMeldetFehler)
     w.a.laden (0, eigen);
     w.a.setze ("fx_hall", 0.33f);
     const auto vorher = Bild::von (p);
-    p.wuerfeln (false);
+    p.wuerfelbecher().wuerfeln (false);
     ASSERT_NE (Bild::von (p).plaetze[0], eigen.getFullPathName());
     ASSERT_TRUE (eigen.deleteFile());
 
-    EXPECT_FALSE (p.wuerfelZurueck());
+    EXPECT_FALSE (p.wuerfelbecher().wuerfelZurueck());
     EXPECT_TRUE (p.zustandsMeldung.contains (eigen.getFileName())) << p.zustandsMeldung;
     // The rest is restored all the same.
     EXPECT_EQ (Bild::von (p).werte, vorher.werte);
-    EXPECT_FALSE (p.wuerfelZurueck());
+    EXPECT_FALSE (p.wuerfelbecher().wuerfelZurueck());
 }
 
 TEST (Wuerfel, PresetInitAllesAufVorgabe)
@@ -300,13 +297,13 @@ TEST (Wuerfel, PresetInitAllesAufVorgabe)
     e.rueck = 1;
     p.spurEinstellen (2, e);
     p.gainSetzen (5.0f);
-    p.wuerfeln (true);
-    ASSERT_TRUE (p.wuerfelZustand.vorhanden);
+    p.wuerfelbecher().wuerfeln (true);
+    ASSERT_TRUE (p.wuerfelbecher().wuerfelZustand().vorhanden);
     p.presetDateiSetzen (wurzel.wurzel.getChildFile ("alt.vorna").getFullPathName());
     p.rezepteBaum.appendChild (juce::ValueTree ("R"), nullptr);
     const int generation = p.zustandsGeneration.load();
 
-    p.presetInit();
+    p.wuerfelbecher().presetInit();
     EXPECT_TRUE (p.presetDatei().isEmpty());
     EXPECT_EQ (p.rezepteBaum.getNumChildren(), 0);
     EXPECT_EQ (p.zustandsGeneration.load(), generation + 1) << "the editors republish everything";
@@ -330,8 +327,8 @@ TEST (Wuerfel, PresetInitAllesAufVorgabe)
     EXPECT_EQ ((double) p.parameter.state.getChildWithName ("Spuren").getProperty ("gain"), 0.0);
     for (const auto& platz : Bild::von (p).plaetze)
         EXPECT_TRUE (platz.isEmpty());
-    EXPECT_FALSE (p.wuerfelZustand.vorhanden);
-    EXPECT_FALSE (p.wuerfelZurueck());
+    EXPECT_FALSE (p.wuerfelbecher().wuerfelZustand().vorhanden);
+    EXPECT_FALSE (p.wuerfelbecher().wuerfelZurueck());
 }
 
 TEST (Wuerfel, SetzeParameterWertRundetUndUebergehtUnbekanntes)
@@ -407,7 +404,7 @@ TEST (Wuerfel, SpurenModusHoltFuenfNutzerEbenenUndMeldetDenPool)
 
     Umgebungsvariable diag ("TESSEL_POOL_DIAG", "1");
     testing::internal::CaptureStdout();
-    p.wuerfeln (false);
+    p.wuerfelbecher().wuerfeln (false);
     const auto ausgabe = juce::String (testing::internal::GetCapturedStdout());
 
     EXPECT_EQ (ausgabe, "      POOL-DIAG  spurenModus an, Ordner " + nutzer.getFullPathName()
@@ -427,7 +424,7 @@ TEST (Wuerfel, SpurenModusHoltFuenfNutzerEbenenUndMeldetDenPool)
     ASSERT_TRUE (nutzer.deleteRecursively());
     p.nutzerIndex.ungueltig();
     testing::internal::CaptureStdout();
-    p.wuerfeln (false);
+    p.wuerfelbecher().wuerfeln (false);
     const auto ohne = juce::String (testing::internal::GetCapturedStdout());
     EXPECT_TRUE (ohne.endsWith (" (FEHLT)\n")) << ohne;
 }

@@ -23,12 +23,12 @@ TEST_F (BrueckeWuerfel, SchlossSetztNurDieVierGruppen)
     {
         SCOPED_TRACE (f.gruppe);
         auto& p = *prozessor;
-        p.wuerfelSchlossEbene = p.wuerfelSchlossModus = p.wuerfelSchlossFx = p.wuerfelSchlossShots = false;
+        p.wuerfelbecher().schloesserSetzen ({ false, false, false, false });
         seite (juce::String (R"({"typ":"schloss","an":true,"gruppe":")") + f.gruppe + "\"}");
-        EXPECT_EQ (p.wuerfelSchlossEbene, f.ebene);
-        EXPECT_EQ (p.wuerfelSchlossModus, f.modus);
-        EXPECT_EQ (p.wuerfelSchlossFx, f.fx);
-        EXPECT_EQ (p.wuerfelSchlossShots, f.shots);
+        EXPECT_EQ (p.wuerfelbecher().schloesser().ebene, f.ebene);
+        EXPECT_EQ (p.wuerfelbecher().schloesser().modus, f.modus);
+        EXPECT_EQ (p.wuerfelbecher().schloesser().fx, f.fx);
+        EXPECT_EQ (p.wuerfelbecher().schloesser().shots, f.shots);
         const auto gemerkt = bruecke->gesendet["schloesser"];
         EXPECT_EQ ((bool) gemerkt["fx"], f.fx);
         EXPECT_FALSE ((bool) gemerkt["mix"]);
@@ -43,25 +43,25 @@ TEST_F (BrueckeWuerfel, WurfMitSchloessernUndUndo)
     const int resets = p.tauchgang.ruecksetzZaehler;
 
     seite (R"({"typ":"wuerfel","schloesser":{"level":1,"mode":0,"fx":true,"shots":1,"mix":1}})");
-    EXPECT_TRUE (p.wuerfelSchlossEbene);
-    EXPECT_FALSE (p.wuerfelSchlossModus);
-    EXPECT_TRUE (p.wuerfelSchlossFx);
-    EXPECT_TRUE (p.wuerfelSchlossShots);
+    EXPECT_TRUE (p.wuerfelbecher().schloesser().ebene);
+    EXPECT_FALSE (p.wuerfelbecher().schloesser().modus);
+    EXPECT_TRUE (p.wuerfelbecher().schloesser().fx);
+    EXPECT_TRUE (p.wuerfelbecher().schloesser().shots);
     EXPECT_FALSE ((bool) bruecke->gesendet["schloesser"]["mix"]);
     // The level lock holds the seed and the dive.
-    EXPECT_TRUE (p.wuerfelZustand.vorhanden);
+    EXPECT_TRUE (p.wuerfelbecher().wuerfelZustand().vorhanden);
     EXPECT_EQ (saat->get(), 321);
     EXPECT_EQ (p.tauchgang.ruecksetzZaehler, resets);
 
     seite (R"({"typ":"wuerfel","schloesser":{"level":false}})");
-    EXPECT_FALSE (p.wuerfelSchlossEbene);
+    EXPECT_FALSE (p.wuerfelbecher().schloesser().ebene);
     EXPECT_NE (saat->get(), 321);
     EXPECT_EQ (p.tauchgang.ruecksetzZaehler, resets + 1);
 
     kanal.gesendet.clear();
     seite (R"({"typ":"wuerfelZurueck"})");
     EXPECT_EQ (saat->get(), 321);
-    EXPECT_FALSE (p.wuerfelZustand.vorhanden);
+    EXPECT_FALSE (p.wuerfelbecher().wuerfelZustand().vorhanden);
     bool voll = false;
     for (const auto& r : kanal.gesendet)
         if (r.id == "vornaZustand" && r.nutzlast.hasProperty ("kannWuerfelZurueck"))
@@ -76,8 +76,8 @@ TEST_F (BrueckeWuerfel, PresetInitSetztDenKlangZurueck)
 {
     auto* hall = prozessor->parameter.getParameter ("fx_hall");
     hall->setValueNotifyingHost (0.9f);
-    prozessor->wuerfeln (true);
+    prozessor->wuerfelbecher().wuerfeln (true);
     seite (R"({"typ":"presetInit"})");
     EXPECT_EQ (hall->getValue(), hall->getDefaultValue());
-    EXPECT_FALSE (prozessor->wuerfelZustand.vorhanden);
+    EXPECT_FALSE (prozessor->wuerfelbecher().wuerfelZustand().vorhanden);
 }
