@@ -36,7 +36,8 @@ TesselAudioProcessor::TesselAudioProcessor()
                                 .withInput ("Eingang", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Ausgang", juce::AudioChannelSet::stereo(), true)),
       parameter (*this, nullptr, juce::Identifier ("TESSEL"), erstelleParameterLayout()),
-      rrAn (rundumAusUmgebung())
+      rrAn (rundumAusUmgebung()),
+      druckTeil (parameter, regler, tauchgang, oneShots, stimmen, syncDehnung, aktuellesTempo, lebt, druckAnbindung())
 {
     formate.registerBasicFormats();
     ausgabe.resonator = &resonator;
@@ -150,8 +151,6 @@ TesselAudioProcessor::~TesselAudioProcessor()
 {
     // Callbacks that workers already posted find this false and return.
     lebt->exchange (false);
-    // A print job still rendering stops between two blocks; its accept message then does nothing.
-    druckPoolBeenden();
     weckdienst.stopTimer();
     weckdienst.ruht = false;
     // From here on the dive cannot call back into this processor. The offer callback captures
@@ -162,6 +161,54 @@ TesselAudioProcessor::~TesselAudioProcessor()
     tauchgang.angebot = nullptr;
     vorladePoolBeenden();
     cancelPendingUpdate();
+}
+
+Druck::Anbindung TesselAudioProcessor::druckAnbindung()
+{
+    // Called before the body of the constructor: the hooks only capture this processor's address.
+    Druck::Anbindung a;
+    a.instanzMachen = [] { return std::make_shared<TesselAudioProcessor>(); };
+    a.druckVon = [] (juce::AudioProcessor& i) -> Druck& { return static_cast<TesselAudioProcessor&> (i).druck(); };
+    a.ebeneLaden = [this] (std::shared_ptr<const kvo::preset::EbeneAudio> ebene) {
+        presetEbene = std::move (ebene);
+        ladeEbenenInStimmen();
+    };
+    a.festeBlendeSetzen = [this] { festeBlende = true; };
+    a.gainSetzen = [this] (float db) { gainSetzen (db); };
+    a.stilllegen = [this] {
+        if (updateAngefordert.exchange (false, std::memory_order_acq_rel))
+            handleAsyncUpdate();
+        handleUpdateNowIfNeeded();
+        druckInstanzStilllegen();
+    };
+    a.abtastRate = [this] { return abtastRate; };
+    a.oktaveWert = [this] { return oktaveWert(); };
+    a.ausgabeGainDb = [this] { return ausgabeGainDb.load (std::memory_order_relaxed); };
+    a.presetEbene = [this] { return presetEbene; };
+    a.spurStand = [this] (int spur) {
+        const auto i = static_cast<std::size_t> (spur);
+        Druck::SpurStand stand;
+        stand.klang = zonenKlaenge[i];
+        stand.rate = zonenRaten[i];
+        stand.stumm = zonenStumm[i];
+        stand.solo = zonenSolo[i];
+        stand.gainDb = zonenStatistik[17 + i];
+        return stand;
+    };
+    a.spurEinstellungen = [this] (int spur) { return spurEinstellungen (spur); };
+    return a;
+}
+
+void TesselAudioProcessor::druckInstanzStilllegen()
+{
+    // Its timers would hand the audio side's requests to the message thread, which would then
+    // rebuild voices under the renderer's feet.
+    weckdienst.stopTimer();
+    weckdienst.ruht = false;
+    tauchgang.stopTimer();
+    cancelPendingUpdate();
+    for (auto* w : { &syncWecker, &zeitWecker, &evolveWecker, &knacksWecker })
+        w->cancelPendingUpdate();
 }
 
 void TesselAudioProcessor::releaseResources() {}

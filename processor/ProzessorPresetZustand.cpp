@@ -34,7 +34,7 @@ void TesselAudioProcessor::presetZustandLaden (const juce::ValueTree& zustand)
     presetDateiPfad = {};
     presetEbeneGespeichert = false;
     presetEbeneNummer = -1;
-    druckVorher.clear();
+    druck().druckVorherLeeren();
     wuerfelSchlossEbene = wuerfelSchlossModus = wuerfelSchlossFx = wuerfelSchlossShots = false;
 
     auto lesung = kvo::preset::zustandsKnotenLesen (zustand, [this] (int platz)

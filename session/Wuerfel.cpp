@@ -177,7 +177,7 @@ void TesselAudioProcessor::wuerfeln (bool ebeneGesperrt)
         const auto id = parameterId (roh);
         if (p == nullptr || id.isEmpty())
             continue;
-        if (id == pid::tvnSaat || id == pid::tvnVornaModus || id == pid::tvnStrange || istKlangParameter (id))
+        if (id == pid::tvnSaat || id == pid::tvnVornaModus || id == pid::tvnStrange || Druck::istKlangParameter (id))
             stand.werte.setProperty (id, p->getValue(), nullptr);
     }
     for (int i = 0; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
