@@ -933,15 +933,15 @@ private:
     // token its jobs touch; the destructor empties it first.
     std::unique_ptr<juce::ThreadPool> vorladePool;
     std::atomic<bool> updateAngefordert { false };
-    /** Silences a print instance's own message-thread side (timers, updates) so only its
-        renderer touches it. */
-    void druckInstanzStilllegen();
 
 private:
     // Its print job renders only its own instance and its accept checks `lebt`, so it may end
     // after the dive's hooks and the preload pool; it goes before everything it was given.
     Druck druckTeil;
     Druck::Anbindung druckAnbindung();
+    /** Silences a print instance's own message-thread side (timers, updates) so only its
+        renderer touches it. */
+    void druckInstanzStilllegen();
 
 public:
     // Only in the stand-alone program: SIGTERM closes it like its close button.
