@@ -96,12 +96,8 @@ public:
         runs it; an abort gives an empty buffer. */
     static juce::AudioBuffer<float> druckRendern (juce::AudioProcessor& instanz, int note, int laenge, double rate,
                                                   const std::function<bool()>& abbruch = {});
-    /** The accept step; does nothing but release the instance once the processor is gone. */
-    static void druckUebernehmen (DruckAuftrag ergebnis);
     /** The sound rendered through a fresh instance with the play settings neutral (export). */
     juce::AudioBuffer<float> klangDrucken (const juce::AudioBuffer<float>& puffer, double rate);
-    /** The sound printing and export start from, and its rate (rate comes in as the default). */
-    void druckVorlage (juce::AudioBuffer<float>& puffer, double& rate);
     /** Makes the buffer the level this instance plays. */
     void vorlageLaden (const juce::AudioBuffer<float>& puffer, double rate);
     /** fx_ and mix_ parameters and the dice table's rows. */
@@ -131,13 +127,17 @@ public:
     juce::String alleSpurenExportieren (const juce::String& ziel, juce::String& fehler);
     /** "VORNA_" + mode name + "_E" + level number with three digits + ".wav". */
     juce::String exportDateiName();
-    /** An export's print through the instrument's effects (klangDrucken unless a stand-in is set). */
-    juce::AudioBuffer<float> exportDrucken (const juce::AudioBuffer<float>& klang, double rate);
     using ExportDruck = std::function<juce::AudioBuffer<float> (const juce::AudioBuffer<float>&, double)>;
     /** Stands in for the print of exports when set (tests). */
     void exportDruckSetzen (ExportDruck ersatz) { exportDruck = std::move (ersatz); }
 
 private:
+    /** The accept step; does nothing but release the instance once the processor is gone. */
+    static void druckUebernehmen (DruckAuftrag ergebnis);
+    /** The sound printing and export start from, and its rate (rate comes in as the default). */
+    void druckVorlage (juce::AudioBuffer<float>& puffer, double& rate);
+    /** An export's print through the instrument's effects (klangDrucken unless a stand-in is set). */
+    juce::AudioBuffer<float> exportDrucken (const juce::AudioBuffer<float>& klang, double rate);
     /** Shared set-up of a print instance: parameters copied, `einstellen` applied, prepared,
         the sound loaded, a play head at our tempo, one warm-up block. */
     std::shared_ptr<juce::AudioProcessor> druckInstanzBauen (const juce::AudioBuffer<float>& puffer, double rate,
