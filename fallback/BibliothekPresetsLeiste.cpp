@@ -100,7 +100,7 @@ BibliothekPresetsLeiste::Anschluesse BibliothekPresetsLeiste::anschluesseFuer (T
     a.presets.fehlendeNeuVerknuepfen = [&p] (const juce::File& ordner) { return p.fehlendeOneShotsSuchen (ordner); };
     a.zustandsMeldung = [&p] { return p.zustandsMeldung; };
     a.ebeneExportieren = [&p] (const juce::File& ziel, juce::String& meldung, int zone) {
-        const auto pfad = p.ebeneExportieren (ziel == juce::File() ? juce::String() : ziel.getFullPathName(), meldung, zone);
+        const auto pfad = p.druck().ebeneExportieren (ziel == juce::File() ? juce::String() : ziel.getFullPathName(), meldung, zone);
         return juce::File::isAbsolutePath (pfad) ? juce::File (pfad) : juce::File();
     };
 

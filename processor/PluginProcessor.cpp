@@ -76,7 +76,9 @@ TesselAudioProcessor::TesselAudioProcessor()
                             audioseiteTeil.ausgabe().vorhoerSchacht.pufferSetzen (std::move (klang));
                         },
                     }),
-      wuerfelbecherTeil (parameter, regler, tauchgang, oneShots, zufall, zustandsMeldung, wuerfelAnbindung())
+      wuerfelbecherTeil (parameter, regler, tauchgang, oneShots, zufall, zustandsMeldung, wuerfelAnbindung()),
+      druckTeil (parameter, regler, tauchgang, oneShots, stimmen, klangUebergabeTeil.syncDehnung(), aktuellesTempo, lebt,
+                 druckAnbindung())
 {
     formate.registerBasicFormats();
 
@@ -184,7 +186,7 @@ Wuerfelbecher::Anbindung TesselAudioProcessor::wuerfelAnbindung()
 {
     Wuerfelbecher::Anbindung a;
     a.setzeParameterWert = [this] (const juce::String& id, float wert) { setzeParameterWert (id, wert); };
-    a.istKlangParameter = [] (const juce::String& id) { return istKlangParameter (id); };
+    a.istKlangParameter = [] (const juce::String& id) { return Druck::istKlangParameter (id); };
     a.zufallsSaat = [this] { zufallsSaat(); };
     a.bibliothek = [this]() -> kvo::bib::OneShotBibliothek& { return bibliothek(); };
     a.nutzerEbenenIndex = [this]() -> const std::vector<kvo::preset::NutzerEbene>& { return nutzerEbenenIndex(); };
@@ -220,8 +222,6 @@ TesselAudioProcessor::~TesselAudioProcessor()
 {
     // Callbacks that workers already posted find this false and return.
     lebt->exchange (false);
-    // A print job still rendering stops between two blocks; its accept message then does nothing.
-    druckPoolBeenden();
     weckdienst.stopTimer();
     weckdienst.ruht = false;
     // From here on the dive cannot call back into this processor. The offer callback captures
@@ -231,6 +231,54 @@ TesselAudioProcessor::~TesselAudioProcessor()
     tauchgang.meldeKlang = nullptr;
     tauchgang.angebot = nullptr;
     cancelPendingUpdate();
+}
+
+Druck::Anbindung TesselAudioProcessor::druckAnbindung()
+{
+    // Called before the body of the constructor: the hooks only capture this processor's address.
+    Druck::Anbindung a;
+    a.instanzMachen = [] { return std::make_shared<TesselAudioProcessor>(); };
+    a.druckVon = [] (juce::AudioProcessor& i) -> Druck& { return static_cast<TesselAudioProcessor&> (i).druck(); };
+    a.ebeneLaden = [this] (std::shared_ptr<const kvo::preset::EbeneAudio> ebene) {
+        klangUebergabeTeil.presetEbeneSetzen (std::move (ebene));
+        klangUebergabeTeil.ladeEbenenInStimmen();
+    };
+    a.festeBlendeSetzen = [this] { festeBlende = true; };
+    a.gainSetzen = [this] (float db) { gainSetzen (db); };
+    a.stilllegen = [this] {
+        if (updateAngefordert.exchange (false, std::memory_order_acq_rel))
+            handleAsyncUpdate();
+        handleUpdateNowIfNeeded();
+        druckInstanzStilllegen();
+    };
+    a.abtastRate = [this] { return audioseiteTeil.abtastRate(); };
+    a.oktaveWert = [this] { return oktaveWert(); };
+    a.ausgabeGainDb = [this] { return audioseiteTeil.ausgabeGainDb(); };
+    a.presetEbene = [this] { return klangUebergabeTeil.presetEbene(); };
+    a.spurStand = [this] (int spur) {
+        const auto i = static_cast<std::size_t> (spur);
+        Druck::SpurStand stand;
+        stand.klang = zonenKlaenge[i];
+        stand.rate = zonenRaten[i];
+        stand.stumm = zonenStumm[i];
+        stand.solo = zonenSolo[i];
+        stand.gainDb = zonenStatistik[17 + i];
+        return stand;
+    };
+    a.spurEinstellungen = [this] (int spur) { return spurEinstellungen (spur); };
+    return a;
+}
+
+void TesselAudioProcessor::druckInstanzStilllegen()
+{
+    // Its timers would hand the audio side's requests to the message thread, which would then
+    // rebuild voices under the renderer's feet.
+    weckdienst.stopTimer();
+    weckdienst.ruht = false;
+    tauchgang.stopTimer();
+    cancelPendingUpdate();
+    for (auto* w : { &syncWecker, &zeitWecker, &evolveWecker, &knacksWecker })
+        w->cancelPendingUpdate();
 }
 
 void TesselAudioProcessor::bereitenAnstossen (double rate)

@@ -22,6 +22,7 @@
 #include "Kern/Effekte/Resonatorbank.h"
 #include "processor/Audioseite.h"
 #include "processor/KlangUebergabe.h"
+#include "processor/Druck.h"
 #include "processor/Regler.h"
 #include "processor/SpurEinstellung.h"
 #include "processor/SpurWerte.h"
@@ -332,23 +333,6 @@ public:
         unknown IDs are ignored. */
     void setzeParameterWert (const juce::String& id, float wert);
 
-    /** Track 0..4 has a sound, is not muted, and no other track is soloed. */
-    bool spurHoerbar (int spur) const;
-    /** The sound of track 0..4 (any other index: the level) with region, reverse and octave
-        applied; `rate` receives its rate. */
-    juce::AudioBuffer<float> exportKlang (int index, double& rate);
-    /** The level or one track, printed, as a 24-bit WAV file; an empty target writes into
-        "Exports" under a free name. Returns the path, or empty with `fehler` set. */
-    juce::String ebeneExportieren (const juce::String& ziel, juce::String& fehler, int index);
-    /** Every audible track mixed, printed and kept below full scale in one stereo file. */
-    juce::String alleSpurenExportieren (const juce::String& ziel, juce::String& fehler);
-    /** "VORNA_" + mode name + "_E" + level number with three digits + ".wav". */
-    juce::String exportDateiName();
-    /** An export's print through the instrument's effects (klangDrucken unless exportDruck is set). */
-    juce::AudioBuffer<float> exportDrucken (const juce::AudioBuffer<float>& klang, double rate);
-    /** Stands in for the print of exports when set (tests). */
-    std::function<juce::AudioBuffer<float> (const juce::AudioBuffer<float>&, double)> exportDruck;
-
     // ---- Zones (session/Zonen.cpp) ------------------------------------------------------------
     /** The zones into voice slots 1..7; with nurWennGeaendert only when their buffers changed. */
     void zonenBauen (bool nurWennGeaendert);
@@ -364,49 +348,9 @@ public:
     /** Deviation in cents from the nearest note, measured by autocorrelation; 0 when unsure. */
     static float stimmAbweichung (const juce::AudioBuffer<float>& puffer, double rate);
 
-    // ---- Printing (ProzessorDruck.cpp), message thread unless said otherwise ----
-    using DruckRueckmeldung = std::function<void (bool ok, const juce::String& text)>;
-    /** What one print job carries from the start to its accept. */
-    struct DruckAuftrag
-    {
-        TesselAudioProcessor* prozessor = nullptr;
-        std::shared_ptr<std::atomic<bool>> lebt;
-        std::shared_ptr<TesselAudioProcessor> instanz;
-        std::shared_ptr<juce::AudioPlayHead> kopf;
-        int note = 60;
-        int laenge = 512; // samples the note is held, at least one block
-        double rate = 48000.0;
-        int levelId = 0;  // the dive level current at the start
-        DruckRueckmeldung rueckmeldung;
-        double dehnTempo = 0.0; // 0: the sound was not stretched
-        std::shared_ptr<const juce::AudioBuffer<float>> audio; // the result, on its way back
-    };
-    /** Starts a print on "VORNA Druck" or reports at once why not; the accept reports the rest. */
-    void druckStarten (DruckRueckmeldung rueckmeldung);
-    /** Everything druckStarten hands to the job, with the print instance set up and warmed;
-        false with the refusal in fehler. Nothing is queued. */
-    bool druckVorbereiten (DruckAuftrag& auftrag, juce::String& fehler);
-    /** The job's body on "VORNA Druck"; abbruch is asked between blocks. */
-    static void druckAuftrag (DruckAuftrag auftrag, const std::function<bool()>& abbruch);
-    /** Plays one note of `laenge` samples through a prepared instance in 512-sample blocks until
-        0.3 s of silence or 10 s after the note-off; trims and fades the end. The calling thread
-        runs it; an abort gives an empty buffer. */
-    static juce::AudioBuffer<float> druckRendern (juce::AudioProcessor& instanz, int note, int laenge, double rate,
-                                                  const std::function<bool()>& abbruch = {});
-    /** The accept step; does nothing but release the instance once the processor is gone. */
-    static void druckUebernehmen (DruckAuftrag ergebnis);
-    /** The sound rendered through a fresh instance with the play settings neutral (export). */
-    juce::AudioBuffer<float> klangDrucken (const juce::AudioBuffer<float>& puffer, double rate);
-    /** The sound printing and export start from, and its rate (rate comes in as the default). */
-    void druckVorlage (juce::AudioBuffer<float>& puffer, double& rate);
-    /** Makes the buffer the level this instance plays. */
-    void vorlageLaden (const juce::AudioBuffer<float>& puffer, double rate);
-    /** fx_ and mix_ parameters and the dice table's rows. */
-    static bool istKlangParameter (const juce::String& id);
-    /** Takes the last print back, parameters included; false when it does not belong here. */
-    bool printZuruecknehmen();
-    /** True while a print job is queued or renders (its accept may still be on its way). */
-    bool druckJobLaeuft() const;
+    // ---- Printing and exports (processor/Druck.h) ----
+    Druck& druck() noexcept { return druckTeil; }
+    const Druck& druck() const noexcept { return druckTeil; }
 
     /** The audition style last asked for (0 "tief" .. 4 "akkordTief"); the request itself is
         anspielArt, which the note handling takes. */
@@ -525,10 +469,6 @@ public:
     std::array<SpurWerte, 5> spurWerte;
     /** Only a print instance keeps the blend tracks it was given. */
     bool festeBlende = false;
-    // ---- Printing (ProzessorDruck.cpp) ----
-    std::atomic<bool> druckLaeuft { false };
-    /** Parameter values from before each print ("Vorher" trees, normalised), newest last. */
-    std::vector<juce::ValueTree> druckVorher;
 
     /** 1..7 RMS per slot, 9..15 gated loudness, 17..23 gain (dB), 24 mean RMS, 25 mean gated
         loudness, 26 clamped gains, 27 number of zones. */
@@ -735,20 +675,17 @@ private:
     // its destructor empties it first.
     Vorlader vorladerTeil;
     std::atomic<bool> updateAngefordert { false };
-    // ---- Printing pool (ProzessorDruck.cpp) ----
-    // One thread "VORNA Druck", made on the first print; the destructor ends its job.
-    std::unique_ptr<juce::ThreadPool> druckPool;
-    std::shared_ptr<std::atomic<bool>> druckPoolBenannt = std::make_shared<std::atomic<bool>> (false);
-    /** Silences an instance's own message-thread side (timers, updates) so only its renderer
-        touches it. */
+
+private:
+    // Its print job renders only its own instance and its accept checks `lebt`, so it may end
+    // after the dive's hooks and the preload pool; it goes before everything it was given.
+    Druck druckTeil;
+    Druck::Anbindung druckAnbindung();
+    /** Silences a print instance's own message-thread side (timers, updates) so only its
+        renderer touches it. */
     void druckInstanzStilllegen();
-    /** Destructor: ends the print job (asked between blocks, waited for up to 8 s). */
-    void druckPoolBeenden();
-    /** Shared set-up of a print instance: parameters copied, `einstellen` applied, prepared,
-        the sound loaded, a play head at our tempo, one warm-up block. */
-    std::shared_ptr<TesselAudioProcessor> druckInstanzBauen (const juce::AudioBuffer<float>& puffer, double rate,
-                                                             const std::function<void (TesselAudioProcessor&)>& einstellen,
-                                                             std::shared_ptr<juce::AudioPlayHead>& kopf);
+
+public:
     // Only in the stand-alone program: SIGTERM closes it like its close button.
     std::unique_ptr<BeendenBeiSigterm> sigterm;
     std::shared_ptr<kvo::bib::OneShotBibliothek> bibliothekZeiger;

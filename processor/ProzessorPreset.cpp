@@ -77,7 +77,7 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
     }
     const double verlaufMs = jetztMs() - t;
     klangUebergabe().presetEbeneNummerSetzen (-1);
-    druckVorher.clear();
+    druck().druckVorherLeeren();
 
     // A layer that is silent, DC or not finite is reported and never played.
     for (auto& e : inhalt.ebenen)

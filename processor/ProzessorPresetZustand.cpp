@@ -34,7 +34,7 @@ void TesselAudioProcessor::presetZustandLaden (const juce::ValueTree& zustand)
     presetDateiPfad = {};
     klangUebergabe().presetEbeneGespeichertSetzen (false);
     klangUebergabe().presetEbeneNummerSetzen (-1);
-    druckVorher.clear();
+    druck().druckVorherLeeren();
     wuerfelbecherTeil.schloesserSetzen ({});
 
     auto lesung = kvo::preset::zustandsKnotenLesen (zustand, [this] (int platz)

@@ -355,6 +355,6 @@ bool Bruecke::druckLaeuft() const
 {
     if (druckLaeuftAbfrage)
         return druckLaeuftAbfrage();
-    return prozessor->druckLaeuft.load (std::memory_order_acquire);
+    return prozessor->druck().druckLaeuft();
 }
 } // namespace kvo::web

@@ -43,7 +43,7 @@ juce::File Bruecke::exportZielOrdner() const
 
 juce::String Bruecke::exportName (int zone) const
 {
-    const auto basis = prozessor->exportDateiName();
+    const auto basis = prozessor->druck().exportDateiName();
     if (zone < 0 || zone > 4)
         return basis;
     const auto punkt = basis.lastIndexOfChar ('.');
@@ -58,10 +58,10 @@ int Bruecke::exportAlles (const juce::File& ordner)
     juce::String meldung;
     for (int t = 0; t < 5; ++t)
     {
-        if (! prozessor->spurHoerbar (t))
+        if (! prozessor->druck().spurHoerbar (t))
             continue;
         juce::String fehler;
-        const juce::File datei (prozessor->ebeneExportieren (freierName (ordner, exportName (t)).getFullPathName(), fehler, t));
+        const juce::File datei (prozessor->druck().ebeneExportieren (freierName (ordner, exportName (t)).getFullPathName(), fehler, t));
         if (datei.existsAsFile())
             ++zahl;
         else if (meldung.isEmpty())
@@ -77,14 +77,14 @@ int Bruecke::exportAlles (const juce::File& ordner)
 void Bruecke::exportGesamt (const juce::File& ziel)
 {
     juce::String fehler;
-    const auto pfad = prozessor->alleSpurenExportieren (ziel.getFullPathName(), fehler);
+    const auto pfad = prozessor->druck().alleSpurenExportieren (ziel.getFullPathName(), fehler);
     hinweis (pfad.isNotEmpty() ? "Saved " + juce::File (pfad).getFileName() : fehler);
 }
 
 juce::File Bruecke::exportSpur (const juce::File& ordner, int zone)
 {
     juce::String fehler;
-    const auto pfad = prozessor->ebeneExportieren (freierName (ordner, exportName (zone)).getFullPathName(), fehler, zone);
+    const auto pfad = prozessor->druck().ebeneExportieren (freierName (ordner, exportName (zone)).getFullPathName(), fehler, zone);
     if (pfad.isEmpty())
     {
         hinweis (fehler);
@@ -131,7 +131,7 @@ void Bruecke::exportieren (int zone)
                 return;
             }
             juce::String fehler;
-            const auto pfad = prozessor->ebeneExportieren (datei.getFullPathName(), fehler, zone);
+            const auto pfad = prozessor->druck().ebeneExportieren (datei.getFullPathName(), fehler, zone);
             hinweis (pfad.isNotEmpty() ? "Saved " + datei.getFileName() : fehler);
         });
         return;
@@ -152,7 +152,7 @@ void Bruecke::exportZiehen (int zone)
     if (zone < 0 && lagenModus (*prozessor))
     {
         juce::String fehler;
-        const auto pfad = prozessor->alleSpurenExportieren (freierName (ordner, exportName (-1)).getFullPathName(), fehler);
+        const auto pfad = prozessor->druck().alleSpurenExportieren (freierName (ordner, exportName (-1)).getFullPathName(), fehler);
         if (pfad.isNotEmpty())
             hinaus (juce::File (pfad));
         else
@@ -165,10 +165,10 @@ void Bruecke::exportZiehen (int zone)
         juce::String meldung;
         for (int t = 0; t < 5; ++t)
         {
-            if (! prozessor->spurHoerbar (t))
+            if (! prozessor->druck().spurHoerbar (t))
                 continue;
             juce::String fehler;
-            const auto pfad = prozessor->ebeneExportieren (freierName (ordner, exportName (t)).getFullPathName(), fehler, t);
+            const auto pfad = prozessor->druck().ebeneExportieren (freierName (ordner, exportName (t)).getFullPathName(), fehler, t);
             if (pfad.isNotEmpty())
                 pfade.add (pfad);
             else if (meldung.isEmpty())
@@ -183,7 +183,7 @@ void Bruecke::exportZiehen (int zone)
         return;
     }
     juce::String fehler;
-    const auto pfad = prozessor->ebeneExportieren (freierName (ordner, exportName (zone)).getFullPathName(), fehler, zone);
+    const auto pfad = prozessor->druck().ebeneExportieren (freierName (ordner, exportName (zone)).getFullPathName(), fehler, zone);
     if (pfad.isNotEmpty())
         hinaus (juce::File (pfad));
     else
@@ -207,7 +207,7 @@ juce::File Bruecke::schichtExport (int nr, bool ziehen)
         return {};
     }
 
-    const auto basis = prozessor->exportDateiName();
+    const auto basis = prozessor->druck().exportDateiName();
     auto stamm = basis.upToLastOccurrenceOf (".", false, false) + "_L" + juce::String (nr);
     const auto& kopien = ebene->plan.kopien;
     if ((std::size_t) nr <= kopien.size())

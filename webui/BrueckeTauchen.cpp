@@ -176,7 +176,7 @@ void Bruecke::beiZurueck (const juce::var&)
 {
     auto& t = prozessor->tauchgang;
     // The processor takes the sound back together with the settings the print reset.
-    if (prozessor->printZuruecknehmen())
+    if (prozessor->druck().printZuruecknehmen())
     {
         hinweis ("Print undone.");
         return;
@@ -186,7 +186,7 @@ void Bruecke::beiZurueck (const juce::var&)
         hinweis ("Undo print only works on the printed level.");
 }
 
-void Bruecke::beiPrint (const juce::var&) { prozessor->druckStarten (druckAbschluss()); }
+void Bruecke::beiPrint (const juce::var&) { prozessor->druck().druckStarten (druckAbschluss()); }
 
 std::function<void (bool, const juce::String&)> Bruecke::druckAbschluss()
 {

@@ -66,9 +66,9 @@ static void BM_DruckZweiSekundenAllesAn (benchmark::State& state)
     p.tauchgang.aktuellerIndex = static_cast<int> (p.tauchgang.levelListe.size()) - 1;
 
     // The reference: the same note through an instance prepared beforehand.
-    TesselAudioProcessor::DruckAuftrag bereit;
+    Druck::DruckAuftrag bereit;
     juce::String fehler;
-    if (! p.druckVorbereiten (bereit, fehler))
+    if (! p.druck().druckVorbereiten (bereit, fehler))
     {
         state.SkipWithError (fehler.toRawUTF8());
         return;
@@ -81,7 +81,7 @@ static void BM_DruckZweiSekundenAllesAn (benchmark::State& state)
         std::optional<bool> ok;
         const double c0 = benchhilfe::threadSekunden();
         const double t0 = jetzt();
-        p.druckStarten ([&ok] (bool o, const juce::String&) { ok = o; });
+        p.druck().druckStarten ([&ok] (bool o, const juce::String&) { ok = o; });
         const double t1 = jetzt();
         startCpu.push_back (1000.0 * (benchhilfe::threadSekunden() - c0));
         while (! ok.has_value())
@@ -93,13 +93,13 @@ static void BM_DruckZweiSekundenAllesAn (benchmark::State& state)
         state.PauseTiming();
         const double r0 = jetzt();
         const double rc0 = benchhilfe::threadSekunden();
-        auto ref = TesselAudioProcessor::druckRendern (*bereit.instanz, bereit.note, bereit.laenge, bereit.rate);
+        auto ref = Druck::druckRendern (*bereit.instanz, bereit.note, bereit.laenge, bereit.rate);
         rendernCpu.push_back (1000.0 * (benchhilfe::threadSekunden() - rc0));
         rendern.push_back (jetzt() - r0);
         audioSekunden = ref.getNumSamples() / rate;
         benchmark::DoNotOptimize (ref.getReadPointer (0));
         // Back to the level and the effect settings the next print starts from.
-        p.printZuruecknehmen();
+        p.druck().printZuruecknehmen();
         state.ResumeTiming();
     }
     benchhilfe::verteilungMelden (state, gesamt);
@@ -134,7 +134,7 @@ static void BM_DruckInstanzSchritte (benchmark::State& state)
         i->setPlayConfigDetails (2, 2, rate, 512);
         i->prepareToPlay (rate, 512);
         const double t2 = jetzt();
-        i->vorlageLaden (*klang, rate);
+        i->druck().vorlageLaden (*klang, rate);
         const double t3 = jetzt();
         bau.push_back (t1 - t0);
         bereiten.push_back (t2 - t1);

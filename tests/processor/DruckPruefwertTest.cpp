@@ -35,7 +35,7 @@ TEST (DruckPruefwert, AllesAnBleibtBitgleich)
     t.aktuellerIndex = static_cast<int> (t.levelListe.size()) - 1;
 
     std::optional<bool> ok;
-    a.p->druckStarten ([&ok] (bool o, const juce::String&) { ok = o; });
+    a.p->druck().druckStarten ([&ok] (bool o, const juce::String&) { ok = o; });
     ASSERT_TRUE (testhilfe::warteAuf ("the print's end", [&ok] { return ok.has_value(); },
                                       [] { testhilfe::laufeNachrichten (10); }, testhilfe::warteGrenzeMs (60000.0)));
     ASSERT_TRUE (*ok);

@@ -67,7 +67,7 @@ TEST (DruckRendern, HaltenAusklangKuerzenUndBlende)
     {
         SCOPED_TRACE (f.fall);
         Pruefinstrument instrument (f.latenz, f.nachklang);
-        const auto aus = TesselAudioProcessor::druckRendern (instrument, 61, f.laenge, rate);
+        const auto aus = Druck::druckRendern (instrument, 61, f.laenge, rate);
         EXPECT_EQ (instrument.an, 0);
         EXPECT_EQ (instrument.aus, f.noteAus);
         ASSERT_EQ (aus.getNumChannels(), 2);
@@ -102,7 +102,7 @@ TEST (DruckRendern, AbbruchZwischenDenBloecken)
 {
     Pruefinstrument instrument (0, -1);
     int gefragt = 0;
-    const auto aus = TesselAudioProcessor::druckRendern (instrument, 60, 48000, rate, [&] { return ++gefragt > 3; });
+    const auto aus = Druck::druckRendern (instrument, 60, 48000, rate, [&] { return ++gefragt > 3; });
     EXPECT_EQ (aus.getNumSamples(), 0);
     EXPECT_EQ (instrument.bloecke, 3);
 }
@@ -130,7 +130,7 @@ struct Ausgang
 {
     std::optional<bool> ok;
     juce::String text;
-    TesselAudioProcessor::DruckRueckmeldung rueckmeldung()
+    Druck::DruckRueckmeldung rueckmeldung()
     {
         return [this] (bool o, const juce::String& t) {
             ok = o;
@@ -173,12 +173,12 @@ TEST (DruckStart, Verweigerungen)
         if (f.frames > 0)
             levelSetzen (*a.p, 2, sinusKlang (f.frames));
         Ausgang erster, zweiter;
-        a.p->druckStarten (erster.rueckmeldung());
+        a.p->druck().druckStarten (erster.rueckmeldung());
         auto& letzter = f.zweimal ? zweiter : erster;
         if (f.zweimal)
         {
-            EXPECT_TRUE (a.p->druckLaeuft.load());
-            a.p->druckStarten (zweiter.rueckmeldung());
+            EXPECT_TRUE (a.p->druck().druckLaeuft());
+            a.p->druck().druckStarten (zweiter.rueckmeldung());
         }
         ASSERT_TRUE (letzter.ok.has_value()) << "a refusal answers at once";
         EXPECT_FALSE (*letzter.ok);
@@ -187,11 +187,11 @@ TEST (DruckStart, Verweigerungen)
         {
             ASSERT_TRUE (warte (erster));
             EXPECT_TRUE (*erster.ok) << erster.text;
-            EXPECT_FALSE (a.p->druckLaeuft.load());
+            EXPECT_FALSE (a.p->druck().druckLaeuft());
         }
         else
         {
-            EXPECT_FALSE (a.p->druckLaeuft.load());
+            EXPECT_FALSE (a.p->druck().druckLaeuft());
         }
     }
 }
@@ -229,9 +229,9 @@ TEST (DruckStart, NotenlaengeGrundtonUndDehnung)
         a.p->aktuellesTempo = f.tempo;
         const auto& l = levelSetzen (*a.p, 4, sinusKlang (f.frames, 0.4f, f.levelRate), f.levelRate, f.levelBpm);
 
-        TesselAudioProcessor::DruckAuftrag auftrag;
+        Druck::DruckAuftrag auftrag;
         juce::String fehler;
-        ASSERT_TRUE (a.p->druckVorbereiten (auftrag, fehler)) << fehler;
+        ASSERT_TRUE (a.p->druck().druckVorbereiten (auftrag, fehler)) << fehler;
         EXPECT_EQ (auftrag.note, 57);
         EXPECT_EQ (auftrag.levelId, l.id);
         EXPECT_EQ (auftrag.rate, rate);
@@ -241,14 +241,15 @@ TEST (DruckStart, NotenlaengeGrundtonUndDehnung)
         else // stretched to 100/150 of its length plus at most half a second that rings on
             EXPECT_NEAR (auftrag.laenge, 32000 + 12000, 12000);
         ASSERT_NE (auftrag.instanz, nullptr);
-        EXPECT_TRUE (auftrag.instanz->festeBlende);
+        auto& instanz = dynamic_cast<TesselAudioProcessor&> (*auftrag.instanz);
+        EXPECT_TRUE (instanz.festeBlende);
         ASSERT_NE (a.p->stimmen.blendSpurenJetzt(), nullptr);
-        EXPECT_EQ (auftrag.instanz->stimmen.blendSpurenJetzt(), a.p->stimmen.blendSpurenJetzt())
+        EXPECT_EQ (instanz.stimmen.blendSpurenJetzt(), a.p->stimmen.blendSpurenJetzt())
             << "its own empty slots must not replace our blend tracks";
-        EXPECT_EQ (auftrag.instanz->getSampleRate(), rate);
-        EXPECT_EQ (auftrag.instanz->regler.smpLoop->get(), false);
-        EXPECT_EQ (auftrag.instanz->regler.fxGuete->getIndex(), 2);
-        EXPECT_EQ (auftrag.instanz->regler.smpStart->get(), a.p->regler.smpStart->get()) << "the same excerpt plays";
+        EXPECT_EQ (instanz.getSampleRate(), rate);
+        EXPECT_EQ (instanz.regler.smpLoop->get(), false);
+        EXPECT_EQ (instanz.regler.fxGuete->getIndex(), 2);
+        EXPECT_EQ (instanz.regler.smpStart->get(), a.p->regler.smpStart->get()) << "the same excerpt plays";
     }
 }
 
@@ -277,11 +278,11 @@ TEST (DruckUebernahme, SetztKlangwerteZurueckUndUndoHoltSie)
         vorher[id] = normiert (p, id);
 
     Ausgang aus;
-    p.druckStarten (aus.rueckmeldung());
+    p.druck().druckStarten (aus.rueckmeldung());
     ASSERT_TRUE (warte (aus));
     ASSERT_TRUE (*aus.ok) << aus.text;
     EXPECT_TRUE (aus.text.isEmpty());
-    EXPECT_FALSE (p.druckLaeuft.load());
+    EXPECT_FALSE (p.druck().druckLaeuft());
 
     const auto& l = aktuell (p);
     EXPECT_EQ (l.id, levelId);
@@ -304,8 +305,8 @@ TEST (DruckUebernahme, SetztKlangwerteZurueckUndUndoHoltSie)
     for (const char* id : { pid::tvnSaat, pid::tvnVornaModus })
         EXPECT_EQ (normiert (p, id), vorher[id]) << id;
 
-    ASSERT_EQ (p.druckVorher.size(), 1u);
-    const auto& baum = p.druckVorher.front();
+    ASSERT_EQ (p.druck().druckVorher().size(), 1u);
+    const auto& baum = p.druck().druckVorher().front();
     EXPECT_EQ (baum.getType().toString(), "Vorher");
     for (const char* id : { pid::fxHall, pid::mixRelease, pid::smpBlend[0], pid::smpBlend[4], pid::smpStart, pid::smpEnde,
                             pid::smpReverse, pid::smpOktave, pid::smpSlotWuerfel[1], pid::tvnChaos, pid::tvnGlide,
@@ -322,12 +323,12 @@ TEST (DruckUebernahme, SetztKlangwerteZurueckUndUndoHoltSie)
         benannt = benannt || e.getChildFile ("comm").loadFileAsString().trim() == "VORNA Druck";
     EXPECT_TRUE (benannt);
 
-    EXPECT_TRUE (p.printZuruecknehmen());
+    EXPECT_TRUE (p.druck().printZuruecknehmen());
     EXPECT_EQ (aktuell (p).gedruckt, nullptr);
     for (const auto& [id, wert] : vorher)
         EXPECT_FLOAT_EQ (normiert (p, id.toRawUTF8()), wert) << id;
-    EXPECT_TRUE (p.druckVorher.empty());
-    EXPECT_FALSE (p.printZuruecknehmen());
+    EXPECT_TRUE (p.druck().druckVorher().empty());
+    EXPECT_FALSE (p.druck().printZuruecknehmen());
 }
 
 TEST (DruckUebernahme, LevelWechselVerwirftDenDruck)
@@ -339,18 +340,18 @@ TEST (DruckUebernahme, LevelWechselVerwirftDenDruck)
     const float hall = normiert (p, pid::fxHall);
 
     Ausgang aus;
-    p.druckStarten (aus.rueckmeldung());
+    p.druck().druckStarten (aus.rueckmeldung());
     ASSERT_FALSE (aus.ok.has_value());
     levelSetzen (p, 4, sinusKlang (24000));
     ASSERT_TRUE (warte (aus));
     EXPECT_FALSE (*aus.ok);
     EXPECT_EQ (aus.text, "The level changed while printing - print discarded.");
-    EXPECT_FALSE (p.druckLaeuft.load());
+    EXPECT_FALSE (p.druck().druckLaeuft());
     for (const auto& l : p.tauchgang.levelListe)
         EXPECT_EQ (l.gedruckt, nullptr);
     EXPECT_EQ (normiert (p, pid::fxHall), hall);
-    EXPECT_TRUE (p.druckVorher.empty());
-    EXPECT_FALSE (p.printZuruecknehmen());
+    EXPECT_TRUE (p.druck().druckVorher().empty());
+    EXPECT_FALSE (p.druck().printZuruecknehmen());
 }
 
 // The instance's own timers and updates run meanwhile or not: the same audio either way.
@@ -368,10 +369,10 @@ TEST (DruckUebernahme, GleicherKlangMitUndOhneNachrichtenschleife)
         levelSetzen (*a.p, 3, sinusKlang (36000));
 
         Ausgang aus;
-        a.p->druckStarten (aus.rueckmeldung());
+        a.p->druck().druckStarten (aus.rueckmeldung());
         if (! schleife)
         {
-            ASSERT_TRUE (testhilfe::warteAuf ("the print job's end", [&] { return ! a.p->druckJobLaeuft(); },
+            ASSERT_TRUE (testhilfe::warteAuf ("the print job's end", [&] { return ! a.p->druck().druckJobLaeuft(); },
                                               [] { juce::Thread::sleep (1); }, testhilfe::warteGrenzeMs (60000.0)));
         }
         ASSERT_TRUE (warte (aus));
@@ -393,7 +394,7 @@ TEST (DruckUebernahme, ProzessorWaehrendDesDrucksZerstoert)
     klangEinstellen (*a);
     levelSetzen (*a->p, 3, sinusKlang (96000));
     Ausgang aus;
-    a->p->druckStarten (aus.rueckmeldung());
+    a->p->druck().druckStarten (aus.rueckmeldung());
     juce::Thread::sleep (20); // the job is under way
 
     const double t0 = juce::Time::getMillisecondCounterHiRes();
@@ -416,7 +417,7 @@ TEST (KlangDrucken, KurzeKlaengeUnveraendertLangeNeutralGespielt)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < frames; ++i)
                 b.setSample (c, i, r.nextFloat() - 0.5f);
-        const auto aus = a.p->klangDrucken (b, rate);
+        const auto aus = a.p->druck().klangDrucken (b, rate);
         ASSERT_EQ (aus.getNumSamples(), frames);
         ASSERT_EQ (aus.getNumChannels(), 2);
         for (int c = 0; c < 2; ++c)
@@ -429,7 +430,7 @@ TEST (KlangDrucken, KurzeKlaengeUnveraendertLangeNeutralGespielt)
     a.setze (pid::smpOktave, 1.0f);
     a.setze (pid::mixRelease, 2.0f);
     const auto klang = testhilfe::sinus (330.0, rate, 24000, 0.4f);
-    const auto aus = a.p->klangDrucken (klang, rate);
+    const auto aus = a.p->druck().klangDrucken (klang, rate);
     EXPECT_NEAR (aus.getNumSamples(), 24000, 600);
     EXPECT_GT (aus.getMagnitude (0, 0, 2000), 0.05f);
 }

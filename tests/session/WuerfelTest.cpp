@@ -184,7 +184,7 @@ TEST (Wuerfel, SchloesserBehaltenIhrenTeil)
         EXPECT_EQ (vorher.plaetze != nachher.plaetze, f.plaetzeNeu);
         EXPECT_EQ (p.wuerfelbecher().wuerfelZustand().plaetzeZurueck, f.plaetzeNeu);
         for (const auto& id : ids)
-            EXPECT_TRUE (id == "tvn_saat" || id == "tvn_vornaModus" || id == "tvn_strange" || TesselAudioProcessor::istKlangParameter (id)) << id;
+            EXPECT_TRUE (id == "tvn_saat" || id == "tvn_vornaModus" || id == "tvn_strange" || Druck::istKlangParameter (id)) << id;
 
         // One undo brings every value back.
         EXPECT_TRUE (p.wuerfelbecher().wuerfelZurueck());

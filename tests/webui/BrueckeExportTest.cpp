@@ -14,7 +14,7 @@ protected:
     {
         BrueckeStand::SetUp();
         // A plain print keeps the test about names and folders.
-        prozessor->exportDruck = [] (const juce::AudioBuffer<float>& k, double) { return k; };
+        prozessor->druck().exportDruckSetzen ([] (const juce::AudioBuffer<float>& k, double) { return k; });
         auto* modus = prozessor->regler.tvnVornaModus;
         modus->setValueNotifyingHost (modus->convertTo0to1 (1.0f));
     }

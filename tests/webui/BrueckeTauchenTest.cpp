@@ -279,11 +279,11 @@ TEST_F (BrueckeTauchen, DruckRuecknahmeUndAbschluss)
     // The print's settings snapshot comes back with it.
     juce::ValueTree vorher ("Vorher");
     vorher.setProperty ("fx_hall", 0.25, nullptr);
-    prozessor->druckVorher.push_back (vorher);
+    prozessor->druck().druckVorherMerken (vorher);
     seite (R"({"typ": "zurueck"})");
     EXPECT_EQ (bruecke->hinweisText, "Print undone.");
     EXPECT_TRUE (t.druckSicherungen.empty());
-    EXPECT_TRUE (prozessor->druckVorher.empty());
+    EXPECT_TRUE (prozessor->druck().druckVorher().empty());
     EXPECT_FLOAT_EQ (prozessor->parameter.getParameter ("fx_hall")->getValue(), 0.25f);
 
     bruecke->hinweisText = {};
@@ -308,19 +308,19 @@ TEST_F (BrueckeTauchen, PrintStartetDenDruckDesProzessors)
 {
     seite (R"({"typ": "print"})");
     EXPECT_EQ (bruecke->hinweisText, "Nothing to print yet - feed the egg first.");
-    EXPECT_FALSE (prozessor->druckLaeuft.load());
+    EXPECT_FALSE (prozessor->druck().druckLaeuft());
 
     aufLevel (2);
     bruecke->hinweisText = {};
     bruecke->seitenWerte["fx.sat"] = 0.5;
     bruecke->merke ("prints", 0);
     seite (R"({"typ": "print"})");
-    ASSERT_TRUE (prozessor->druckLaeuft.load());
+    ASSERT_TRUE (prozessor->druck().druckLaeuft());
     seite (R"({"typ": "print"})");
     EXPECT_EQ (bruecke->hinweisText, Bruecke::druckHinweis);
 
     bruecke->hinweisText = {};
-    ASSERT_TRUE (testhilfe::warteAuf ("the print's end", [&] { return ! prozessor->druckLaeuft.load(); },
+    ASSERT_TRUE (testhilfe::warteAuf ("the print's end", [&] { return ! prozessor->druck().druckLaeuft(); },
                                       [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (10); },
                                       testhilfe::warteGrenzeMs (30000.0)));
     EXPECT_NE (tauchgang().levelListe.back().gedruckt, nullptr);

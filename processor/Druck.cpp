@@ -1,6 +1,6 @@
 // Printing: the level's sound once through a private second instance, baked into the level.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processor/PluginProcessor.h"
+#include "processor/Druck.h"
 
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "processor/ParameterIds.h"
@@ -36,7 +36,7 @@ public:
 class DruckJob final : public juce::ThreadPoolJob
 {
 public:
-    DruckJob (TesselAudioProcessor::DruckAuftrag a, std::shared_ptr<std::atomic<bool>> b)
+    DruckJob (Druck::DruckAuftrag a, std::shared_ptr<std::atomic<bool>> b)
         : juce::ThreadPoolJob ("Druck"), auftrag (std::move (a)), benannt (std::move (b))
     {
     }
@@ -46,36 +46,47 @@ public:
         // JUCE 7 pools have no thread names of their own.
         if (! benannt->exchange (true))
             juce::Thread::setCurrentThreadName ("VORNA Druck");
-        TesselAudioProcessor::druckAuftrag (std::move (auftrag), [this] { return shouldExit(); });
+        Druck::druckAuftrag (std::move (auftrag), [this] { return shouldExit(); });
         return jobHasFinished;
     }
 
 private:
-    TesselAudioProcessor::DruckAuftrag auftrag;
+    Druck::DruckAuftrag auftrag;
     std::shared_ptr<std::atomic<bool>> benannt;
 };
 
-void setzeWert (TesselAudioProcessor& p, const char* id, float wert)
+void setzeWert (juce::AudioProcessorValueTreeState& parameter, const char* id, float wert)
 {
-    if (auto* par = p.parameter.getParameter (id))
+    if (auto* par = parameter.getParameter (id))
         par->setValueNotifyingHost (par->convertTo0to1 (wert));
 }
 
-bool druckTeil (const juce::String& id)
+bool imDruckEnthalten (const juce::String& id)
 {
-    return TesselAudioProcessor::istKlangParameter (id) || id.startsWith ("smp_blend") || id == pid::smpStart
+    return Druck::istKlangParameter (id) || id.startsWith ("smp_blend") || id == pid::smpStart
            || id == pid::smpEnde || id == pid::smpReverse || id == pid::smpOktave;
 }
 } // namespace
 
-bool TesselAudioProcessor::istKlangParameter (const juce::String& id)
+Druck::Druck (juce::AudioProcessorValueTreeState& p, const ReglerSatz& r, tvn::Tauchgang& t, kvo::OneShotPlaetze& o,
+              kvo::SampleStimmen& s, tvn::SyncDehnung& d, const std::atomic<double>& tempo,
+              std::shared_ptr<std::atomic<bool>> token, Anbindung a)
+    : parameter (p), regler (r), tauchgang (t), oneShots (o), stimmen (s), syncDehnung (d), aktuellesTempo (tempo),
+      lebt (std::move (token)), anbindung (std::move (a))
+{
+}
+
+// The owner has set `lebt` false by now, so a job's accept that is still on its way does nothing.
+Druck::~Druck() { druckPoolBeenden(); }
+
+bool Druck::istKlangParameter (const juce::String& id)
 {
     if (id.startsWith ("fx_") || id.startsWith ("mix_"))
         return true;
     return wuerfel::inTabelle (id);
 }
 
-void TesselAudioProcessor::druckVorlage (juce::AudioBuffer<float>& puffer, double& rate)
+void Druck::druckVorlage (juce::AudioBuffer<float>& puffer, double& rate)
 {
     auto& t = tauchgang;
     if (const auto klang = t.aktuellerKlang())
@@ -84,17 +95,18 @@ void TesselAudioProcessor::druckVorlage (juce::AudioBuffer<float>& puffer, doubl
         rate = t.aktuelleRate();
         return;
     }
-    if (klangUebergabe().presetEbene() != nullptr && kvo::preset::frames (klangUebergabe().presetEbene()->audio) > 0)
+    const auto presetEbene = anbindung.presetEbene();
+    if (presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0)
     {
-        puffer.makeCopyOf (*klangUebergabe().presetEbene()->audio);
-        rate = klangUebergabe().presetEbene()->rate;
+        puffer.makeCopyOf (*presetEbene->audio);
+        rate = presetEbene->rate;
         return;
     }
     puffer.makeCopyOf (oneShots.ersterKlang().audio);
     rate = oneShots.zielRate;
 }
 
-void TesselAudioProcessor::vorlageLaden (const juce::AudioBuffer<float>& puffer, double rate)
+void Druck::vorlageLaden (const juce::AudioBuffer<float>& puffer, double rate)
 {
     auto ebene = std::make_shared<kvo::preset::EbeneAudio>();
     ebene->role = "gewaehlt";
@@ -102,37 +114,25 @@ void TesselAudioProcessor::vorlageLaden (const juce::AudioBuffer<float>& puffer,
     ebene->track = -1;
     ebene->rate = rate;
     ebene->audio = std::make_shared<const juce::AudioBuffer<float>> (puffer);
-    klangUebergabe().presetEbeneSetzen (std::move (ebene));
-    klangUebergabe().ladeEbenenInStimmen();
+    anbindung.ebeneLaden (std::move (ebene));
 }
 
-void TesselAudioProcessor::druckInstanzStilllegen()
+std::shared_ptr<juce::AudioProcessor>
+Druck::druckInstanzBauen (const juce::AudioBuffer<float>& puffer, double rate,
+                          const std::function<void (Druck&)>& einstellen, std::shared_ptr<juce::AudioPlayHead>& kopf)
 {
-    // Its timers would hand the audio side's requests to the message thread, which would then
-    // rebuild voices under the renderer's feet.
-    weckdienst.stopTimer();
-    weckdienst.ruht = false;
-    tauchgang.stopTimer();
-    cancelPendingUpdate();
-    for (auto* w : { &syncWecker, &zeitWecker, &evolveWecker, &knacksWecker })
-        w->cancelPendingUpdate();
-}
-
-std::shared_ptr<TesselAudioProcessor>
-TesselAudioProcessor::druckInstanzBauen (const juce::AudioBuffer<float>& puffer, double rate,
-                                         const std::function<void (TesselAudioProcessor&)>& einstellen,
-                                         std::shared_ptr<juce::AudioPlayHead>& kopf)
-{
-    auto instanz = std::make_shared<TesselAudioProcessor>();
+    const double abtastRate = anbindung.abtastRate();
+    auto instanz = anbindung.instanzMachen();
     auto& i = *instanz;
-    i.setPlayConfigDetails (2, 2, audioseiteTeil.abtastRate(), druckBlock);
-    for (auto* p : getParameters())
+    auto& eigener = anbindung.druckVon (i);
+    i.setPlayConfigDetails (2, 2, abtastRate, druckBlock);
+    for (auto* p : parameter.processor.getParameters())
         if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
-            if (auto* ziel = i.parameter.getParameter (r->getParameterID()))
+            if (auto* ziel = eigener.parameter.getParameter (r->getParameterID()))
                 ziel->setValueNotifyingHost (r->getValue());
-    einstellen (i);
-    i.prepareToPlay (audioseiteTeil.abtastRate(), druckBlock);
-    i.vorlageLaden (puffer, rate);
+    einstellen (eigener);
+    i.prepareToPlay (abtastRate, druckBlock);
+    eigener.vorlageLaden (puffer, rate);
 
     auto k = std::make_shared<DruckKopf>();
     k->bpm = aktuellesTempo.load (std::memory_order_relaxed);
@@ -146,27 +146,25 @@ TesselAudioProcessor::druckInstanzBauen (const juce::AudioBuffer<float>& puffer,
         const juce::ScopedLock sperre (i.getCallbackLock());
         i.processBlock (stille, leer);
     }
-    if (i.updateAngefordert.exchange (false, std::memory_order_acq_rel))
-        i.handleAsyncUpdate();
-    i.handleUpdateNowIfNeeded();
-    i.druckInstanzStilllegen();
+    eigener.anbindung.stilllegen();
     return instanz;
 }
 
-bool TesselAudioProcessor::druckVorbereiten (DruckAuftrag& auftrag, juce::String& fehler)
+bool Druck::druckVorbereiten (DruckAuftrag& auftrag, juce::String& fehler)
 {
-    if (druckLaeuft.load (std::memory_order_acquire))
+    if (druckLaeuft())
     {
         fehler = "Already printing.";
         return false;
     }
 
+    const double abtastRate = anbindung.abtastRate();
     juce::AudioBuffer<float> puffer;
-    double rate = audioseiteTeil.abtastRate();
+    double rate = abtastRate;
     druckVorlage (puffer, rate);
     // A rate that is no number would make the stretch and the note length meaningless.
     if (! (rate > 0.0) || ! std::isfinite (rate))
-        rate = audioseiteTeil.abtastRate();
+        rate = abtastRate;
 
     double dehnTempo = 0.0;
     const auto levelKlang = tauchgang.aktuellerKlang();
@@ -177,7 +175,7 @@ bool TesselAudioProcessor::druckVorbereiten (DruckAuftrag& auftrag, juce::String
         if (g != 1.0)
         {
             double geliefert = 0.0;
-            const auto vorrat = klangUebergabe().syncDehnung().hole (levelKlang, rate, g, &geliefert);
+            const auto vorrat = syncDehnung.hole (levelKlang, rate, g, &geliefert);
             if (vorrat != nullptr && vorrat != levelKlang && geliefert == g)
                 puffer.makeCopyOf (*vorrat);
             else
@@ -193,32 +191,32 @@ bool TesselAudioProcessor::druckVorbereiten (DruckAuftrag& auftrag, juce::String
     }
     auftrag.instanz = druckInstanzBauen (
         puffer, rate,
-        [this] (TesselAudioProcessor& i) {
-            setzeWert (i, pid::smpMulti, 0.0f);
-            setzeWert (i, pid::smpMultiPunkt, 0.0f);
-            setzeWert (i, pid::tvnGlide, 0.0f);
-            setzeWert (i, pid::smpChop, 0.0f);
-            setzeWert (i, pid::smpLoop, 0.0f);
-            setzeWert (i, pid::fxGuete, 2.0f);
+        [this] (Druck& i) {
+            setzeWert (i.parameter, pid::smpMulti, 0.0f);
+            setzeWert (i.parameter, pid::smpMultiPunkt, 0.0f);
+            setzeWert (i.parameter, pid::tvnGlide, 0.0f);
+            setzeWert (i.parameter, pid::smpChop, 0.0f);
+            setzeWert (i.parameter, pid::smpLoop, 0.0f);
+            setzeWert (i.parameter, pid::fxGuete, 2.0f);
             // Our blend tracks as they are: its own empty slots must not replace them.
             i.stimmen.setBlendSpuren (stimmen.blendSpurenJetzt());
-            i.festeBlende = true;
+            i.anbindung.festeBlendeSetzen();
         },
         auftrag.kopf);
 
-    auftrag.prozessor = this;
+    auftrag.druck = this;
     auftrag.lebt = lebt;
     auftrag.note = wert (regler.smpWurzel, 60);
     const double anteil = std::abs (wert (regler.smpEnde, 1.0f) - wert (regler.smpStart, 0.0f));
-    const double laenge = puffer.getNumSamples() / rate * audioseiteTeil.abtastRate() * anteil / std::pow (2.0, oktaveWert());
+    const double laenge = puffer.getNumSamples() / rate * abtastRate * anteil / std::pow (2.0, anbindung.oktaveWert());
     auftrag.laenge = std::max (static_cast<int> (std::min (laenge, 2.0e9)), druckBlock);
-    auftrag.rate = audioseiteTeil.abtastRate();
+    auftrag.rate = abtastRate;
     auftrag.levelId = tauchgang.levelListe[static_cast<std::size_t> (tauchgang.aktuellerIndex)].id;
     auftrag.dehnTempo = dehnTempo;
     return true;
 }
 
-void TesselAudioProcessor::druckStarten (DruckRueckmeldung rueckmeldung)
+void Druck::druckStarten (DruckRueckmeldung rueckmeldung)
 {
     DruckAuftrag auftrag;
     juce::String fehler;
@@ -231,16 +229,16 @@ void TesselAudioProcessor::druckStarten (DruckRueckmeldung rueckmeldung)
     auftrag.rueckmeldung = std::move (rueckmeldung);
     if (druckPool == nullptr)
         druckPool = std::make_unique<juce::ThreadPool> (1);
-    druckLaeuft.store (true, std::memory_order_release);
+    laeuft.store (true, std::memory_order_release);
     druckPool->addJob (new DruckJob (std::move (auftrag), druckPoolBenannt), true);
 }
 
-bool TesselAudioProcessor::druckJobLaeuft() const
+bool Druck::druckJobLaeuft() const
 {
     return druckPool != nullptr && druckPool->getNumJobs() > 0;
 }
 
-void TesselAudioProcessor::druckPoolBeenden()
+void Druck::druckPoolBeenden()
 {
     if (druckPool == nullptr || druckPool->removeAllJobs (true, 8000))
         return;
@@ -252,7 +250,7 @@ void TesselAudioProcessor::druckPoolBeenden()
     }).detach();
 }
 
-void TesselAudioProcessor::druckAuftrag (DruckAuftrag auftrag, const std::function<bool()>& abbruch)
+void Druck::druckAuftrag (DruckAuftrag auftrag, const std::function<bool()>& abbruch)
 {
     const juce::ScopedNoDenormals keineDenormalen;
     if (auftrag.instanz != nullptr)
@@ -269,7 +267,7 @@ void TesselAudioProcessor::druckAuftrag (DruckAuftrag auftrag, const std::functi
     juce::MessageManager::callAsync ([a = std::move (auftrag)]() mutable { druckUebernehmen (std::move (a)); });
 }
 
-juce::AudioBuffer<float> TesselAudioProcessor::druckRendern (juce::AudioProcessor& instanz, int note, int laenge,
+juce::AudioBuffer<float> Druck::druckRendern (juce::AudioProcessor& instanz, int note, int laenge,
                                                              double rate, const std::function<bool()>& abbruch)
 {
     const int ueberspringen = std::max (0, instanz.getLatencySamples());
@@ -345,15 +343,15 @@ juce::AudioBuffer<float> TesselAudioProcessor::druckRendern (juce::AudioProcesso
     return aus;
 }
 
-void TesselAudioProcessor::druckUebernehmen (DruckAuftrag ergebnis)
+void Druck::druckUebernehmen (DruckAuftrag ergebnis)
 {
     ergebnis.instanz.reset();
     ergebnis.kopf.reset();
     if (ergebnis.lebt == nullptr || ! ergebnis.lebt->load())
         return;
 
-    auto& p = *ergebnis.prozessor;
-    p.druckLaeuft.store (false, std::memory_order_release);
+    auto& p = *ergebnis.druck;
+    p.laeuft.store (false, std::memory_order_release);
     if (ergebnis.audio == nullptr
         || ! p.tauchgang.merkeGedruckt (ergebnis.audio, ergebnis.levelId, ergebnis.rate, ergebnis.dehnTempo))
     {
@@ -365,20 +363,20 @@ void TesselAudioProcessor::druckUebernehmen (DruckAuftrag ergebnis)
     // Their effect is in the audio now; the tree brings them back on undo.
     juce::ValueTree vorher ("Vorher");
     std::vector<juce::RangedAudioParameter*> zuruecksetzen;
-    for (auto* par : p.getParameters())
-        if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (par); r != nullptr && druckTeil (r->getParameterID()))
+    for (auto* par : p.parameter.processor.getParameters())
+        if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (par); r != nullptr && imDruckEnthalten (r->getParameterID()))
         {
             vorher.setProperty (r->getParameterID(), r->getValue(), nullptr);
             zuruecksetzen.push_back (r);
         }
-    p.druckVorher.push_back (vorher);
+    p.druckVorherMerken (vorher);
     for (auto* r : zuruecksetzen)
         r->setValueNotifyingHost (r->getDefaultValue());
     if (ergebnis.rueckmeldung)
         ergebnis.rueckmeldung (true, {});
 }
 
-juce::AudioBuffer<float> TesselAudioProcessor::klangDrucken (const juce::AudioBuffer<float>& puffer, double rate)
+juce::AudioBuffer<float> Druck::klangDrucken (const juce::AudioBuffer<float>& puffer, double rate)
 {
     if (puffer.getNumSamples() <= 63)
     {
@@ -386,46 +384,47 @@ juce::AudioBuffer<float> TesselAudioProcessor::klangDrucken (const juce::AudioBu
         kopie.makeCopyOf (puffer);
         return kopie;
     }
+    const double abtastRate = anbindung.abtastRate();
     if (! (rate > 0.0) || ! std::isfinite (rate))
-        rate = audioseiteTeil.abtastRate();
+        rate = abtastRate;
 
     std::shared_ptr<juce::AudioPlayHead> kopf;
     auto instanz = druckInstanzBauen (
         puffer, rate,
-        [this] (TesselAudioProcessor& i) {
+        [this] (Druck& i) {
             for (const char* id : { pid::smpMulti, pid::smpMultiPunkt, pid::tvnGlide, pid::smpChop, pid::smpLoop,
                                     pid::smpLayer, pid::smpStart, pid::smpReverse, pid::smpOktave })
-                setzeWert (i, id, 0.0f);
+                setzeWert (i.parameter, id, 0.0f);
             for (const char* id : pid::smpBlend)
-                setzeWert (i, id, 0.0f);
-            setzeWert (i, pid::fxGuete, 2.0f);
-            setzeWert (i, pid::smpEnde, 1.0f);
-            i.gainSetzen (audioseiteTeil.ausgabeGainDb());
+                setzeWert (i.parameter, id, 0.0f);
+            setzeWert (i.parameter, pid::fxGuete, 2.0f);
+            setzeWert (i.parameter, pid::smpEnde, 1.0f);
+            i.anbindung.gainSetzen (anbindung.ausgabeGainDb());
         },
         kopf);
 
     const int note = wert (regler.smpWurzel, 60);
-    const double laenge = puffer.getNumSamples() / rate * audioseiteTeil.abtastRate();
+    const double laenge = puffer.getNumSamples() / rate * abtastRate;
     auto aus = druckRendern (*instanz, note, std::max (static_cast<int> (std::min (laenge, 2.0e9)), druckBlock),
-                             audioseiteTeil.abtastRate());
+                             abtastRate);
     instanz->setPlayHead (nullptr);
     instanz.reset();
     return aus;
 }
 
-bool TesselAudioProcessor::printZuruecknehmen()
+bool Druck::printZuruecknehmen()
 {
-    if (druckVorher.empty() || ! tauchgang.kannDruckZuruecknehmen())
+    if (vorher.empty() || ! tauchgang.kannDruckZuruecknehmen())
         return false;
     if (tauchgang.druckZuruecknehmen() == 0)
         return false;
-    const auto vorher = druckVorher.back();
-    druckVorher.pop_back();
-    for (int k = 0; k < vorher.getNumProperties(); ++k)
+    const auto letzte = vorher.back();
+    vorher.pop_back();
+    for (int k = 0; k < letzte.getNumProperties(); ++k)
     {
-        const auto name = vorher.getPropertyName (k);
+        const auto name = letzte.getPropertyName (k);
         if (auto* par = parameter.getParameter (name.toString()))
-            par->setValueNotifyingHost (static_cast<float> (vorher[name]));
+            par->setValueNotifyingHost (static_cast<float> (letzte[name]));
     }
     return true;
 }

@@ -3,7 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/DatenOrdner.h"
 #include "content/EbenenAudio.h"
-#include "processor/PluginProcessor.h"
+#include "processor/Druck.h"
 #include "processor/ReglerLesen.h"
 
 #include <algorithm>
@@ -57,34 +57,37 @@ bool zielDatei (const juce::String& ziel, juce::File& datei, juce::String& fehle
 }
 } // namespace
 
-bool TesselAudioProcessor::spurHoerbar (int spur) const
+bool Druck::spurHoerbar (int spur) const
 {
     if (! istSpur (spur))
         return false;
-    const auto i = static_cast<std::size_t> (spur);
-    if (zonenKlaenge[i] == nullptr || zonenStumm[i])
+    const auto stand = anbindung.spurStand (spur);
+    if (stand.klang == nullptr || stand.stumm)
         return false;
-    const bool einSolo = std::any_of (zonenSolo.begin(), zonenSolo.end(), [] (bool s) { return s; });
-    return ! einSolo || zonenSolo[i];
+    bool einSolo = false;
+    for (int t = 0; t < 5 && ! einSolo; ++t)
+        einSolo = anbindung.spurStand (t).solo;
+    return ! einSolo || stand.solo;
 }
 
-juce::AudioBuffer<float> TesselAudioProcessor::exportKlang (int index, double& rate)
+juce::AudioBuffer<float> Druck::exportKlang (int index, double& rate)
 {
     // An index outside the tracks means the level (the page passes -1).
     const bool spur = istSpur (index);
-    SpurEinstellung e;
+    const double abtastRate = anbindung.abtastRate();
+    spur::Einstellung e;
     juce::AudioBuffer<float> klang;
     if (spur)
     {
-        e = spurEinstellungen (index);
-        const auto i = static_cast<std::size_t> (index);
-        if (zonenKlaenge[i] != nullptr)
-            klang.makeCopyOf (*zonenKlaenge[i]);
-        rate = zonenRaten[i] > 0.0 ? zonenRaten[i] : audioseiteTeil.abtastRate();
+        e = anbindung.spurEinstellungen (index);
+        const auto stand = anbindung.spurStand (index);
+        if (stand.klang != nullptr)
+            klang.makeCopyOf (*stand.klang);
+        rate = stand.rate > 0.0 ? stand.rate : abtastRate;
     }
     else
     {
-        rate = audioseiteTeil.abtastRate();
+        rate = abtastRate;
         druckVorlage (klang, rate);
     }
     const int n = klang.getNumSamples();
@@ -118,9 +121,10 @@ juce::AudioBuffer<float> TesselAudioProcessor::exportKlang (int index, double& r
     return klang;
 }
 
-juce::String TesselAudioProcessor::ebeneExportieren (const juce::String& ziel, juce::String& fehler, int index)
+juce::String Druck::ebeneExportieren (const juce::String& ziel, juce::String& fehler, int index)
 {
-    double rate = audioseiteTeil.abtastRate();
+    const double abtastRate = anbindung.abtastRate();
+    double rate = abtastRate;
     auto klang = exportKlang (index, rate);
     if (klang.getNumSamples() < 2)
     {
@@ -128,7 +132,7 @@ juce::String TesselAudioProcessor::ebeneExportieren (const juce::String& ziel, j
         return {};
     }
     if (istSpur (index))
-        klang.applyGain (pegelFaktor (spurEinstellungen (index).laut + zonenStatistik[(std::size_t) (17 + index)]));
+        klang.applyGain (pegelFaktor (anbindung.spurEinstellungen (index).laut + anbindung.spurStand (index).gainDb));
 
     const auto gedruckt = exportDrucken (klang, rate);
     if (gedruckt.getNumSamples() < 2)
@@ -151,13 +155,14 @@ juce::String TesselAudioProcessor::ebeneExportieren (const juce::String& ziel, j
         return {};
     }
     datei.getParentDirectory().createDirectory();
-    if (! kvo::preset::schreibeWav24 (datei, gedruckt, audioseiteTeil.abtastRate(), fehler))
+    if (! kvo::preset::schreibeWav24 (datei, gedruckt, abtastRate, fehler))
         return {};
     return datei.getFullPathName();
 }
 
-juce::String TesselAudioProcessor::alleSpurenExportieren (const juce::String& ziel, juce::String& fehler)
+juce::String Druck::alleSpurenExportieren (const juce::String& ziel, juce::String& fehler)
 {
+    const double abtastRate = anbindung.abtastRate();
     juce::AudioBuffer<float> mix;
     double mixRate = 0.0;
     bool benutzt = false;
@@ -165,7 +170,7 @@ juce::String TesselAudioProcessor::alleSpurenExportieren (const juce::String& zi
     {
         if (! spurHoerbar (t))
             continue;
-        double r = audioseiteTeil.abtastRate();
+        double r = abtastRate;
         auto klang = exportKlang (t, r);
         if (klang.getNumSamples() <= 1 || klang.getNumChannels() < 1)
             continue;
@@ -175,8 +180,8 @@ juce::String TesselAudioProcessor::alleSpurenExportieren (const juce::String& zi
             klang = umtasten (klang, r / mixRate);
         benutzt = true;
 
-        const auto e = spurEinstellungen (t);
-        const float g = pegelFaktor (e.laut + zonenStatistik[(std::size_t) (17 + t)]);
+        const auto e = anbindung.spurEinstellungen (t);
+        const float g = pegelFaktor (e.laut + anbindung.spurStand (t).gainDb);
         const float pan = std::isfinite (e.pan) ? std::clamp (e.pan, -1.0f, 1.0f) : 0.0f;
         const float links = std::min (1.0f - pan, 1.0f) * g;
         const float rechts = std::min (1.0f + pan, 1.0f) * g;
@@ -210,12 +215,12 @@ juce::String TesselAudioProcessor::alleSpurenExportieren (const juce::String& zi
     if (! zielDatei (ziel, datei, fehler))
         return {};
     datei.getParentDirectory().createDirectory();
-    if (! kvo::preset::schreibeWav24 (datei, gedruckt, audioseiteTeil.abtastRate(), fehler))
+    if (! kvo::preset::schreibeWav24 (datei, gedruckt, abtastRate, fehler))
         return {};
     return datei.getFullPathName();
 }
 
-juce::String TesselAudioProcessor::exportDateiName()
+juce::String Druck::exportDateiName()
 {
     static constexpr const char* modi[] { "Glitch", "Movement", "Random", "Ambient", "Body", "Weird" };
     const tvn::Tauchgang::Level* level = nullptr;
@@ -235,8 +240,8 @@ juce::String TesselAudioProcessor::exportDateiName()
     int nummer = 0;
     if (levelKlingt)
         nummer = level->nr;
-    else if (klangUebergabe().presetEbene() != nullptr)
-        nummer = klangUebergabe().presetEbene()->level;
+    else if (const auto presetEbene = anbindung.presetEbene())
+        nummer = presetEbene->level;
 
     juce::String name ("VORNA_");
     if (m >= 0 && m <= 5)
@@ -245,7 +250,7 @@ juce::String TesselAudioProcessor::exportDateiName()
     return name;
 }
 
-juce::AudioBuffer<float> TesselAudioProcessor::exportDrucken (const juce::AudioBuffer<float>& klang, double rate)
+juce::AudioBuffer<float> Druck::exportDrucken (const juce::AudioBuffer<float>& klang, double rate)
 {
     return exportDruck ? exportDruck (klang, rate) : klangDrucken (klang, rate);
 }

@@ -53,7 +53,7 @@ struct Exportbank
 {
     explicit Exportbank (double rate = 48000.0) : a (rate)
     {
-        a.p->exportDruck = [] (const juce::AudioBuffer<float>& k, double) { return k; };
+        a.p->druck().exportDruckSetzen ([] (const juce::AudioBuffer<float>& k, double) { return k; });
     }
 
     void spur (int t, juce::AudioBuffer<float> klang, double rate = 48000.0, Einstellung e = {})
@@ -139,7 +139,7 @@ TEST (Export, AlleSpurenMischtWasZuHoerenIst)
         Exportbank b;
         f.aufbau (b);
         juce::String fehler;
-        const auto pfad = b.a.p->alleSpurenExportieren (b.ziel ("mix.wav"), fehler);
+        const auto pfad = b.a.p->druck().alleSpurenExportieren (b.ziel ("mix.wav"), fehler);
         if (f.fehler != nullptr)
         {
             EXPECT_TRUE (pfad.isEmpty());
@@ -203,7 +203,7 @@ TEST (Export, KlangMitBereichRueckwaertsUndOktave)
         b.ebene (rampe (1000), 7, 44100.0);
         f.aufbau (b);
         double rate = 0.0;
-        const auto k = b.a.p->exportKlang (f.index, rate);
+        const auto k = b.a.p->druck().exportKlang (f.index, rate);
         EXPECT_EQ (rate, f.index >= 0 && f.index <= 4 ? 48000.0 : 44100.0);
         ASSERT_EQ (k.getNumSamples(), f.laenge);
         EXPECT_NEAR (k.getSample (0, 0), f.erster, 1e-6f);
@@ -216,11 +216,11 @@ TEST (Export, EbeneInsExportsOrdnerMitFreiemNamen)
     b.a.setze ("tvn_vornaModus", 3.0f);
     auto klang = gleich (1, 3000, 0.9995f); // above the mix limit: a single export keeps it
     b.ebene (klang, 7, 44100.0);
-    EXPECT_EQ (b.a.p->exportDateiName(), "VORNA_Ambient_E007.wav");
+    EXPECT_EQ (b.a.p->druck().exportDateiName(), "VORNA_Ambient_E007.wav");
 
     const auto ordner = b.wurzel.wurzel.getChildFile ("Exports");
     juce::String fehler;
-    const auto erster = b.a.p->ebeneExportieren ({}, fehler, -1);
+    const auto erster = b.a.p->druck().ebeneExportieren ({}, fehler, -1);
     ASSERT_EQ (erster, ordner.getChildFile ("VORNA_Ambient_E007.wav").getFullPathName()) << fehler;
     const auto g = lies (juce::File (erster));
     EXPECT_EQ (g.bits, 24);
@@ -230,7 +230,7 @@ TEST (Export, EbeneInsExportsOrdnerMitFreiemNamen)
     EXPECT_NEAR (g.audio.getSample (0, 100), 0.9995f, 2e-6f);
 
     const auto vorher = juce::File (erster).getLastModificationTime();
-    const auto zweiter = b.a.p->ebeneExportieren ({}, fehler, -1);
+    const auto zweiter = b.a.p->druck().ebeneExportieren ({}, fehler, -1);
     EXPECT_NE (zweiter, erster);
     EXPECT_EQ (juce::File (zweiter).getParentDirectory(), ordner);
     EXPECT_TRUE (juce::File (zweiter).getFileName().startsWith ("VORNA_Ambient_E007"));
@@ -257,7 +257,7 @@ TEST (Export, DateiNamen)
         b.a.setze ("tvn_vornaModus", (float) f.modus);
         if (f.mitEbene)
             b.ebene (gleich (1, 10, 0.1f), f.level);
-        EXPECT_EQ (b.a.p->exportDateiName(), f.name);
+        EXPECT_EQ (b.a.p->druck().exportDateiName(), f.name);
     }
 }
 
@@ -267,7 +267,7 @@ TEST (Export, SpurMitPegelUndFehler)
     b.spur (3, gleich (2, 800, 0.5f), 48000.0, mitPan (1.0f, -6.0f));
     b.a.p->zonenStatistik[20] = 2.0f;
     juce::String fehler;
-    const auto pfad = b.a.p->ebeneExportieren (b.ziel ("spur.wav"), fehler, 3);
+    const auto pfad = b.a.p->druck().ebeneExportieren (b.ziel ("spur.wav"), fehler, 3);
     ASSERT_FALSE (pfad.isEmpty()) << fehler;
     const auto g = lies (juce::File (pfad));
     ASSERT_EQ (g.audio.getNumChannels(), 2);
@@ -295,7 +295,7 @@ TEST (Export, SpurMitPegelUndFehler)
     {
         SCOPED_TRACE (f.fall);
         juce::String text;
-        EXPECT_TRUE (b.a.p->ebeneExportieren (f.ziel (b), text, f.index).isEmpty());
+        EXPECT_TRUE (b.a.p->druck().ebeneExportieren (f.ziel (b), text, f.index).isEmpty());
         EXPECT_TRUE (text.startsWith (f.anfang)) << text;
     }
 }
@@ -305,15 +305,15 @@ TEST (Export, GedruckterKlangWirdGeschrieben)
     // The file holds the print's result at the processor's rate, not the sound that went in.
     Exportbank b (44100.0);
     double gesehen = 0.0;
-    b.a.p->exportDruck = [&gesehen] (const juce::AudioBuffer<float>& k, double rate) {
+    b.a.p->druck().exportDruckSetzen ([&gesehen] (const juce::AudioBuffer<float>& k, double rate) {
         gesehen = rate;
         auto aus = gleich (2, k.getNumSamples() + 100, 0.25f);
         return aus;
-    };
+    });
     b.spur (0, gleich (1, 1000, 0.1f), 48000.0);
     b.spur (1, gleich (1, 900, 0.1f), 48000.0);
     juce::String fehler;
-    const auto pfad = b.a.p->alleSpurenExportieren (b.ziel ("gedruckt.wav"), fehler);
+    const auto pfad = b.a.p->druck().alleSpurenExportieren (b.ziel ("gedruckt.wav"), fehler);
     ASSERT_FALSE (pfad.isEmpty()) << fehler;
     EXPECT_EQ (gesehen, 48000.0);
     const auto g = lies (juce::File (pfad));
@@ -327,17 +327,17 @@ TEST (Export, DurchDenEchtenDruck)
     // Without a stand-in the export goes through the instrument's print: a sound of 63 samples
     // comes back as it went in, a longer one as the print's two channels.
     Exportbank b;
-    b.a.p->exportDruck = nullptr;
+    b.a.p->druck().exportDruckSetzen (nullptr);
     b.ebene (rampe (63), 3, 48000.0);
     juce::String fehler;
-    auto pfad = b.a.p->ebeneExportieren (b.ziel ("kurz.wav"), fehler, -1);
+    auto pfad = b.a.p->druck().ebeneExportieren (b.ziel ("kurz.wav"), fehler, -1);
     ASSERT_FALSE (pfad.isEmpty()) << fehler;
     auto g = lies (juce::File (pfad));
     ASSERT_EQ (g.audio.getNumSamples(), 63);
     EXPECT_NEAR (g.audio.getSample (0, 40), 40.0f / 63.0f, 1e-6f);
 
     b.ebene (testhilfe::sinus (440.0, 48000.0, 4800, 0.5f), 3, 48000.0);
-    pfad = b.a.p->ebeneExportieren (b.ziel ("lang.wav"), fehler, -1);
+    pfad = b.a.p->druck().ebeneExportieren (b.ziel ("lang.wav"), fehler, -1);
     ASSERT_FALSE (pfad.isEmpty()) << fehler;
     g = lies (juce::File (pfad));
     EXPECT_EQ (g.bits, 24);
