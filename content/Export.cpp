@@ -62,10 +62,11 @@ bool TesselAudioProcessor::spurHoerbar (int spur) const
     if (! istSpur (spur))
         return false;
     const auto i = static_cast<std::size_t> (spur);
-    if (zonenKlaenge[i] == nullptr || zonenStumm[i])
+    const auto& solo = zonen().zonenSolo();
+    if (zonen().zonenKlang (spur) == nullptr || zonen().zonenStumm()[i])
         return false;
-    const bool einSolo = std::any_of (zonenSolo.begin(), zonenSolo.end(), [] (bool s) { return s; });
-    return ! einSolo || zonenSolo[i];
+    const bool einSolo = std::any_of (solo.begin(), solo.end(), [] (bool s) { return s; });
+    return ! einSolo || solo[i];
 }
 
 juce::AudioBuffer<float> TesselAudioProcessor::exportKlang (int index, double& rate)
@@ -77,10 +78,9 @@ juce::AudioBuffer<float> TesselAudioProcessor::exportKlang (int index, double& r
     if (spur)
     {
         e = spurEinstellungen (index);
-        const auto i = static_cast<std::size_t> (index);
-        if (zonenKlaenge[i] != nullptr)
-            klang.makeCopyOf (*zonenKlaenge[i]);
-        rate = zonenRaten[i] > 0.0 ? zonenRaten[i] : abtastRate;
+        if (zonen().zonenKlang (index) != nullptr)
+            klang.makeCopyOf (*zonen().zonenKlang (index));
+        rate = zonen().zonenRate (index) > 0.0 ? zonen().zonenRate (index) : abtastRate;
     }
     else
     {
@@ -128,7 +128,7 @@ juce::String TesselAudioProcessor::ebeneExportieren (const juce::String& ziel, j
         return {};
     }
     if (istSpur (index))
-        klang.applyGain (pegelFaktor (spurEinstellungen (index).laut + zonenStatistik[(std::size_t) (17 + index)]));
+        klang.applyGain (pegelFaktor (spurEinstellungen (index).laut + zonen().zonenStatistik()[(std::size_t) (17 + index)]));
 
     const auto gedruckt = exportDrucken (klang, rate);
     if (gedruckt.getNumSamples() < 2)
@@ -176,7 +176,7 @@ juce::String TesselAudioProcessor::alleSpurenExportieren (const juce::String& zi
         benutzt = true;
 
         const auto e = spurEinstellungen (t);
-        const float g = pegelFaktor (e.laut + zonenStatistik[(std::size_t) (17 + t)]);
+        const float g = pegelFaktor (e.laut + zonen().zonenStatistik()[(std::size_t) (17 + t)]);
         const float pan = std::isfinite (e.pan) ? std::clamp (e.pan, -1.0f, 1.0f) : 0.0f;
         const float links = std::min (1.0f - pan, 1.0f) * g;
         const float rechts = std::min (1.0f + pan, 1.0f) * g;

@@ -36,7 +36,20 @@ TesselAudioProcessor::TesselAudioProcessor()
                                 .withInput ("Eingang", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Ausgang", juce::AudioChannelSet::stereo(), true)),
       parameter (*this, nullptr, juce::Identifier ("TESSEL"), erstelleParameterLayout()),
-      rrAn (rundumAusUmgebung())
+      rrAn (rundumAusUmgebung()),
+      sampleGedaechtnisTeil (stimmen),
+      zonenTeil (stimmen, tauchgang, oneShots, regler, rezept, sampleGedaechtnisTeil,
+                 Zonen::Anbindung {
+                     [this] { return namenAktualisierenAnstossen(); },
+                     [this] (std::uint32_t pruefwert, int anzahl)
+                     { return pruefwert != quellSignatur.pruefwert || anzahl != quellSignatur.anzahl; },
+                     [this] { quelleBauen(); },
+                     [this] (const tvn::Klang& klang, double rate, double bpm)
+                     {
+                         auto a = synchronisierterKlang (klang, rate, bpm);
+                         return std::make_pair (std::move (a.klang), a.bpm);
+                     },
+                     [this] { return rateFuerNachricht.load (std::memory_order_acquire); } })
 {
     formate.registerBasicFormats();
     ausgabe.resonator = &resonator;
@@ -226,7 +239,7 @@ tvn::Umgebung TesselAudioProcessor::umgebungBauen() const
 
     u.stummMaske = 0;
     for (int k = 0; k < 5; ++k)
-        if (zonenStumm[static_cast<std::size_t> (k)])
+        if (zonen().zonenStumm()[static_cast<std::size_t> (k)])
             u.stummMaske |= 1 << k;
 
     u.saat = regler.tvnSaat != nullptr ? std::max (0, regler.tvnSaat->get()) : 1234;

@@ -26,7 +26,9 @@
 #include "processor/MidiZusammen.h"
 #include "processor/Regler.h"
 #include "processor/SpurEinstellung.h"
+#include "processor/SampleGedaechtnis.h"
 #include "processor/SyncWecker.h"
+#include "processor/Zonen.h"
 #include "content/DatenOrdner.h"
 #include "content/OneShotPlaetze.h"
 #include "content/PresetInhalt.h"
@@ -462,20 +464,10 @@ public:
     /** Stands in for the print of exports when set (tests). */
     std::function<juce::AudioBuffer<float> (const juce::AudioBuffer<float>&, double)> exportDruck;
 
-    // ---- Zones (session/Zonen.cpp) ------------------------------------------------------------
-    /** The zones into voice slots 1..7; with nurWennGeaendert only when their buffers changed. */
-    void zonenBauen (bool nurWennGeaendert);
-    void zonenNeuBauen();
-    /** The solo and mute masks into the voices. */
-    void zonenMaskeAnwenden();
-    /** Tuning correction of voice slot 1..7, measured once per buffer (and per key when not 0). */
-    void zoneStimmen (int slot, const juce::AudioBuffer<float>& puffer, double rate, const void* kennung, int schluessel);
-    /** Loudness over the 50 ms blocks within 20 dB of the loudest one (rate 1000 or less: ours). */
-    float gegateteLautheit (const juce::AudioBuffer<float>& puffer, double rate) const;
-    /** RMS of the first channel; 0 without samples or for a buffer marked clear. */
-    static double ersterKanalRms (const juce::AudioBuffer<float>& puffer);
-    /** Deviation in cents from the nearest note, measured by autocorrelation; 0 when unsure. */
-    static float stimmAbweichung (const juce::AudioBuffer<float>& puffer, double rate);
+    // ---- Zones and the voice-record memory (processor/Zonen.h, processor/SampleGedaechtnis.h) ----
+    Zonen& zonen() noexcept { return zonenTeil; }
+    const Zonen& zonen() const noexcept { return zonenTeil; }
+    SampleGedaechtnis& sampleGedaechtnis() noexcept { return sampleGedaechtnisTeil; }
 
     // ---- Printing (ProzessorDruck.cpp), message thread unless said otherwise ----
     using DruckRueckmeldung = std::function<void (bool ok, const juce::String& text)>;
@@ -529,7 +521,6 @@ public:
     juce::String zustandsMeldung;
     kvo::rek::MotorWerte rezept;
     juce::AudioProcessorValueTreeState parameter;
-    std::array<bool, 5> zonenStumm {};
     bool spurenModus = true;
     const bool rrAn;
     tvn::Tauchgang tauchgang;
@@ -753,39 +744,13 @@ public:
     /** Parameter values from before each print ("Vorher" trees, normalised), newest last. */
     std::vector<juce::ValueTree> druckVorher;
 
-    /** 1..7 RMS per slot, 9..15 gated loudness, 17..23 gain (dB), 24 mean RMS, 25 mean gated
-        loudness, 26 clamped gains, 27 number of zones. */
-    std::array<float, 28> zonenStatistik {};
-    bool multiAktiv = false;
-    std::vector<const void*> zonenSignatur;
-    std::array<bool, 5> zonenSolo {};
-    std::array<tvn::Klang, 5> zonenKlaenge {};
-    std::array<double, 5> zonenRaten {};
-    struct PoolZone
-    {
-        tvn::Klang klang;
-        double rate = 48000.0;
-        int ebene = 0;
-        juce::String text;
-        int schluessel = 0;
-    };
-    std::array<PoolZone, 2> poolZonen {};
-    /** One earlier level for voice slot 6 or 7. */
-    struct ChaosKlang
-    {
-        tvn::Klang klang;
-        int nr = 0;
-        double rate = 48000.0;
-        std::uint32_t saat = 0;
-        int vorschlag = 0;
-    };
-    /** What slots 6 and 7 play where no pool level stands: the lowest and the highest level number
-        no active track plays, of the level list, the tracks' history and chaosAusZustand. */
-    std::vector<ChaosKlang> chaosKlaenge() const;
-    /** Earlier levels a restore brought back for slots 6 and 7: the tracks' history they came
-        from is not saved. */
-    std::vector<ChaosKlang> chaosAusZustand;
+private:
+    // Keeps nothing of its own (its memory is shared by all instances); before the zones that use it.
+    SampleGedaechtnis sampleGedaechtnisTeil;
+    // Holds shared sounds only and touches nothing on destruction; after the dive and the voices.
+    Zonen zonenTeil;
 
+public:
     // ---- Preset node and engine tree (ProzessorPresetZustand.cpp, ProzessorRekursion.cpp) ----
     // The current preset file, the missing one-shots and the kept favourite and track levels are
     // presetDateiPfad, fehlendeSamples, presetFavoriten and presetSpuren above.
@@ -806,7 +771,6 @@ public:
     /** State of the 48-bit generator that draws pool levels. */
     std::uint64_t poolZufall = static_cast<std::uint64_t> (juce::Time::getHighResolutionTicks());
     NutzerEbenenIndex nutzerIndex;
-    int vorhoerZone = -1;
     // ---- Level slots, previews and level favourites (session/EbenenPlaetze.cpp) ----
     struct BibliothekSpur
     {
@@ -859,36 +823,7 @@ public:
     std::vector<int> bibliothekFavoriten;
     bool favoritenGeladen = false;
     // ---- end of level slots ----
-    struct StimmMerker
-    {
-        const void* kennung = nullptr;
-        float cent = 0.0f;
-    };
-    std::array<StimmMerker, kvo::SampleStimmen::slotZahl> stimmMerker {};
-    std::map<int, float> stimmSchluessel;
     // ---- preset load speed ----
-    // Results for a sound remembered by its exact content (session/Zonen.cpp, one memory for all
-    // instances): a sound that comes back is neither measured nor prepared twice.
-    /** `kvo::baueSampleDaten` with a record built earlier from the same content and settings. */
-    void sampleDatenBauen (int slot, const juce::AudioBuffer<float>& quelle, double rate, const juce::String& name,
-                           const juce::String& pfad, float verstaerkung);
-    /** One voice record to build; `halter` keeps `quelle` alive when nothing else does. */
-    struct SampleAuftrag
-    {
-        int slot = 0;
-        const juce::AudioBuffer<float>* quelle = nullptr;
-        double rate = 0.0;
-        juce::String name, pfad;
-        float verstaerkung = 1.0f;
-        tvn::Klang halter;
-    };
-    /** The single form for several slots (each slot once): the records not remembered are built
-        side by side on worker threads, then every slot is set in the given order. */
-    void sampleDatenBauen (const std::vector<SampleAuftrag>& auftraege);
-    /** `kvo::pruefeKlang`'s health state, remembered by content and rate. */
-    static int klangZustand (const juce::AudioBuffer<float>& puffer, double rate);
-    /** `stimmAbweichung`, remembered by content and rate. */
-    static float gemerkteStimmAbweichung (const juce::AudioBuffer<float>& puffer, double rate);
     // Content keys of the five sources the blend tracks were last built from (0: none).
     std::array<std::uint64_t, 5> blendInhalte {};
     // ---- end of preset load speed ----
@@ -961,10 +896,6 @@ private:
     juce::ValueTree spurenBaum();
     /** Voice slots 1..5 from the one-shot slots: seeded order, matched loudness; returns their count. */
     int oneShotsInStimmen();
-    void soloMaskeSetzen (int zonenZahl);
-    /** Shared copies of the filled slots' buffers for the zones, remade when the slots change. */
-    std::shared_ptr<const kvo::Anzeige> zonenSlotAnzeige;
-    std::vector<tvn::Klang> zonenSlotKlaenge;
     /** The slot text, exchanged atomically (read from any thread). */
     std::atomic<std::shared_ptr<const juce::String>> slotDateien { std::make_shared<const juce::String>() };
     std::shared_ptr<const kvo::Anzeige> blendAnzeige;

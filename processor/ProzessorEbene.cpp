@@ -64,7 +64,7 @@ bool TesselAudioProcessor::ebenenNamenBauen()
         const auto& level = tauchgang.levelListe[static_cast<std::size_t> (tauchgang.aktuellerIndex)];
         const double rate = tauchgang.aktuelleRate();
         const auto a = synchronisierterKlang (s, rate, tauchgang.aktuellesBpm());
-        sampleDatenBauen (0, *a.klang, rate, levelName (level.nr, a.gedehnt), {}, 1.0f);
+        sampleGedaechtnis().sampleDatenBauen (0, *a.klang, rate, levelName (level.nr, a.gedehnt), {}, 1.0f);
         platz0Klang = std::move (s);
         syncKlang = a.klang;
         syncGedehnt = a.gedehnt;
@@ -78,8 +78,8 @@ bool TesselAudioProcessor::ebenenNamenBauen()
     if (presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0)
     {
         platz0Klang = presetEbene->audio;
-        sampleDatenBauen (0, *presetEbene->audio, presetEbene->rate,
-                              "Level " + juce::String (presetEbene->level) + " (preset)", {}, 1.0f);
+        sampleGedaechtnis().sampleDatenBauen (0, *presetEbene->audio, presetEbene->rate,
+                                                  "Level " + juce::String (presetEbene->level) + " (preset)", {}, 1.0f);
         return true;
     }
     platz0Klang = ohneBesitz (oneShots.ersterKlang().audio);
@@ -97,7 +97,7 @@ void TesselAudioProcessor::syncNamenSetzen()
         const auto a = synchronisierterKlang (s, rate, tauchgang.aktuellesBpm());
         if (a.klang != syncKlang)
         {
-            sampleDatenBauen (0, *a.klang, rate, levelName (level.nr, a.gedehnt), {}, 1.0f);
+            sampleGedaechtnis().sampleDatenBauen (0, *a.klang, rate, levelName (level.nr, a.gedehnt), {}, 1.0f);
             platz0Klang = std::move (s);
             syncKlang = a.klang;
             syncGedehnt = a.gedehnt;
@@ -112,7 +112,7 @@ void TesselAudioProcessor::syncNamenSetzen()
         }
     }
     if (! tauchgang.haltenAktiv && ! tauchgang.nachlauf)
-        zonenBauen (true);
+        zonen().zonenBauen (true);
 }
 
 tvn::Klang TesselAudioProcessor::platz0Ziel()

@@ -81,13 +81,13 @@ int TesselAudioProcessor::oneShotsInStimmen()
     double mittel = 0.0;
     for (const int i : liste)
     {
-        rms.push_back (ersterKanalRms (oneShots.platz (i).bereit));
+        rms.push_back (Zonen::ersterKanalRms (oneShots.platz (i).bereit));
         mittel += rms.back();
     }
     if (k > 0)
         mittel /= k;
 
-    std::vector<SampleAuftrag> auftraege;
+    std::vector<SampleGedaechtnis::SampleAuftrag> auftraege;
     for (int j = 0; j < kvo::OneShotPlaetze::anzahlPlaetze; ++j)
     {
         if (j >= k)
@@ -102,7 +102,7 @@ int TesselAudioProcessor::oneShotsInStimmen()
         const double rate = o.bereitRate > 0.0 ? o.bereitRate : oneShots.zielRate;
         auftraege.push_back ({ j + 1, &o.bereit, rate, o.name, o.pfad, static_cast<float> (std::pow (10.0, g / 20.0)), {} });
     }
-    sampleDatenBauen (auftraege);
+    sampleGedaechtnis().sampleDatenBauen (auftraege);
     return k;
 }
 
@@ -114,7 +114,7 @@ void TesselAudioProcessor::platz0AusOneShots()
         belegt += hatAudio (oneShots.platz (i)) ? 1 : 0;
     const juce::String name = erster.audio.getNumSamples() > 0 ? "Ebene 0 (" + juce::String (belegt) + " von 5)"
                                                                 : juce::String();
-    sampleDatenBauen (0, erster.audio, oneShots.zielRate, name, {}, 1.0f);
+    sampleGedaechtnis().sampleDatenBauen (0, erster.audio, oneShots.zielRate, name, {}, 1.0f);
 }
 
 void TesselAudioProcessor::ladeEbenenInStimmen()
@@ -141,8 +141,8 @@ void TesselAudioProcessor::ladeEbenenInStimmen()
     auto granularBau = std::async (std::launch::async, granularEingangBauen, stimmen.klangIn (0), eigeneRate);
 
     const int k = oneShotsInStimmen();
-    zonenStatistik[27] = static_cast<float> (k);
-    zonenBauen (false);
+    zonen().zonenStatistikSetzen (27, static_cast<float> (k));
+    zonen().zonenBauen (false);
 
     slicesBereit.store (false, std::memory_order_release);
     baueSliceSatz();

@@ -120,9 +120,9 @@ public:
             return jobHasFinished;
         // ebeneVorlesen remembered the check value with the audio it kept.
         if (lebendig (token) && ! shouldExit())
-            TesselAudioProcessor::klangZustand (*audio, rate);
+            SampleGedaechtnis::klangZustand (*audio, rate);
         if (lebendig (token) && ! shouldExit())
-            TesselAudioProcessor::gemerkteStimmAbweichung (*audio, rate);
+            SampleGedaechtnis::gemerkteStimmAbweichung (*audio, rate);
         return jobHasFinished;
     }
 
@@ -229,7 +229,7 @@ bool TesselAudioProcessor::oneShotVorhoeren (const juce::File& datei, juce::Stri
     {
         if (platz < 0 || platz >= kvo::OneShotPlaetze::anzahlPlaetze)
             platz = oneShots.ersterFreierPlatz();
-        const double r0 = ersterKanalRms (kopie);
+        const double r0 = Zonen::ersterKanalRms (kopie);
         double summe = r0;
         int anzahl = 1;
         for (int k = 0; k < kvo::OneShotPlaetze::anzahlPlaetze; ++k)
@@ -237,7 +237,7 @@ bool TesselAudioProcessor::oneShotVorhoeren (const juce::File& datei, juce::Stri
             const auto& o = oneShots.platz (k);
             if (k == platz || o.roh.getNumSamples() == 0)
                 continue;
-            summe += ersterKanalRms (o.bereit);
+            summe += Zonen::ersterKanalRms (o.bereit);
             ++anzahl;
         }
         const double mittel = summe / anzahl;

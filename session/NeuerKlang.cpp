@@ -65,7 +65,7 @@ void TesselAudioProcessor::beiNeuemKlang()
     }
     {
         const Zeitlog::Messung m ("beiNeuemKlang.zonen");
-        zonenBauen (true);
+        zonen().zonenBauen (true);
     }
     {
         const Zeitlog::Messung m ("beiNeuemKlang.preset");

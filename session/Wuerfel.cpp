@@ -434,8 +434,8 @@ void TesselAudioProcessor::presetInit()
 
     for (int t = 0; t < 5; ++t)
     {
-        zonenStumm[(std::size_t) t] = false;
-        zonenSolo[(std::size_t) t] = false;
+        zonen().zoneStummSetzen (t, false);
+        zonen().zoneSoloSetzen (t, false);
         zoneStummSolo (t);
         spurEinstellen (t, SpurEinstellung {});
     }
@@ -451,8 +451,7 @@ void TesselAudioProcessor::presetInit()
 
     presetDateiSetzen ({});
     tauchgang.leereSpuren();
-    zonenSignatur.clear();
-    zonenBauen (false);
+    zonen().zonenNeuBauen();
     wuerfelZustand.leeren();
     rezepteBaum = juce::ValueTree ("Rezepte");
     zustandsGeneration.fetch_add (1, std::memory_order_acq_rel);
