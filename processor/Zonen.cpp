@@ -75,6 +75,14 @@ void autokorrelation (const double* x, int n, int von, int bis, double* summen)
     }
 }
 
+// Indices from outside that miss the array are ignored.
+template <typename Feld, typename Wert>
+void setzeImFeld (Feld& feld, int i, Wert&& neu)
+{
+    if (i >= 0 && i < static_cast<int> (feld.size()))
+        feld[static_cast<std::size_t> (i)] = std::forward<Wert> (neu);
+}
+
 float dbAlsFaktor (double db)
 {
     return static_cast<float> (std::pow (10.0, db / 20.0));
@@ -95,34 +103,28 @@ void Zonen::chaosAusZustandSetzen (std::vector<ChaosKlang> liste)
 
 void Zonen::poolZoneSetzen (int n, PoolZone zone)
 {
-    if (n >= 0 && n < static_cast<int> (poolBelegung.size()))
-        poolBelegung[static_cast<std::size_t> (n)] = std::move (zone);
+    setzeImFeld (poolBelegung, n, std::move (zone));
 }
 
 void Zonen::zoneStummSetzen (int zone, bool an)
 {
-    if (zone >= 0 && zone < static_cast<int> (stummFlaggen.size()))
-        stummFlaggen[static_cast<std::size_t> (zone)] = an;
+    setzeImFeld (stummFlaggen, zone, an);
 }
 
 void Zonen::zoneSoloSetzen (int zone, bool an)
 {
-    if (zone >= 0 && zone < static_cast<int> (soloFlaggen.size()))
-        soloFlaggen[static_cast<std::size_t> (zone)] = an;
+    setzeImFeld (soloFlaggen, zone, an);
 }
 
 void Zonen::zoneSetzen (int zone, tvn::Klang klang, double rate)
 {
-    if (zone < 0 || zone >= static_cast<int> (klaenge.size()))
-        return;
-    klaenge[static_cast<std::size_t> (zone)] = std::move (klang);
-    raten[static_cast<std::size_t> (zone)] = rate;
+    setzeImFeld (klaenge, zone, std::move (klang));
+    setzeImFeld (raten, zone, rate);
 }
 
 void Zonen::zonenStatistikSetzen (int index, float wert)
 {
-    if (index >= 0 && index < static_cast<int> (statistik.size()))
-        statistik[static_cast<std::size_t> (index)] = wert;
+    setzeImFeld (statistik, index, wert);
 }
 
 double Zonen::ersterKanalRms (const juce::AudioBuffer<float>& b)
