@@ -47,12 +47,12 @@ TesselAudioProcessor::TesselAudioProcessor()
                               .sampleDatenBauen = [this] (int slot, const juce::AudioBuffer<float>& quelle, double rate,
                                                           const juce::String& name, const juce::String& pfad,
                                                           float verstaerkung) {
-                                  sampleDatenBauen (slot, quelle, rate, name, pfad, verstaerkung);
+                                  sampleGedaechtnisTeil.sampleDatenBauen (slot, quelle, rate, name, pfad, verstaerkung);
                               },
-                              .sampleDatenListeBauen = [this] (const std::vector<SampleAuftrag>& a) { sampleDatenBauen (a); },
-                              .ersterKanalRms = [] (const juce::AudioBuffer<float>& puffer) { return ersterKanalRms (puffer); },
-                              .zonenBauen = [this] (bool nurWennGeaendert) { zonenBauen (nurWennGeaendert); },
-                              .oneShotZahlMelden = [this] (int anzahl) { zonenStatistik[27] = static_cast<float> (anzahl); },
+                              .sampleDatenListeBauen = [this] (const std::vector<SampleAuftrag>& a) { sampleGedaechtnisTeil.sampleDatenBauen (a); },
+                              .ersterKanalRms = [] (const juce::AudioBuffer<float>& puffer) { return Zonen::ersterKanalRms (puffer); },
+                              .zonenBauen = [this] (bool nurWennGeaendert) { zonenTeil.zonenBauen (nurWennGeaendert); },
+                              .oneShotZahlMelden = [this] (int anzahl) { zonenTeil.zonenStatistikSetzen (27, static_cast<float> (anzahl)); },
                               .verarbeitungAnhalten = [this] (bool anhalten) { suspendProcessing (anhalten); },
                               .festeBlende = [this] { return festeBlende; },
                               .vorhoerStoppen = [this] { audioseiteTeil.ausgabe().vorhoerSetzen (nullptr); },
@@ -64,12 +64,12 @@ TesselAudioProcessor::TesselAudioProcessor()
       vorladerTeil (regler, rezept, oneShots, formate, audioseiteTeil, lebt,
                     {
                         .bibliothek = [this]() -> kvo::bib::OneShotBibliothek& { return bibliothek(); },
-                        .ersterKanalRms = [] (const juce::AudioBuffer<float>& puffer) { return ersterKanalRms (puffer); },
+                        .ersterKanalRms = [] (const juce::AudioBuffer<float>& puffer) { return Zonen::ersterKanalRms (puffer); },
                         .klangZustand = [] (const juce::AudioBuffer<float>& puffer, double rate) {
-                            return klangZustand (puffer, rate);
+                            return SampleGedaechtnis::klangZustand (puffer, rate);
                         },
                         .gemerkteStimmAbweichung = [] (const juce::AudioBuffer<float>& puffer, double rate) {
-                            return gemerkteStimmAbweichung (puffer, rate);
+                            return SampleGedaechtnis::gemerkteStimmAbweichung (puffer, rate);
                         },
                         .vorhoerSpielen = [this] (juce::AudioBuffer<float>&& klang) {
                             audioseiteTeil.ausgabe().vorhoerSetzen (nullptr);
@@ -78,7 +78,19 @@ TesselAudioProcessor::TesselAudioProcessor()
                     }),
       wuerfelbecherTeil (parameter, regler, tauchgang, oneShots, zufall, zustandsMeldung, wuerfelAnbindung()),
       druckTeil (parameter, regler, tauchgang, oneShots, stimmen, klangUebergabeTeil.syncDehnung(), aktuellesTempo, lebt,
-                 druckAnbindung())
+                 druckAnbindung()),
+      sampleGedaechtnisTeil (stimmen),
+      zonenTeil (stimmen, tauchgang, oneShots, regler, rezept, sampleGedaechtnisTeil,
+                 Zonen::Anbindung {
+                     [this] { return klangUebergabeTeil.namenAktualisierenAnstossen(); },
+                     [this] (std::uint32_t, int anzahl) { return klangUebergabeTeil.quelleVeraltet (anzahl); },
+                     [this] { klangUebergabeTeil.quelleBauen(); },
+                     [this] (const tvn::Klang& klang, double rate, double bpm)
+                     {
+                         auto a = klangUebergabeTeil.synchronisierterKlang (klang, rate, bpm);
+                         return std::make_pair (std::move (a.klang), a.bpm);
+                     },
+                     [this] { return audioseiteTeil.rateFuerNachricht(); } })
 {
     formate.registerBasicFormats();
 
@@ -204,15 +216,15 @@ Wuerfelbecher::Anbindung TesselAudioProcessor::wuerfelAnbindung()
     };
     a.zoneFreigeben = [this] (int zone)
     {
-        zonenStumm[(std::size_t) zone] = false;
-        zonenSolo[(std::size_t) zone] = false;
+        zonenTeil.zoneStummSetzen (zone, false);
+        zonenTeil.zoneSoloSetzen (zone, false);
         zoneStummSolo (zone);
     };
     a.vorhoerZuruecksetzen = [this] { vorhoerZuruecksetzen(); };
     a.favoritenSpurenLeeren = [this] { favoritenSpuren.clear(); };
     a.gainSetzen = [this] (float db) { gainSetzen (db); };
     a.presetDateiSetzen = [this] (const juce::String& pfad) { presetDateiSetzen (pfad); };
-    a.zonenNeuBauen = [this] { zonenNeuBauen(); };
+    a.zonenNeuBauen = [this] { zonenTeil.zonenNeuBauen(); };
     a.rezepteLeeren = [this] { rezepteBaum = juce::ValueTree ("Rezepte"); };
     a.zustandsGenerationErhoehen = [this] { zustandsGeneration.fetch_add (1, std::memory_order_acq_rel); };
     return a;
@@ -258,11 +270,11 @@ Druck::Anbindung TesselAudioProcessor::druckAnbindung()
     a.spurStand = [this] (int spur) {
         const auto i = static_cast<std::size_t> (spur);
         Druck::SpurStand stand;
-        stand.klang = zonenKlaenge[i];
-        stand.rate = zonenRaten[i];
-        stand.stumm = zonenStumm[i];
-        stand.solo = zonenSolo[i];
-        stand.gainDb = zonenStatistik[17 + i];
+        stand.klang = zonenTeil.zonenKlang (spur);
+        stand.rate = zonenTeil.zonenRate (spur);
+        stand.stumm = zonenTeil.zonenStumm()[i];
+        stand.solo = zonenTeil.zonenSolo()[i];
+        stand.gainDb = zonenTeil.zonenStatistik()[17 + i];
         return stand;
     };
     a.spurEinstellungen = [this] (int spur) { return spurEinstellungen (spur); };
@@ -368,7 +380,7 @@ tvn::Umgebung TesselAudioProcessor::umgebungBauen() const
 
     u.stummMaske = 0;
     for (int k = 0; k < 5; ++k)
-        if (zonenStumm[static_cast<std::size_t> (k)])
+        if (zonen().zonenStumm()[static_cast<std::size_t> (k)])
             u.stummMaske |= 1 << k;
 
     u.saat = regler.tvnSaat != nullptr ? std::max (0, regler.tvnSaat->get()) : 1234;

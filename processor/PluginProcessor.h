@@ -25,10 +25,12 @@
 #include "processor/Druck.h"
 #include "processor/Regler.h"
 #include "processor/SpurEinstellung.h"
+#include "processor/SampleGedaechtnis.h"
 #include "processor/SpurWerte.h"
 #include "processor/SyncWecker.h"
 #include "processor/Vorlader.h"
 #include "processor/Wuerfelbecher.h"
+#include "processor/Zonen.h"
 #include "content/DatenOrdner.h"
 #include "content/OneShotPlaetze.h"
 #include "content/PresetInhalt.h"
@@ -333,20 +335,10 @@ public:
         unknown IDs are ignored. */
     void setzeParameterWert (const juce::String& id, float wert);
 
-    // ---- Zones (session/Zonen.cpp) ------------------------------------------------------------
-    /** The zones into voice slots 1..7; with nurWennGeaendert only when their buffers changed. */
-    void zonenBauen (bool nurWennGeaendert);
-    void zonenNeuBauen();
-    /** The solo and mute masks into the voices. */
-    void zonenMaskeAnwenden();
-    /** Tuning correction of voice slot 1..7, measured once per buffer (and per key when not 0). */
-    void zoneStimmen (int slot, const juce::AudioBuffer<float>& puffer, double rate, const void* kennung, int schluessel);
-    /** Loudness over the 50 ms blocks within 20 dB of the loudest one (rate 1000 or less: ours). */
-    float gegateteLautheit (const juce::AudioBuffer<float>& puffer, double rate) const;
-    /** RMS of the first channel; 0 without samples or for a buffer marked clear. */
-    static double ersterKanalRms (const juce::AudioBuffer<float>& puffer);
-    /** Deviation in cents from the nearest note, measured by autocorrelation; 0 when unsure. */
-    static float stimmAbweichung (const juce::AudioBuffer<float>& puffer, double rate);
+    // ---- Zones and the voice-record memory (processor/Zonen.h, processor/SampleGedaechtnis.h) ----
+    Zonen& zonen() noexcept { return zonenTeil; }
+    const Zonen& zonen() const noexcept { return zonenTeil; }
+    SampleGedaechtnis& sampleGedaechtnis() noexcept { return sampleGedaechtnisTeil; }
 
     // ---- Printing and exports (processor/Druck.h) ----
     Druck& druck() noexcept { return druckTeil; }
@@ -360,7 +352,6 @@ public:
     juce::String zustandsMeldung;
     kvo::rek::MotorWerte rezept;
     juce::AudioProcessorValueTreeState parameter;
-    std::array<bool, 5> zonenStumm {};
     bool spurenModus = true;
     const bool rrAn;
     tvn::Tauchgang tauchgang;
@@ -470,39 +461,13 @@ public:
     /** Only a print instance keeps the blend tracks it was given. */
     bool festeBlende = false;
 
-    /** 1..7 RMS per slot, 9..15 gated loudness, 17..23 gain (dB), 24 mean RMS, 25 mean gated
-        loudness, 26 clamped gains, 27 number of zones. */
-    std::array<float, 28> zonenStatistik {};
-    bool multiAktiv = false;
-    std::vector<const void*> zonenSignatur;
-    std::array<bool, 5> zonenSolo {};
-    std::array<tvn::Klang, 5> zonenKlaenge {};
-    std::array<double, 5> zonenRaten {};
-    struct PoolZone
-    {
-        tvn::Klang klang;
-        double rate = 48000.0;
-        int ebene = 0;
-        juce::String text;
-        int schluessel = 0;
-    };
-    std::array<PoolZone, 2> poolZonen {};
-    /** One earlier level for voice slot 6 or 7. */
-    struct ChaosKlang
-    {
-        tvn::Klang klang;
-        int nr = 0;
-        double rate = 48000.0;
-        std::uint32_t saat = 0;
-        int vorschlag = 0;
-    };
-    /** What slots 6 and 7 play where no pool level stands: the lowest and the highest level number
-        no active track plays, of the level list, the tracks' history and chaosAusZustand. */
-    std::vector<ChaosKlang> chaosKlaenge() const;
-    /** Earlier levels a restore brought back for slots 6 and 7: the tracks' history they came
-        from is not saved. */
-    std::vector<ChaosKlang> chaosAusZustand;
+private:
+    // Keeps nothing of its own (its memory is shared by all instances); before the zones that use it.
+    SampleGedaechtnis sampleGedaechtnisTeil;
+    // Holds shared sounds only and touches nothing on destruction; after the dive and the voices.
+    Zonen zonenTeil;
 
+public:
     // ---- Preset node and engine tree (ProzessorPresetZustand.cpp, ProzessorRekursion.cpp) ----
     // The current preset file, the missing one-shots and the kept favourite and track levels are
     // presetDateiPfad, fehlendeSamples, presetFavoriten and presetSpuren above.
@@ -523,7 +488,6 @@ public:
     /** State of the 48-bit generator that draws pool levels. */
     std::uint64_t poolZufall = static_cast<std::uint64_t> (juce::Time::getHighResolutionTicks());
     NutzerEbenenIndex nutzerIndex;
-    int vorhoerZone = -1;
     // ---- Level slots, previews and level favourites (session/EbenenPlaetze.cpp) ----
     struct BibliothekSpur
     {
@@ -576,27 +540,8 @@ public:
     std::vector<int> bibliothekFavoriten;
     bool favoritenGeladen = false;
     // ---- end of level slots ----
-    struct StimmMerker
-    {
-        const void* kennung = nullptr;
-        float cent = 0.0f;
-    };
-    std::array<StimmMerker, kvo::SampleStimmen::slotZahl> stimmMerker {};
-    std::map<int, float> stimmSchluessel;
     // ---- preset load speed ----
-    // Results for a sound remembered by its exact content (session/Zonen.cpp, one memory for all
-    // instances): a sound that comes back is neither measured nor prepared twice.
-    /** `kvo::baueSampleDaten` with a record built earlier from the same content and settings. */
-    void sampleDatenBauen (int slot, const juce::AudioBuffer<float>& quelle, double rate, const juce::String& name,
-                           const juce::String& pfad, float verstaerkung);
     using SampleAuftrag = ::SampleAuftrag;
-    /** The single form for several slots (each slot once): the records not remembered are built
-        side by side on worker threads, then every slot is set in the given order. */
-    void sampleDatenBauen (const std::vector<SampleAuftrag>& auftraege);
-    /** `kvo::pruefeKlang`'s health state, remembered by content and rate. */
-    static int klangZustand (const juce::AudioBuffer<float>& puffer, double rate);
-    /** `stimmAbweichung`, remembered by content and rate. */
-    static float gemerkteStimmAbweichung (const juce::AudioBuffer<float>& puffer, double rate);
     // ---- end of preset load speed ----
 private:
     // Plain data and references to members above: nothing of it is touched on destruction.
@@ -647,10 +592,6 @@ private:
 
     /** The "Spuren" child of the parameter state, made when missing. */
     juce::ValueTree spurenBaum();
-    void soloMaskeSetzen (int zonenZahl);
-    /** Shared copies of the filled slots' buffers for the zones, remade when the slots change. */
-    std::shared_ptr<const kvo::Anzeige> zonenSlotAnzeige;
-    std::vector<tvn::Klang> zonenSlotKlaenge;
 
     std::atomic<bool> nachholenAnfrage { false };
     std::atomic<double> nachholenRate { 48000.0 };

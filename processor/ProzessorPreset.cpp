@@ -84,7 +84,7 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
     {
         if (kvo::preset::frames (e.audio) == 0)
             continue;
-        const int zustand = klangZustand (*e.audio, e.rate);
+        const int zustand = SampleGedaechtnis::klangZustand (*e.audio, e.rate);
         if (zustand == kvo::KlangBefund::ok)
             continue;
         bericht.ebenenProbleme.add ("level " + juce::String (e.level) + " " + befundWort (zustand));

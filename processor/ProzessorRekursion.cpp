@@ -190,9 +190,10 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
     }
 
     // The history the earlier levels of slots 6 and 7 came from is not saved: they come back alone.
-    chaosAusZustand.clear();
+    std::vector<Zonen::ChaosKlang> chaosAusZustand;
     for (auto& c : presetChaos)
         chaosAusZustand.push_back ({ std::move (c.audio), c.level, c.rate, c.seed, c.proposal });
+    zonen().chaosAusZustandSetzen (std::move (chaosAusZustand));
     presetChaos.clear();
 
     poolVerweise = {};
@@ -225,11 +226,13 @@ int TesselAudioProcessor::poolZiehen (std::uint64_t& zustand, int anzahl) noexce
 
 void TesselAudioProcessor::poolEbenenLaden()
 {
-    for (auto& z : poolZonen)
-        z = PoolZone {};
+    // The old pool sounds go before the new ones load.
+    for (int n = 0; n < 2; ++n)
+        zonen().poolZoneSetzen (n, {});
+    std::array<Zonen::PoolZone, 2> poolZonen {};
     auto kandidaten = nutzerEbenenIndex();
 
-    const auto annehmen = [this] (const kvo::preset::NutzerEbene& e)
+    const auto annehmen = [&poolZonen] (const kvo::preset::NutzerEbene& e)
     {
         tvn::Klang audio;
         double rate = e.rate;
@@ -244,7 +247,7 @@ void TesselAudioProcessor::poolEbenenLaden()
             }
         return false;
     };
-    const auto voll = [this] { return poolZonen[0].klang != nullptr && poolZonen[1].klang != nullptr; };
+    const auto voll = [&poolZonen] { return poolZonen[0].klang != nullptr && poolZonen[1].klang != nullptr; };
 
     bool alleDa = true;
     for (const auto& v : poolVerweise)
@@ -285,7 +288,7 @@ void TesselAudioProcessor::poolEbenenLaden()
             if (voll())
                 break;
             if (std::any_of (poolZonen.begin(), poolZonen.end(),
-                             [&e] (const PoolZone& z) { return z.klang != nullptr && z.schluessel == e.schluessel(); }))
+                             [&e] (const Zonen::PoolZone& z) { return z.klang != nullptr && z.schluessel == e.schluessel(); }))
                 continue;
             annehmen (e);
         }
@@ -296,6 +299,7 @@ void TesselAudioProcessor::poolEbenenLaden()
         const auto& z = poolZonen[n];
         poolVerweise[n] = { z.text, z.ebene, (std::uint32_t) z.schluessel };
     }
-    zonenSignatur.clear();
-    zonenBauen (false);
+    for (int n = 0; n < 2; ++n)
+        zonen().poolZoneSetzen (n, std::move (poolZonen[(std::size_t) n]));
+    zonen().zonenNeuBauen();
 }

@@ -80,7 +80,7 @@ void TesselAudioProcessor::schnappschussBauen()
     for (const auto& f : t.favoriten)
         if (auto k = f.aktuellerKlang())
             s->favoriten.push_back ({ std::move (k), f.aktuelleRate(), -1, f.nr, f.saat, f.vorschlag });
-    for (const auto& c : chaosKlaenge())
+    for (const auto& c : zonen().chaosKlaenge())
         s->chaos.push_back ({ c.klang, c.rate, (int) s->chaos.size(), c.nr, c.saat, c.vorschlag });
 
     if (eigene)
@@ -226,7 +226,7 @@ std::vector<kvo::preset::EbeneAudio> TesselAudioProcessor::zustandsEbenen()
         if (const auto k = f.aktuellerKlang())
             liste.push_back (ebeneAus ("favorit", k, f.aktuelleRate(), f.nr, f.saat, f.vorschlag));
     int chaosPlatz = 0;
-    for (const auto& c : chaosKlaenge())
+    for (const auto& c : zonen().chaosKlaenge())
         liste.push_back (ebeneAus ("chaos", c.klang, c.rate, c.nr, c.saat, c.vorschlag, chaosPlatz++));
 
     if (! spurDa)
@@ -302,8 +302,8 @@ juce::String TesselAudioProcessor::slotSignatur() const
         const auto e = spurEinstellungen (i);
         const auto z = static_cast<std::size_t> (i);
         s << e.rueck << "," << e.loop << "," << e.multi << "," << juce::String (e.von) << "," << juce::String (e.bis)
-          << "," << juce::String (e.laut) << "," << e.okt << "," << (zonenStumm[z] ? "1" : "0")
-          << (zonenSolo[z] ? "1" : "0") << ",";
+          << "," << juce::String (e.laut) << "," << e.okt << "," << (zonen().zonenStumm()[z] ? "1" : "0")
+          << (zonen().zonenSolo()[z] ? "1" : "0") << ",";
         if (const auto& o = oneShots.platz (i); o.roh.getNumSamples() > 0)
             s << o.name;
         s << ";";

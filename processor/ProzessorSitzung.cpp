@@ -151,7 +151,7 @@ void TesselAudioProcessor::naechsterDurchlauf()
 
     klangUebergabe().quelleBauen();
     tauchgang.setzeVerlaufZurueck();
-    chaosAusZustand.clear();
+    zonen().chaosAusZustandSetzen ({});
     e.wartetAufShot = true;
     e.shotName = {};
     e.shotPfad = {};

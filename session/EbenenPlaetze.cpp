@@ -181,7 +181,7 @@ bool TesselAudioProcessor::bibliothekNehmen (int spur, int index)
 
     vorschauBeendet = true;
     vorhoerAufgeben (spur);
-    zonenNeuBauen();
+    zonen().zonenNeuBauen();
 
     auto& b = bibliothekSpuren[su];
     b = { index, ebene.level, static_cast<int> (ebene.saat), {} };
@@ -239,7 +239,7 @@ bool TesselAudioProcessor::originalNehmen (int spur)
     spurEinstellen (spur, o.einstellung);
     vorhoerAufgeben (spur);
     // The voices follow the track's new sound (the handler was held back during the swap).
-    zonenNeuBauen();
+    zonen().zonenNeuBauen();
 
     if (o.bibliothekIndex >= 0 && o.bibliothekIndex < static_cast<int> (nutzerEbenen.size()))
     {
@@ -279,7 +279,7 @@ void TesselAudioProcessor::vorhoerLaden (int spur, const juce::AudioBuffer<float
 {
     const int slot = spur + 1;
     kvo::baueSampleDaten (stimmen, slot, klang, rate, name, {}, 1.0f);
-    zoneStimmen (slot, klang, rate, kennung, schluessel);
+    zonen().zoneStimmen (slot, klang, rate, kennung, schluessel);
 }
 
 bool TesselAudioProcessor::schichtVorhoeren (int spur, int schicht)
@@ -288,9 +288,9 @@ bool TesselAudioProcessor::schichtVorhoeren (int spur, int schicht)
         return false;
     if (schicht < 1)
     {
-        vorhoerZone = -1;
-        zonenMaskeAnwenden();
-        zonenNeuBauen();
+        zonen().vorhoerZoneSetzen (-1);
+        zonen().zonenMaskeAnwenden();
+        zonen().zonenNeuBauen();
         return true;
     }
     // Only the first eight layers can be masked, so only they can be heard alone.
@@ -301,11 +301,11 @@ bool TesselAudioProcessor::schichtVorhoeren (int spur, int schicht)
     const auto teil = tvn::mischeTeile (*ebene, maske);
     if (teil.getNumSamples() <= 63)
         return false;
-    const double zonenRate = zonenRaten[static_cast<std::size_t> (spur)];
+    const double zonenRate = zonen().zonenRate (spur);
     const double rate = zonenRate > 1000.0 ? zonenRate : audioseiteTeil.rateFuerNachricht();
     vorhoerLaden (spur, teil, rate, "Layer " + juce::String (schicht) + " of track " + juce::String (spur + 1), nullptr, 0);
-    vorhoerZone = spur;
-    zonenMaskeAnwenden();
+    zonen().vorhoerZoneSetzen (spur);
+    zonen().zonenMaskeAnwenden();
     return true;
 }
 
@@ -334,8 +334,8 @@ bool TesselAudioProcessor::bibliothekVorhoeren (int spur, int index)
     vorhoerLaden (spur, *audio, r, "Library LV" + juce::String (ebene.level) + " " + ebene.preset, audio.get(),
                   ebene.schluessel());
     vorhoerSpur = spur;
-    vorhoerZone = spur;
-    zonenMaskeAnwenden();
+    zonen().vorhoerZoneSetzen (spur);
+    zonen().zonenMaskeAnwenden();
     return true;
 }
 
@@ -356,14 +356,14 @@ bool TesselAudioProcessor::originalVorhoeren (int spur)
     const double r = o.rate > 0.0 ? o.rate : audioseiteTeil.rateFuerNachricht();
     vorhoerLaden (spur, *klang, r, "Original LV" + juce::String (o.levelNr), klang.get(), 0);
     vorhoerSpur = spur;
-    vorhoerZone = spur;
-    zonenMaskeAnwenden();
+    zonen().vorhoerZoneSetzen (spur);
+    zonen().zonenMaskeAnwenden();
     return true;
 }
 
 void TesselAudioProcessor::vorhoerAufheben()
 {
-    if (vorhoerSpur < 0 && vorhoerZone < 0)
+    if (vorhoerSpur < 0 && zonen().vorhoerZone() < 0)
         return;
     vorhoerEnden();
 }
@@ -371,16 +371,16 @@ void TesselAudioProcessor::vorhoerAufheben()
 void TesselAudioProcessor::vorhoerEnden()
 {
     // The saved settings go back with the state: kept, they would later land on another track.
-    const bool lief = vorhoerSpur >= 0 || vorhoerZone >= 0 || vorhoerGesichert;
+    const bool lief = vorhoerSpur >= 0 || zonen().vorhoerZone() >= 0 || vorhoerGesichert;
     if (vorhoerGesichert && gueltigeSpur (vorhoerSpur))
         spurEinstellen (vorhoerSpur, vorhoerSicherung);
     vorhoerGesichert = false;
     vorhoerSpur = -1;
-    vorhoerZone = -1;
-    zonenMaskeAnwenden();
+    zonen().vorhoerZoneSetzen (-1);
+    zonen().zonenMaskeAnwenden();
     // A preview sound may still sit in a voice slot.
     if (lief)
-        zonenNeuBauen();
+        zonen().zonenNeuBauen();
 }
 
 void TesselAudioProcessor::vorhoerAufgeben (int spur)
@@ -389,8 +389,8 @@ void TesselAudioProcessor::vorhoerAufgeben (int spur)
         spurEinstellen (vorhoerSpur, vorhoerSicherung);
     vorhoerGesichert = false;
     vorhoerSpur = -1;
-    vorhoerZone = -1;
-    zonenMaskeAnwenden();
+    zonen().vorhoerZoneSetzen (-1);
+    zonen().zonenMaskeAnwenden();
 }
 
 void TesselAudioProcessor::spurRueckgaengigMerken (int spur, const SpurEinstellung& einstellung)
@@ -402,19 +402,19 @@ void TesselAudioProcessor::spurRueckgaengigMerken (int spur, const SpurEinstellu
 
 void TesselAudioProcessor::vorhoerBeenden()
 {
-    if (! gueltigeSpur (vorhoerZone))
+    if (! gueltigeSpur (zonen().vorhoerZone()))
         return;
-    vorhoerZone = -1;
-    zonenMaskeAnwenden();
-    zonenNeuBauen();
+    zonen().vorhoerZoneSetzen (-1);
+    zonen().zonenMaskeAnwenden();
+    zonen().zonenNeuBauen();
 }
 
 void TesselAudioProcessor::vorhoerZuruecksetzen()
 {
     vorhoerGesichert = false;
     vorhoerSpur = -1;
-    vorhoerZone = -1;
-    zonenMaskeAnwenden();
+    zonen().vorhoerZoneSetzen (-1);
+    zonen().zonenMaskeAnwenden();
 }
 
 bool TesselAudioProcessor::spurEinstellungenZurueckrollen()

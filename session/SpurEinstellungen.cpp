@@ -112,10 +112,10 @@ void TesselAudioProcessor::stummSoloLaden()
     for (int z = 0; z < 5; ++z)
     {
         const auto knoten = baum.getChildWithName (spurName (z));
-        zonenStumm[static_cast<std::size_t> (z)] = zahl (knoten, "mute", 0.0) != 0.0;
-        zonenSolo[static_cast<std::size_t> (z)] = zahl (knoten, "solo", 0.0) != 0.0;
+        zonen().zoneStummSetzen (z, zahl (knoten, "mute", 0.0) != 0.0);
+        zonen().zoneSoloSetzen (z, zahl (knoten, "solo", 0.0) != 0.0);
     }
-    zonenBauen (false);
+    zonen().zonenBauen (false);
 }
 
 void TesselAudioProcessor::zoneStummSolo (int zone)
@@ -123,8 +123,8 @@ void TesselAudioProcessor::zoneStummSolo (int zone)
     if (! gueltigeSpur (zone))
         return;
     auto knoten = spurenBaum().getOrCreateChildWithName (spurName (zone), nullptr);
-    knoten.setProperty ("mute", zonenStumm[static_cast<std::size_t> (zone)], nullptr);
-    knoten.setProperty ("solo", zonenSolo[static_cast<std::size_t> (zone)], nullptr);
+    knoten.setProperty ("mute", zonen().zonenStumm()[static_cast<std::size_t> (zone)], nullptr);
+    knoten.setProperty ("solo", zonen().zonenSolo()[static_cast<std::size_t> (zone)], nullptr);
     schnappschussAuffrischen();
 }
 

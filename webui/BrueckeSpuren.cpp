@@ -41,7 +41,7 @@ bool spurAendern (TesselAudioProcessor& p, const juce::var& event, Aendern&& aen
 }
 } // namespace
 
-void Bruecke::zonenNeu() { prozessor->zonenNeuBauen(); }
+void Bruecke::zonenNeu() { prozessor->zonen().zonenNeuBauen(); }
 
 void Bruecke::schichtSetzen (const juce::var& event, int art)
 {
@@ -75,10 +75,13 @@ void Bruecke::zoneStummOderSolo (const juce::var& event, bool solo)
     const auto nr = (std::size_t) juce::jlimit (0, 4, feldInt (event, "nr", 0));
     const bool an = feldBool (event, "an", false);
     p.vorhoerBeenden();
-    (solo ? p.zonenSolo : p.zonenStumm)[nr] = an;
+    if (solo)
+        p.zonen().zoneSoloSetzen ((int) nr, an);
+    else
+        p.zonen().zoneStummSetzen ((int) nr, an);
     // Into the tree as well, so that a saved state and a preset keep it.
     p.zoneStummSolo ((int) nr);
-    p.zonenMaskeAnwenden();
+    p.zonen().zonenMaskeAnwenden();
     zonenNeu();
     vergiss ("zonen");
 }

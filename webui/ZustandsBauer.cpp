@@ -145,8 +145,8 @@ ZonenEingaben zonenEingabenLesen (TesselAudioProcessor& p, int ebene)
     e.zonen.reserve (p.tauchgang.zonen.size());
     for (const auto& zone : p.tauchgang.zonen)
         e.zonen.push_back (zoneEintrag (zone));
-    e.mute = p.zonenStumm;
-    e.solo = p.zonenSolo;
+    e.mute = p.zonen().zonenStumm();
+    e.solo = p.zonen().zonenSolo();
     e.vorwaerts = p.spurenModus;
     e.spurenModus = p.tauchgang.spurenModus;
     for (std::size_t z = 0; z < 5; ++z)

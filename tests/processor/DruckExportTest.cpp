@@ -58,8 +58,7 @@ struct Exportbank
 
     void spur (int t, juce::AudioBuffer<float> klang, double rate = 48000.0, Einstellung e = {})
     {
-        a.p->zonenKlaenge[(size_t) t] = std::make_shared<const juce::AudioBuffer<float>> (std::move (klang));
-        a.p->zonenRaten[(size_t) t] = rate;
+        a.p->zonen().zoneSetzen (t, std::make_shared<const juce::AudioBuffer<float>> (std::move (klang)), rate);
         a.p->spurEinstellen (t, e);
     }
 
@@ -98,13 +97,13 @@ TEST (Export, AlleSpurenMischtWasZuHoerenIst)
         const char* fehler;
     } faelle[] {
         { "stumm bleibt draussen",
-          [] (Exportbank& b) { b.spur (0, gleich (1, 1000, 0.1f)); b.spur (1, gleich (1, 1000, 0.2f)); b.a.p->zonenStumm[1] = true; },
+          [] (Exportbank& b) { b.spur (0, gleich (1, 1000, 0.1f)); b.spur (1, gleich (1, 1000, 0.2f)); b.a.p->zonen().zoneStummSetzen (1, true); },
           1000, 0.1f, 0.1f, nullptr },
         { "Solo allein",
-          [] (Exportbank& b) { b.spur (0, gleich (1, 1000, 0.1f)); b.spur (1, gleich (1, 1000, 0.2f)); b.a.p->zonenSolo[1] = true; },
+          [] (Exportbank& b) { b.spur (0, gleich (1, 1000, 0.1f)); b.spur (1, gleich (1, 1000, 0.2f)); b.a.p->zonen().zoneSoloSetzen (1, true); },
           1000, 0.2f, 0.2f, nullptr },
         { "alle stumm",
-          [] (Exportbank& b) { b.spur (0, gleich (1, 1000, 0.1f)); b.a.p->zonenStumm[0] = true; },
+          [] (Exportbank& b) { b.spur (0, gleich (1, 1000, 0.1f)); b.a.p->zonen().zoneStummSetzen (0, true); },
           0, 0.0f, 0.0f, "Nothing to export - every layer is muted or empty." },
         { "keine Spur", [] (Exportbank&) {}, 0, 0.0f, 0.0f, "Nothing to export - every layer is muted or empty." },
         { "pan 1 nur rechts", [] (Exportbank& b) { b.spur (2, gleich (1, 800, 0.5f), 48000.0, mitPan (1.0f)); }, 800, 0.0f, 0.5f, nullptr },
@@ -118,10 +117,10 @@ TEST (Export, AlleSpurenMischtWasZuHoerenIst)
           },
           600, 0.3f, -0.2f, nullptr },
         { "-100 dB still, zaehlt aber",
-          [] (Exportbank& b) { b.spur (0, gleich (1, 500, 0.5f), 48000.0, mitPan (0.0f, -24.0f)); b.a.p->zonenStatistik[17] = -76.0f; },
+          [] (Exportbank& b) { b.spur (0, gleich (1, 500, 0.5f), 48000.0, mitPan (0.0f, -24.0f)); b.a.p->zonen().zonenStatistikSetzen (17, -76.0f); },
           500, 0.0f, 0.0f, nullptr },
         { "Zonenpegel zaehlt mit",
-          [] (Exportbank& b) { b.spur (3, gleich (1, 500, 0.4f), 48000.0, mitPan (0.0f, -3.0f)); b.a.p->zonenStatistik[20] = -3.0f; },
+          [] (Exportbank& b) { b.spur (3, gleich (1, 500, 0.4f), 48000.0, mitPan (0.0f, -3.0f)); b.a.p->zonen().zonenStatistikSetzen (20, -3.0f); },
           500, 0.4f * std::pow (10.0f, -0.3f), 0.4f * std::pow (10.0f, -0.3f), nullptr },
         { "44100 wird umgetastet",
           [] (Exportbank& b) { b.spur (0, gleich (1, 1000, 0.1f), 48000.0); b.spur (1, gleich (1, 1000, 0.1f), 44100.0); },
@@ -265,7 +264,7 @@ TEST (Export, SpurMitPegelUndFehler)
 {
     Exportbank b;
     b.spur (3, gleich (2, 800, 0.5f), 48000.0, mitPan (1.0f, -6.0f));
-    b.a.p->zonenStatistik[20] = 2.0f;
+    b.a.p->zonen().zonenStatistikSetzen (20, 2.0f);
     juce::String fehler;
     const auto pfad = b.a.p->druck().ebeneExportieren (b.ziel ("spur.wav"), fehler, 3);
     ASSERT_FALSE (pfad.isEmpty()) << fehler;

@@ -141,7 +141,7 @@ TEST (EbeneInPlatz0, FremderThreadFordertNurAn)
     bool antwort = true;
     std::thread fremd ([&] {
         antwort = a.p->klangUebergabe().ebenenNamenBauen();
-        a.p->zonenBauen (false);
+        a.p->zonen().zonenBauen (false);
         a.p->klangUebergabe().syncNamenSetzen();
     });
     fremd.join();

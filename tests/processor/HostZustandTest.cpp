@@ -273,7 +273,7 @@ TEST (HostZustand, SpeichernAufAnderemFadenWaehrendSichAllesAendert)
         e.pan = static_cast<float> (i % 3) * 0.25f;
         b.p->spurEinstellen (i % 5, e);
         b.p->gainSetzen (static_cast<float> (i % 7));
-        b.p->zonenStumm[static_cast<std::size_t> (i % 5)] = (i & 1) != 0;
+        b.p->zonen().zoneStummSetzen (i % 5, (i & 1) != 0);
         b.p->zoneStummSolo (i % 5);
         b.laden (i % 5, dateien[static_cast<std::size_t> (i & 1)]);
         if (i % 4 == 0)

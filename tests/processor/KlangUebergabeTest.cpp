@@ -49,7 +49,7 @@ TEST (KlangUebergabe, GemischteReihenfolgeNachSaat)
             EXPECT_EQ (a.p->stimmen.klangIn (4), nullptr);
             EXPECT_EQ (a.p->stimmen.klangIn (5), nullptr);
             EXPECT_EQ (a.p->oneShots.ersterKlang().saat, f.saat);
-            EXPECT_EQ (a.p->zonenStatistik[27], 3.0f);
+            EXPECT_EQ (a.p->zonen().zonenStatistik()[27], 3.0f);
         }
     }
 }

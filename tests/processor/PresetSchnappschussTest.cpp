@@ -184,7 +184,7 @@ TEST (PresetAenderung, Aenderungstest)
           }, true },
         { "Gain der Spuren", true, [] (KlangAufbau& k) { k.p->gainSetzen (3.0f); }, true },
         { "stumm", true, [] (KlangAufbau& k) {
-              k.p->zonenStumm[1] = true;
+              k.p->zonen().zoneStummSetzen (1, true);
               k.p->zoneStummSolo (1);
           }, true },
         { "ein One-Shot mehr", true, [] (KlangAufbau& k) { k.laden (3, k.datei ("neu.wav")); }, true },

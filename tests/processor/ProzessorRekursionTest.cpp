@@ -200,12 +200,12 @@ TEST (ProzessorRekursion, GespeichertePoolEbenenKommenZurueck)
         r.setProperty ("chaos1Pruef", juce::String ((juce::uint64) b), nullptr);
         a.p.rekursionLaden (r);
         a.p.handleAsyncUpdate();
-        EXPECT_EQ ((std::uint32_t) a.p.poolZonen[0].schluessel, d);
-        EXPECT_EQ ((std::uint32_t) a.p.poolZonen[1].schluessel, b);
-        EXPECT_EQ (a.p.poolZonen[0].text, "D");
-        EXPECT_EQ (a.p.poolZonen[0].ebene, 4);
-        ASSERT_NE (a.p.poolZonen[1].klang, nullptr);
-        EXPECT_EQ (kvo::audioPruefwert (*a.p.poolZonen[1].klang), b);
+        EXPECT_EQ ((std::uint32_t) a.p.zonen().poolZonen()[0].schluessel, d);
+        EXPECT_EQ ((std::uint32_t) a.p.zonen().poolZonen()[1].schluessel, b);
+        EXPECT_EQ (a.p.zonen().poolZonen()[0].text, "D");
+        EXPECT_EQ (a.p.zonen().poolZonen()[0].ebene, 4);
+        ASSERT_NE (a.p.zonen().poolZonen()[1].klang, nullptr);
+        EXPECT_EQ (kvo::audioPruefwert (*a.p.zonen().poolZonen()[1].klang), b);
         // The references follow the zones and go into the next engine tree.
         const auto neu = a.p.rekursionBauen();
         EXPECT_EQ (neu["chaos0Pruef"].toString(), juce::String ((juce::uint64) d));
@@ -244,7 +244,7 @@ TEST (ProzessorRekursion, PoolZonenTabelle)
             a.p.presetDateiPfad = a.ordner.getChildFile (juce::String (f.eigenes) + ".vorna").getFullPathName();
         a.p.poolEbenenLaden();
         int gefuellt = 0;
-        for (const auto& z : a.p.poolZonen)
+        for (const auto& z : a.p.zonen().poolZonen())
         {
             if (z.klang == nullptr)
                 continue;
@@ -256,7 +256,7 @@ TEST (ProzessorRekursion, PoolZonenTabelle)
         }
         EXPECT_EQ (gefuellt, f.gefuellt) << f.name;
         for (std::size_t n = 0; n < 2; ++n)
-            EXPECT_EQ (a.p.poolVerweise[n].schluessel, (std::uint32_t) a.p.poolZonen[n].schluessel) << f.name;
+            EXPECT_EQ (a.p.poolVerweise[n].schluessel, (std::uint32_t) a.p.zonen().poolZonen()[n].schluessel) << f.name;
     }
 }
 

@@ -184,8 +184,8 @@ TEST (Prozessor, UmgebungAusParameternUndLevel)
     setze (p.regler.tvnVornaModus, 4.0f);
     setze (p.regler.tvnStrange, 83.0f);
     p.aktuellesTempo.store (97.5);
-    p.zonenStumm[0] = true;
-    p.zonenStumm[3] = true;
+    p.zonen().zoneStummSetzen (0, true);
+    p.zonen().zoneStummSetzen (3, true);
     u = p.umgebungBauen();
     EXPECT_EQ (u.saat, 77);
     EXPECT_EQ (u.wurzel, 48);

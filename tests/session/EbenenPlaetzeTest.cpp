@@ -285,7 +285,7 @@ TEST (EbenenPlaetze, UngueltigeEingabenOhneWirkung)
     EXPECT_TRUE (gleich (p.spurEinstellungen (1), f.eigene));
     EXPECT_FALSE (p.originalSpuren[1].vorhanden);
     EXPECT_TRUE (p.spurRueckgaengig.empty());
-    EXPECT_EQ (p.vorhoerZone, -1);
+    EXPECT_EQ (p.zonen().vorhoerZone(), -1);
     EXPECT_FALSE (p.klangUebergabe().neuerKlangGesperrt());
 }
 
@@ -374,7 +374,7 @@ TEST (EbenenPlaetze, VorhoerenUndAufheben)
 
     ASSERT_TRUE (p.bibliothekVorhoeren (1, mit));
     EXPECT_EQ (p.vorhoerSpur, 1);
-    EXPECT_EQ (p.vorhoerZone, 1);
+    EXPECT_EQ (p.zonen().vorhoerZone(), 1);
     EXPECT_EQ (p.stimmen.hoerbar.load(), 1 << 2) << "the previewed zone alone";
     EXPECT_EQ (f.a.name (2), "Library LV9 MitSpur");
     EXPECT_EQ (p.spurEinstellungen (1).okt, 2) << "the level's settings for the preview";
@@ -386,14 +386,14 @@ TEST (EbenenPlaetze, VorhoerenUndAufheben)
     EXPECT_TRUE (gleich (p.vorhoerSicherung, f.eigene));
     ASSERT_TRUE (p.bibliothekVorhoeren (1, mit));
     ASSERT_TRUE (p.originalVorhoeren (1)) << "ends the preview: the track holds no library level";
-    EXPECT_EQ (p.vorhoerZone, -1);
+    EXPECT_EQ (p.zonen().vorhoerZone(), -1);
     EXPECT_TRUE (gleich (p.spurEinstellungen (1), f.eigene)) << text (p.spurEinstellungen (1));
 
     ASSERT_TRUE (p.bibliothekVorhoeren (1, mit));
     p.vorhoerAufheben();
     EXPECT_TRUE (gleich (p.spurEinstellungen (1), f.eigene)) << text (p.spurEinstellungen (1));
     EXPECT_EQ (p.vorhoerSpur, -1);
-    EXPECT_EQ (p.vorhoerZone, -1);
+    EXPECT_EQ (p.zonen().vorhoerZone(), -1);
     EXPECT_FALSE (p.vorhoerGesichert);
     EXPECT_EQ (p.stimmen.hoerbar.load(), 0);
 
@@ -414,7 +414,7 @@ TEST (EbenenPlaetze, NehmenNachVorhoerenMerktDieEigenenEinstellungen)
     auto& p = f.p();
     ASSERT_TRUE (p.bibliothekVorhoeren (1, f.index ("MitSpur")));
     ASSERT_TRUE (p.bibliothekNehmen (1, f.index ("Ebene0")));
-    EXPECT_EQ (p.vorhoerZone, -1);
+    EXPECT_EQ (p.zonen().vorhoerZone(), -1);
     EXPECT_FALSE (p.vorhoerGesichert);
     EXPECT_TRUE (gleich (p.spurEinstellungen (1), f.eigene)) << text (p.spurEinstellungen (1));
     EXPECT_TRUE (gleich (p.originalSpuren[1].einstellung, f.eigene));
@@ -424,7 +424,7 @@ TEST (EbenenPlaetze, NehmenNachVorhoerenMerktDieEigenenEinstellungen)
     EXPECT_EQ (p.stimmen.hoerbar.load(), 1 << 2);
     ASSERT_TRUE (p.originalNehmen (1));
     EXPECT_TRUE (gleich (p.spurEinstellungen (1), f.eigene)) << text (p.spurEinstellungen (1));
-    EXPECT_EQ (p.vorhoerZone, -1);
+    EXPECT_EQ (p.zonen().vorhoerZone(), -1);
 }
 
 TEST (EbenenPlaetze, SchichtVorhoeren)
@@ -438,20 +438,20 @@ TEST (EbenenPlaetze, SchichtVorhoeren)
     const auto vorher = p.stimmen.klangIn (2);
 
     EXPECT_FALSE (p.schichtVorhoeren (1, 3));
-    EXPECT_EQ (p.vorhoerZone, -1);
+    EXPECT_EQ (p.zonen().vorhoerZone(), -1);
     EXPECT_EQ (p.stimmen.klangIn (2), vorher);
     EXPECT_EQ (p.stimmen.hoerbar.load(), 0);
 
     ASSERT_TRUE (p.schichtVorhoeren (1, 2));
     EXPECT_EQ (f.a.name (2), "Layer 2 of track 2");
-    EXPECT_EQ (p.vorhoerZone, 1);
+    EXPECT_EQ (p.zonen().vorhoerZone(), 1);
     EXPECT_EQ (p.stimmen.hoerbar.load(), 1 << 2);
     const auto gehoert = p.stimmen.klangIn (2);
     ASSERT_NE (gehoert, nullptr);
     EXPECT_NEAR (testhilfe::rms (gehoert->puffer, 0), testhilfe::rms (zwei->teile[1], 0), 1e-3) << "the layer alone";
 
     ASSERT_TRUE (p.schichtVorhoeren (1, 0));
-    EXPECT_EQ (p.vorhoerZone, -1);
+    EXPECT_EQ (p.zonen().vorhoerZone(), -1);
     EXPECT_EQ (p.stimmen.hoerbar.load(), 0);
 }
 

@@ -122,12 +122,12 @@ TEST (SpurEinstellungen, StummUndSoloAusDemBaumInDieMasken)
     spur (*a.p, 1).setProperty ("mute", true, nullptr);
     spur (*a.p, 2).setProperty ("solo", true, nullptr);
     a.p->stummSoloLaden();
-    EXPECT_EQ (a.p->zonenStumm, (std::array<bool, 5> { false, true, false, false, false }));
-    EXPECT_EQ (a.p->zonenSolo, (std::array<bool, 5> { false, false, true, false, false }));
+    EXPECT_EQ (a.p->zonen().zonenStumm(), (std::array<bool, 5> { false, true, false, false, false }));
+    EXPECT_EQ (a.p->zonen().zonenSolo(), (std::array<bool, 5> { false, false, true, false, false }));
     EXPECT_EQ (a.p->stimmen.stumm.load(), 1 << 2);
     EXPECT_EQ (a.p->stimmen.hoerbar.load(), 1 << 3);
 
-    a.p->zonenStumm[0] = true;
+    a.p->zonen().zoneStummSetzen (0, true);
     a.p->zoneStummSolo (0);
     a.p->zoneStummSolo (7);
     EXPECT_TRUE ((bool) spur (*a.p, 0).getProperty ("mute"));

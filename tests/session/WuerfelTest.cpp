@@ -288,8 +288,8 @@ TEST (Wuerfel, PresetInitAllesAufVorgabe)
     w.a.setze ("fx_hall", 0.4f);
     w.a.setze ("tvn_strange", 77.0f);
     w.a.setze ("smp_oktave", 1.0f);
-    p.zonenStumm[1] = true;
-    p.zonenSolo[3] = true;
+    p.zonen().zoneStummSetzen (1, true);
+    p.zonen().zoneSoloSetzen (3, true);
     p.zoneStummSolo (1);
     p.zoneStummSolo (3);
     TesselAudioProcessor::SpurEinstellung e;
@@ -317,8 +317,8 @@ TEST (Wuerfel, PresetInitAllesAufVorgabe)
     }
     for (int t = 0; t < 5; ++t)
     {
-        EXPECT_FALSE (p.zonenStumm[(size_t) t]);
-        EXPECT_FALSE (p.zonenSolo[(size_t) t]);
+        EXPECT_FALSE (p.zonen().zonenStumm()[(size_t) t]);
+        EXPECT_FALSE (p.zonen().zonenSolo()[(size_t) t]);
         const auto s = p.spurEinstellungen (t);
         EXPECT_EQ (s.rueck, -1);
         EXPECT_EQ (s.laut, 0.0f);

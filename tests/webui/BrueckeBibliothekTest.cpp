@@ -66,11 +66,11 @@ TEST_F (BrueckeBibliothek, NehmenVorhoerenUndZurueck)
     EXPECT_FALSE (zonenVergessen (R"({"typ":"bibliothekNehmen","spur":7,"index":0})"));
 
     ASSERT_TRUE (zonenVergessen (R"({"typ":"bibliothekVorhoer","spur":1,"index":1})"));
-    EXPECT_EQ (p.vorhoerZone, 1);
+    EXPECT_EQ (p.zonen().vorhoerZone(), 1);
     ASSERT_TRUE (zonenVergessen (R"({"typ":"bibliothekOriginalVorhoer","spur":1})"));
     EXPECT_TRUE (p.stimmen.klangIn (2)->name.startsWith ("Original LV3"));
     ASSERT_TRUE (zonenVergessen (R"({"typ":"bibliothekVorhoer","spur":1,"index":-1})"));
-    EXPECT_EQ (p.vorhoerZone, -1);
+    EXPECT_EQ (p.zonen().vorhoerZone(), -1);
 
     ASSERT_TRUE (zonenVergessen (R"({"typ":"bibliothekOriginalNehmen","spur":1})"));
     EXPECT_EQ (p.tauchgang.spuren[1].level.klang, diveKlang);

@@ -24,8 +24,7 @@ protected:
         juce::AudioBuffer<float> b (1, 600);
         b.clear();
         juce::FloatVectorOperations::fill (b.getWritePointer (0), wert, 600);
-        prozessor->zonenKlaenge[(size_t) t] = std::make_shared<const juce::AudioBuffer<float>> (std::move (b));
-        prozessor->zonenRaten[(size_t) t] = 48000.0;
+        prozessor->zonen().zoneSetzen (t, std::make_shared<const juce::AudioBuffer<float>> (std::move (b)), 48000.0);
     }
 
     juce::File exports() const { return wurzel->wurzel.getChildFile ("Exports"); }
@@ -55,7 +54,7 @@ TEST_F (BrueckeExport, AlleSpurenEinzelnMitFreienNamen)
     EXPECT_TRUE (exports().getChildFile ("VORNA_Movement_E000_TRACK1_2.wav").existsAsFile());
 
     // Solo: only that track.
-    prozessor->zonenSolo[2] = true;
+    prozessor->zonen().zoneSoloSetzen (2, true);
     seite (R"({"typ":"export","zone":-1})");
     EXPECT_EQ (hinweis(), "Saved 1 files to Exports");
 }

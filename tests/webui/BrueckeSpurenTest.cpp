@@ -35,25 +35,31 @@ TEST_F (BrueckeSpuren, ZonenStummUndSoloAufDieFuenfZonenBegrenzt)
     const Fall faelle[] { { "zoneMute", 9, 4 }, { "zoneMute", -3, 0 }, { "zoneSolo", 2, 2 }, { "zoneSolo", 77, 4 } };
     for (const auto& f : faelle)
     {
-        prozessor->zonenStumm = {};
-        prozessor->zonenSolo = {};
+        for (int z = 0; z < 5; ++z)
+        {
+            prozessor->zonen().zoneStummSetzen (z, false);
+            prozessor->zonen().zoneSoloSetzen (z, false);
+        }
         for (int z = 0; z < 5; ++z)
             prozessor->zoneStummSolo (z);
         bruecke->merke ("zonen", "vorher");
         seite (juce::String (R"({"typ":")") + f.typ + R"(","an":true,"nr":)" + juce::String (f.nr) + "}");
-        const auto& flaggen = juce::String (f.typ) == "zoneMute" ? prozessor->zonenStumm : prozessor->zonenSolo;
+        const auto& flaggen = juce::String (f.typ) == "zoneMute" ? prozessor->zonen().zonenStumm() : prozessor->zonen().zonenSolo();
         for (int z = 0; z < 5; ++z)
             EXPECT_EQ (flaggen[(std::size_t) z], z == f.zone) << f.typ << " " << f.nr << " zone " << z;
         EXPECT_EQ (bruecke->gesendet.count ("zonen"), 0u);
         // The flag is in the stored state: read back from it, it is the same.
-        prozessor->zonenStumm = {};
-        prozessor->zonenSolo = {};
+        for (int z = 0; z < 5; ++z)
+        {
+            prozessor->zonen().zoneStummSetzen (z, false);
+            prozessor->zonen().zoneSoloSetzen (z, false);
+        }
         prozessor->stummSoloLaden();
         for (int z = 0; z < 5; ++z)
             EXPECT_EQ (flaggen[(std::size_t) z], z == f.zone) << f.typ << " " << f.nr << " zone " << z << " stored";
     }
     seite (R"({"typ":"zoneMute","an":false,"nr":9})");
-    EXPECT_FALSE (prozessor->zonenStumm[4]);
+    EXPECT_FALSE (prozessor->zonen().zonenStumm()[4]);
 }
 
 TEST_F (BrueckeSpuren, ZonenAlleLoestFavoritenUndSperrtNurEigeneZonen)

@@ -193,8 +193,8 @@ TEST (ZustandsBauer, ZonenLesenTauchgangFlaggenUndSpurEinstellungen)
     };
     p.tauchgang.zonen = { zone (7, 0, true, false, false), zone (4, -1, false, true, false),
                           zone (9, -1, false, false, true) };
-    p.zonenStumm[1] = true;
-    p.zonenSolo[2] = true;
+    p.zonen().zoneStummSetzen (1, true);
+    p.zonen().zoneSoloSetzen (2, true);
     TesselAudioProcessor::SpurEinstellung k;
     k.rueck = 1;
     k.loop = 0;
@@ -248,7 +248,7 @@ TEST (ZustandsBauer, ZonenLesenTauchgangFlaggenUndSpurEinstellungen)
     const auto unten = b.zonenZustand (zonenEingabenLesen (p, 0));
     EXPECT_EQ ((int) unten[1]["nr"], 0);
     EXPECT_FALSE ((bool) unten[1]["luecke"]);
-    p.zonenSolo[4] = true;
+    p.zonen().zoneSoloSetzen (4, true);
     EXPECT_TRUE ((bool) b.zonenZustand (zonenEingabenLesen (p, 0))[4]["solo"]);
 }
 

@@ -57,7 +57,7 @@ TEST (ZonenVorrat, StimmkorrekturJeInhalt)
     {
         SCOPED_TRACE (f.cent);
         spielt (*a.p, verstimmt (f.cent));
-        a.p->zonenNeuBauen();
+        a.p->zonen().zonenNeuBauen();
         EXPECT_NEAR (a.p->stimmen.slots[1].cent.load(), f.korrektur, 1.0f);
     }
 }
@@ -81,7 +81,7 @@ TEST (ZonenVorrat, StimmdatenJeInhaltUndEinstellung)
     for (const auto& f : folge)
     {
         SCOPED_TRACE (juce::String (f.slot) + " " + f.name + " " + juce::String (f.verstaerkung));
-        a.p->sampleDatenBauen (f.slot, *f.klang, 48000.0, f.name, "pfad", f.verstaerkung);
+        a.p->sampleGedaechtnis().sampleDatenBauen (f.slot, *f.klang, 48000.0, f.name, "pfad", f.verstaerkung);
         const auto ist = a.p->stimmen.klangIn (f.slot);
         const auto soll = kvo::macheSampleDaten (*f.klang, 48000.0, f.name, "pfad", f.verstaerkung);
         ASSERT_NE (ist, nullptr);

@@ -61,10 +61,10 @@ TEST (Zonen, LautheitAufDasMittelHoechstensZwoelfDezibel)
         for (const float g : f.pegel)
             klaenge.push_back (ton (g));
         spuren (*a.p, klaenge);
-        a.p->zonenNeuBauen();
+        a.p->zonen().zonenNeuBauen();
 
         const int slot = f.zone + 1;
-        const auto& st = a.p->zonenStatistik;
+        const auto& st = a.p->zonen().zonenStatistik();
         EXPECT_NEAR (st[(size_t) slot + 16], f.gainDb, 0.05);
         EXPECT_NEAR (st[(size_t) slot + 8], f.pegel[(size_t) f.zone] / std::sqrt (2.0f), 1e-3) << "gated loudness";
         EXPECT_EQ (st[26], f.geklemmt);
@@ -73,7 +73,7 @@ TEST (Zonen, LautheitAufDasMittelHoechstensZwoelfDezibel)
         EXPECT_EQ (a.name (slot), "Zone " + juce::String (slot));
         EXPECT_NEAR (testhilfe::rms (a.p->stimmen.klangIn (slot)->puffer, 0) / testhilfe::rms (*klaenge[(size_t) f.zone], 0),
                      std::pow (10.0, f.gainDb / 20.0), 0.01);
-        EXPECT_EQ (a.p->zonenKlaenge[(size_t) f.zone], klaenge[(size_t) f.zone]);
+        EXPECT_EQ (a.p->zonen().zonenKlang (f.zone), klaenge[(size_t) f.zone]);
         for (int leer = (int) f.pegel.size() + 1; leer <= 5; ++leer)
             EXPECT_EQ (a.p->stimmen.klangIn (leer), nullptr) << leer;
     }
@@ -83,19 +83,19 @@ TEST (Zonen, StummSoloUndVorhoerMasken)
 {
     KlangAufbau a;
     spuren (*a.p, { ton (0.3f), ton (0.3f), ton (0.3f) });
-    a.p->zonenStumm[1] = true;
-    a.p->zonenSolo[0] = true;
-    a.p->zonenNeuBauen();
+    a.p->zonen().zoneStummSetzen (1, true);
+    a.p->zonen().zoneSoloSetzen (0, true);
+    a.p->zonen().zonenNeuBauen();
     EXPECT_EQ (testhilfe::spitze (a.p->stimmen.klangIn (2)->puffer), 0.0f) << "muted zone at gain 0";
     EXPECT_EQ (a.p->stimmen.stumm.load(), 1 << 2);
     EXPECT_EQ (a.p->stimmen.hoerbar.load(), 1 << 1);
 
-    a.p->vorhoerZone = 2;
-    a.p->zonenMaskeAnwenden();
+    a.p->zonen().vorhoerZoneSetzen (2);
+    a.p->zonen().zonenMaskeAnwenden();
     EXPECT_EQ (a.p->stimmen.hoerbar.load(), 1 << 3) << "the previewed zone alone";
-    a.p->vorhoerZone = -1;
+    a.p->zonen().vorhoerZoneSetzen (-1);
     a.setze (pid::smpMulti, 0.0f);
-    a.p->zonenMaskeAnwenden();
+    a.p->zonen().zonenMaskeAnwenden();
     EXPECT_EQ (a.p->stimmen.hoerbar.load(), 0) << "no solo outside multi mode";
 }
 
@@ -109,12 +109,12 @@ TEST (Zonen, ChaosLevelInDenPoolPlaetzen)
         liste.push_back (level (200 + (int) liste.size(), nr, ton (0.2f, 110.0 * nr)));
     liste.push_back (level (300, 22, ton (0.2f))) /* a track plays number 22 */;
     liste.push_back (level (301, 30, ton (0.2f, 220.0, 60))) /* too short */;
-    a.p->zonenNeuBauen();
+    a.p->zonen().zonenNeuBauen();
     EXPECT_EQ (a.name (6), "Chaos LV4");
     EXPECT_EQ (a.name (7), "Chaos LV12");
 
-    a.p->poolZonen[0] = { ton (0.2f), 48000.0, 15, "Nacht", 77 };
-    a.p->zonenNeuBauen();
+    a.p->zonen().poolZoneSetzen (0, { ton (0.2f), 48000.0, 15, "Nacht", 77 });
+    a.p->zonen().zonenNeuBauen();
     EXPECT_EQ (a.name (6), "Pool LV15 Nacht");
     EXPECT_EQ (a.name (7), "Chaos LV12");
 }
@@ -133,12 +133,12 @@ TEST (Zonen, StimmkorrekturAbFuenfunddreissigCent)
     for (const auto& f : faelle)
     {
         SCOPED_TRACE (f.cent);
-        EXPECT_NEAR (TesselAudioProcessor::stimmAbweichung (verstimmt (f.cent, f.frames), 48000.0), f.korrektur, 1.0);
+        EXPECT_NEAR (Zonen::stimmAbweichung (verstimmt (f.cent, f.frames), 48000.0), f.korrektur, 1.0);
     }
 
     KlangAufbau a;
     spuren (*a.p, { std::make_shared<const juce::AudioBuffer<float>> (verstimmt (40.0, 48000)) });
-    a.p->zonenNeuBauen();
+    a.p->zonen().zonenNeuBauen();
     EXPECT_NEAR (a.p->stimmen.slots[1].cent.load(), -40.0f, 1.0f);
 }
 
@@ -166,7 +166,7 @@ TEST (Zonen, StimmkorrekturBitgenau)
             for (int i = 0; i < frames; ++i)
                 b.setSample (c, i, 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / f.rate + c)
                                        + 0.05f * (zufall.nextFloat() - 0.5f));
-        const float cent = TesselAudioProcessor::stimmAbweichung (b, f.rate);
+        const float cent = Zonen::stimmAbweichung (b, f.rate);
         EXPECT_EQ (std::bit_cast<std::uint32_t> (cent), f.bits);
     }
 }
@@ -175,17 +175,17 @@ TEST (Zonen, NurBeiGeaendertenPufferNeu)
 {
     KlangAufbau a;
     spuren (*a.p, { ton (0.3f), ton (0.2f) });
-    a.p->zonenBauen (true);
+    a.p->zonen().zonenBauen (true);
     const auto erste = a.p->stimmen.klangIn (1);
     ASSERT_NE (erste, nullptr);
-    a.p->zonenBauen (true);
+    a.p->zonen().zonenBauen (true);
     EXPECT_EQ (a.p->stimmen.klangIn (1), erste) << "same buffers: voices loaded once";
-    a.p->zonenBauen (false);
+    a.p->zonen().zonenBauen (false);
     EXPECT_NE (a.p->stimmen.klangIn (1), erste);
 
     a.setze (pid::smpMulti, 0.0f);
-    a.p->zonenBauen (true);
-    EXPECT_TRUE (a.p->zonenSignatur.empty());
-    EXPECT_FALSE (a.p->multiAktiv);
+    a.p->zonen().zonenBauen (true);
+    EXPECT_TRUE (a.p->zonen().zonenSignatur().empty());
+    EXPECT_FALSE (a.p->zonen().multiAktiv());
 }
 } // namespace

@@ -1,11 +1,8 @@
 // Zones of the current level: voice slots 1..7 at a common loudness, tuned, muted and soloed.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processor/PluginProcessor.h"
+#include "processor/Zonen.h"
 
-#include "Kern/Ebenen/Ebenenrender.h"
-#include "Kern/Stimmen/Pufferpruefung.h"
 #include "Kern/Stimmen/SampleBau.h"
-#include "content/InhaltsSchluessel.h"
 #include "processor/ReglerLesen.h"
 
 #include <algorithm>
@@ -78,43 +75,59 @@ void autokorrelation (const double* x, int n, int von, int bis, double* summen)
     }
 }
 
+// Indices from outside that miss the array are ignored.
+template <typename Feld, typename Wert>
+void setzeImFeld (Feld& feld, int i, Wert&& neu)
+{
+    if (i >= 0 && i < static_cast<int> (feld.size()))
+        feld[static_cast<std::size_t> (i)] = std::forward<Wert> (neu);
+}
+
 float dbAlsFaktor (double db)
 {
     return static_cast<float> (std::pow (10.0, db / 20.0));
 }
 
-using InhaltUndRate = std::pair<std::uint64_t, double>;
-
-struct SampleDatenSchluessel
-{
-    std::uint64_t inhalt = 0;
-    double rate = 0.0;
-    float verstaerkung = 1.0f;
-    juce::String name, pfad;
-    bool operator== (const SampleDatenSchluessel& o) const
-    {
-        return inhalt == o.inhalt && rate == o.rate && verstaerkung == o.verstaerkung && name == o.name && pfad == o.pfad;
-    }
-};
-
-// Built voice records, also those no slot holds any more, bounded by their samples: room for
-// what one load of five one-shots, five zones, two pool zones and the level slot builds.
-constexpr long long sampleDatenGrenze = 32000000; // floats over all kept records
-
-long long sampleDatenGewicht (const std::shared_ptr<const kvo::SampleDaten>& d)
-{
-    return d == nullptr ? 0LL
-                        : (long long) d->puffer.getNumChannels() * d->puffer.getNumSamples() + (long long) d->paare.size();
-}
-
-kvo::Merkliste<SampleDatenSchluessel, std::shared_ptr<const kvo::SampleDaten>>& sampleDatenVorrat()
-{
-    static kvo::Merkliste<SampleDatenSchluessel, std::shared_ptr<const kvo::SampleDaten>> vorrat (32);
-    return vorrat;
-}
 } // namespace
 
-double TesselAudioProcessor::ersterKanalRms (const juce::AudioBuffer<float>& b)
+Zonen::Zonen (kvo::SampleStimmen& s, tvn::Tauchgang& t, kvo::OneShotPlaetze& o, const ReglerSatz& r,
+              const kvo::rek::MotorWerte& m, SampleGedaechtnis& g, Anbindung a)
+    : stimmen (s), tauchgang (t), oneShots (o), regler (r), rezept (m), gedaechtnis (g), anbindung (std::move (a))
+{
+}
+
+void Zonen::chaosAusZustandSetzen (std::vector<ChaosKlang> liste)
+{
+    chaosAusZustand = std::move (liste);
+}
+
+void Zonen::poolZoneSetzen (int n, PoolZone zone)
+{
+    setzeImFeld (poolBelegung, n, std::move (zone));
+}
+
+void Zonen::zoneStummSetzen (int zone, bool an)
+{
+    setzeImFeld (stummFlaggen, zone, an);
+}
+
+void Zonen::zoneSoloSetzen (int zone, bool an)
+{
+    setzeImFeld (soloFlaggen, zone, an);
+}
+
+void Zonen::zoneSetzen (int zone, tvn::Klang klang, double rate)
+{
+    setzeImFeld (klaenge, zone, std::move (klang));
+    setzeImFeld (raten, zone, rate);
+}
+
+void Zonen::zonenStatistikSetzen (int index, float wert)
+{
+    setzeImFeld (statistik, index, wert);
+}
+
+double Zonen::ersterKanalRms (const juce::AudioBuffer<float>& b)
 {
     const int n = b.getNumSamples();
     if (b.getNumChannels() < 1 || n < 1 || b.hasBeenCleared())
@@ -126,13 +139,13 @@ double TesselAudioProcessor::ersterKanalRms (const juce::AudioBuffer<float>& b)
     return std::sqrt (summe / n);
 }
 
-float TesselAudioProcessor::gegateteLautheit (const juce::AudioBuffer<float>& puffer, double rate) const
+float Zonen::gegateteLautheit (const juce::AudioBuffer<float>& puffer, double rate) const
 {
     double r = rate;
     if (r <= 0.0)
         r = 48000.0;
     else if (r <= 1000.0)
-        r = audioseiteTeil.rateFuerNachricht();
+        r = anbindung.eigeneRate();
     const int n = puffer.getNumSamples();
     const int kanaele = puffer.getNumChannels();
     if (n < 1 || kanaele < 1)
@@ -168,7 +181,7 @@ float TesselAudioProcessor::gegateteLautheit (const juce::AudioBuffer<float>& pu
     return static_cast<float> (std::sqrt (summe / zahl));
 }
 
-float TesselAudioProcessor::stimmAbweichung (const juce::AudioBuffer<float>& puffer, double r)
+float Zonen::stimmAbweichung (const juce::AudioBuffer<float>& puffer, double r)
 {
     const int kanaele = puffer.getNumChannels();
     const int laenge = puffer.getNumSamples();
@@ -257,8 +270,8 @@ float TesselAudioProcessor::stimmAbweichung (const juce::AudioBuffer<float>& puf
     return std::abs (d) > 35.0 ? static_cast<float> (-d) : 0.0f;
 }
 
-void TesselAudioProcessor::zoneStimmen (int slot, const juce::AudioBuffer<float>& puffer, double rate,
-                                        const void* kennung, int schluessel)
+void Zonen::zoneStimmen (int slot, const juce::AudioBuffer<float>& puffer, double rate,
+                         const void* kennung, int schluessel)
 {
     if (slot < 1 || slot > 7)
         return;
@@ -275,8 +288,8 @@ void TesselAudioProcessor::zoneStimmen (int slot, const juce::AudioBuffer<float>
     }
     else
     {
-        const double r = rate > 0.0 ? rate : audioseiteTeil.rateFuerNachricht();
-        cent = gemerkteStimmAbweichung (puffer, r);
+        const double r = rate > 0.0 ? rate : anbindung.eigeneRate();
+        cent = SampleGedaechtnis::gemerkteStimmAbweichung (puffer, r);
         merker = { kennung, cent };
         if (schluessel != 0)
             stimmSchluessel[schluessel] = cent;
@@ -285,100 +298,29 @@ void TesselAudioProcessor::zoneStimmen (int slot, const juce::AudioBuffer<float>
                                                                std::memory_order_relaxed);
 }
 
-void TesselAudioProcessor::sampleDatenBauen (int slot, const juce::AudioBuffer<float>& quelle, double rate,
-                                             const juce::String& name, const juce::String& pfad, float verstaerkung)
+void Zonen::zonenNeuBauen()
 {
-    sampleDatenBauen ({ SampleAuftrag { slot, &quelle, rate, name, pfad, verstaerkung, {} } });
-}
-
-void TesselAudioProcessor::sampleDatenBauen (const std::vector<SampleAuftrag>& auftraege)
-{
-    const auto n = auftraege.size();
-    auto& vorrat = sampleDatenVorrat();
-    std::vector<SampleDatenSchluessel> schluessel (n);
-    std::vector<std::shared_ptr<const kvo::SampleDaten>> daten (n);
-    std::vector<std::size_t> bauen;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const auto& a = auftraege[i];
-        if (a.quelle == nullptr || a.quelle->getNumSamples() < 1 || a.quelle->getNumChannels() < 1)
-            continue;
-        schluessel[i] = { kvo::inhaltsSchluessel (*a.quelle), a.rate, a.verstaerkung, a.name, a.pfad };
-        daten[i] = vorrat.finde (schluessel[i]).value_or (nullptr);
-        // A slot asked again for the record it holds builds it anew, as a forced rebuild expects;
-        // a record another slot or an earlier load left is taken as it is.
-        if (daten[i] == nullptr || daten[i] == stimmen.klangIn (std::clamp (a.slot, 0, kvo::SampleStimmen::slotZahl - 1)))
-            bauen.push_back (i);
-    }
-
-    // Each record is a pure function of its inputs: built side by side, it is the same record.
-    const kvo::rek::Rechenkontext kontext;
-    kvo::rek::arbeiteVerteilt (kontext, kontext.faedenZahl(), static_cast<int> (bauen.size()), [&] (int j) {
-        const auto& a = auftraege[bauen[static_cast<std::size_t> (j)]];
-        daten[bauen[static_cast<std::size_t> (j)]] = kvo::macheSampleDaten (*a.quelle, a.rate, a.name, a.pfad, a.verstaerkung);
-    });
-    for (const auto i : bauen)
-        vorrat.merke (schluessel[i], daten[i], sampleDatenGewicht, sampleDatenGrenze);
-
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const auto& a = auftraege[i];
-        if (daten[i] == nullptr)
-        {
-            kvo::baueSampleDaten (stimmen, a.slot, a.quelle != nullptr ? *a.quelle : kvo::rek::leererPuffer(), a.rate,
-                                  a.name, a.pfad, a.verstaerkung);
-            continue;
-        }
-        // The records are immutable: one may stand in several slots and come back after a while.
-        stimmen.setSampleDaten (std::clamp (a.slot, 0, kvo::SampleStimmen::slotZahl - 1), std::move (daten[i]));
-    }
-}
-
-int TesselAudioProcessor::klangZustand (const juce::AudioBuffer<float>& puffer, double rate)
-{
-    static kvo::Merkliste<InhaltUndRate, int> befunde (64);
-    const InhaltUndRate inhalt { kvo::inhaltsSchluessel (puffer), rate };
-    if (const auto befund = befunde.finde (inhalt))
-        return *befund;
-    const int zustand = kvo::pruefeKlang (puffer, rate).zustand;
-    befunde.merke (inhalt, zustand);
-    return zustand;
-}
-
-float TesselAudioProcessor::gemerkteStimmAbweichung (const juce::AudioBuffer<float>& puffer, double rate)
-{
-    static kvo::Merkliste<InhaltUndRate, float> korrekturen (64);
-    const InhaltUndRate inhalt { kvo::inhaltsSchluessel (puffer), rate };
-    if (const auto cent = korrekturen.finde (inhalt))
-        return *cent;
-    const float cent = stimmAbweichung (puffer, rate);
-    korrekturen.merke (inhalt, cent);
-    return cent;
-}
-
-void TesselAudioProcessor::zonenNeuBauen()
-{
-    zonenSignatur.clear();
+    gebautAus.clear();
     zonenBauen (false);
 }
 
-void TesselAudioProcessor::zonenMaskeAnwenden()
+void Zonen::zonenMaskeAnwenden()
 {
     soloMaskeSetzen (wert (regler.smpMulti, false) ? static_cast<int> (tauchgang.baueSpielplan().size()) : 0);
 }
 
-void TesselAudioProcessor::soloMaskeSetzen (int zonenZahl)
+void Zonen::soloMaskeSetzen (int zonenZahl)
 {
     int maske = 0;
     for (int z = 0; z < std::min (5, zonenZahl); ++z)
-        if (zonenSolo[static_cast<std::size_t> (z)])
+        if (soloFlaggen[static_cast<std::size_t> (z)])
             maske |= 1 << (z + 1);
-    if (vorhoerZone >= 0 && vorhoerZone <= 4)
-        maske = 1 << (vorhoerZone + 1);
+    if (vorhoer >= 0 && vorhoer <= 4)
+        maske = 1 << (vorhoer + 1);
     stimmen.hoerbar.store (maske, std::memory_order_release);
 }
 
-std::vector<TesselAudioProcessor::ChaosKlang> TesselAudioProcessor::chaosKlaenge() const
+std::vector<Zonen::ChaosKlang> Zonen::chaosKlaenge() const
 {
     std::vector<ChaosKlang> kandidaten;
     std::set<int> gespielt;
@@ -408,26 +350,26 @@ std::vector<TesselAudioProcessor::ChaosKlang> TesselAudioProcessor::chaosKlaenge
     return kandidaten;
 }
 
-void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
+void Zonen::zonenBauen (bool nurWennGeaendert)
 {
-    if (! klangUebergabe().namenAktualisierenAnstossen())
+    if (! anbindung.namenAktualisierenAnstossen())
         return;
 
     int belegt = 0;
     for (int i = 0; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
         belegt += oneShots.platz (i).roh.getNumSamples() > 0 ? 1 : 0;
-    if (klangUebergabe().quelleVeraltet (belegt))
-        klangUebergabe().quelleBauen();
+    if (anbindung.quelleVeraltet (oneShots.ersterKlang().pruefwert, belegt))
+        anbindung.quelleBauen();
 
     if (! wert (regler.smpMulti, false))
     {
-        zonenSignatur.clear();
-        multiAktiv = false;
+        gebautAus.clear();
+        multi = false;
         return;
     }
-    if (! multiAktiv)
+    if (! multi)
     {
-        multiAktiv = true;
+        multi = true;
         if (tauchgang.meldeKlang)
             tauchgang.meldeKlang();
     }
@@ -438,7 +380,7 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
 
     // Shared copies of the slots' buffers, made again only when the slots changed, and only when
     // no level is current (a current level fills every zone the plan leaves open).
-    const double eigeneRate = audioseiteTeil.rateFuerNachricht();
+    const double eigeneRate = anbindung.eigeneRate();
     const auto anzeige = oneShots.anzeige();
     if (anzeige != zonenSlotAnzeige && tauchgang.aktuellerKlang() == nullptr)
     {
@@ -483,17 +425,17 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
 
     for (auto& e : plan)
     {
-        const auto a = klangUebergabe().synchronisierterKlang (e.klang, e.rate, e.bpm);
-        e.klang = a.klang;
-        e.bpm = a.bpm;
+        auto a = anbindung.synchronisierterKlang (e.klang, e.rate, e.bpm);
+        e.klang = std::move (a.first);
+        e.bpm = a.second;
     }
 
     std::vector<const void*> signatur;
     for (const auto& e : plan)
         signatur.push_back (e.klang.get());
-    if (nurWennGeaendert && signatur == zonenSignatur)
+    if (nurWennGeaendert && signatur == gebautAus)
         return;
-    zonenSignatur = std::move (signatur);
+    gebautAus = std::move (signatur);
 
     std::vector<double> lautheit, rms;
     double summeRms = 0.0, summeLaut = 0.0;
@@ -505,17 +447,17 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
         summeLaut += lautheit.back();
     }
     const double m = summeLaut / static_cast<double> (plan.size());
-    zonenStatistik[24] = static_cast<float> (summeRms / static_cast<double> (plan.size()));
-    zonenStatistik[25] = static_cast<float> (m);
-    zonenStatistik[26] = 0.0f;
+    statistik[24] = static_cast<float> (summeRms / static_cast<double> (plan.size()));
+    statistik[25] = static_cast<float> (m);
+    statistik[26] = 0.0f;
 
-    const auto statistik = [this] (int slot, double r, double l, double g) {
-        zonenStatistik[static_cast<std::size_t> (slot)] = static_cast<float> (r);
-        zonenStatistik[static_cast<std::size_t> (slot + 8)] = static_cast<float> (l);
-        zonenStatistik[static_cast<std::size_t> (slot + 16)] = static_cast<float> (g);
+    const auto eintragen = [this] (int slot, double r, double l, double g) {
+        statistik[static_cast<std::size_t> (slot)] = static_cast<float> (r);
+        statistik[static_cast<std::size_t> (slot + 8)] = static_cast<float> (l);
+        statistik[static_cast<std::size_t> (slot + 16)] = static_cast<float> (g);
     };
 
-    std::vector<SampleAuftrag> auftraege;
+    std::vector<SampleGedaechtnis::SampleAuftrag> auftraege;
     for (int slot = 1; slot <= 5; ++slot)
     {
         const auto z = static_cast<std::size_t> (slot - 1);
@@ -524,17 +466,17 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
             const auto& e = plan[z];
             double g = 0.0;
             if (angleichen (lautheit[z], m, g))
-                zonenStatistik[26] += 1.0f;
-            zonenKlaenge[z] = e.klang;
-            zonenRaten[z] = e.rate;
-            statistik (slot, rms[z], lautheit[z], g);
+                statistik[26] += 1.0f;
+            klaenge[z] = e.klang;
+            raten[z] = e.rate;
+            eintragen (slot, rms[z], lautheit[z], g);
             auftraege.push_back ({ slot, e.klang.get(), e.rate, "Zone " + juce::String (slot), {},
-                                   zonenStumm[z] ? 0.0f : dbAlsFaktor (g), e.klang });
+                                   stummFlaggen[z] ? 0.0f : dbAlsFaktor (g), e.klang });
             zoneStimmen (slot, *e.klang, e.rate, e.klang.get(), 0);
         }
         else
         {
-            zonenKlaenge[z] = nullptr;
+            klaenge[z] = nullptr;
             kvo::baueSampleDaten (stimmen, slot, juce::AudioBuffer<float> {}, eigeneRate, {}, {}, 1.0f);
         }
     }
@@ -543,7 +485,7 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
     for (int p = 0; p < 2; ++p)
     {
         const int slot = 6 + p;
-        const auto& pool = poolZonen[static_cast<std::size_t> (p)];
+        const auto& pool = poolBelegung[static_cast<std::size_t> (p)];
         tvn::Klang klang;
         double rate = eigeneRate;
         juce::String name;
@@ -566,8 +508,8 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
             const double l = gegateteLautheit (*klang, rate);
             double g = 0.0;
             if (angleichen (l, m, g))
-                zonenStatistik[26] += 1.0f;
-            statistik (slot, ersterKanalRms (*klang), l, g);
+                statistik[26] += 1.0f;
+            eintragen (slot, ersterKanalRms (*klang), l, g);
             auftraege.push_back ({ slot, klang.get(), rate, name, {}, dbAlsFaktor (g), klang });
             zoneStimmen (slot, *klang, rate, klang.get(), schluessel);
         }
@@ -579,14 +521,14 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
         }
     }
 
-    sampleDatenBauen (auftraege);
+    gedaechtnis.sampleDatenBauen (auftraege);
 
-    zonenStatistik[27] = static_cast<float> (plan.size());
+    statistik[27] = static_cast<float> (plan.size());
     soloMaskeSetzen (static_cast<int> (plan.size()));
     int stumm = 0;
     const int zahl = std::min<int> (5, static_cast<int> (plan.size()));
     for (int z = 0; z < zahl; ++z)
-        if (zonenStumm[static_cast<std::size_t> (z)])
+        if (stummFlaggen[static_cast<std::size_t> (z)])
             stumm |= 1 << (z + 1);
     stimmen.stumm.store (stumm, std::memory_order_release);
 }
