@@ -36,7 +36,10 @@ TesselAudioProcessor::TesselAudioProcessor()
                                 .withInput ("Eingang", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Ausgang", juce::AudioChannelSet::stereo(), true)),
       parameter (*this, nullptr, juce::Identifier ("TESSEL"), erstelleParameterLayout()),
-      rrAn (rundumAusUmgebung())
+      rrAn (rundumAusUmgebung()),
+      hoersitzungTeil (tauchgang, oneShots, regler, zufall, anspielArt, spurenModus, getParameters(),
+                       { [this] (int platz) { fehlendesSampleVergessen (platz); }, [this] { ladeEbenenInStimmen(); },
+                         [this] { quelleBauen(); }, [this] { chaosAusZustand.clear(); } })
 {
     formate.registerBasicFormats();
     ausgabe.resonator = &resonator;
@@ -130,7 +133,7 @@ TesselAudioProcessor::TesselAudioProcessor()
     syncDehnung.beiFertig = [this] { syncNamenSetzen(); };
     r.tvnBendBereich = suche<juce::AudioParameterInt> (parameter, pid::tvnBendBereich);
     tauchgang.umgebung = [this] { return umgebungBauen(); };
-    tauchgang.angebot = [this] { angebotLoggen(); };
+    tauchgang.angebot = [this] { hoersitzungTeil.angebotLoggen(); };
     // No new-sound callback is installed yet, so setting the mode notifies nobody.
     tauchgang.spurenModus = spurenModus;
     tauchgang.meldeKlang = [this] { beiNeuemKlang(); };
@@ -253,7 +256,7 @@ void TesselAudioProcessor::evolveSchrittAusfuehren()
     const int wort = schrittWort.exchange (-1, std::memory_order_acq_rel);
     if (wort == 1)
     {
-        angebotAbschliessen();
+        hoersitzungTeil.angebotAbschliessen();
         // The same EVOLVE as the page's: in tracks mode the tracks' pass.
         if (tauchgang.evolveIstDurchgang())
             tauchgang.evolveSpuren();

@@ -63,7 +63,7 @@ bool TesselAudioProcessor::platzLaden (const juce::File& datei, juce::String& fe
     if (! oneShotLaden (datei, fehler, slot))
         return false;
     ladeEbenenInStimmen();
-    durchlaufBeginnen (slot);
+    hoersitzung().durchlaufBeginnen (slot);
     fehlendesSampleVergessen (slot);
     return true;
 }
