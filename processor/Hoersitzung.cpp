@@ -54,9 +54,8 @@ bool hatKlang (const kvo::OneShot& p) { return p.roh.getNumSamples() > 0; }
 } // namespace
 
 Hoersitzung::Hoersitzung (tvn::Tauchgang& t, kvo::OneShotPlaetze& plaetze, ReglerSatz& r, juce::Random& z,
-                          std::atomic<int>& art, const bool& modus,
-                          const juce::Array<juce::AudioProcessorParameter*>& liste, Anbindung a)
-    : tauchgang (t), oneShots (plaetze), regler (r), zufall (z), anspielArt (art), spurenModus (modus),
+                          const bool& modus, const juce::Array<juce::AudioProcessorParameter*>& liste, Anbindung a)
+    : tauchgang (t), oneShots (plaetze), regler (r), zufall (z), spurenModus (modus),
       parameterListe (liste), anbindung (std::move (a))
 {
 }
@@ -353,7 +352,7 @@ juce::String Hoersitzung::hoerAnspielen (int variante, int art)
         hoerAnhoeren (variante - 1);
     const int neu = juce::jlimit (0, 4, art);
     // The audio side takes a request and leaves -1: the style before is then the last one asked.
-    const int vorher = anspielArt.exchange (neu, std::memory_order_acq_rel);
+    const int vorher = anbindung.anspielArtTauschen (neu);
     const int alt = vorher >= 0 ? vorher : letzteAnspielArt;
     letzteAnspielArt = neu;
     if (tauchgang.hoerModus)

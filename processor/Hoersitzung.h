@@ -31,6 +31,8 @@ public:
         std::function<void()> quelleBauen;
         /** Forgets the earlier levels a restore brought back: a run starts with a fresh history. */
         std::function<void()> chaosVergessen;
+        /** Hands the audio side an audition style; the request it replaced (-1: taken). */
+        std::function<int (int art)> anspielArtTauschen;
     };
 
     /** The offer the session closed last, for reasons given afterwards. */
@@ -55,10 +57,10 @@ public:
         int wiederholteEbene = 0;
     };
 
-    /** `anspielArt` is the audio side's request word; `spurenModus` the mode the dive returns to
-        when the session ends; `parameterListe` the processor's parameters in their order. */
+    /** `spurenModus` is the mode the dive returns to when the session ends; `parameterListe` the
+        processor's parameters in their order. */
     Hoersitzung (tvn::Tauchgang& tauchgang, kvo::OneShotPlaetze& oneShots, ReglerSatz& regler, juce::Random& zufall,
-                 std::atomic<int>& anspielArt, const bool& spurenModus,
+                 const bool& spurenModus,
                  const juce::Array<juce::AudioProcessorParameter*>& parameterListe, Anbindung anbindung);
 
     /** Switches the session on with a round object (its `danach` waits as the next round): the
@@ -129,7 +131,6 @@ private:
     kvo::OneShotPlaetze& oneShots;
     ReglerSatz& regler;
     juce::Random& zufall;
-    std::atomic<int>& anspielArt;
     const bool& spurenModus;
     const juce::Array<juce::AudioProcessorParameter*>& parameterListe;
     Anbindung anbindung;
@@ -143,8 +144,8 @@ private:
     /** The tester's ratings (-2..1) of the open offer beside the round's votes (-1..1). */
     std::vector<int> hoerBewertungen;
     Wiederholungsstand stand;
-    /** The audition style last asked for (0 "tief" .. 4 "akkordTief"); the request itself is
-        anspielArt, which the note handling takes. */
+    /** The audition style last asked for (0 "tief" .. 4 "akkordTief"); the request itself goes
+        to the audio side, whose note handling takes it. */
     int letzteAnspielArt = 1;
     std::atomic<std::shared_ptr<const juce::String>> hoerMeldungText { std::make_shared<const juce::String>() };
     std::atomic<int> hoerMeldungZaehler { 0 };
