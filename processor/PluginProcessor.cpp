@@ -39,10 +39,15 @@ TesselAudioProcessor::TesselAudioProcessor()
                                 .withOutput ("Ausgang", juce::AudioChannelSet::stereo(), true)),
       parameter (*this, nullptr, juce::Identifier ("TESSEL"), erstelleParameterLayout()),
       rrAn (rundumAusUmgebung()),
+      hoersitzungTeil (tauchgang, oneShots, regler, zufall, spurenModus, getParameters(),
+                       { [this] (int platz) { fehlendesSampleVergessen (platz); },
+                         [this] { klangUebergabeTeil.ladeEbenenInStimmen(); }, [this] { klangUebergabeTeil.quelleBauen(); },
+                         [this] { zonenTeil.chaosAusZustandSetzen ({}); },
+                         [this] (int art) { return audioseiteTeil.anspielArtTauschen (art); } }),
       klangUebergabeTeil (regler, rezept, oneShots, formate, tauchgang, stimmen, granular,
                           audioseiteTeil, aktuellesTempo,
                           {
-                              .durchlaufBeginnen = [this] (int platz) { durchlaufBeginnen (platz); },
+                              .durchlaufBeginnen = [this] (int platz) { hoersitzungTeil.durchlaufBeginnen (platz); },
                               .fehlendesSampleVergessen = [this] (int platz) { fehlendesSampleVergessen (platz); },
                               .sampleDatenBauen = [this] (int slot, const juce::AudioBuffer<float>& quelle, double rate,
                                                           const juce::String& name, const juce::String& pfad,
@@ -178,7 +183,7 @@ TesselAudioProcessor::TesselAudioProcessor()
     knacksWecker.aufgabe = [this] { audioseiteTeil.knackDetektor().knacksProtokollieren(); };
     r.tvnBendBereich = suche<juce::AudioParameterInt> (parameter, pid::tvnBendBereich);
     tauchgang.umgebung = [this] { return umgebungBauen(); };
-    tauchgang.angebot = [this] { angebotLoggen(); };
+    tauchgang.angebot = [this] { hoersitzungTeil.angebotLoggen(); };
     // No new-sound callback is installed yet, so setting the mode notifies nobody.
     tauchgang.spurenModus = spurenModus;
     tauchgang.meldeKlang = [this] { klangUebergabeTeil.beiNeuemKlang(); };
@@ -407,7 +412,7 @@ void TesselAudioProcessor::evolveSchrittAusfuehren()
     const int wort = schrittWort.exchange (-1, std::memory_order_acq_rel);
     if (wort == 1)
     {
-        angebotAbschliessen();
+        hoersitzungTeil.angebotAbschliessen();
         // The same EVOLVE as the page's: in tracks mode the tracks' pass.
         if (tauchgang.evolveIstDurchgang())
             tauchgang.evolveSpuren();

@@ -23,6 +23,7 @@
 #include "processor/Audioseite.h"
 #include "processor/KlangUebergabe.h"
 #include "processor/Druck.h"
+#include "processor/Hoersitzung.h"
 #include "processor/Regler.h"
 #include "processor/SpurEinstellung.h"
 #include "processor/SampleGedaechtnis.h"
@@ -38,9 +39,6 @@
 #include "content/PresetZustand.h"
 #include "dive/Tauchgang.h"
 #include "dive/Umgebung.h"
-#include "session/HoerEinstellungen.h"
-#include "session/HoerProtokoll.h"
-#include "session/HoerWiederholung.h"
 #include "session/NutzerEbenenIndex.h"
 
 class BeendenBeiSigterm;
@@ -154,47 +152,9 @@ public:
     /** The user-level index, built first when it is not. Message thread. */
     const std::vector<kvo::preset::NutzerEbene>& nutzerEbenenIndex();
 
-    // ---- Listening session (ProzessorSitzung.cpp), message thread ------------------------------
-    /** Switches the session on with a round object (its `danach` waits as the next round): the
-        counts resume from the logs, the first run is picked and prepared. The page never calls it. */
-    void hoerSessionBeginnen (const juce::var& rundenObjekt);
-    /** Switches the session off from any state; the page's switch never turns it on. */
-    void hoerSessionBeenden();
-    /** Sets the audition style 0..4 (after playing variant `variante`, 1-based, when above 0);
-        returns the previous style's word. */
-    juce::String hoerAnspielen (int variante, int art);
-    /** Plays variant i of the round. */
-    bool hoerAnhoeren (int i);
-    /** Plays the previous level's sound instead of a variant. */
-    bool hoerVorige();
-    /** Judges variant i (rating -2..1); decides once no variant is open and at most one liked. */
-    bool hoerUrteil (int i, int bewertung);
-    /** Reasons for a variant of the current or the previous offer (offer 0 or less: the open one). */
-    bool hoerGruende (int angebot, int variante, const juce::StringArray& gruende, const juce::String& notiz);
-    /** Chooses a liked variant i; -1 when i is not liked or no round runs. */
-    int hoerWaehlen (int i);
-    /** Skips the open offer; the dive picks among the liked variants. Returns the chosen one or -1. */
-    int angebotAbschliessen();
-    /** Closes the offer with variant a (below 0: all rejected) and moves the run on. */
-    int entscheiden (int a, const juce::String& wort);
-    /** Prepares the picked run: ceiling switch, empty slots, mode and STRANGE, fresh history. */
-    void naechsterDurchlauf();
-    /** Starts the waiting run with the one-shot just loaded into slot `platz`. */
-    void durchlaufBeginnen (int platz);
-    /** Moves to the pending round when the current one is complete. */
-    void rundeWechseln();
-    /** Logs the reasons whose note changed and were held back. */
-    void offeneGruendeLoggen();
-    /** Plans a judgement repetition for the offer being logged. */
-    void wiederholungEinplanen();
-    /** Starts the run's ceiling repetition when it is due. */
-    void deckeWiederholungPruefen();
-    /** The tester's message; any thread. */
-    void hoerMeldungSetzen (const juce::String& text);
-    juce::String hoerMeldung() const;
-    int hoerMeldungStand() const noexcept { return hoerMeldungZaehler.load (std::memory_order_acquire); }
-    /** The offer callback's body: logs the offer the dive presents. */
-    void angebotLoggen();
+    // ---- Listening session ----------------------------------------------------------------
+    Hoersitzung& hoersitzung() noexcept { return hoersitzungTeil; }
+    const Hoersitzung& hoersitzung() const noexcept { return hoersitzungTeil; }
 
     // ---- Preset snapshot, change tracking, host state (ProzessorSchnappschuss.cpp, ProzessorZustand.cpp) ----
     using PresetSchnappschuss = kvo::preset::PresetSchnappschuss;
@@ -344,10 +304,6 @@ public:
     Druck& druck() noexcept { return druckTeil; }
     const Druck& druck() const noexcept { return druckTeil; }
 
-    /** The audition style last asked for (0 "tief" .. 4 "akkordTief"); the request itself is
-        anspielArt, which the note handling takes. */
-    int letzteAnspielArt = 1;
-
     // Members in construction order (destruction runs bottom to top).
     juce::String zustandsMeldung;
     kvo::rek::MotorWerte rezept;
@@ -355,29 +311,12 @@ public:
     bool spurenModus = true;
     const bool rrAn;
     tvn::Tauchgang tauchgang;
-    // Drains its queue before the dive controller goes.
-    HoerProtokoll hoerProtokoll;
-    // The session's state beside its writer (message thread).
-    HoerEinstellungen hoerEinstellungen;
-    struct VorigesAngebot
-    {
-        int angebot = 0;
-        int varianten = 0;
-        int ebene = 0;
-        std::vector<int> urteile;
-    } vorigesAngebot;
-    std::map<juce::String, GrundEintrag> hoerGruendeListe;
-    juce::String offenerGrund;
-    /** The tester's ratings (-2..1) of the open offer beside the round's votes (-1..1). */
-    std::vector<int> hoerBewertungen;
-    std::vector<HoerUrteilEintrag> geurteilte;
-    std::vector<TiefenSchritt> tiefenSchritte;
-    int wiederholungIn = 0;
-    juce::var offeneWiederholung;
-    juce::String deckeDurchlauf;
-    int deckePosition = -1;
-    int wiederholtesAngebot = 0;
-    int wiederholteEbene = 0;
+
+private:
+    // The session's log drains its queue before the dive controller goes.
+    Hoersitzung hoersitzungTeil;
+
+public:
     std::atomic<double> aktuellesTempo { 120.0 };
     juce::Random zufall;
     std::shared_ptr<std::atomic<bool>> lebt = std::make_shared<std::atomic<bool>> (true);
@@ -571,16 +510,6 @@ private:
     /** The rest of the restore, on the message thread, from a checked tree whose parameters are
         already in place. */
     void zustandAnwenden (const juce::ValueTree& baum);
-
-    void vorigesAngebotMerken();
-    void grundLoggen (int angebot, int variante);
-    void tiefeNeuPruefen();
-    juce::String hoerWort (const tvn::Tauchgang::HoerStand& runde, int i) const;
-    /** The round's words, play counts and duration, as both kinds of "weiter" carry them. */
-    void rundeEintragen (juce::DynamicObject& eintrag, const tvn::Tauchgang::HoerStand& runde) const;
-    void hoerLoggen (juce::var eintrag, HoerProtokoll::Fueller fueller = {});
-    std::atomic<std::shared_ptr<const juce::String>> hoerMeldungText { std::make_shared<const juce::String>() };
-    std::atomic<int> hoerMeldungZaehler { 0 };
 
     /** True when it passed a flag on. */
     bool weckerWeiterreichen();

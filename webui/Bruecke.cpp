@@ -115,7 +115,7 @@ Bruecke::Bruecke (TesselAudioProcessor& p, Sender s, Uhr u)
 {
     stand = zustandsGeneration();
     rechnetStand = stand;
-    meldungsZaehler = p.hoerMeldungStand();
+    meldungsZaehler = p.hoersitzung().hoerMeldungStand();
     // The waiting preset load goes to the processor once its preload is done.
     presetLader = [this] (const juce::File& datei) {
         const auto bericht = prozessor->presetLaden (datei);

@@ -26,15 +26,15 @@ juce::var woerter (const std::vector<int>& urteile, const juce::String& kriteriu
 }
 
 // Reasons and notes of offer a for its variants 1..n, from the processor's store.
-void gruendeEintragen (juce::DynamicObject& ziel, const TesselAudioProcessor& p, int angebot, int n)
+void gruendeEintragen (juce::DynamicObject& ziel, const Hoersitzung& sitzung, int angebot, int n)
 {
     juce::Array<juce::var> gruende, notizen;
     for (int v = 1; v <= n; ++v)
     {
         juce::Array<juce::var> tags;
         juce::String notiz;
-        if (const auto it = p.hoerGruendeListe.find (juce::String (angebot) + "|" + juce::String (v));
-            it != p.hoerGruendeListe.end())
+        const auto& liste = sitzung.gruendeListe();
+        if (const auto it = liste.find (juce::String (angebot) + "|" + juce::String (v)); it != liste.end())
         {
             for (const auto& g : it->second.gruende)
                 tags.add (g);
@@ -74,7 +74,8 @@ juce::var Bruecke::hoerZustand()
 {
     const auto& p = *prozessor;
     const auto& t = p.tauchgang;
-    const auto& kriterium = p.hoerEinstellungen.kriterium;
+    const auto& sitzung = p.hoersitzung();
+    const auto& kriterium = sitzung.einstellungen().kriterium;
     auto* o = new juce::DynamicObject();
     const juce::var wert (o);
     const bool offen = t.hoerLaeuft();
@@ -92,7 +93,7 @@ juce::var Bruecke::hoerZustand()
         o->setProperty ("urteile", woerter (t.hoer.urteile, kriterium));
         o->setProperty ("angehoert", zahlen (t.hoer.spielZaehler));
     }
-    o->setProperty ("angebote", p.hoerProtokoll.angebotNr);
+    o->setProperty ("angebote", sitzung.protokoll().angebotNr);
     juce::Array<juce::var> liste;
     for (const auto& [kuerzel, text] : gruendeText())
     {
@@ -105,20 +106,20 @@ juce::var Bruecke::hoerZustand()
     if (offen)
     {
         auto* fuer = new juce::DynamicObject();
-        gruendeEintragen (*fuer, p, p.hoerProtokoll.angebotNr, n);
+        gruendeEintragen (*fuer, sitzung, sitzung.protokoll().angebotNr, n);
         o->setProperty ("gruendeFuer", juce::var (fuer));
     }
-    else if (const auto& v = p.vorigesAngebot; v.angebot > 0)
+    else if (const auto& v = sitzung.vorherigesAngebot(); v.angebot > 0)
     {
         auto* letztes = new juce::DynamicObject();
         letztes->setProperty ("angebot", v.angebot);
         letztes->setProperty ("varianten", v.varianten);
         letztes->setProperty ("urteile", woerter (v.urteile, kriterium));
-        gruendeEintragen (*letztes, p, v.angebot, v.varianten);
+        gruendeEintragen (*letztes, sitzung, v.angebot, v.varianten);
         o->setProperty ("letztes", juce::var (letztes));
     }
-    o->setProperty ("datei", p.hoerProtokoll.datei().getFullPathName());
-    if (const auto& e = p.hoerEinstellungen; e.durchlaufGesetzt && t.hoerModus)
+    o->setProperty ("datei", sitzung.protokoll().datei().getFullPathName());
+    if (const auto& e = sitzung.einstellungen(); e.durchlaufGesetzt && t.hoerModus)
     {
         auto* d = new juce::DynamicObject();
         d->setProperty ("text", e.text());
@@ -137,29 +138,34 @@ juce::var Bruecke::hoerZustand()
         o->setProperty ("zielGesamt", 300);
         o->setProperty ("strange", e.strange);
     }
-    o->setProperty ("fehler", p.hoerMeldung());
+    o->setProperty ("fehler", sitzung.hoerMeldung());
     return wert;
 }
 
 void Bruecke::beiHoerSession (const juce::var&)
 {
     // The page's switch only ever turns the session off.
-    prozessor->hoerSessionBeenden();
+    prozessor->hoersitzung().hoerSessionBeenden();
     hoerText = {};
 }
 
-void Bruecke::beiHoerAnhoeren (const juce::var& event) { prozessor->hoerAnhoeren (feldInt (event, "variante", 1) - 1); }
+void Bruecke::beiHoerAnhoeren (const juce::var& event)
+{
+    prozessor->hoersitzung().hoerAnhoeren (feldInt (event, "variante", 1) - 1);
+}
 
 void Bruecke::beiHoerUrteil (const juce::var& event)
 {
-    prozessor->hoerUrteil (feldInt (event, "variante", 1) - 1, urteilZahl (feldText (event, "urteil", "offen")));
+    prozessor->hoersitzung().hoerUrteil (feldInt (event, "variante", 1) - 1,
+                                         urteilZahl (feldText (event, "urteil", "offen")));
 }
 
-void Bruecke::beiHoerVorige (const juce::var&) { prozessor->hoerVorige(); }
+void Bruecke::beiHoerVorige (const juce::var&) { prozessor->hoersitzung().hoerVorige(); }
 
 void Bruecke::beiHoerAnspielen (const juce::var& event)
 {
-    prozessor->hoerAnspielen (feldInt (event, "variante", 0), anspielArt (feldText (event, "art", "mittel")));
+    prozessor->hoersitzung().hoerAnspielen (feldInt (event, "variante", 0),
+                                            anspielArt (feldText (event, "art", "mittel")));
 }
 
 void Bruecke::beiHoerGruende (const juce::var& event)
@@ -169,17 +175,17 @@ void Bruecke::beiHoerGruende (const juce::var& event)
         if (const auto* liste = o->getProperty ("gruende").getArray())
             for (const auto& g : *liste)
                 gruende.add (g.toString());
-    prozessor->hoerGruende (feldInt (event, "angebot", 0), feldInt (event, "variante", 1), gruende,
-                            feldText (event, "notiz"));
+    prozessor->hoersitzung().hoerGruende (feldInt (event, "angebot", 0), feldInt (event, "variante", 1), gruende,
+                                          feldText (event, "notiz"));
     hoerText = {};
 }
 
 void Bruecke::beiHoerWeiter (const juce::var& event)
 {
     if (auto* o = event.getDynamicObject(); o != nullptr && o->hasProperty ("variante"))
-        prozessor->hoerWaehlen (feldInt (event, "variante", 1) - 1);
+        prozessor->hoersitzung().hoerWaehlen (feldInt (event, "variante", 1) - 1);
     else
-        prozessor->angebotAbschliessen();
+        prozessor->hoersitzung().angebotAbschliessen();
     beruehrt();
 }
 } // namespace kvo::web

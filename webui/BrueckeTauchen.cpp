@@ -68,7 +68,7 @@ void Bruecke::beiEvolveDruck (const juce::var& event)
         if (const auto it = gesendet.find ("level"); it != gesendet.end())
             tippen = ! it->second.isVoid() && (int) it->second == 0; // the page still shows the egg
     if (t.hoerLaeuft() && aktuell.nr != 0)
-        prozessor->angebotAbschliessen();
+        prozessor->hoersitzung().angebotAbschliessen();
     if (t.evolveIstDurchgang())
     {
         t.evolveSpuren();

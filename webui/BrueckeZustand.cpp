@@ -140,10 +140,10 @@ void Bruecke::sendeZustand (bool voll)
     setze ("pinMax", 5);
 
     // A new message of the processor becomes the hint once.
-    if (const int z = p.hoerMeldungStand(); z != meldungsZaehler)
+    if (const int z = p.hoersitzung().hoerMeldungStand(); z != meldungsZaehler)
     {
         meldungsZaehler = z;
-        if (const auto text = p.hoerMeldung(); text.isNotEmpty())
+        if (const auto text = p.hoersitzung().hoerMeldung(); text.isNotEmpty())
             hinweis (text);
     }
 

@@ -45,11 +45,11 @@ struct Wurzel
 
 void warteAufSchreiber (TesselAudioProcessor& p)
 {
-    const auto soll = p.hoerProtokoll.eintraege();
+    const auto soll = p.hoersitzung().protokoll().eintraege();
     for (int i = 0; i < 4000; ++i)
     {
         juce::StringArray z;
-        z.addLines (p.hoerProtokoll.datei().loadFileAsString());
+        z.addLines (p.hoersitzung().protokoll().datei().loadFileAsString());
         z.removeEmptyStrings();
         if (z.size() >= soll)
             return;
@@ -75,7 +75,7 @@ static void BM_AngebotLoggen (benchmark::State& state)
     t.hoer.reihenfolge = { 2, 1, 0 };
     for (auto _ : state)
     {
-        p.angebotLoggen();
+        p.hoersitzung().angebotLoggen();
         state.PauseTiming();
         warteAufSchreiber (p);  // the writer idle again, so it does not compete
         state.ResumeTiming();

@@ -35,9 +35,9 @@ TEST_F (ProzessorSitzung, AngebotsRueckrufSchreibtNurImHoermodus)
         t.hoerModus = hoeren;
         ASSERT_TRUE (t.angebot);
         t.angebot();
-        EXPECT_EQ (p.hoerProtokoll.angebotNr, hoeren ? 1 : 0);
-        EXPECT_EQ (p.hoerProtokoll.eintraege(), hoeren ? 1 : 0);
-        datei = p.hoerProtokoll.datei();
+        EXPECT_EQ (p.hoersitzung().protokoll().angebotNr, hoeren ? 1 : 0);
+        EXPECT_EQ (p.hoersitzung().protokoll().eintraege(), hoeren ? 1 : 0);
+        datei = p.hoersitzung().protokoll().datei();
     }
     juce::StringArray zeilen;
     zeilen.addLines (datei.loadFileAsString());
@@ -62,13 +62,13 @@ TEST_F (ProzessorSitzung, RundenAusDemErgebnisBisZurNaechsten)
     p->setPlayConfigDetails (0, 2, 48000.0, 512);
     p->prepareToPlay (48000.0, 512);
     auto& t = p->tauchgang;
-    p->hoerSessionBeginnen (gelesen (R"({"durchlaeufe": ["body|keys"], "jeDurchlauf": 6})"));
+    p->hoersitzung().hoerSessionBeginnen (gelesen (R"({"durchlaeufe": ["body|keys"], "jeDurchlauf": 6})"));
     ASSERT_TRUE (t.hoerModus);
-    EXPECT_EQ (p->hoerEinstellungen.zaehler["BODY|KEYS"], 2) << "resumed from the earlier log";
-    ASSERT_TRUE (p->hoerEinstellungen.wartetAufShot);
+    EXPECT_EQ (p->hoersitzung().einstellungen().zaehler["BODY|KEYS"], 2) << "resumed from the earlier log";
+    ASSERT_TRUE (p->hoersitzung().einstellungen().wartetAufShot);
     juce::String fehler;
     ASSERT_TRUE (p->klangUebergabe().platzLaden (shot, fehler, 0)) << fehler;
-    EXPECT_FALSE (p->hoerEinstellungen.wartetAufShot);
+    EXPECT_FALSE (p->hoersitzung().einstellungen().wartetAufShot);
 
     // The dive's steps, as its timer runs them, until the condition holds (at most five minutes).
     const auto arbeiteBis = [&] (const std::function<bool()>& bedingung) {
@@ -90,19 +90,19 @@ TEST_F (ProzessorSitzung, RundenAusDemErgebnisBisZurNaechsten)
         ASSERT_TRUE (arbeiteBis ([&] { return t.hoerLaeuft(); })) << "a round on a new level";
         const auto& l = t.levelListe[(std::size_t) t.aktuellerIndex];
         EXPECT_EQ (l.nr, angebot);
-        EXPECT_EQ (p->hoerProtokoll.angebotNr, angebot);
+        EXPECT_EQ (p->hoersitzung().protokoll().angebotNr, angebot);
         const int n = (int) t.hoer.urteile.size();
         ASSERT_GE (n, 2);
         positionen.push_back (n);
         EXPECT_EQ (t.bestellung.levelId, 0) << "nothing is ordered while the round is open";
         // YES to the first place, NO to the others: that decides.
         for (int i = 0; i < n; ++i)
-            ASSERT_TRUE (p->hoerUrteil (i, i == 0 ? 1 : -1));
+            ASSERT_TRUE (p->hoersitzung().hoerUrteil (i, i == 0 ? 1 : -1));
         EXPECT_FALSE (t.hoerLaeuft());
         EXPECT_TRUE (t.levelListe[(std::size_t) t.aktuellerIndex].varianten.empty());
     }
-    EXPECT_EQ (p->hoerEinstellungen.zaehler["BODY|KEYS"], 4);
-    const auto log = p->hoerProtokoll.datei();
+    EXPECT_EQ (p->hoersitzung().einstellungen().zaehler["BODY|KEYS"], 4);
+    const auto log = p->hoersitzung().protokoll().datei();
     p.reset();
 
     juce::StringArray zeilen;

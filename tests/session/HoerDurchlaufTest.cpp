@@ -50,7 +50,7 @@ TEST_F (HoerLauf, AusschaltenAusJedemZustand)
         else
         {
             durchlauf();
-            p->naechsterDurchlauf();
+            p->hoersitzung().naechsterDurchlauf();
         }
         if (z == Zustand::gestartet || z == Zustand::angebotOffen)
         {
@@ -61,15 +61,15 @@ TEST_F (HoerLauf, AusschaltenAusJedemZustand)
         if (z == Zustand::angebotOffen)
         {
             angebot();
-            p->hoerGruende (0, 1, {}, "leise Notiz");
+            p->hoersitzung().hoerGruende (0, 1, {}, "leise Notiz");
         }
         const int meldungenVorher = klangMeldungen;
 
-        p->hoerSessionBeenden();
+        p->hoersitzung().hoerSessionBeenden();
         EXPECT_FALSE (t().hoerModus);
         EXPECT_FALSE (e().durchlaufGesetzt);
         EXPECT_FALSE (t().hoerLaeuft());
-        EXPECT_EQ (p->hoerMeldung(), "");
+        EXPECT_EQ (p->hoersitzung().hoerMeldung(), "");
         if (z == Zustand::aus)
         {
             EXPECT_EQ (klangMeldungen, meldungenVorher) << "off already: nothing";
@@ -103,10 +103,10 @@ TEST_F (HoerLauf, AusschaltenAusJedemZustand)
             EXPECT_TRUE (weiter.empty());
         }
         // Off, nothing more reaches the log.
-        const int eintraegeAus = p->hoerProtokoll.eintraege();
-        p->hoerAnspielen (0, 2);
+        const int eintraegeAus = p->hoersitzung().protokoll().eintraege();
+        p->hoersitzung().hoerAnspielen (0, 2);
         t().angebot();
-        EXPECT_EQ (p->hoerProtokoll.eintraege(), eintraegeAus);
+        EXPECT_EQ (p->hoersitzung().protokoll().eintraege(), eintraegeAus);
     }
 }
 
@@ -114,13 +114,13 @@ TEST_F (HoerLauf, VorbereitenLeertDiePlaetzeUndSetztModusUndStrange)
 {
     durchlauf (R"({"durchlaeufe": ["glitch|pad"], "strange": 70, "decke": true})");
     fuelle (p->oneShots.plaetze[3], wurzel.getChildFile ("alt.wav"));
-    p->naechsterDurchlauf();
+    p->hoersitzung().naechsterDurchlauf();
     EXPECT_EQ (p->oneShots.platz (3).roh.getNumSamples(), 0);
     EXPECT_TRUE (t().deckeSchalter);
     EXPECT_EQ (tvn::Tauchgang::modusAusIndex (p->regler.tvnVornaModus->getIndex()), 2);
     EXPECT_EQ (p->regler.tvnStrange->get(), 70);
     EXPECT_TRUE (e().wartetAufShot);
-    EXPECT_EQ (p->hoerMeldung(),
+    EXPECT_EQ (p->hoersitzung().hoerMeldung(),
                "Round 1 (judge: SOUND). Next run: GLITCH - feed ONE PAD one-shot to the egg (any you like).");
 }
 
@@ -138,7 +138,7 @@ TEST_F (HoerLauf, VorbereitenNimmtDieAltenKlaengeAusStimmenUndQuelle)
     const auto quelleVorher = t().standardQuelle->id;
     t().hoerModus = true;
 
-    p->naechsterDurchlauf();
+    p->hoersitzung().naechsterDurchlauf();
     for (int stimmPlatz = 0; stimmPlatz <= kvo::OneShotPlaetze::anzahlPlaetze; ++stimmPlatz)
         EXPECT_EQ (laenge (*p, stimmPlatz), 0) << "voice slot " << stimmPlatz;
     ASSERT_NE (t().standardQuelle, nullptr);
@@ -172,9 +172,9 @@ TEST_F (HoerLauf, LadenStartetDenDurchlauf)
         TearDown();
         SetUp();
         durchlauf (R"({"durchlaeufe": ["BODY|KEYS"]})");
-        p->naechsterDurchlauf();
-        const auto meldungVorher = p->hoerMeldung();
-        const int eintraegeVorher = p->hoerProtokoll.eintraege();
+        p->hoersitzung().naechsterDurchlauf();
+        const auto meldungVorher = p->hoersitzung().hoerMeldung();
+        const int eintraegeVorher = p->hoersitzung().protokoll().eintraege();
         t().hoerModus = f.hoerModus;
         e().durchlaufGesetzt = f.gesetzt;
         auto datei = wurzel.getChildFile ("klavier.wav");
@@ -188,8 +188,8 @@ TEST_F (HoerLauf, LadenStartetDenDurchlauf)
         EXPECT_EQ (e().wartetAufShot, ! f.startet);
         if (! f.startet)
         {
-            EXPECT_EQ (p->hoerProtokoll.eintraege(), eintraegeVorher);
-            EXPECT_EQ (p->hoerMeldung(), meldungVorher);
+            EXPECT_EQ (p->hoersitzung().protokoll().eintraege(), eintraegeVorher);
+            EXPECT_EQ (p->hoersitzung().hoerMeldung(), meldungVorher);
             EXPECT_EQ (e().shotPfad, "");
             continue;
         }
@@ -201,7 +201,7 @@ TEST_F (HoerLauf, LadenStartetDenDurchlauf)
         ASSERT_EQ (laeufe.size(), 1u);
         EXPECT_EQ (laeufe[0]["name"].toString(), "klavier.wav");
         EXPECT_EQ (laeufe[0]["kennung"].toString(), juce::String::toHexString ((juce::int64) dateiKennung (datei)));
-        EXPECT_EQ (p->hoerMeldung(), "Go! Tap EVOLVE and judge each variant (YES / NO).");
+        EXPECT_EQ (p->hoersitzung().hoerMeldung(), "Go! Tap EVOLVE and judge each variant (YES / NO).");
     }
 }
 
@@ -223,16 +223,16 @@ TEST_F (HoerLauf, StartMitDemGeladenenOneShot)
         SetUp();
         durchlauf ("{\"durchlaeufe\": [\"BODY|KEYS\"], \"startEbene\": " + juce::String (f.startEbene) + "}");
         e().zaehler["BODY|KEYS"] = 4;
-        p->naechsterDurchlauf();
+        p->hoersitzung().naechsterDurchlauf();
         const auto datei = wurzel.getChildFile ("klavier.wav");
         ASSERT_TRUE (datei.replaceWithText ("nicht wirklich Audio"));
         fuelle (p->oneShots.plaetze[1], datei);
-        p->durchlaufBeginnen (1);
+        p->hoersitzung().durchlaufBeginnen (1);
 
         EXPECT_FALSE (e().wartetAufShot);
         EXPECT_EQ (e().shotName, "klavier.wav");
         EXPECT_EQ (e().shotKennung, dateiKennung (datei));
-        EXPECT_EQ (p->hoerMeldung(), f.meldung);
+        EXPECT_EQ (p->hoersitzung().hoerMeldung(), f.meldung);
         const auto z = zeilen();
         ASSERT_EQ (z.size(), f.startEbene > 0 ? 2u : 1u);
         EXPECT_EQ (schluessel (z[0]).joinIntoString (","), "typ,durchlauf,modusName,kategorie,name,pfad,kennung,bisher,zeit,sitzung");
@@ -248,9 +248,9 @@ TEST_F (HoerLauf, StartMitDemGeladenenOneShot)
 
         // A second one-shot during the run is only asked away.
         fuelle (p->oneShots.plaetze[4], wurzel.getChildFile ("noch.wav"));
-        p->durchlaufBeginnen (4);
-        EXPECT_EQ (p->hoerMeldung(), "Only ONE one-shot per run, please - remove the others.");
-        EXPECT_EQ (p->hoerProtokoll.eintraege(), static_cast<int> (z.size()));
+        p->hoersitzung().durchlaufBeginnen (4);
+        EXPECT_EQ (p->hoersitzung().hoerMeldung(), "Only ONE one-shot per run, please - remove the others.");
+        EXPECT_EQ (p->hoersitzung().protokoll().eintraege(), static_cast<int> (z.size()));
     }
 }
 
@@ -260,9 +260,9 @@ TEST_F (HoerLauf, VolleRundeWechseltZurNaechsten)
     durchlauf (R"({"durchlaeufe": ["BODY|KEYS"], "jeDurchlauf": 1})");
     e().ausstehendeRunde = gelesen (R"({"runde": 2, "kriterium": "Vielfalt ", "durchlaeufe": ["AMBIENT|PAD"]})");
     angebot();
-    p->hoerUrteil (0, 1);
-    p->hoerUrteil (1, -1);
-    p->hoerUrteil (2, -1);
+    p->hoersitzung().hoerUrteil (0, 1);
+    p->hoersitzung().hoerUrteil (1, -1);
+    p->hoersitzung().hoerUrteil (2, -1);
 
     const auto z = zeilen();
     ASSERT_EQ (z.size(), 6u);
@@ -272,11 +272,11 @@ TEST_F (HoerLauf, VolleRundeWechseltZurNaechsten)
     EXPECT_EQ ((int) z[5]["vonRunde"], 1);
     EXPECT_EQ ((int) z[5]["runde"], 2);
     EXPECT_EQ (z[5]["kriterium"].toString(), "vielfalt");
-    EXPECT_EQ (p->wiederholungIn, 15);
-    EXPECT_TRUE (p->geurteilte.empty());
+    EXPECT_EQ (stand().wiederholungIn, 15);
+    EXPECT_TRUE (stand().geurteilte.empty());
     EXPECT_TRUE (e().wartetAufShot);
     EXPECT_EQ (lauf (e()), "AMBIENT|PAD");
-    EXPECT_EQ (p->hoerMeldung(),
+    EXPECT_EQ (p->hoersitzung().hoerMeldung(),
                "Round 2 (judge: VARIETY). Next run: AMBIENT - feed ONE PAD one-shot to the egg (any you like).");
 }
 
@@ -285,9 +285,9 @@ TEST_F (HoerLauf, VolleRundeOhneNaechsteBleibt)
     durchlauf (R"({"durchlaeufe": ["BODY|KEYS", "BODY|PAD"], "jeDurchlauf": 1})");
     e().ausstehendeRunde = gelesen (R"({"runde": 2})");
     angebot();
-    p->hoerUrteil (0, 1);
-    p->hoerUrteil (1, -1);
-    p->hoerUrteil (2, -1);
+    p->hoersitzung().hoerUrteil (0, 1);
+    p->hoersitzung().hoerUrteil (1, -1);
+    p->hoersitzung().hoerUrteil (2, -1);
     EXPECT_TRUE (eintraege ("rundeGewechselt").empty()) << "BODY|PAD is still open";
     EXPECT_EQ (e().runde, 1);
     EXPECT_EQ (lauf (e()), "BODY|PAD") << "the next run of the round";

@@ -84,7 +84,7 @@ TEST_F (HoerFluss, UrteileEntscheidenWennKeinesMehrOffenIst)
             const int b = f.bewertungen[static_cast<std::size_t> (i)];
             if (b != 0)
             {
-                EXPECT_TRUE (p->hoerUrteil (i, b));
+                EXPECT_TRUE (p->hoersitzung().hoerUrteil (i, b));
             }
         }
         const auto weiter = eintraege ("weiter");
@@ -110,13 +110,13 @@ TEST_F (HoerFluss, ZweiJaWartenAufDieWahl)
 {
     durchlauf();
     angebot();
-    p->hoerUrteil (0, 1);
-    p->hoerUrteil (1, -1);
-    p->hoerUrteil (2, 1);
-    const int vorher = p->hoerProtokoll.eintraege();
-    EXPECT_EQ (p->hoerWaehlen (1), -1) << "variant 2 is not liked";
-    EXPECT_EQ (p->hoerProtokoll.eintraege(), vorher);
-    EXPECT_EQ (p->hoerWaehlen (2), 2);
+    p->hoersitzung().hoerUrteil (0, 1);
+    p->hoersitzung().hoerUrteil (1, -1);
+    p->hoersitzung().hoerUrteil (2, 1);
+    const int vorher = p->hoersitzung().protokoll().eintraege();
+    EXPECT_EQ (p->hoersitzung().hoerWaehlen (1), -1) << "variant 2 is not liked";
+    EXPECT_EQ (p->hoersitzung().protokoll().eintraege(), vorher);
+    EXPECT_EQ (p->hoersitzung().hoerWaehlen (2), 2);
     const auto weiter = eintraege ("weiter");
     ASSERT_EQ (weiter.size(), 1u);
     EXPECT_EQ (weiter[0]["entscheidung"].toString(), "gewaehlt");
@@ -129,20 +129,20 @@ TEST_F (HoerFluss, OhneRundeGeschiehtNichts)
 {
     durchlauf();
     angebot();
-    p->hoerUrteil (0, 1);
-    p->hoerUrteil (1, -1);
-    p->hoerUrteil (2, -1); // decided: the round is closed
+    p->hoersitzung().hoerUrteil (0, 1);
+    p->hoersitzung().hoerUrteil (1, -1);
+    p->hoersitzung().hoerUrteil (2, -1); // decided: the round is closed
     ASSERT_FALSE (t().hoerLaeuft());
-    const int vorher = p->hoerProtokoll.eintraege();
-    EXPECT_FALSE (p->hoerAnhoeren (0));
-    EXPECT_FALSE (p->hoerVorige());
-    EXPECT_FALSE (p->hoerUrteil (0, 1));
-    EXPECT_EQ (p->hoerWaehlen (0), -1);
-    EXPECT_EQ (p->angebotAbschliessen(), -1);
-    EXPECT_EQ (p->entscheiden (0, "gewaehlt"), -1);
-    EXPECT_FALSE (p->hoerGruende (7, 1, { "flach" }, {})) << "neither the current nor the previous offer";
-    EXPECT_FALSE (p->hoerGruende (1, 4, { "flach" }, {})) << "variant outside the previous offer";
-    EXPECT_EQ (p->hoerProtokoll.eintraege(), vorher);
+    const int vorher = p->hoersitzung().protokoll().eintraege();
+    EXPECT_FALSE (p->hoersitzung().hoerAnhoeren (0));
+    EXPECT_FALSE (p->hoersitzung().hoerVorige());
+    EXPECT_FALSE (p->hoersitzung().hoerUrteil (0, 1));
+    EXPECT_EQ (p->hoersitzung().hoerWaehlen (0), -1);
+    EXPECT_EQ (p->hoersitzung().angebotAbschliessen(), -1);
+    EXPECT_EQ (p->hoersitzung().entscheiden (0, "gewaehlt"), -1);
+    EXPECT_FALSE (p->hoersitzung().hoerGruende (7, 1, { "flach" }, {})) << "neither the current nor the previous offer";
+    EXPECT_FALSE (p->hoersitzung().hoerGruende (1, 4, { "flach" }, {})) << "variant outside the previous offer";
+    EXPECT_EQ (p->hoersitzung().protokoll().eintraege(), vorher);
 }
 
 // A note alone waits; it is logged before another variant's reasons, at a decision, or when the
@@ -157,20 +157,20 @@ TEST_F (HoerFluss, NotizWartetBisZumNaechstenAnlass)
         SetUp();
         durchlauf();
         angebot();
-        ASSERT_TRUE (p->hoerGruende (0, 2, { "hell", "quatsch", "hell" }, "  zu hell  "));
+        ASSERT_TRUE (p->hoersitzung().hoerGruende (0, 2, { "hell", "quatsch", "hell" }, "  zu hell  "));
         ASSERT_EQ (eintraege ("grund").size(), 1u);
-        ASSERT_TRUE (p->hoerGruende (1, 2, { "hell" }, "doch nicht so hell"));
+        ASSERT_TRUE (p->hoersitzung().hoerGruende (1, 2, { "hell" }, "doch nicht so hell"));
         EXPECT_EQ (eintraege ("grund").size(), 1u) << "tags unchanged: only the note changed";
 
         if (anlass == Anlass::andereGruende)
-            p->hoerGruende (0, 3, { "richtiggut" }, {});
+            p->hoersitzung().hoerGruende (0, 3, { "richtiggut" }, {});
         else if (anlass == Anlass::entscheidung)
         {
-            p->hoerUrteil (0, 1);
-            p->hoerUrteil (2, -1); // variant 2 is a NO by its reasons: one YES decides
+            p->hoersitzung().hoerUrteil (0, 1);
+            p->hoersitzung().hoerUrteil (2, -1); // variant 2 is a NO by its reasons: one YES decides
         }
         else
-            p->hoerSessionBeenden();
+            p->hoersitzung().hoerSessionBeenden();
 
         const auto gruende = eintraege ("grund");
         ASSERT_GE (gruende.size(), 2u);
@@ -187,10 +187,10 @@ TEST_F (HoerFluss, GruendeOhneRichtigGutSindEinNein)
 {
     durchlauf();
     angebot();
-    p->hoerGruende (0, 1, { "flach" }, {});
-    p->hoerGruende (0, 2, { "richtiggut", "hell" }, {});
-    p->hoerUrteil (2, 1);
-    p->hoerGruende (0, 3, { "knackt" }, {}); // already judged: stays YES
+    p->hoersitzung().hoerGruende (0, 1, { "flach" }, {});
+    p->hoersitzung().hoerGruende (0, 2, { "richtiggut", "hell" }, {});
+    p->hoersitzung().hoerUrteil (2, 1);
+    p->hoersitzung().hoerGruende (0, 3, { "knackt" }, {}); // already judged: stays YES
     EXPECT_EQ (t().hoer.urteile, (std::vector<int> { -1, 0, 1 }));
     const auto urteile = eintraege ("urteil");
     ASSERT_EQ (urteile.size(), 2u);
@@ -203,14 +203,15 @@ TEST_F (HoerFluss, GrundNachDemAngebotIstNachtraeglich)
     durchlauf();
     angebot();
     angebot();  // level 2, offer 2
-    p->angebotAbschliessen();
+    p->hoersitzung().angebotAbschliessen();
     angebot();  // level 3, offer 3
-    ASSERT_TRUE (p->hoerGruende (0, 1, { "leise" }, {}));
-    p->angebotAbschliessen();
+    ASSERT_TRUE (p->hoersitzung().hoerGruende (0, 1, { "leise" }, {}));
+    p->hoersitzung().angebotAbschliessen();
     // The dive has moved on to a level without a round.
     t().levelListe.push_back (t().neuerLevel (4));
     t().aktuellerIndex = 4;
-    ASSERT_TRUE (p->hoerGruende (0, 2, { "schief" }, "nachher")) << "offer 0: the previous offer once closed";
+    ASSERT_TRUE (p->hoersitzung().hoerGruende (0, 2, { "schief" }, "nachher"))
+        << "offer 0: the previous offer once closed";
     const auto gruende = eintraege ("grund");
     ASSERT_EQ (gruende.size(), 2u);
     EXPECT_FALSE ((bool) gruende[0]["nachtraeglich"]);
@@ -234,14 +235,14 @@ TEST_F (HoerFluss, TiefengrenzeSaetNeu)
         setze (p->regler.tvnSaat, (float) alt);
         durchlauf ("{\"tiefeBis\": 2, \"startEbene\": 0}");
         angebot();
-        p->hoerUrteil (0, -1);
-        p->hoerUrteil (1, 1);
-        p->hoerUrteil (2, -1);
+        p->hoersitzung().hoerUrteil (0, -1);
+        p->hoersitzung().hoerUrteil (1, 1);
+        p->hoersitzung().hoerUrteil (2, -1);
         EXPECT_TRUE (eintraege ("tiefeNeu").empty()) << "level 1 is above the limit";
         angebot();
-        p->hoerUrteil (0, 1);
-        p->hoerUrteil (1, -1);
-        p->hoerUrteil (2, -1);
+        p->hoersitzung().hoerUrteil (0, 1);
+        p->hoersitzung().hoerUrteil (1, -1);
+        p->hoersitzung().hoerUrteil (2, -1);
         const auto tiefe = eintraege ("tiefeNeu");
         ASSERT_EQ (tiefe.size(), 1u);
         EXPECT_EQ ((int) tiefe[0]["bis"], 2);
@@ -249,7 +250,7 @@ TEST_F (HoerFluss, TiefengrenzeSaetNeu)
         EXPECT_EQ ((int) tiefe[0]["saatNeu"], neu);
         EXPECT_EQ (p->regler.tvnSaat->get(), neu);
         EXPECT_EQ (t().aktuellerIndex, 0) << "a new dive from level 0";
-        EXPECT_EQ (p->hoerMeldung(), "Level 2 reached - new dive, diving to level 0 first.");
+        EXPECT_EQ (p->hoersitzung().hoerMeldung(), "Level 2 reached - new dive, diving to level 0 first.");
     }
 }
 
@@ -258,14 +259,14 @@ TEST_F (HoerFluss, SchluesselInIhrerReihenfolge)
 {
     durchlauf();
     angebot();
-    p->hoerAnspielen (2, 3);
-    p->hoerUrteil (0, -1);
-    p->hoerGruende (0, 2, { "hell" }, "x");
-    p->hoerUrteil (1, 1);
-    p->hoerUrteil (2, -1);
+    p->hoersitzung().hoerAnspielen (2, 3);
+    p->hoersitzung().hoerUrteil (0, -1);
+    p->hoersitzung().hoerGruende (0, 2, { "hell" }, "x");
+    p->hoersitzung().hoerUrteil (1, 1);
+    p->hoersitzung().hoerUrteil (2, -1);
     angebot();
-    p->hoerVorige();
-    p->angebotAbschliessen();
+    p->hoersitzung().hoerVorige();
+    p->hoersitzung().angebotAbschliessen();
 
     juce::StringArray gesehen;
     for (const auto& z : zeilen())
@@ -351,7 +352,7 @@ TEST_F (HoerFluss, RezepteNurBeiVielfalt)
         angebot();
         const auto a = eintraege ("angebot");
         ASSERT_EQ (a.size(), 2u);
-        const auto text = p->hoerProtokoll.datei().loadFileAsString(); // both lines are written now
+        const auto text = p->hoersitzung().protokoll().datei().loadFileAsString(); // both lines are written now
         EXPECT_FALSE (text.contains ("__roh"));
         EXPECT_FALSE (text.contains ("@@roh:"));
         if (kriterium == "klang")
@@ -376,17 +377,17 @@ TEST_F (HoerAnhoeren, SpielenStilUndVorigeEbene)
     durchlauf();
     angebot();
     angebot();  // level 2 above level 1, whose sound was set by the fixture
-    EXPECT_EQ (p->hoerAnspielen (0, 9), "mittel") << "the style before, and 9 is clamped to akkordTief";
+    EXPECT_EQ (p->hoersitzung().hoerAnspielen (0, 9), "mittel") << "the style before, and 9 is clamped to akkordTief";
     EXPECT_EQ (p->audioseite().anspielAnfrage(), 4);
     p->audioseite().anspielArtTauschen (-1); // the note handling took it
-    EXPECT_EQ (p->hoerAnspielen (3, -1), "akkordTief");
-    EXPECT_TRUE (p->hoerAnhoeren (2));
-    EXPECT_FALSE (p->hoerAnhoeren (3));
-    ASSERT_TRUE (p->hoerVorige());
+    EXPECT_EQ (p->hoersitzung().hoerAnspielen (3, -1), "akkordTief");
+    EXPECT_TRUE (p->hoersitzung().hoerAnhoeren (2));
+    EXPECT_FALSE (p->hoersitzung().hoerAnhoeren (3));
+    ASSERT_TRUE (p->hoersitzung().hoerVorige());
     const auto& vorher = t().levelListe[1];
     EXPECT_EQ (t().levelListe[2].klang, vorher.klang);
     EXPECT_TRUE (t().hoer.vorigeLaeuft);
-    ASSERT_TRUE (p->hoerVorige());
+    ASSERT_TRUE (p->hoersitzung().hoerVorige());
 
     juce::StringArray gesehen;
     for (const auto& z : zeilen())

@@ -40,7 +40,8 @@ protected:
     }
 
     tvn::Tauchgang& t() { return p->tauchgang; }
-    HoerEinstellungen& e() { return p->hoerEinstellungen; }
+    HoerEinstellungen& e() { return p->hoersitzung().einstellungen(); }
+    Hoersitzung::Wiederholungsstand& stand() { return p->hoersitzung().wiederholungsstand(); }
 
     /** Applies the round object and picks its first run. */
     void durchlauf (const juce::String& rundeJson = "{}")
@@ -86,7 +87,7 @@ protected:
     /** Every line written so far, parsed, once the writer has caught up. */
     std::vector<juce::var> zeilen()
     {
-        const int soll = p->hoerProtokoll.eintraege();
+        const int soll = p->hoersitzung().protokoll().eintraege();
         juce::StringArray z;
         for (int versuch = 0; versuch < 2000; ++versuch)
         {
@@ -94,7 +95,7 @@ protected:
             if (soll == 0)
                 break;
             // Only whole lines: the writer may be in the middle of one.
-            const auto text = p->hoerProtokoll.datei().loadFileAsString();
+            const auto text = p->hoersitzung().protokoll().datei().loadFileAsString();
             z.addLines (text.substring (0, text.lastIndexOfChar ('\n') + 1));
             z.removeEmptyStrings();
             if (z.size() >= soll)

@@ -20,17 +20,17 @@ TEST_F (HoerWiederholung, AbstandNachEinerWiederholung)
         TearDown();
         SetUp();
         durchlauf ("{\"runde\": 2, \"wiederholenAlle\": " + juce::String (f.alle) + "}");
-        p->geurteilte.push_back ({ 1, 2, 1, lauf (e()), variante (777) });
+        stand().geurteilte.push_back ({ 1, 2, 1, lauf (e()), variante (777) });
         for (int saat = 0; saat < 60; ++saat)
         {
-            p->hoerProtokoll.angebotNr = 3;
-            p->wiederholungIn = 0;
+            p->hoersitzung().protokoll().angebotNr = 3;
+            stand().wiederholungIn = 0;
             saeZufall (saat);
             angebot();
-            ASSERT_TRUE (p->offeneWiederholung.isObject());
-            ASSERT_GE (p->wiederholungIn, f.von);
-            ASSERT_LE (p->wiederholungIn, f.bis);
-            gesehen.insert (p->wiederholungIn);
+            ASSERT_TRUE (stand().offeneWiederholung.isObject());
+            ASSERT_GE (stand().wiederholungIn, f.von);
+            ASSERT_LE (stand().wiederholungIn, f.bis);
+            gesehen.insert (stand().wiederholungIn);
         }
         EXPECT_EQ (*gesehen.begin(), f.von);
         EXPECT_EQ (*gesehen.rbegin(), f.bis);
@@ -42,13 +42,13 @@ TEST_F (HoerWiederholung, FruehestensDreiAngeboteSpaeter)
 {
     durchlauf ("{\"runde\": 2}");
     const auto alt = variante (777);
-    p->geurteilte.push_back ({ 7, 3, -1, lauf (e()), alt });
-    p->geurteilte.push_back ({ 7, 1, 1, "BODY|KEYS", variante (778) });  // another run: never
-    p->hoerProtokoll.angebotNr = 7;
+    stand().geurteilte.push_back ({ 7, 3, -1, lauf (e()), alt });
+    stand().geurteilte.push_back ({ 7, 1, 1, "BODY|KEYS", variante (778) });  // another run: never
+    p->hoersitzung().protokoll().angebotNr = 7;
     for (int nr = 8; nr <= 10; ++nr)
     {
         angebot();
-        EXPECT_EQ (p->offeneWiederholung.isObject(), nr == 10) << nr;
+        EXPECT_EQ (stand().offeneWiederholung.isObject(), nr == 10) << nr;
     }
     const auto& h = t().hoer;
     ASSERT_GE (h.waechterPos, 1);
@@ -76,21 +76,21 @@ TEST_F (HoerWiederholung, UrteilHinUndZurueck)
     for (int n = 1; n <= 3; ++n)
     {
         angebot();
-        p->hoerUrteil (0, -1);
-        p->hoerUrteil (1, 1);
-        p->hoerUrteil (2, -1);
+        p->hoersitzung().hoerUrteil (0, -1);
+        p->hoersitzung().hoerUrteil (1, 1);
+        p->hoersitzung().hoerUrteil (2, -1);
     }
-    ASSERT_EQ (p->geurteilte.size(), 9u);
-    EXPECT_EQ (p->geurteilte.front().angebot, 1);
-    EXPECT_EQ (p->geurteilte.front().urteil, -1);
+    ASSERT_EQ (stand().geurteilte.size(), 9u);
+    EXPECT_EQ (stand().geurteilte.front().angebot, 1);
+    EXPECT_EQ (stand().geurteilte.front().urteil, -1);
 
     angebot();
-    ASSERT_TRUE (p->offeneWiederholung.isObject());
+    ASSERT_TRUE (stand().offeneWiederholung.isObject());
     const int platz = t().hoer.waechterPos;
-    const auto frueher = p->offeneWiederholung["frueheresUrteil"].toString();
-    EXPECT_EQ (p->wiederholungIn, 3);
+    const auto frueher = stand().offeneWiederholung["frueheresUrteil"].toString();
+    EXPECT_EQ (stand().wiederholungIn, 3);
     for (int i = 0; i < 3; ++i)
-        p->hoerUrteil (i, i == platz ? 1 : -1);
+        p->hoersitzung().hoerUrteil (i, i == platz ? 1 : -1);
 
     const auto w = eintraege ("weiter").back();
     EXPECT_EQ (w["entscheidung"].toString(), "einJa");
@@ -101,9 +101,9 @@ TEST_F (HoerWiederholung, UrteilHinUndZurueck)
     EXPECT_EQ (r["jetzigesUrteil"].toString(), "ja");
     EXPECT_EQ ((bool) r["gleich"], frueher == "ja");
     EXPECT_TRUE ((bool) r["umgelenkt"]);
-    EXPECT_EQ (p->wiederholungIn, 2);
-    EXPECT_FALSE (p->offeneWiederholung.isObject());
-    EXPECT_EQ (p->geurteilte.size(), 11u) << "the repeated slot does not go back into the pool";
+    EXPECT_EQ (stand().wiederholungIn, 2);
+    EXPECT_FALSE (stand().offeneWiederholung.isObject());
+    EXPECT_EQ (stand().geurteilte.size(), 11u) << "the repeated slot does not go back into the pool";
 }
 
 TEST_F (HoerWiederholung, PoolHoechstensVierzig)
@@ -113,11 +113,11 @@ TEST_F (HoerWiederholung, PoolHoechstensVierzig)
     {
         angebot();
         for (int i = 0; i < 3; ++i)
-            p->hoerUrteil (i, i == 0 ? 1 : -1);
+            p->hoersitzung().hoerUrteil (i, i == 0 ? 1 : -1);
     }
-    ASSERT_EQ (p->geurteilte.size(), 40u);
-    EXPECT_EQ (p->geurteilte.front().angebot, 2) << "the oldest go first";
-    EXPECT_EQ (p->geurteilte.front().variante, 3);
+    ASSERT_EQ (stand().geurteilte.size(), 40u);
+    EXPECT_EQ (stand().geurteilte.front().angebot, 2) << "the oldest go first";
+    EXPECT_EQ (stand().geurteilte.front().variante, 3);
 }
 
 // The ceiling position is drawn once per run, 3..jeDurchlauf - 2; below 6 decisions never.
@@ -131,10 +131,10 @@ TEST_F (HoerWiederholung, DeckenPosition)
         durchlauf ("{\"decke\": true, \"jeDurchlauf\": " + juce::String (je) + "}");
         for (int saat = 0; saat < 40; ++saat)
         {
-            p->deckeDurchlauf = {};  // as at a run's first offer
+            stand().deckeDurchlauf = {};  // as at a run's first offer
             saeZufall (saat);
             angebot (2, true);
-            gesehen.insert (p->deckePosition);
+            gesehen.insert (stand().deckePosition);
         }
         if (je == 5)
             EXPECT_EQ (gesehen, std::set<int> { -1 });
@@ -151,17 +151,17 @@ TEST_F (HoerWiederholung, VielfaltNurDeckenWiederholung)
 {
     durchlauf ("{\"runde\": 2, \"kriterium\": \"vielfalt\", \"decke\": true, \"jeDurchlauf\": 8}");
     const std::vector<tvn::Ebene> alt { variante (501), variante (502) };
-    p->geurteilte.push_back ({ 1, 1, 1, lauf (e()), variante (777) });
-    p->deckeDurchlauf = lauf (e());
-    p->tiefenSchritte.push_back ({ 1, 5, lauf (e()), alt, { 0, 1 } });
-    p->deckePosition = 0;
-    p->hoerProtokoll.angebotNr = 3;
+    stand().geurteilte.push_back ({ 1, 1, 1, lauf (e()), variante (777) });
+    stand().deckeDurchlauf = lauf (e());
+    stand().tiefenSchritte.push_back ({ 1, 5, lauf (e()), alt, { 0, 1 } });
+    stand().deckePosition = 0;
+    p->hoersitzung().protokoll().angebotNr = 3;
     angebot (2, true);
 
-    EXPECT_FALSE (p->offeneWiederholung.isObject());
+    EXPECT_FALSE (stand().offeneWiederholung.isObject());
     EXPECT_EQ (t().hoer.waechterPos, -1);
     ASSERT_TRUE (t().hoer.wiederholung);
-    EXPECT_EQ (p->deckePosition, -1);
+    EXPECT_EQ (stand().deckePosition, -1);
     const auto& l = t().levelListe.back();
     EXPECT_TRUE ((l.varianten[0] == alt[0] && l.varianten[1] == alt[1]) || (l.varianten[0] == alt[1] && l.varianten[1] == alt[0]));
     auto a = eintraege ("angebot");
@@ -171,14 +171,14 @@ TEST_F (HoerWiederholung, VielfaltNurDeckenWiederholung)
     EXPECT_TRUE ((bool) a[0]["deckeVergleich"]);
     EXPECT_EQ (a[0]["varianten"][0]["decke"].toString(), l.varianten[0] == alt[1] ? "offen" : "zu");
 
-    p->hoerUrteil (0, -2);
-    p->hoerUrteil (1, 1);
+    p->hoersitzung().hoerUrteil (0, -2);
+    p->hoersitzung().hoerUrteil (1, 1);
     const auto w = eintraege ("weiter");
     ASSERT_EQ (w.size(), 1u);
     EXPECT_EQ ((int) w[0]["wiederholungVon"], 1);
     EXPECT_EQ ((int) w[0]["gewaehlt"], 2);
     EXPECT_EQ (w[0]["urteile"][0].toString(), "zu_weit");
-    EXPECT_TRUE (p->tiefenSchritte.size() == 1u) << "a ceiling repetition is no dive step of its own";
+    EXPECT_TRUE (stand().tiefenSchritte.size() == 1u) << "a ceiling repetition is no dive step of its own";
 
     EXPECT_TRUE (t().hoerLaeuft()) << "the level's own round is offered again";
     EXPECT_FALSE (t().hoer.wiederholung);
@@ -192,12 +192,12 @@ TEST_F (HoerWiederholung, DeckenRundeMerktIhrenSchritt)
 {
     durchlauf ("{\"decke\": true, \"jeDurchlauf\": 8}");
     angebot (2, true);
-    p->hoerUrteil (0, 1);
-    p->hoerUrteil (1, -1);
-    ASSERT_EQ (p->tiefenSchritte.size(), 1u);
-    EXPECT_EQ (p->tiefenSchritte[0].angebot, 1);
-    EXPECT_EQ (p->tiefenSchritte[0].ebene, 1);
-    EXPECT_EQ (p->tiefenSchritte[0].reihenfolge, (std::vector<int> { 1, 0 }));
-    EXPECT_EQ (p->tiefenSchritte[0].varianten.size(), 2u);
+    p->hoersitzung().hoerUrteil (0, 1);
+    p->hoersitzung().hoerUrteil (1, -1);
+    ASSERT_EQ (stand().tiefenSchritte.size(), 1u);
+    EXPECT_EQ (stand().tiefenSchritte[0].angebot, 1);
+    EXPECT_EQ (stand().tiefenSchritte[0].ebene, 1);
+    EXPECT_EQ (stand().tiefenSchritte[0].reihenfolge, (std::vector<int> { 1, 0 }));
+    EXPECT_EQ (stand().tiefenSchritte[0].varianten.size(), 2u);
 }
 } // namespace

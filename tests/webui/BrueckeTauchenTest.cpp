@@ -466,7 +466,7 @@ TEST_F (BrueckeTauchen, HoerWertOhneSitzung)
 
 TEST_F (BrueckeTauchen, HoerWertMitLaufendemDurchlauf)
 {
-    auto& e = prozessor->hoerEinstellungen;
+    auto& e = prozessor->hoersitzung().einstellungen();
     e.durchlaufGesetzt = true;
     e.kriterium = "vielfalt";
     e.modus = 3;
@@ -503,8 +503,8 @@ TEST_F (BrueckeTauchen, HoerUrteilUndWeiterInEinerOffenenRunde)
     for (const auto& [wort, zahl] : faelle)
     {
         seite (("{\"typ\": \"hoerUrteil\", \"variante\": 2, \"urteil\": \"" + juce::String (wort) + "\"}").toRawUTF8());
-        ASSERT_EQ (prozessor->hoerBewertungen.size(), 2u);
-        EXPECT_EQ (prozessor->hoerBewertungen[1], zahl) << wort;
+        ASSERT_EQ (prozessor->hoersitzung().bewertungen().size(), 2u);
+        EXPECT_EQ (prozessor->hoersitzung().bewertungen()[1], zahl) << wort;
     }
     const auto hoer = bruecke->hoerZustand();
     EXPECT_TRUE ((bool) hoer["offen"]);

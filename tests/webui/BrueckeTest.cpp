@@ -407,7 +407,7 @@ TEST_F (BrueckeTest, HinweisEinmalDannDieTexteDesTauchgangs)
     prozessor->tauchgang.umgebungAnders = false;
 
     // A new message of the processor becomes the hint, once.
-    prozessor->hoerMeldungSetzen ("Runde 2 von 5");
+    prozessor->hoersitzung().hoerMeldungSetzen ("Runde 2 von 5");
     h = hinweise();
     ASSERT_EQ (h.size(), 1u);
     EXPECT_EQ (h[0].toString(), "Runde 2 von 5");

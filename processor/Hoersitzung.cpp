@@ -1,7 +1,7 @@
-// The listening session on the processor: offers, judgements, reasons, decisions, runs and
-// rounds, the two kinds of repetition, and every step written to the session log.
+// The listening session: offers, judgements, reasons, decisions, runs and rounds, the two
+// kinds of repetition, and every step written to the session log.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processor/PluginProcessor.h"
+#include "processor/Hoersitzung.h"
 #include "processor/ReglerLesen.h"
 
 #include "Kern/Ebenen/ModusZiele.h"
@@ -53,25 +53,32 @@ int positionen (const tvn::Tauchgang::HoerStand& h) { return static_cast<int> (h
 bool hatKlang (const kvo::OneShot& p) { return p.roh.getNumSamples() > 0; }
 } // namespace
 
-void TesselAudioProcessor::hoerLoggen (juce::var eintrag, HoerProtokoll::Fueller fueller)
+Hoersitzung::Hoersitzung (tvn::Tauchgang& t, kvo::OneShotPlaetze& plaetze, ReglerSatz& r, juce::Random& z,
+                          const bool& modus, const juce::Array<juce::AudioProcessorParameter*>& liste, Anbindung a)
+    : tauchgang (t), oneShots (plaetze), regler (r), zufall (z), spurenModus (modus),
+      parameterListe (liste), anbindung (std::move (a))
+{
+}
+
+void Hoersitzung::hoerLoggen (juce::var eintrag, HoerProtokoll::Fueller fueller)
 {
     // Off, the session leaves no trace.
     if (tauchgang.hoerModus)
         hoerProtokoll.schreiben (std::move (eintrag), std::move (fueller));
 }
 
-void TesselAudioProcessor::hoerMeldungSetzen (const juce::String& text)
+void Hoersitzung::hoerMeldungSetzen (const juce::String& text)
 {
     hoerMeldungText.store (std::make_shared<const juce::String> (text), std::memory_order_release);
     hoerMeldungZaehler.fetch_add (1, std::memory_order_acq_rel);
 }
 
-juce::String TesselAudioProcessor::hoerMeldung() const
+juce::String Hoersitzung::hoerMeldung() const
 {
     return *hoerMeldungText.load (std::memory_order_acquire);
 }
 
-juce::String TesselAudioProcessor::hoerWort (const tvn::Tauchgang::HoerStand& runde, int i) const
+juce::String Hoersitzung::hoerWort (const tvn::Tauchgang::HoerStand& runde, int i) const
 {
     if (i < 0 || i >= positionen (runde))
         return vielfaltName (0, hoerEinstellungen.kriterium);
@@ -87,7 +94,7 @@ juce::String TesselAudioProcessor::hoerWort (const tvn::Tauchgang::HoerStand& ru
     return vielfaltName (bewertung, hoerEinstellungen.kriterium);
 }
 
-void TesselAudioProcessor::rundeEintragen (juce::DynamicObject& o, const tvn::Tauchgang::HoerStand& runde) const
+void Hoersitzung::rundeEintragen (juce::DynamicObject& o, const tvn::Tauchgang::HoerStand& runde) const
 {
     juce::Array<juce::var> urteile;
     for (int i = 0; i < positionen (runde); ++i)
@@ -97,7 +104,7 @@ void TesselAudioProcessor::rundeEintragen (juce::DynamicObject& o, const tvn::Ta
     o.setProperty ("dauerMs", juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - runde.startMs));
 }
 
-void TesselAudioProcessor::hoerSessionBeginnen (const juce::var& rundenObjekt)
+void Hoersitzung::hoerSessionBeginnen (const juce::var& rundenObjekt)
 {
     if (tauchgang.hoerModus)
         return;
@@ -106,7 +113,7 @@ void TesselAudioProcessor::hoerSessionBeginnen (const juce::var& rundenObjekt)
     e.ausstehendeRunde = rundenObjekt["danach"];
     e.durchlaufGesetzt = false;
     e.fortsetzen();
-    wiederholungIn = e.wiederholenAlle;
+    stand.wiederholungIn = e.wiederholenAlle;
     // A run judges one level at a time, not five tracks.
     tauchgang.spurenModus = false;
     tauchgang.hoerModus = true;
@@ -114,7 +121,7 @@ void TesselAudioProcessor::hoerSessionBeginnen (const juce::var& rundenObjekt)
     naechsterDurchlauf();
 }
 
-void TesselAudioProcessor::hoerSessionBeenden()
+void Hoersitzung::hoerSessionBeenden()
 {
     if (! tauchgang.hoerModus)
         return;
@@ -131,7 +138,7 @@ void TesselAudioProcessor::hoerSessionBeenden()
         tauchgang.meldeKlang();
 }
 
-void TesselAudioProcessor::naechsterDurchlauf()
+void Hoersitzung::naechsterDurchlauf()
 {
     auto& e = hoerEinstellungen;
     tauchgang.deckeSchalter = e.decke;
@@ -140,8 +147,8 @@ void TesselAudioProcessor::naechsterDurchlauf()
         if (hatKlang (oneShots.platz (platz)))
         {
             oneShots.leeren (platz, true);
-            fehlendesSampleVergessen (platz);
-            klangUebergabe().ladeEbenenInStimmen();
+            anbindung.fehlendesSampleVergessen (platz);
+            anbindung.ladeEbenenInStimmen();
         }
 
     for (int i = 0; i < 6; ++i)
@@ -149,9 +156,9 @@ void TesselAudioProcessor::naechsterDurchlauf()
             regler::inGeste (regler.tvnVornaModus, static_cast<float> (i));
     regler::inGeste (regler.tvnStrange, static_cast<float> (e.strange));
 
-    klangUebergabe().quelleBauen();
+    anbindung.quelleBauen();
     tauchgang.setzeVerlaufZurueck();
-    zonen().chaosAusZustandSetzen ({});
+    anbindung.chaosVergessen();
     e.wartetAufShot = true;
     e.shotName = {};
     e.shotPfad = {};
@@ -161,7 +168,7 @@ void TesselAudioProcessor::naechsterDurchlauf()
                        + hoerKategorieName (e.kategorie) + " one-shot to the egg (any you like).");
 }
 
-void TesselAudioProcessor::durchlaufBeginnen (int platz)
+void Hoersitzung::durchlaufBeginnen (int platz)
 {
     auto& e = hoerEinstellungen;
     if (! e.durchlaufGesetzt || ! tauchgang.hoerModus || platz < 0 || platz >= kvo::OneShotPlaetze::anzahlPlaetze)
@@ -208,7 +215,7 @@ void TesselAudioProcessor::durchlaufBeginnen (int platz)
     hoerLoggen (vor);
 }
 
-void TesselAudioProcessor::angebotLoggen()
+void Hoersitzung::angebotLoggen()
 {
     if (! tauchgang.hoerModus || ! tauchgang.hoerLaeuft())
         return;
@@ -256,11 +263,11 @@ void TesselAudioProcessor::angebotLoggen()
 
     if (t.hoer.wiederholung)
     {
-        o.setProperty ("wiederholungVon", wiederholtesAngebot);
-        o.setProperty ("wiederholungEbene", wiederholteEbene);
+        o.setProperty ("wiederholungVon", stand.wiederholtesAngebot);
+        o.setProperty ("wiederholungEbene", stand.wiederholteEbene);
     }
-    if (offeneWiederholung.isObject())
-        o.setProperty ("wiederholung", offeneWiederholung);
+    if (stand.offeneWiederholung.isObject())
+        o.setProperty ("wiederholung", stand.offeneWiederholung);
     if (e.durchlaufGesetzt)
     {
         o.setProperty ("runde", e.runde);
@@ -305,7 +312,7 @@ void TesselAudioProcessor::angebotLoggen()
     o.setProperty ("oneShots", shots);
 
     auto* einstellungen = new juce::DynamicObject();
-    for (auto* p : getParameters())
+    for (auto* p : parameterListe)
         if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
             einstellungen->setProperty (r->paramID, r->convertFrom0to1 (r->getValue()));
     o.setProperty ("einstellungen", juce::var (einstellungen));
@@ -339,13 +346,13 @@ void TesselAudioProcessor::angebotLoggen()
     hoerLoggen (eintrag, rezeptEintragen (std::move (daten)));
 }
 
-juce::String TesselAudioProcessor::hoerAnspielen (int variante, int art)
+juce::String Hoersitzung::hoerAnspielen (int variante, int art)
 {
     if (variante > 0 && tauchgang.hoerLaeuft())
         hoerAnhoeren (variante - 1);
     const int neu = juce::jlimit (0, 4, art);
     // The audio side takes a request and leaves -1: the style before is then the last one asked.
-    const int vorher = audioseiteTeil.anspielArtTauschen (neu);
+    const int vorher = anbindung.anspielArtTauschen (neu);
     const int alt = vorher >= 0 ? vorher : letzteAnspielArt;
     letzteAnspielArt = neu;
     if (tauchgang.hoerModus)
@@ -360,7 +367,7 @@ juce::String TesselAudioProcessor::hoerAnspielen (int variante, int art)
     return anspielWoerter[juce::jlimit (0, 4, alt)];
 }
 
-bool TesselAudioProcessor::hoerAnhoeren (int i)
+bool Hoersitzung::hoerAnhoeren (int i)
 {
     if (! tauchgang.hoerSpiele (i))
         return false;
@@ -374,7 +381,7 @@ bool TesselAudioProcessor::hoerAnhoeren (int i)
     return true;
 }
 
-bool TesselAudioProcessor::hoerVorige()
+bool Hoersitzung::hoerVorige()
 {
     auto& t = tauchgang;
     if (! t.hoerHatVorgaenger())
@@ -397,7 +404,7 @@ bool TesselAudioProcessor::hoerVorige()
     return true;
 }
 
-bool TesselAudioProcessor::hoerUrteil (int i, int bewertung)
+bool Hoersitzung::hoerUrteil (int i, int bewertung)
 {
     auto& h = tauchgang.hoer;
     if (! tauchgang.hoerLaeuft() || i < 0 || i >= positionen (h))
@@ -437,7 +444,7 @@ bool TesselAudioProcessor::hoerUrteil (int i, int bewertung)
     return true;
 }
 
-int TesselAudioProcessor::hoerWaehlen (int i)
+int Hoersitzung::hoerWaehlen (int i)
 {
     const auto& h = tauchgang.hoer;
     if (! tauchgang.hoerLaeuft() || i < 0 || i >= positionen (h) || h.urteile[static_cast<std::size_t> (i)] <= 0)
@@ -445,7 +452,7 @@ int TesselAudioProcessor::hoerWaehlen (int i)
     return entscheiden (i, "gewaehlt");
 }
 
-bool TesselAudioProcessor::hoerGruende (int angebot, int variante, const juce::StringArray& gruende,
+bool Hoersitzung::hoerGruende (int angebot, int variante, const juce::StringArray& gruende,
                                         const juce::String& notiz)
 {
     const bool laeuft = tauchgang.hoerLaeuft();
@@ -494,7 +501,7 @@ bool TesselAudioProcessor::hoerGruende (int angebot, int variante, const juce::S
     return true;
 }
 
-void TesselAudioProcessor::grundLoggen (int angebot, int variante)
+void Hoersitzung::grundLoggen (int angebot, int variante)
 {
     const auto it = hoerGruendeListe.find (juce::String (angebot) + "|" + juce::String (variante));
     const GrundEintrag leer;
@@ -520,7 +527,7 @@ void TesselAudioProcessor::grundLoggen (int angebot, int variante)
     hoerLoggen (eintrag);
 }
 
-void TesselAudioProcessor::offeneGruendeLoggen()
+void Hoersitzung::offeneGruendeLoggen()
 {
     if (offenerGrund.isEmpty())
         return;
@@ -530,7 +537,7 @@ void TesselAudioProcessor::offeneGruendeLoggen()
     grundLoggen (angebot, variante);
 }
 
-void TesselAudioProcessor::vorigesAngebotMerken()
+void Hoersitzung::vorigesAngebotMerken()
 {
     const auto& h = tauchgang.hoer;
     vorigesAngebot.angebot = hoerProtokoll.angebotNr;
@@ -539,7 +546,7 @@ void TesselAudioProcessor::vorigesAngebotMerken()
     vorigesAngebot.urteile = h.urteile;
 }
 
-int TesselAudioProcessor::angebotAbschliessen()
+int Hoersitzung::angebotAbschliessen()
 {
     if (! tauchgang.hoerLaeuft())
         return -1;
@@ -559,7 +566,7 @@ int TesselAudioProcessor::angebotAbschliessen()
     return wahl;
 }
 
-int TesselAudioProcessor::entscheiden (int a, const juce::String& wort)
+int Hoersitzung::entscheiden (int a, const juce::String& wort)
 {
     auto& t = tauchgang;
     if (! t.hoerLaeuft() || a >= positionen (t.hoer))
@@ -582,13 +589,13 @@ int TesselAudioProcessor::entscheiden (int a, const juce::String& wort)
                 continue;
             const int eigen = stelle < hoerBewertungen.size() && hoerBewertungen[stelle] != 0 ? hoerBewertungen[stelle]
                                                                                              : runde.urteile[stelle];
-            geurteilte.push_back ({ angebot, i + 1, eigen, schluessel, l.varianten[stelle] });
+            stand.geurteilte.push_back ({ angebot, i + 1, eigen, schluessel, l.varianten[stelle] });
         }
-        kuerzen (geurteilte, hoechsteGeurteilte);
+        kuerzen (stand.geurteilte, hoechsteGeurteilte);
         if (! runde.deckeKlaenge.empty() && ! runde.wiederholung)
         {
-            tiefenSchritte.push_back ({ angebot, l.nr, schluessel, l.varianten, runde.reihenfolge });
-            kuerzen (tiefenSchritte, hoechsteTiefenSchritte);
+            stand.tiefenSchritte.push_back ({ angebot, l.nr, schluessel, l.varianten, runde.reihenfolge });
+            kuerzen (stand.tiefenSchritte, hoechsteTiefenSchritte);
         }
     }
 
@@ -619,17 +626,17 @@ int TesselAudioProcessor::entscheiden (int a, const juce::String& wort)
     o.setProperty ("waechterWahl", runde.standard + 1);
     o.setProperty ("zaehlt", true);
     if (runde.wiederholung)
-        o.setProperty ("wiederholungVon", wiederholtesAngebot);
+        o.setProperty ("wiederholungVon", stand.wiederholtesAngebot);
     if (e.durchlaufGesetzt)
         o.setProperty ("durchlauf", schluessel);
     rundeEintragen (o, runde);
-    if (offeneWiederholung.isObject() && runde.waechterPos >= 0)
+    if (stand.offeneWiederholung.isObject() && runde.waechterPos >= 0)
     {
-        const auto frueher = offeneWiederholung["frueheresUrteil"].toString();
+        const auto frueher = stand.offeneWiederholung["frueheresUrteil"].toString();
         const auto jetzt = hoerWort (runde, runde.waechterPos);
         auto* w = new juce::DynamicObject();
         w->setProperty ("variante", runde.waechterPos + 1);
-        w->setProperty ("vonAngebot", offeneWiederholung["vonAngebot"]);
+        w->setProperty ("vonAngebot", stand.offeneWiederholung["vonAngebot"]);
         w->setProperty ("frueheresUrteil", frueher);
         w->setProperty ("jetzigesUrteil", jetzt);
         w->setProperty ("gleich", frueher == jetzt);
@@ -637,9 +644,9 @@ int TesselAudioProcessor::entscheiden (int a, const juce::String& wort)
         o.setProperty ("wiederholung", juce::var (w));
     }
     hoerLoggen (eintrag);
-    offeneWiederholung = juce::var();
-    if (wiederholungIn > 0)
-        --wiederholungIn;
+    stand.offeneWiederholung = juce::var();
+    if (stand.wiederholungIn > 0)
+        --stand.wiederholungIn;
 
     if (runde.wiederholung)
     {
@@ -659,7 +666,7 @@ int TesselAudioProcessor::entscheiden (int a, const juce::String& wort)
     return ergebnis;
 }
 
-void TesselAudioProcessor::tiefeNeuPruefen()
+void Hoersitzung::tiefeNeuPruefen()
 {
     auto& e = hoerEinstellungen;
     const int alt = regler.tvnSaat != nullptr ? regler.tvnSaat->get() : 0;
@@ -679,7 +686,7 @@ void TesselAudioProcessor::tiefeNeuPruefen()
                        + juce::String (e.startEbene) + " first.");
 }
 
-void TesselAudioProcessor::rundeWechseln()
+void Hoersitzung::rundeWechseln()
 {
     auto& e = hoerEinstellungen;
     const int alt = e.runde;
@@ -687,25 +694,25 @@ void TesselAudioProcessor::rundeWechseln()
         return;
     hoerProtokoll.stehendeFelder.set ("runde", e.runde);
     hoerProtokoll.stehendeFelder.set ("kriterium", e.kriterium);
-    wiederholungIn = e.wiederholenAlle;
-    geurteilte.clear();
+    stand.wiederholungIn = e.wiederholenAlle;
+    stand.geurteilte.clear();
     auto eintrag = neuerEintrag ("rundeGewechselt");
     objekt (eintrag).setProperty ("vonRunde", alt);
     hoerLoggen (eintrag);
 }
 
-void TesselAudioProcessor::wiederholungEinplanen()
+void Hoersitzung::wiederholungEinplanen()
 {
-    offeneWiederholung = juce::var();
+    stand.offeneWiederholung = juce::var();
     const auto& e = hoerEinstellungen;
-    if (e.wiederholenAlle <= 0 || wiederholungIn >= 1 || ! e.durchlaufGesetzt || e.kriterium == "vielfalt")
+    if (e.wiederholenAlle <= 0 || stand.wiederholungIn >= 1 || ! e.durchlaufGesetzt || e.kriterium == "vielfalt")
         return;
 
     auto& t = tauchgang;
     const auto schluessel = durchlaufSchluessel (e.modus, e.kategorie);
     const int angebot = hoerProtokoll.angebotNr;
     std::vector<const HoerUrteilEintrag*> kandidaten;
-    for (const auto& g : geurteilte)
+    for (const auto& g : stand.geurteilte)
         if (g.durchlauf == schluessel && g.angebot <= angebot - wiederholungsAbstand)
             kandidaten.push_back (&g);
     std::vector<int> plaetze;
@@ -731,32 +738,32 @@ void TesselAudioProcessor::wiederholungEinplanen()
     w->setProperty ("vonAngebot", wahl.angebot);
     w->setProperty ("vonVariante", wahl.variante);
     w->setProperty ("frueheresUrteil", wahl.urteil > 0 ? "ja" : "nein");
-    offeneWiederholung = juce::var (w);
+    stand.offeneWiederholung = juce::var (w);
 
     const int f = e.wiederholenAlle;
     const int q = f / 5;
-    wiederholungIn = std::max (1, q == 0 ? f : f - q + zufall.nextInt (2 * q + 1));
+    stand.wiederholungIn = std::max (1, q == 0 ? f : f - q + zufall.nextInt (2 * q + 1));
 }
 
-void TesselAudioProcessor::deckeWiederholungPruefen()
+void Hoersitzung::deckeWiederholungPruefen()
 {
     const auto& e = hoerEinstellungen;
     auto& t = tauchgang;
     if (! e.durchlaufGesetzt || t.hoer.deckeKlaenge.empty() || t.hoer.wiederholung)
         return;
     const auto schluessel = durchlaufSchluessel (e.modus, e.kategorie);
-    if (schluessel != deckeDurchlauf)
+    if (schluessel != stand.deckeDurchlauf)
     {
-        deckeDurchlauf = schluessel;
-        tiefenSchritte.clear();
-        deckePosition = e.ziel >= 6 ? zufall.nextInt (e.ziel - 4) + 3 : -1;
+        stand.deckeDurchlauf = schluessel;
+        stand.tiefenSchritte.clear();
+        stand.deckePosition = e.ziel >= 6 ? zufall.nextInt (e.ziel - 4) + 3 : -1;
     }
-    if (deckePosition < 0 || deckePosition != e.nr)
+    if (stand.deckePosition < 0 || stand.deckePosition != e.nr)
         return;
 
     const int angebot = hoerProtokoll.angebotNr;
     std::vector<const TiefenSchritt*> kandidaten;
-    for (const auto& s : tiefenSchritte)
+    for (const auto& s : stand.tiefenSchritte)
         if (s.durchlauf == schluessel && s.angebot <= angebot - wiederholungsAbstand)
             kandidaten.push_back (&s);
     if (! kandidaten.empty())
@@ -765,12 +772,12 @@ void TesselAudioProcessor::deckeWiederholungPruefen()
         const auto saat = static_cast<std::uint32_t> (zufall.nextInt());
         if (t.hoerBeginne (schritt.varianten, schritt.reihenfolge, saat))
         {
-            wiederholtesAngebot = schritt.angebot;
-            wiederholteEbene = schritt.ebene;
-            deckePosition = -1;
+            stand.wiederholtesAngebot = schritt.angebot;
+            stand.wiederholteEbene = schritt.ebene;
+            stand.deckePosition = -1;
             return;
         }
     }
     // Not possible at this decision (nothing old enough, or a slot already planted): the next one.
-    deckePosition = deckePosition + 1 > e.ziel - 2 ? -1 : deckePosition + 1;
+    stand.deckePosition = stand.deckePosition + 1 > e.ziel - 2 ? -1 : stand.deckePosition + 1;
 }
