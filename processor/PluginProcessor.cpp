@@ -66,6 +66,19 @@ TesselAudioProcessor::TesselAudioProcessor()
                               .istGranularModus = [this] { return istGranularModus(); },
                               .schnappschussBauen = [this] { schnappschussBauen(); },
                           }),
+      sampleGedaechtnisTeil (stimmen),
+      zonenTeil (stimmen, tauchgang, oneShots, regler, rezept, sampleGedaechtnisTeil,
+                 Zonen::Anbindung {
+                     [this] { return klangUebergabeTeil.namenAktualisierenAnstossen(); },
+                     [this] (std::uint32_t, int anzahl) { return klangUebergabeTeil.quelleVeraltet (anzahl); },
+                     [this] { klangUebergabeTeil.quelleBauen(); },
+                     [this] (const tvn::Klang& klang, double rate, double bpm)
+                     {
+                         auto a = klangUebergabeTeil.synchronisierterKlang (klang, rate, bpm);
+                         return std::make_pair (std::move (a.klang), a.bpm);
+                     },
+                     [this] { return audioseiteTeil.rateFuerNachricht(); } }),
+      wuerfelbecherTeil (parameter, regler, tauchgang, oneShots, zufall, zustandsMeldung, wuerfelAnbindung()),
       vorladerTeil (regler, rezept, oneShots, formate, audioseiteTeil, lebt,
                     {
                         .bibliothek = [this]() -> kvo::bib::OneShotBibliothek& { return bibliothek(); },
@@ -81,21 +94,8 @@ TesselAudioProcessor::TesselAudioProcessor()
                             audioseiteTeil.ausgabe().vorhoerSchacht.pufferSetzen (std::move (klang));
                         },
                     }),
-      wuerfelbecherTeil (parameter, regler, tauchgang, oneShots, zufall, zustandsMeldung, wuerfelAnbindung()),
       druckTeil (parameter, regler, tauchgang, oneShots, stimmen, klangUebergabeTeil.syncDehnung(), aktuellesTempo, lebt,
-                 druckAnbindung()),
-      sampleGedaechtnisTeil (stimmen),
-      zonenTeil (stimmen, tauchgang, oneShots, regler, rezept, sampleGedaechtnisTeil,
-                 Zonen::Anbindung {
-                     [this] { return klangUebergabeTeil.namenAktualisierenAnstossen(); },
-                     [this] (std::uint32_t, int anzahl) { return klangUebergabeTeil.quelleVeraltet (anzahl); },
-                     [this] { klangUebergabeTeil.quelleBauen(); },
-                     [this] (const tvn::Klang& klang, double rate, double bpm)
-                     {
-                         auto a = klangUebergabeTeil.synchronisierterKlang (klang, rate, bpm);
-                         return std::make_pair (std::move (a.klang), a.bpm);
-                     },
-                     [this] { return audioseiteTeil.rateFuerNachricht(); } })
+                 druckAnbindung())
 {
     formate.registerBasicFormats();
 
