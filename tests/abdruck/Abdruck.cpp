@@ -2,7 +2,7 @@
 // two builds byte for byte (VORNA_ABDRUCK_ORDNER names the folder; it is emptied first). Not part
 // of the test suite: run it on both builds and compare the folders.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "../processor/KlangAufbau.h"
+#include "../processor/EvolveHilfe.h"
 
 #include "support/Testsignale.h"
 
@@ -13,43 +13,9 @@ namespace
 {
 using testhilfe::KlangAufbau;
 using testhilfe::laufeNachrichten;
+using namespace evolvehilfe;
 
 constexpr double rate = 48000.0;
-
-void block (TesselAudioProcessor& p)
-{
-    juce::AudioBuffer<float> puffer (2, 512);
-    juce::MidiBuffer midi;
-    p.processBlock (puffer, midi);
-}
-
-bool warteBis (TesselAudioProcessor& p, const std::function<bool()>& bedingung, double ms)
-{
-    const auto ende = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (! bedingung() && juce::Time::getMillisecondCounterHiRes() < ende)
-    {
-        block (p);
-        laufeNachrichten (10);
-    }
-    return bedingung();
-}
-
-bool ruhig (TesselAudioProcessor& p)
-{
-    const auto& t = p.tauchgang;
-    return ! t.beschaeftigt() && ! t.tasteGedrueckt && ! t.durchgangLaeuft && t.spurBefehle.empty()
-           && p.schrittWort.load() == -1;
-}
-
-int tiefe (TesselAudioProcessor& p)
-{
-    auto& t = p.tauchgang;
-    int nr = t.levelListe[(std::size_t) t.aktuellerIndex].nr;
-    if (t.spurenModus)
-        if (const int s = t.neuesteSpur(); s >= 0)
-            nr = std::max (nr, (int) t.spuren[(std::size_t) s].level.nr);
-    return nr;
-}
 
 void evolveBis (KlangAufbau& a, int ziel)
 {
@@ -58,12 +24,7 @@ void evolveBis (KlangAufbau& a, int ziel)
     while ((tiefe (p) < ziel || ! ruhig (p)) && juce::Time::getMillisecondCounterHiRes() < ende)
     {
         if (ruhig (p))
-            for (const float wert : { 1.0f, 0.0f })
-            {
-                a.setze (pid::tvnEvolve, wert);
-                block (p);
-                warteBis (p, [&] { return p.schrittWort.load() == -1; }, 1000.0);
-            }
+            evolveDruecken (a);
         block (p);
         laufeNachrichten (10);
     }

@@ -4,7 +4,7 @@
 // instances. Every voice slot plays the same sound, the current level, the dive's history, the
 // tracks and the recipes are the same, and a state saved right after the restore is the first.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "KlangAufbau.h"
+#include "EvolveHilfe.h"
 
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "support/ErsatzWurzel.h"
@@ -17,29 +17,12 @@ namespace
 {
 using testhilfe::KlangAufbau;
 using testhilfe::laufeNachrichten;
+using namespace evolvehilfe;
 
 // An unoptimised sanitizer build renders levels tens of times slower; every path saving and
 // restoring takes is there from level 2 on.
 constexpr int zielTiefe = testhilfe::unterSanitizer ? 2 : 5;
 constexpr double rate = 48000.0;
-
-void block (TesselAudioProcessor& p)
-{
-    juce::AudioBuffer<float> puffer (2, 512);
-    juce::MidiBuffer midi;
-    p.processBlock (puffer, midi);
-}
-
-bool warteBis (TesselAudioProcessor& p, const std::function<bool()>& bedingung, double ms)
-{
-    const auto ende = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (! bedingung() && juce::Time::getMillisecondCounterHiRes() < ende)
-    {
-        block (p);
-        laufeNachrichten (10);
-    }
-    return bedingung();
-}
 
 // A plucked tone, a noise hit and a sine, each half a second.
 std::vector<juce::AudioBuffer<float>> dreiOneShots()
@@ -65,36 +48,6 @@ void spurenModusSetzen (TesselAudioProcessor& p, bool an)
 {
     p.spurenModus = an;
     p.tauchgang.setzeSpurenModus (an);
-}
-
-// The level the user sees: in tracks mode the deepest track's.
-int tiefe (TesselAudioProcessor& p)
-{
-    auto& t = p.tauchgang;
-    int nr = t.levelListe[(std::size_t) t.aktuellerIndex].nr;
-    if (t.spurenModus)
-        if (const int s = t.neuesteSpur(); s >= 0)
-            nr = std::max (nr, (int) t.spuren[(std::size_t) s].level.nr);
-    return nr;
-}
-
-// No press, pass or level computation under way.
-bool ruhig (TesselAudioProcessor& p)
-{
-    const auto& t = p.tauchgang;
-    return ! t.beschaeftigt() && ! t.tasteGedrueckt && ! t.durchgangLaeuft && t.spurBefehle.empty()
-           && p.schrittWort.load() == -1;
-}
-
-void evolveDruecken (KlangAufbau& a)
-{
-    for (const float wert : { 1.0f, 0.0f })
-    {
-        a.setze (pid::tvnEvolve, wert);
-        // The audio side sees the edge in its next block; the message thread takes it.
-        block (*a.p);
-        warteBis (*a.p, [&] { return a.p->schrittWort.load() == -1; }, 1000.0);
-    }
 }
 
 // What plays and what the dive knows, for comparing two instances.
