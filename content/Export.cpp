@@ -76,7 +76,7 @@ juce::AudioBuffer<float> TesselAudioProcessor::exportKlang (int index, double& r
     juce::AudioBuffer<float> klang;
     if (spur)
     {
-        e = spurEinstellungen (index);
+        e = spuren().spurEinstellungen (index);
         const auto i = static_cast<std::size_t> (index);
         if (zonenKlaenge[i] != nullptr)
             klang.makeCopyOf (*zonenKlaenge[i]);
@@ -128,7 +128,7 @@ juce::String TesselAudioProcessor::ebeneExportieren (const juce::String& ziel, j
         return {};
     }
     if (istSpur (index))
-        klang.applyGain (pegelFaktor (spurEinstellungen (index).laut + zonenStatistik[(std::size_t) (17 + index)]));
+        klang.applyGain (pegelFaktor (spuren().spurEinstellungen (index).laut + zonenStatistik[(std::size_t) (17 + index)]));
 
     const auto gedruckt = exportDrucken (klang, rate);
     if (gedruckt.getNumSamples() < 2)
@@ -175,7 +175,7 @@ juce::String TesselAudioProcessor::alleSpurenExportieren (const juce::String& zi
             klang = umtasten (klang, r / mixRate);
         benutzt = true;
 
-        const auto e = spurEinstellungen (t);
+        const auto e = spuren().spurEinstellungen (t);
         const float g = pegelFaktor (e.laut + zonenStatistik[(std::size_t) (17 + t)]);
         const float pan = std::isfinite (e.pan) ? std::clamp (e.pan, -1.0f, 1.0f) : 0.0f;
         const float links = std::min (1.0f - pan, 1.0f) * g;

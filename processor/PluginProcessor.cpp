@@ -36,7 +36,9 @@ TesselAudioProcessor::TesselAudioProcessor()
                                 .withInput ("Eingang", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Ausgang", juce::AudioChannelSet::stereo(), true)),
       parameter (*this, nullptr, juce::Identifier ("TESSEL"), erstelleParameterLayout()),
-      rrAn (rundumAusUmgebung())
+      rrAn (rundumAusUmgebung()),
+      spurenTeil (parameter, tauchgang, spurenAnbindung()),
+      ebenenPlaetzeTeil (tauchgang, stimmen, spurenTeil, zufall, ebenenPlaetzeAnbindung())
 {
     formate.registerBasicFormats();
     ausgabe.resonator = &resonator;
@@ -144,6 +146,46 @@ TesselAudioProcessor::TesselAudioProcessor()
     // A host may save before anything happened: the writer always finds a published picture.
     schnappschussBauen();
     weckdienst.startTimer (Weckdienst::wachMs);
+}
+
+Spuren::Anbindung TesselAudioProcessor::spurenAnbindung()
+{
+    Spuren::Anbindung a;
+    a.ausgabeGainSetzen = [this] (float db) { ausgabeGainDb.exchange (db, std::memory_order_acq_rel); };
+    a.schnappschussAuffrischen = [this] { schnappschussAuffrischen(); };
+    a.stummSoloLesen = [this] (int z) {
+        const auto i = static_cast<std::size_t> (z);
+        return std::pair { zonenStumm[i], zonenSolo[i] };
+    };
+    a.stummSoloSetzen = [this] (int z, bool stumm, bool solo) {
+        const auto i = static_cast<std::size_t> (z);
+        zonenStumm[i] = stumm;
+        zonenSolo[i] = solo;
+    };
+    a.zonenBauen = [this] (bool nurWennGeaendert) { zonenBauen (nurWennGeaendert); };
+    return a;
+}
+
+EbenenPlaetze::Anbindung TesselAudioProcessor::ebenenPlaetzeAnbindung()
+{
+    EbenenPlaetze::Anbindung a;
+    a.nutzerIndexFrisch = [this] {
+        nutzerIndex.ungueltig();
+        return nutzerEbenenIndex();
+    };
+    a.klangSperren = [this] (bool gesperrt) { return std::exchange (neuerKlangGesperrt, gesperrt); };
+    a.zonenNeuBauen = [this] { zonenNeuBauen(); };
+    a.zonenMaskeAnwenden = [this] { zonenMaskeAnwenden(); };
+    a.zoneStimmen = [this] (int slot, const juce::AudioBuffer<float>& puffer, double rate, const void* kennung, int schluessel) {
+        zoneStimmen (slot, puffer, rate, kennung, schluessel);
+    };
+    a.zonenRate = [this] (int spur) { return zonenRaten[static_cast<std::size_t> (spur)]; };
+    a.vorhoerZone = [this] { return vorhoerZone; };
+    a.vorhoerZoneSetzen = [this] (int zone) { vorhoerZone = zone; };
+    a.nachrichtenRate = [this] { return rateFuerNachricht.load (std::memory_order_acquire); };
+    a.markierePresetVeraendert = [this] { markierePresetVeraendert(); };
+    a.schnappschussBauen = [this] { schnappschussBauen(); };
+    return a;
 }
 
 TesselAudioProcessor::~TesselAudioProcessor()

@@ -92,7 +92,7 @@ void TesselAudioProcessor::parameterUebergeben() noexcept
     // Track settings of voice slots 1..5 (the message thread keeps them in atomics).
     for (std::size_t t = 0; t < 5; ++t)
     {
-        const auto& w = spurWerte[t];
+        const auto& w = spuren().spurWerte()[t];
         auto& slot = s.slots[t + 1];
         slot.rueckwaerts = w.rueck.load (std::memory_order_relaxed);
         slot.schleife = w.loop.load (std::memory_order_relaxed);

@@ -400,7 +400,7 @@ juce::AudioBuffer<float> TesselAudioProcessor::klangDrucken (const juce::AudioBu
                 setzeWert (i, id, 0.0f);
             setzeWert (i, pid::fxGuete, 2.0f);
             setzeWert (i, pid::smpEnde, 1.0f);
-            i.gainSetzen (ausgabeGainDb.load (std::memory_order_relaxed));
+            i.spuren().gainSetzen (ausgabeGainDb.load (std::memory_order_relaxed));
         },
         kopf);
 

@@ -183,7 +183,7 @@ void TesselAudioProcessor::wuerfeln (bool ebeneGesperrt)
     for (int i = 0; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
         stand.pfade[(std::size_t) i] = platzPfad (oneShots.platz (i));
     for (int t = 0; t < 5; ++t)
-        stand.spuren[(std::size_t) t] = spurEinstellungen (t);
+        stand.spuren[(std::size_t) t] = spuren().spurEinstellungen (t);
     stand.spurenZurueck = true;
 
     // 3. The dive's backup; the reset below must not overwrite it.
@@ -282,10 +282,10 @@ void TesselAudioProcessor::wuerfeln (bool ebeneGesperrt)
     if (! wuerfelSchlossFx)
         for (int t = 0; t < 5; ++t)
         {
-            auto e = spurEinstellungen (t);
+            auto e = spuren().spurEinstellungen (t);
             e.rueck = wuerfel::rueckTabelle[(std::size_t) std::clamp (static_cast<int> (16.0f * g.bruch()), 0, 15)];
             e.multi = wuerfel::multiTabelle[(std::size_t) std::clamp (static_cast<int> (15.0f * g.bruch()), 0, 14)];
-            spurEinstellen (t, e);
+            spuren().spurEinstellen (t, e);
         }
 }
 
@@ -357,12 +357,12 @@ void TesselAudioProcessor::wuerfelSpuren (wuerfel::Generator& g)
         const auto& e = wahl[(std::size_t) i];
         if (! e.hatSpur)
             continue;
-        auto s = spurEinstellungen (i);
+        auto s = spuren().spurEinstellungen (i);
         s.loop = e.loop;
         s.okt = e.okt;
         s.von = e.von;
         s.bis = e.bis;
-        spurEinstellen (i, s);
+        spuren().spurEinstellen (i, s);
     }
 }
 
@@ -375,7 +375,7 @@ bool TesselAudioProcessor::wuerfelZurueck()
 
     if (stand.spurenZurueck)
         for (int t = 0; t < 5; ++t)
-            spurEinstellen (t, stand.spuren[(std::size_t) t]);
+            spuren().spurEinstellen (t, stand.spuren[(std::size_t) t]);
 
     bool vollstaendig = true;
     if (stand.plaetzeZurueck)
@@ -436,12 +436,12 @@ void TesselAudioProcessor::presetInit()
     {
         zonenStumm[(std::size_t) t] = false;
         zonenSolo[(std::size_t) t] = false;
-        zoneStummSolo (t);
-        spurEinstellen (t, SpurEinstellung {});
+        spuren().zoneStummSolo (t);
+        spuren().spurEinstellen (t, SpurEinstellung {});
     }
-    vorhoerZuruecksetzen();
-    favoritenSpuren.clear();
-    gainSetzen (0.0f);
+    ebenenPlaetze().vorhoerZuruecksetzen();
+    spuren().favoritenSpurenLeeren();
+    spuren().gainSetzen (0.0f);
 
     if (leereAb (oneShots, 0))
     {

@@ -60,7 +60,7 @@ struct Exportbank
     {
         a.p->zonenKlaenge[(size_t) t] = std::make_shared<const juce::AudioBuffer<float>> (std::move (klang));
         a.p->zonenRaten[(size_t) t] = rate;
-        a.p->spurEinstellen (t, e);
+        a.p->spuren().spurEinstellen (t, e);
     }
 
     void ebene (juce::AudioBuffer<float> klang, int level = 7, double rate = 48000.0)
