@@ -661,7 +661,7 @@ public:
     std::uint32_t pruefwertWert = 0;
 
 private:
-    // Only the parameter state and the dive, both above, are touched on its way out.
+    // Refers to the parameter state and the dive above; nothing to do on its way out.
     Spuren spurenTeil;
     Spuren::Anbindung spurenAnbindung();
 

@@ -3,6 +3,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/Spuren.h"
 
+#include "dive/Tauchgang.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -10,8 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "dive/Tauchgang.h"
 #include "processor/SpurEinstellung.h"
+
+namespace tvn
+{
+class Tauchgang;
+}
 
 /** The "Spuren" tree of the parameter state and the values the voices read from it. Message
     thread, except `spurWerte`, which the audio callback reads before each block. */
