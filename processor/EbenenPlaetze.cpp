@@ -1,5 +1,6 @@
 // Level slots: library levels taken into tracks, the originals they replaced, the undo of the
-// track settings these swaps change, and the previews of a layer, a library level or an original.
+// track settings these swaps change, the previews of a layer, a library level or an original, and
+// the favourite marks of the library.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/EbenenPlaetze.h"
 
@@ -479,8 +480,7 @@ void EbenenPlaetze::ebenenPlatzGeaendert (bool veraendert, bool neuBauen)
         anbindung.schnappschussBauen();
 }
 
-// ---- the user levels and the favourite marks read and written with them
-
+// ---- the user levels and the favourite marks read and written with them ----
 void EbenenPlaetze::ebenenFavoritenLaden()
 {
     // Always a fresh scan: the page asks for the library after presets were saved or moved.
