@@ -14,11 +14,11 @@ namespace
 {
 double jetztMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
-// Clears a flag when the scope ends, on every path.
-struct FlaggeLoeschen
+// Lets notes through again when the scope ends, on every path.
+struct NotenFreigabe
 {
-    std::atomic<bool>& flagge;
-    ~FlaggeLoeschen() { flagge.store (false, std::memory_order_release); }
+    Audioseite& seite;
+    ~NotenFreigabe() { seite.notenSperreSetzen (false); }
 };
 
 const char* befundWort (int zustand)
@@ -37,8 +37,8 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
     const double start = jetztMs();
     kvo::preset::LadeBericht bericht;
     // The audio callback drops note-ons until the load has ended, however it ends.
-    notenSperre.store (true, std::memory_order_release);
-    const FlaggeLoeschen sperre { notenSperre };
+    audioseiteTeil.notenSperreSetzen (true);
+    const NotenFreigabe sperre { audioseiteTeil };
 
     // The file is read and checked first: a file that fails changes nothing but the last report.
     kvo::preset::PresetInhalt inhalt;
@@ -57,7 +57,7 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
     rezepteBaum = juce::ValueTree ("Rezepte");
     rezepteAusDateiMerken (datei);
     t = jetztMs();
-    klangGeneration.fetch_add (1, std::memory_order_acq_rel);
+    audioseiteTeil.klangGenerationErhoehen();
     const double zaehlerMs = jetztMs() - t;
 
     const auto& tag = inhalt.meta.motor;

@@ -14,7 +14,7 @@ juce::String TesselAudioProcessor::projektEbeneSpeichern (const juce::AudioBuffe
 void TesselAudioProcessor::presetZustandSpeichern (juce::ValueTree& zustand, std::shared_ptr<const kvo::preset::PresetSchnappschuss> bild) const
 {
     const auto knoten = kvo::preset::zustandsKnotenBauen (bild.get(), fensterBreite.load (std::memory_order_acquire),
-                                                          (double) lautstaerkeDb.load (std::memory_order_relaxed),
+                                                          (double) audioseiteTeil.lautstaerkeDb(),
                                                           &TesselAudioProcessor::projektEbeneSpeichern);
     kvo::preset::zustandsKnotenSetzen (zustand, knoten);
 }
@@ -50,7 +50,7 @@ void TesselAudioProcessor::presetZustandLaden (const juce::ValueTree& zustand)
         zustandsMeldungAnhaengen (m);
 
     fensterBreite.exchange (lesung.fensterBreite, std::memory_order_acq_rel);
-    lautstaerkeDb.exchange (lesung.gesamtLautDb, std::memory_order_acq_rel);
+    audioseiteTeil.lautstaerkeDbSetzen (lesung.gesamtLautDb);
     // Level, mode, fx, mix, shots; the mix lock is never kept.
     wuerfelSchlossEbene = lesung.schloss[0];
     wuerfelSchlossModus = lesung.schloss[1];

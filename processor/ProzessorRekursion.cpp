@@ -159,7 +159,7 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
     const bool gedruckt = kvo::baum::wahr (verlauf, idGedruckt, false);
 
     tvn::Klang klang;
-    double rate = rateFuerNachricht.load (std::memory_order_acquire);
+    double rate = audioseiteTeil.rateFuerNachricht();
     int nr = 0, vorschlag = 0;
     std::uint32_t saat = 0;
     const bool gewaehlt = presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0

@@ -358,7 +358,7 @@ void TesselAudioProcessor::markierePresetVeraendert()
 
 void TesselAudioProcessor::vorhoerPufferVerwerfen()
 {
-    ausgabe.vorhoerSchacht.wartendenPufferVerwerfen();
+    audioseiteTeil.ausgabe().vorhoerSchacht.wartendenPufferVerwerfen();
 }
 
 bool TesselAudioProcessor::platzLadenUndMerken (const juce::File& datei, int platz, juce::String& meldung)

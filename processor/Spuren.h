@@ -5,12 +5,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "processor/SpurEinstellung.h"
+#include "processor/SpurWerte.h"
 
 namespace tvn
 {
@@ -41,14 +41,7 @@ public:
         std::array<spur::Einstellung, 5> spuren {};
     };
 
-    /** Track settings for voice slots 1..5, written on the message thread, copied into the voice
-        engine by the audio callback before each block. */
-    struct SpurWerte
-    {
-        std::atomic<int> rueck { -1 }, loop { -1 }, multi { -1 };
-        std::atomic<float> von { -1.0f }, bis { -1.0f }, pegel { 1.0f };
-        std::atomic<int> okt { 0 };
-    };
+    using SpurWerte = spur::Werte;
 
     Spuren (juce::AudioProcessorValueTreeState& parameter, const tvn::Tauchgang& tauchgang, Anbindung anbindung);
 
