@@ -66,6 +66,7 @@ TesselAudioProcessor::TesselAudioProcessor()
                               .istGranularModus = [this] { return istGranularModus(); },
                               .schnappschussBauen = [this] { schnappschussBauen(); },
                           }),
+      spurenTeil (parameter, tauchgang, spurenAnbindung()),
       sampleGedaechtnisTeil (stimmen),
       zonenTeil (stimmen, tauchgang, oneShots, regler, rezept, sampleGedaechtnisTeil,
                  Zonen::Anbindung {
@@ -78,6 +79,7 @@ TesselAudioProcessor::TesselAudioProcessor()
                          return std::make_pair (std::move (a.klang), a.bpm);
                      },
                      [this] { return audioseiteTeil.rateFuerNachricht(); } }),
+      ebenenPlaetzeTeil (tauchgang, stimmen, spurenTeil, zufall, ebenenPlaetzeAnbindung()),
       wuerfelbecherTeil (parameter, regler, tauchgang, oneShots, zufall, zustandsMeldung, wuerfelAnbindung()),
       vorladerTeil (regler, rezept, oneShots, formate, audioseiteTeil, lebt,
                     {
@@ -212,8 +214,8 @@ Wuerfelbecher::Anbindung TesselAudioProcessor::wuerfelAnbindung()
     a.platzLaden = [this] (const juce::File& datei, juce::String& fehler, int slot) { return klangUebergabeTeil.platzLaden (datei, fehler, slot); };
     a.ladeEbenenInStimmen = [this] { klangUebergabeTeil.ladeEbenenInStimmen(); };
     a.quelleBauen = [this] { klangUebergabeTeil.quelleBauen(); };
-    a.spurEinstellungen = [this] (int spur) { return spurEinstellungen (spur); };
-    a.spurEinstellen = [this] (int spur, const SpurEinstellung& e) { spurEinstellen (spur, e); };
+    a.spurEinstellungen = [this] (int spur) { return spurenTeil.spurEinstellungen (spur); };
+    a.spurEinstellen = [this] (int spur, const SpurEinstellung& e) { spurenTeil.spurEinstellen (spur, e); };
     a.ohneNeuenKlang = [this] (const std::function<void()>& f)
     {
         const KlangUebergabe::Sperre sperre (klangUebergabeTeil);
@@ -223,15 +225,58 @@ Wuerfelbecher::Anbindung TesselAudioProcessor::wuerfelAnbindung()
     {
         zonenTeil.zoneStummSetzen (zone, false);
         zonenTeil.zoneSoloSetzen (zone, false);
-        zoneStummSolo (zone);
+        spurenTeil.zoneStummSolo (zone);
     };
-    a.vorhoerZuruecksetzen = [this] { vorhoerZuruecksetzen(); };
-    a.favoritenSpurenLeeren = [this] { favoritenSpuren.clear(); };
-    a.gainSetzen = [this] (float db) { gainSetzen (db); };
+    a.vorhoerZuruecksetzen = [this] { ebenenPlaetzeTeil.vorhoerZuruecksetzen(); };
+    a.favoritenSpurenLeeren = [this] { spurenTeil.favoritenSpurenLeeren(); };
+    a.gainSetzen = [this] (float db) { spurenTeil.gainSetzen (db); };
     a.presetDateiSetzen = [this] (const juce::String& pfad) { presetDateiSetzen (pfad); };
     a.zonenNeuBauen = [this] { zonenTeil.zonenNeuBauen(); };
     a.rezepteLeeren = [this] { rezepteBaum = juce::ValueTree ("Rezepte"); };
     a.zustandsGenerationErhoehen = [this] { zustandsGeneration.fetch_add (1, std::memory_order_acq_rel); };
+    return a;
+}
+
+Spuren::Anbindung TesselAudioProcessor::spurenAnbindung()
+{
+    Spuren::Anbindung a;
+    a.ausgabeGainSetzen = [this] (float db) { audioseiteTeil.ausgabeGainDbSetzen (db); };
+    a.schnappschussAuffrischen = [this] { schnappschussAuffrischen(); };
+    a.stummSoloLesen = [this] (int z) {
+        const auto i = static_cast<std::size_t> (z);
+        return std::pair { zonenTeil.zonenStumm()[i], zonenTeil.zonenSolo()[i] };
+    };
+    a.stummSoloSetzen = [this] (int z, bool stumm, bool solo) {
+        zonenTeil.zoneStummSetzen (z, stumm);
+        zonenTeil.zoneSoloSetzen (z, solo);
+    };
+    a.zonenBauen = [this] (bool nurWennGeaendert) { zonenTeil.zonenBauen (nurWennGeaendert); };
+    return a;
+}
+
+EbenenPlaetze::Anbindung TesselAudioProcessor::ebenenPlaetzeAnbindung()
+{
+    EbenenPlaetze::Anbindung a;
+    a.nutzerIndexFrisch = [this] {
+        nutzerIndex.ungueltig();
+        return nutzerEbenenIndex();
+    };
+    a.klangSperren = [this] (bool gesperrt) {
+        const bool alt = klangUebergabeTeil.neuerKlangGesperrt();
+        klangUebergabeTeil.neuerKlangSperren (gesperrt);
+        return alt;
+    };
+    a.zonenNeuBauen = [this] { zonenTeil.zonenNeuBauen(); };
+    a.zonenMaskeAnwenden = [this] { zonenTeil.zonenMaskeAnwenden(); };
+    a.zoneStimmen = [this] (int slot, const juce::AudioBuffer<float>& puffer, double rate, const void* kennung, int schluessel) {
+        zonenTeil.zoneStimmen (slot, puffer, rate, kennung, schluessel);
+    };
+    a.zonenRate = [this] (int spur) { return zonenTeil.zonenRate (spur); };
+    a.vorhoerZone = [this] { return zonenTeil.vorhoerZone(); };
+    a.vorhoerZoneSetzen = [this] (int zone) { zonenTeil.vorhoerZoneSetzen (zone); };
+    a.nachrichtenRate = [this] { return audioseiteTeil.rateFuerNachricht(); };
+    a.markierePresetVeraendert = [this] { markierePresetVeraendert(); };
+    a.schnappschussBauen = [this] { schnappschussBauen(); };
     return a;
 }
 
@@ -261,7 +306,7 @@ Druck::Anbindung TesselAudioProcessor::druckAnbindung()
         klangUebergabeTeil.ladeEbenenInStimmen();
     };
     a.festeBlendeSetzen = [this] { festeBlende = true; };
-    a.gainSetzen = [this] (float db) { gainSetzen (db); };
+    a.gainSetzen = [this] (float db) { spurenTeil.gainSetzen (db); };
     a.stilllegen = [this] {
         if (updateAngefordert.exchange (false, std::memory_order_acq_rel))
             handleAsyncUpdate();
@@ -282,7 +327,7 @@ Druck::Anbindung TesselAudioProcessor::druckAnbindung()
         stand.gainDb = zonenTeil.zonenStatistik()[17 + i];
         return stand;
     };
-    a.spurEinstellungen = [this] (int spur) { return spurEinstellungen (spur); };
+    a.spurEinstellungen = [this] (int spur) { return spurenTeil.spurEinstellungen (spur); };
     return a;
 }
 

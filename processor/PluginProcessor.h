@@ -23,10 +23,12 @@
 #include "processor/Audioseite.h"
 #include "processor/KlangUebergabe.h"
 #include "processor/Druck.h"
+#include "processor/EbenenPlaetze.h"
 #include "processor/Hoersitzung.h"
 #include "processor/Regler.h"
 #include "processor/SpurEinstellung.h"
 #include "processor/SampleGedaechtnis.h"
+#include "processor/Spuren.h"
 #include "processor/SpurWerte.h"
 #include "processor/SyncWecker.h"
 #include "processor/Vorlader.h"
@@ -195,64 +197,11 @@ public:
     /** Applies restores that other threads handed over, in order; message thread. */
     void wartendeZustaendeAnwenden();
 
-    // ---- Level slots, previews and level favourites (session/EbenenPlaetze.cpp, session/EbenenFavoriten.cpp)
-    // All on the message thread. Tracks are 0..4 (voice slot = track + 1).
-    /** Puts user level `index` of nutzerEbenen into the track; below 0 draws one. */
-    bool bibliothekNehmen (int spur, int index);
-    /** Gives the track back the level the library level replaced. */
-    bool originalNehmen (int spur);
-    /** The track holds a library level over an original it can give back. */
-    bool hatOriginalZurueck (int spur);
-    /** The user level the track holds; -1 when none or when the track has moved on. */
-    int bibliothekIndexVonSpur (int spur);
-    /** The level number shown as the track's original; 0 when none. */
-    int originalNummer (int spur);
-    /** Layer `schicht` (from 1) of the track's level alone, soloed; below 1 ends the preview. */
-    bool schichtVorhoeren (int spur, int schicht);
-    /** User level `index` in the track's voice slot, soloed; below 0 ends the preview. */
-    bool bibliothekVorhoeren (int spur, int index);
-    /** The track's original in its voice slot, soloed. */
-    bool originalVorhoeren (int spur);
-    /** Ends any preview: the saved track settings back, the zones rebuilt. */
-    void vorhoerAufheben();
-    /** Ends the zone solo of a preview only. */
-    void vorhoerBeenden();
-    /** Forgets the preview state without touching the zones. */
-    void vorhoerZuruecksetzen();
-    /** Re-applies the saved settings of track sets the dive no longer holds; true when any were. */
-    bool spurEinstellungenZurueckrollen();
-
-    struct EbenenBeschreibung
-    {
-        int modus = -1;           // layer mode 0..4, -1 none
-        bool gespeichert = false; // stored with the level, not derived
-        juce::String text;
-    };
-    EbenenBeschreibung nutzerEbeneBeschreibung (const kvo::preset::NutzerEbene& ebene) const;
-
-    /** nutzerEbenen from a fresh index; the favourites file the first time. */
-    void ebenenFavoritenLaden();
-    void ebenenFavoritenLesen();
-    void ebenenFavoritenSchreiben();
-    /** Marks (an) or unmarks user level `index`; false for a bad index or a level without key. */
-    bool bibliothekFavorit (int index, bool an);
-    bool bibliothekIstFavorit (const kvo::preset::NutzerEbene& ebene) const;
-    /** The level's audio from the cache of three, else loaded and checked; null when it fails. */
-    tvn::Klang ebenenAudio (const kvo::preset::NutzerEbene& ebene, double& rate);
-    /** The track's settings before a preview changes them (kept once per preview). */
-    void vorhoerSichern (int spur);
-    /** Ends a preview: saved settings back, state cleared, masks, zones rebuilt after one. */
-    void vorhoerEnden();
-    /** Clears the preview state for a swap into `spur`; another track's saved settings go back. */
-    void vorhoerAufgeben (int spur);
-    /** Pushes onto spurRueckgaengig, dropping the oldest beyond 64. */
-    void spurRueckgaengigMerken (int spur, const SpurEinstellung& einstellung);
-    /** A preview sound into the track's voice slot at gain 1, tuned, soloed. */
-    void vorhoerLaden (int spur, const juce::AudioBuffer<float>& klang, double rate, const juce::String& name,
-                       const void* kennung, int schluessel);
-    /** A level slot changed the sound: the preset counts as changed (veraendert), the preset
-        snapshot is rebuilt (neuBauen). */
-    void ebenenPlatzGeaendert (bool veraendert, bool neuBauen);
+    // ---- Level slots, previews and level favourites; the tracks' play settings ----------------
+    EbenenPlaetze& ebenenPlaetze() noexcept { return ebenenPlaetzeTeil; }
+    const EbenenPlaetze& ebenenPlaetze() const noexcept { return ebenenPlaetzeTeil; }
+    Spuren& spuren() noexcept { return spurenTeil; }
+    const Spuren& spuren() const noexcept { return spurenTeil; }
 
     // ---- Sound hand-over and preload (KlangUebergabe, Vorlader) ----
     KlangUebergabe& klangUebergabe() noexcept { return klangUebergabeTeil; }
@@ -266,27 +215,6 @@ public:
     kvo::preset::LadeBericht presetLaden (const juce::File& datei);
     /** The running instrument into a ".vorna" file; factory and expansion folders are refused. */
     kvo::preset::SpeicherBericht presetSpeichern (const juce::File& ziel, const kvo::preset::Meta& meta, bool ueberschreiben);
-
-    // ---- Track settings (session/) ------------------------------------------------------------
-    /** Output gain of all tracks, whole dB within -24..24, into the tree and the audio thread. */
-    void gainSetzen (float db);
-    /** Track 0..4 as stored, clamped on read; defaults for what is missing. */
-    SpurEinstellung spurEinstellungen (int spur) const;
-    /** Stores track 0..4 (others ignored) and applies all tracks. */
-    void spurEinstellen (int spur, const SpurEinstellung& e);
-    /** The five tracks and the gain into the engine. */
-    void spurGainAnwenden();
-    /** Mute and solo from the tree into the zones. */
-    void stummSoloLaden();
-    /** Zone 0..4's mute and solo flags into the tree. */
-    void zoneStummSolo (int zone);
-    /** The page reports a track that sounds broken; nothing is kept, the answer is false. */
-    bool spurKaputtMerken (int spur, const juce::String& grund);
-    /** Remembers the five track settings for the favourite level with that id. */
-    void favoritSetzen (int levelId);
-    void favoritEntfernen (int levelId);
-    /** The remembered settings of that level onto the five tracks; false when there are none. */
-    bool favoritSpurenHerstellen (int levelId);
 
     // ---- Dice and init preset (processor/Wuerfelbecher), exports (content/Export.cpp) ----------
     Wuerfelbecher& wuerfelbecher() noexcept { return wuerfelbecherTeil; }
@@ -347,10 +275,14 @@ public:
     Granular granular;
 
 private:
-    // After the engines it drives and the wake-ups it rings; it reads the track values and the
-    // update flag declared further down only from the callback, never while being built or torn down.
+    // Refers to the parameter state and the dive above; before the audio side, which reads its
+    // track values, so they outlive it. Nothing to do on its way out.
+    Spuren spurenTeil;
+    Spuren::Anbindung spurenAnbindung();
+    // After the engines it drives and the wake-ups it rings; it reads the update flag declared
+    // further down only from the callback, never while being built or torn down.
     Audioseite audioseiteTeil { Audioseite::Umfeld { *this, regler, rezept, stimmen, granular, rrAn, aktuellesTempo,
-                                                     spurWerte, syncWecker, zeitWecker, evolveWecker, knacksWecker,
+                                                     spurenTeil.spurWerte(), syncWecker, zeitWecker, evolveWecker, knacksWecker,
                                                      evolveZeiger, evolveStand, schrittWort, updateAngefordert },
                                 Audioseite::Anbindung { [this] (double r) { bereitenAnstossen (r); } } };
 
@@ -386,17 +318,6 @@ public:
     /** The chosen layer's checksum, kept while that layer stays. */
     std::weak_ptr<const kvo::preset::EbeneAudio> pruefwertVon;
     std::uint32_t pruefwertWert = 0;
-    // Keyed by the level's id: two levels of one number on different branches are two favourites.
-    struct FavoritSpuren
-    {
-        int levelId = 0;
-        std::array<SpurEinstellung, 5> spuren {};
-    };
-    std::vector<FavoritSpuren> favoritenSpuren;
-    /** Track settings for voice slots 1..5, written on the message thread, copied into the voice
-        engine by the audio callback before each block. */
-    using SpurWerte = spur::Werte;
-    std::array<SpurWerte, 5> spurWerte;
     /** Only a print instance keeps the blend tracks it was given. */
     bool festeBlende = false;
 
@@ -427,58 +348,12 @@ public:
     /** State of the 48-bit generator that draws pool levels. */
     std::uint64_t poolZufall = static_cast<std::uint64_t> (juce::Time::getHighResolutionTicks());
     NutzerEbenenIndex nutzerIndex;
-    // ---- Level slots, previews and level favourites (session/EbenenPlaetze.cpp) ----
-    struct BibliothekSpur
-    {
-        int index = -1; // into nutzerEbenen
-        int levelNr = 0;
-        int saat = 0;
-        // The sound the track played right after the swap; weak, so a freed buffer never matches
-        // a new one at the same address.
-        std::weak_ptr<const juce::AudioBuffer<float>> klang;
-    };
-    std::array<BibliothekSpur, 5> bibliothekSpuren {};
-    struct OriginalSpur
-    {
-        bool vorhanden = false;
-        int spur = 0;
-        int levelNr = 0;
-        int saat = 0;
-        int vorschlag = 0;
-        double rate = 0.0;
-        tvn::Klang klang;
-        SpurEinstellung einstellung;
-        int bibliothekIndex = -1; // -1: a level of the dive
-    };
-    std::array<OriginalSpur, 5> originalSpuren {};
-    struct SpurRueckSchritt
-    {
-        int spurSaetze = 0; // earlier track sets the dive held when it was made
-        int spur = 0;
-        SpurEinstellung einstellung;
-    };
-    static constexpr std::size_t maxSpurRueckgaengig = 64;
-    std::vector<SpurRueckSchritt> spurRueckgaengig;
-    int vorhoerSpur = -1;
-    SpurEinstellung vorhoerSicherung;
-    bool vorhoerGesichert = false;
-    struct EbenenAudioEintrag
-    {
-        juce::String datei;
-        int schluessel = 0;
-        tvn::Klang audio;
-        double rate = 0.0;
-    };
-    std::array<EbenenAudioEintrag, 3> ebenenAudioCache {};
-    int ebenenAudioNaechster = 0;
-    /** A library level was the first level of an empty dive; the page is told once. */
-    bool schluepfen = false;
-    /** Track replacements asked for (slot panel and page alike); each one gets the next number, the seed of the fresh level. */
-    int spurErsetzZaehler = 0;
-    std::vector<kvo::preset::NutzerEbene> nutzerEbenen;
-    std::vector<int> bibliothekFavoriten;
-    bool favoritenGeladen = false;
-    // ---- end of level slots ----
+private:
+    // Holds sounds of its own only; goes before the tracks and the dive it refers to.
+    EbenenPlaetze ebenenPlaetzeTeil;
+    EbenenPlaetze::Anbindung ebenenPlaetzeAnbindung();
+
+public:
     // ---- preset load speed ----
     using SampleAuftrag = ::SampleAuftrag;
     // ---- end of preset load speed ----
@@ -519,8 +394,6 @@ private:
     /** Message-thread part of the preparation: one-shot analysis and the level reload. */
     void bereitenNachholen();
 
-    /** The "Spuren" child of the parameter state, made when missing. */
-    juce::ValueTree spurenBaum();
 
     std::atomic<bool> nachholenAnfrage { false };
     std::atomic<double> nachholenRate { 48000.0 };

@@ -45,8 +45,8 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
     double t = jetztMs();
     kvo::preset::lesen (bericht, datei, parameter, inhalt);
     const double lesenMs = jetztMs() - t;
-    spurGainAnwenden();
-    stummSoloLaden();
+    spuren().spurGainAnwenden();
+    spuren().stummSoloLaden();
     if (! bericht.ok)
     {
         letzterLadeBericht = bericht;
@@ -67,7 +67,7 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
 
     // Quiet: both preview players stop and a level preview ends.
     klangUebergabe().leereAnfrageEinreihen();
-    vorhoerAufheben();
+    ebenenPlaetze().vorhoerAufheben();
     vorhoerPufferVerwerfen();
 
     t = jetztMs();
@@ -176,7 +176,7 @@ kvo::preset::SpeicherBericht TesselAudioProcessor::presetSpeichern (const juce::
                                                                     bool ueberschreiben)
 {
     kvo::preset::SpeicherBericht bericht;
-    vorhoerAufheben();
+    ebenenPlaetze().vorhoerAufheben();
     if (presetOrdner().istWerk (ziel))
     {
         bericht.fehler = "Factory presets are read-only - use \"Save as\".";

@@ -299,7 +299,7 @@ juce::String TesselAudioProcessor::slotSignatur() const
     juce::String s;
     for (int i = 0; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
     {
-        const auto e = spurEinstellungen (i);
+        const auto e = spuren().spurEinstellungen (i);
         const auto z = static_cast<std::size_t> (i);
         s << e.rueck << "," << e.loop << "," << e.multi << "," << juce::String (e.von) << "," << juce::String (e.bis)
           << "," << juce::String (e.laut) << "," << e.okt << "," << (zonen().zonenStumm()[z] ? "1" : "0")

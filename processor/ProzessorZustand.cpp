@@ -173,8 +173,8 @@ void TesselAudioProcessor::zustandAnwenden (const juce::ValueTree& baum)
         if (! kind.hasType (paramTyp))
             baumJetzt.appendChild (kind.createCopy(), nullptr);
 
-    spurGainAnwenden();
-    stummSoloLaden();
+    spuren().spurGainAnwenden();
+    spuren().stummSoloLaden();
 
     zustandsMeldung.clear();
     for (int n = 0; n < kvo::OneShotPlaetze::anzahlPlaetze; ++n)

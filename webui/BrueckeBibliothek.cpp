@@ -26,13 +26,13 @@ juce::String bauformName (int art)
 
 void Bruecke::bibliothekHolen()
 {
-    prozessor->ebenenFavoritenLaden();
+    prozessor->ebenenPlaetze().ebenenFavoritenLaden();
     juce::Array<juce::var> liste;
-    const auto& ebenen = prozessor->nutzerEbenen;
+    const auto& ebenen = prozessor->ebenenPlaetze().nutzerEbenen();
     for (std::size_t i = 0; i < ebenen.size(); ++i)
     {
         const auto& e = ebenen[i];
-        const auto b = prozessor->nutzerEbeneBeschreibung (e);
+        const auto b = prozessor->ebenenPlaetze().nutzerEbeneBeschreibung (e);
         auto* o = new juce::DynamicObject();
         o->setProperty ("i", (int) i);
         o->setProperty ("nr", e.level);
@@ -42,7 +42,7 @@ void Bruecke::bibliothekHolen()
         o->setProperty ("merkmal", klangMerkmale (e.mhell, e.mcrest, e.mwechsel));
         o->setProperty ("gruppe", klangGruppe (e.mhell, e.mcrest, e.mwechsel));
         o->setProperty ("bauform", b.text);
-        o->setProperty ("favorit", prozessor->bibliothekIstFavorit (e));
+        o->setProperty ("favorit", prozessor->ebenenPlaetze().bibliothekIstFavorit (e));
         if (e.bfArt0 >= 0)
             o->setProperty ("bauformId", bauformName (e.bfArt0));
         if (e.bfArt1 >= 0)
@@ -61,7 +61,7 @@ void Bruecke::beiBibliothekNehmen (const juce::var& event)
 {
     const int spur = feldInt (event, "spur", -1);
     const int index = feldInt (event, "index", -1);
-    if (! prozessor->bibliothekNehmen (spur, index))
+    if (! prozessor->ebenenPlaetze().bibliothekNehmen (spur, index))
         return;
     prozessor->markierePresetVeraendert();
     vergiss ("zonen");
@@ -69,38 +69,38 @@ void Bruecke::beiBibliothekNehmen (const juce::var& event)
     {
         auto* gezogen = new juce::DynamicObject();
         gezogen->setProperty ("spur", spur);
-        gezogen->setProperty ("index", prozessor->bibliothekIndexVonSpur (spur));
+        gezogen->setProperty ("index", prozessor->ebenenPlaetze().bibliothekIndexVonSpur (spur));
         sendeSchluessel ("bibliothekGezogen", juce::var (gezogen));
     }
 }
 
 void Bruecke::beiBibliothekFavorit (const juce::var& event)
 {
-    if (prozessor->bibliothekFavorit (feldInt (event, "index", -1), feldBool (event, "an", false)))
+    if (prozessor->ebenenPlaetze().bibliothekFavorit (feldInt (event, "index", -1), feldBool (event, "an", false)))
         bibliothekHolen();
 }
 
 void Bruecke::beiBibliothekVorhoer (const juce::var& event)
 {
-    if (prozessor->bibliothekVorhoeren (feldInt (event, "spur", -1), feldInt (event, "index", -1)))
+    if (prozessor->ebenenPlaetze().bibliothekVorhoeren (feldInt (event, "spur", -1), feldInt (event, "index", -1)))
         vergiss ("zonen");
 }
 
 void Bruecke::beiBibliothekOriginalVorhoer (const juce::var& event)
 {
-    if (prozessor->originalVorhoeren (feldInt (event, "spur", -1)))
+    if (prozessor->ebenenPlaetze().originalVorhoeren (feldInt (event, "spur", -1)))
         vergiss ("zonen");
 }
 
 void Bruecke::beiBibliothekOriginalNehmen (const juce::var& event)
 {
-    if (prozessor->originalNehmen (feldInt (event, "spur", -1)))
+    if (prozessor->ebenenPlaetze().originalNehmen (feldInt (event, "spur", -1)))
         vergiss ("zonen");
 }
 
 void Bruecke::beiSchichtVorhoer (const juce::var& event)
 {
-    if (prozessor->schichtVorhoeren (feldInt (event, "spur", -1), feldInt (event, "nr", 0)))
+    if (prozessor->ebenenPlaetze().schichtVorhoeren (feldInt (event, "spur", -1), feldInt (event, "nr", 0)))
         vergiss ("zonen");
 }
 } // namespace kvo::web

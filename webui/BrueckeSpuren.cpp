@@ -34,9 +34,9 @@ bool spurAendern (TesselAudioProcessor& p, const juce::var& event, Aendern&& aen
     const int nr = feldInt (event, "nr", -1);
     if (nr < 0 || nr >= tvn::Tauchgang::zonenZahl)
         return false;
-    auto e = p.spurEinstellungen (nr);
+    auto e = p.spuren().spurEinstellungen (nr);
     aendern (e);
-    p.spurEinstellen (nr, e);
+    p.spuren().spurEinstellen (nr, e);
     return true;
 }
 } // namespace
@@ -74,13 +74,13 @@ void Bruecke::zoneStummOderSolo (const juce::var& event, bool solo)
     auto& p = *prozessor;
     const auto nr = (std::size_t) juce::jlimit (0, 4, feldInt (event, "nr", 0));
     const bool an = feldBool (event, "an", false);
-    p.vorhoerBeenden();
+    p.ebenenPlaetze().vorhoerBeenden();
     if (solo)
         p.zonen().zoneSoloSetzen ((int) nr, an);
     else
         p.zonen().zoneStummSetzen ((int) nr, an);
     // Into the tree as well, so that a saved state and a preset keep it.
-    p.zoneStummSolo ((int) nr);
+    p.spuren().zoneStummSolo ((int) nr);
     p.zonen().zonenMaskeAnwenden();
     zonenNeu();
     vergiss ("zonen");
@@ -109,7 +109,7 @@ void Bruecke::beiSpurErsetzen (const juce::var& event)
 {
     prozessor->markierePresetVeraendert();
     // One count with the slot panel's replacements, so no two replacements share a seed.
-    prozessor->tauchgang.ersetzeSpur (feldInt (event, "nr", 0), ++prozessor->spurErsetzZaehler, -1);
+    prozessor->tauchgang.ersetzeSpur (feldInt (event, "nr", 0), prozessor->ebenenPlaetze().naechsteSpurErsetzung(), -1);
     vergiss ("zonen");
 }
 
@@ -191,7 +191,7 @@ void Bruecke::beiSpurKaputt (const juce::var& event)
     auto grund = gruende.joinIntoString (", ");
     if (const auto notiz = feldText (event, "notiz"); notiz.isNotEmpty())
         grund << (grund.isEmpty() ? "" : ": ") << notiz;
-    hinweis (prozessor->spurKaputtMerken (nr, grund) ? "Marked track " + juce::String (nr + 1) + " as broken"
+    hinweis (prozessor->spuren().spurKaputtMerken (nr, grund) ? "Marked track " + juce::String (nr + 1) + " as broken"
                                                      : juce::String ("Could not save the mark"));
 }
 

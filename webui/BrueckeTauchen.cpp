@@ -116,7 +116,7 @@ bool Bruecke::levelZurueckSchritt()
     {
         const bool geschritten = spurSchritt (t, t.spurVerlauf, t.spurVorwaerts);
         // Settings changed by library or original swaps above this depth go back with the tracks.
-        if (prozessor->spurEinstellungenZurueckrollen())
+        if (prozessor->ebenenPlaetze().spurEinstellungenZurueckrollen())
             vergiss ("zonen");
         return geschritten;
     }
@@ -152,7 +152,7 @@ void Bruecke::beiLevelSpringen (const juce::var& event)
     if (aktuellerLevel (t).nr != vorher)
         levelWerteUebernehmen();
     // A favourite brings back the track settings it was kept with.
-    if (prozessor->favoritSpurenHerstellen (gespielterLevel().id))
+    if (prozessor->spuren().favoritSpurenHerstellen (gespielterLevel().id))
         vergiss ("zonen");
     beruehrt();
 }
@@ -219,9 +219,9 @@ void Bruecke::beiFavorit (const juce::var& event)
                 t.favoriten.back().anzeige = (int) it->second;
         // The favourite keeps the five tracks as they are set now; unmarked, they are forgotten.
         if (an)
-            prozessor->favoritSetzen (level.id);
+            prozessor->spuren().favoritSetzen (level.id);
         else
-            prozessor->favoritEntfernen (level.id);
+            prozessor->spuren().favoritEntfernen (level.id);
     }
     else if (level.nr == 0)
         hinweis ("Level 0 cannot be a favorite.");

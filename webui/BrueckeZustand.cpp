@@ -109,7 +109,7 @@ void Bruecke::sendeZustand (bool voll)
     if (voll)
         o->setProperty ("voll", true);
     // A one-off signal: the page opens the egg.
-    if (std::exchange (p.schluepfen, false))
+    if (p.ebenenPlaetze().schluepfenAbholen())
         o->setProperty ("schluepfen", true);
 
     // A list that goes again is built first: the preset's address below points into it, not into

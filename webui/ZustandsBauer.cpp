@@ -163,14 +163,14 @@ ZonenEingaben zonenEingabenLesen (TesselAudioProcessor& p, int ebene)
         ziel.solo = s.level.soloMaske;
         ziel.rate = s.level.rate;
         e.puffer[z] = p.stimmen.klangIn ((int) z + 1);
-        const auto k = p.spurEinstellungen ((int) z);
+        const auto k = p.spuren().spurEinstellungen ((int) z);
         e.einstellungen[z] = { k.rueck, k.loop, k.multi, wieGespeichert (k.von), wieGespeichert (k.bis),
                                wieGespeichert (k.pan), wieGespeichert (k.laut), k.okt };
     }
     for (int z = 0; z < 5; ++z)
     {
-        e.bibIndex[(std::size_t) z] = p.bibliothekIndexVonSpur (z);
-        e.originalNr[(std::size_t) z] = p.originalNummer (z);
+        e.bibIndex[(std::size_t) z] = p.ebenenPlaetze().bibliothekIndexVonSpur (z);
+        e.originalNr[(std::size_t) z] = p.ebenenPlaetze().originalNummer (z);
     }
     return e;
 }

@@ -90,8 +90,8 @@ TEST (Abdruck, SitzungSchreibtZustaendeUndPresets)
         e.pan = 0.25f;
         e.laut = -3.0f;
         e.okt = 1;
-        p.spurEinstellen (1, e);
-        p.gainSetzen (2.0f);
+        p.spuren().spurEinstellen (1, e);
+        p.spuren().gainSetzen (2.0f);
         warteBis (p, [&] { return false; }, 500.0);
 
         zustandSchreiben (p, aus.getChildFile (art + "_zustand.bin"));

@@ -59,7 +59,7 @@ struct Exportbank
     void spur (int t, juce::AudioBuffer<float> klang, double rate = 48000.0, Einstellung e = {})
     {
         a.p->zonen().zoneSetzen (t, std::make_shared<const juce::AudioBuffer<float>> (std::move (klang)), rate);
-        a.p->spurEinstellen (t, e);
+        a.p->spuren().spurEinstellen (t, e);
     }
 
     void ebene (juce::AudioBuffer<float> klang, int level = 7, double rate = 48000.0)

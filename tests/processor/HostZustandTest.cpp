@@ -271,10 +271,10 @@ TEST (HostZustand, SpeichernAufAnderemFadenWaehrendSichAllesAendert)
         TesselAudioProcessor::SpurEinstellung e;
         e.laut = static_cast<float> (-(i % 12));
         e.pan = static_cast<float> (i % 3) * 0.25f;
-        b.p->spurEinstellen (i % 5, e);
-        b.p->gainSetzen (static_cast<float> (i % 7));
+        b.p->spuren().spurEinstellen (i % 5, e);
+        b.p->spuren().gainSetzen (static_cast<float> (i % 7));
         b.p->zonen().zoneStummSetzen (i % 5, (i & 1) != 0);
-        b.p->zoneStummSolo (i % 5);
+        b.p->spuren().zoneStummSolo (i % 5);
         b.laden (i % 5, dateien[static_cast<std::size_t> (i & 1)]);
         if (i % 4 == 0)
         {

@@ -173,19 +173,19 @@ TEST (PresetAenderung, Aenderungstest)
         { "1e-7 normiert", true, [&] (KlangAufbau& k) { basisVerschieben (*k.p, 1.0e-7f); }, false },
         { "1e-5 normiert", true, [&] (KlangAufbau& k) { basisVerschieben (*k.p, 1.0e-5f); }, true },
         { "nur pan einer Spur", true, [] (KlangAufbau& k) {
-              auto e = k.p->spurEinstellungen (2);
+              auto e = k.p->spuren().spurEinstellungen (2);
               e.pan = 0.5f;
-              k.p->spurEinstellen (2, e);
+              k.p->spuren().spurEinstellen (2, e);
           }, false },
         { "laut einer Spur", true, [] (KlangAufbau& k) {
-              auto e = k.p->spurEinstellungen (2);
+              auto e = k.p->spuren().spurEinstellungen (2);
               e.laut = -3.0f;
-              k.p->spurEinstellen (2, e);
+              k.p->spuren().spurEinstellen (2, e);
           }, true },
-        { "Gain der Spuren", true, [] (KlangAufbau& k) { k.p->gainSetzen (3.0f); }, true },
+        { "Gain der Spuren", true, [] (KlangAufbau& k) { k.p->spuren().gainSetzen (3.0f); }, true },
         { "stumm", true, [] (KlangAufbau& k) {
               k.p->zonen().zoneStummSetzen (1, true);
-              k.p->zoneStummSolo (1);
+              k.p->spuren().zoneStummSolo (1);
           }, true },
         { "ein One-Shot mehr", true, [] (KlangAufbau& k) { k.laden (3, k.datei ("neu.wav")); }, true },
         { "eine Druck-Sicherung mehr", true, [] (KlangAufbau& k) {

@@ -128,10 +128,10 @@ TEST (ZahlenImKommaOrt, JederLeserUndSchreiberNimmtDenPunkt)
         { "the page's track settings",
           [] {
               KlangAufbau a;
-              auto e = a.p->spurEinstellungen (0);
+              auto e = a.p->spuren().spurEinstellungen (0);
               e.von = 0.3f;
               e.laut = -4.5f;
-              a.p->spurEinstellen (0, e);
+              a.p->spuren().spurEinstellen (0, e);
               const auto eingaben = kvo::web::zonenEingabenLesen (*a.p, 0);
               EXPECT_EQ (eingaben.einstellungen[0].von, 0.3);
               EXPECT_EQ (eingaben.einstellungen[0].laut, -4.5);

@@ -2,6 +2,7 @@
 // the processor keeps with its copy of the user-level index.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/KlangAufbau.h"
+#include "processor/EbenenPlaetzeEinblick.h"
 
 #include "content/PoolTesthilfe.h"
 #include "session/EbenenFavoriten.h"
@@ -131,7 +132,7 @@ struct Bibliothek
         const auto ordner = kvo::preset::presetOrdner().nutzer;
         a = legePoolPreset (ordner, { "Alpha", "2026-12-01", { ebene ("gewaehlt", 2, 11), ebene ("favorit", 3, 12) } });
         b = legePoolPreset (ordner, { "Beta", "2026-12-01", { ebene ("gewaehlt", 5, 21) } });
-        p.ebenenFavoritenLaden();
+        p.ebenenPlaetze().ebenenFavoritenLaden();
     }
 
     // The "F" elements of the file as "pruef:ebene:preset"; "-" without a file.
@@ -150,14 +151,14 @@ struct Bibliothek
 
     int index (const juce::String& preset, int level) const
     {
-        for (size_t i = 0; i < p.nutzerEbenen.size(); ++i)
-            if (p.nutzerEbenen[i].preset == preset && p.nutzerEbenen[i].level == level)
+        for (size_t i = 0; i < EbenenPlaetzeEinblick::nutzerEbenen (p).size(); ++i)
+            if (EbenenPlaetzeEinblick::nutzerEbenen (p)[i].preset == preset && EbenenPlaetzeEinblick::nutzerEbenen (p)[i].level == level)
                 return (int) i;
         ADD_FAILURE() << preset << " " << level;
         return -1;
     }
 
-    juce::String pruef (int i) const { return pruefText (p.nutzerEbenen[(size_t) i].schluessel()); }
+    juce::String pruef (int i) const { return pruefText (EbenenPlaetzeEinblick::nutzerEbenen (p)[(size_t) i].schluessel()); }
 
     ErsatzWurzel wurzel;
     juce::File a, b;
@@ -168,31 +169,31 @@ TEST (BibliothekFavoriten, MarkierenSchreibtNurAenderungen)
 {
     Bibliothek bib;
     auto& p = bib.p;
-    ASSERT_EQ (p.nutzerEbenen.size(), 3u);
-    EXPECT_TRUE (p.favoritenGeladen);
+    ASSERT_EQ (EbenenPlaetzeEinblick::nutzerEbenen (p).size(), 3u);
+    EXPECT_TRUE (EbenenPlaetzeEinblick::favoritenGeladen (p));
     const int a3 = bib.index ("Alpha", 3), b5 = bib.index ("Beta", 5);
 
-    ASSERT_TRUE (p.bibliothekFavorit (a3, true));
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekFavorit (a3, true));
     EXPECT_EQ (bib.datei(), bib.pruef (a3) + ":3:Alpha");
-    EXPECT_TRUE (p.bibliothekIstFavorit (p.nutzerEbenen[(size_t) a3]));
-    EXPECT_FALSE (p.bibliothekIstFavorit (p.nutzerEbenen[(size_t) b5]));
+    EXPECT_TRUE (p.ebenenPlaetze().bibliothekIstFavorit (EbenenPlaetzeEinblick::nutzerEbenen (p)[(size_t) a3]));
+    EXPECT_FALSE (p.ebenenPlaetze().bibliothekIstFavorit (EbenenPlaetzeEinblick::nutzerEbenen (p)[(size_t) b5]));
 
     // Nothing to change writes nothing: the file, once gone, stays gone.
     ASSERT_TRUE (kvo::preset::ebenenFavoritenDatei().deleteFile());
-    EXPECT_TRUE (p.bibliothekFavorit (a3, true));
-    EXPECT_TRUE (p.bibliothekFavorit (b5, false));
+    EXPECT_TRUE (p.ebenenPlaetze().bibliothekFavorit (a3, true));
+    EXPECT_TRUE (p.ebenenPlaetze().bibliothekFavorit (b5, false));
     EXPECT_EQ (bib.datei(), "-");
 
-    ASSERT_TRUE (p.bibliothekFavorit (b5, true));
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekFavorit (b5, true));
     EXPECT_EQ (bib.datei(), bib.pruef (a3) + ":3:Alpha " + bib.pruef (b5) + ":5:Beta");
-    ASSERT_TRUE (p.bibliothekFavorit (a3, false));
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekFavorit (a3, false));
     EXPECT_EQ (bib.datei(), bib.pruef (b5) + ":5:Beta");
 
     for (const int falsch : { -1, 3, 99 })
-        EXPECT_FALSE (p.bibliothekFavorit (falsch, true)) << falsch;
-    p.nutzerEbenen[(size_t) a3].checksum = 0;
-    EXPECT_FALSE (p.bibliothekFavorit (a3, true)) << "a level without key";
-    EXPECT_FALSE (p.bibliothekIstFavorit (p.nutzerEbenen[(size_t) a3]));
+        EXPECT_FALSE (p.ebenenPlaetze().bibliothekFavorit (falsch, true)) << falsch;
+    EbenenPlaetzeEinblick::nutzerEbenen (p)[(size_t) a3].checksum = 0;
+    EXPECT_FALSE (p.ebenenPlaetze().bibliothekFavorit (a3, true)) << "a level without key";
+    EXPECT_FALSE (p.ebenenPlaetze().bibliothekIstFavorit (EbenenPlaetzeEinblick::nutzerEbenen (p)[(size_t) a3]));
     EXPECT_EQ (bib.datei(), bib.pruef (b5) + ":5:Beta");
 }
 
@@ -202,13 +203,13 @@ TEST (BibliothekFavoriten, GeloeschtesPresetBleibtOhneAngaben)
     Bibliothek bib;
     auto& p = bib.p;
     const auto b5 = bib.pruef (bib.index ("Beta", 5));
-    ASSERT_TRUE (p.bibliothekFavorit (bib.index ("Beta", 5), true));
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekFavorit (bib.index ("Beta", 5), true));
     ASSERT_TRUE (bib.b.deleteFile());
-    p.ebenenFavoritenLaden();
-    ASSERT_EQ (p.nutzerEbenen.size(), 2u) << "the index was scanned again";
-    ASSERT_TRUE (p.bibliothekFavorit (bib.index ("Alpha", 2), true));
+    p.ebenenPlaetze().ebenenFavoritenLaden();
+    ASSERT_EQ (EbenenPlaetzeEinblick::nutzerEbenen (p).size(), 2u) << "the index was scanned again";
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekFavorit (bib.index ("Alpha", 2), true));
     EXPECT_EQ (bib.datei(), b5 + ":: " + bib.pruef (bib.index ("Alpha", 2)) + ":2:Alpha");
-    EXPECT_EQ (p.bibliothekFavoriten.size(), 2u);
+    EXPECT_EQ (EbenenPlaetzeEinblick::bibliothekFavoriten (p).size(), 2u);
 }
 
 // The file is read on the first library request only; a foreign file gives an empty list.
@@ -219,15 +220,15 @@ TEST (BibliothekFavoriten, DateiNurBeimErstenMalGelesen)
     kvo::preset::ordnerAnlegen (datei.getParentDirectory());
     ASSERT_TRUE (datei.replaceWithText ("<VORNAEBENENFAVORITEN version=\"1\"><F pruef=\"beef\"/></VORNAEBENENFAVORITEN>"));
     TesselAudioProcessor p;
-    EXPECT_FALSE (p.favoritenGeladen);
-    p.ebenenFavoritenLaden();
-    EXPECT_EQ (p.bibliothekFavoriten, std::vector<int> { 0xbeef });
+    EXPECT_FALSE (EbenenPlaetzeEinblick::favoritenGeladen (p));
+    p.ebenenPlaetze().ebenenFavoritenLaden();
+    EXPECT_EQ (EbenenPlaetzeEinblick::bibliothekFavoriten (p), std::vector<int> { 0xbeef });
     ASSERT_TRUE (datei.replaceWithText ("<VORNAEBENENFAVORITEN version=\"1\"><F pruef=\"cafe\"/></VORNAEBENENFAVORITEN>"));
-    p.ebenenFavoritenLaden();
-    EXPECT_EQ (p.bibliothekFavoriten, std::vector<int> { 0xbeef });
+    p.ebenenPlaetze().ebenenFavoritenLaden();
+    EXPECT_EQ (EbenenPlaetzeEinblick::bibliothekFavoriten (p), std::vector<int> { 0xbeef });
 
     ASSERT_TRUE (datei.replaceWithText ("<ANDERS><F pruef=\"cafe\"/></ANDERS>"));
-    p.ebenenFavoritenLesen();
-    EXPECT_TRUE (p.bibliothekFavoriten.empty());
+    p.ebenenPlaetze().ebenenFavoritenLesen();
+    EXPECT_TRUE (EbenenPlaetzeEinblick::bibliothekFavoriten (p).empty());
 }
 } // namespace

@@ -33,7 +33,7 @@ struct Bild
         {
             const auto& o = p.oneShots.platz (i);
             b.plaetze[(size_t) i] = o.roh.getNumSamples() > 0 ? o.pfad : juce::String();
-            b.spuren[(size_t) i] = p.spurEinstellungen (i);
+            b.spuren[(size_t) i] = p.spuren().spurEinstellungen (i);
         }
         return b;
     }
@@ -290,13 +290,13 @@ TEST (Wuerfel, PresetInitAllesAufVorgabe)
     w.a.setze ("smp_oktave", 1.0f);
     p.zonen().zoneStummSetzen (1, true);
     p.zonen().zoneSoloSetzen (3, true);
-    p.zoneStummSolo (1);
-    p.zoneStummSolo (3);
+    p.spuren().zoneStummSolo (1);
+    p.spuren().zoneStummSolo (3);
     TesselAudioProcessor::SpurEinstellung e;
     e.laut = -6.0f;
     e.rueck = 1;
-    p.spurEinstellen (2, e);
-    p.gainSetzen (5.0f);
+    p.spuren().spurEinstellen (2, e);
+    p.spuren().gainSetzen (5.0f);
     p.wuerfelbecher().wuerfeln (true);
     ASSERT_TRUE (p.wuerfelbecher().wuerfelZustand().vorhanden);
     p.presetDateiSetzen (wurzel.wurzel.getChildFile ("alt.vorna").getFullPathName());
@@ -319,7 +319,7 @@ TEST (Wuerfel, PresetInitAllesAufVorgabe)
     {
         EXPECT_FALSE (p.zonen().zonenStumm()[(size_t) t]);
         EXPECT_FALSE (p.zonen().zonenSolo()[(size_t) t]);
-        const auto s = p.spurEinstellungen (t);
+        const auto s = p.spuren().spurEinstellungen (t);
         EXPECT_EQ (s.rueck, -1);
         EXPECT_EQ (s.laut, 0.0f);
         EXPECT_FALSE ((bool) p.parameter.state.getChildWithName ("Spuren").getChildWithName ("Spur" + juce::String (t)).getProperty ("mute"));

@@ -2,6 +2,7 @@
 // Level slots from the page: the commands reach the processor, a drawn level is announced at once,
 // refused commands keep the zone list, and the zones carry the tracks' library marks.
 #include "BrueckeStand.h"
+#include "processor/EbenenPlaetzeEinblick.h"
 
 #include "content/PoolTesthilfe.h"
 #include "support/Testsignale.h"
@@ -54,7 +55,7 @@ TEST_F (BrueckeBibliothek, NehmenVorhoerenUndZurueck)
     const int gezogen = wert["index"];
     EXPECT_EQ ((int) wert["spur"], 1);
     EXPECT_GE (gezogen, 0);
-    EXPECT_EQ (p.bibliothekIndexVonSpur (1), gezogen);
+    EXPECT_EQ (p.ebenenPlaetze().bibliothekIndexVonSpur (1), gezogen);
     const auto zonen = kvo::web::zonenEingabenLesen (p, 4);
     EXPECT_EQ (zonen.bibIndex[1], gezogen);
     EXPECT_EQ (zonen.originalNr[1], 3);
@@ -120,18 +121,18 @@ TEST_F (BrueckeBibliothek, ListeUndFavoriten)
     {
         const auto& e = ebenen[i];
         EXPECT_EQ ((int) e["i"], i);
-        EXPECT_EQ ((int) e["nr"], p.nutzerEbenen[(size_t) i].level);
-        EXPECT_EQ (e["preset"].toString(), p.nutzerEbenen[(size_t) i].preset);
+        EXPECT_EQ ((int) e["nr"], EbenenPlaetzeEinblick::nutzerEbenen (p)[(size_t) i].level);
+        EXPECT_EQ (e["preset"].toString(), EbenenPlaetzeEinblick::nutzerEbenen (p)[(size_t) i].preset);
         EXPECT_FALSE ((bool) e["favorit"]);
         EXPECT_FALSE ((bool) e["sicher"]) << "no stored layer mode";
         EXPECT_EQ (e["modus"].toString(), "");
-        const auto& n = p.nutzerEbenen[(size_t) i];
+        const auto& n = EbenenPlaetzeEinblick::nutzerEbenen (p)[(size_t) i];
         EXPECT_EQ (e["gruppe"].toString(), kvo::web::klangGruppe (n.mhell, n.mcrest, n.mwechsel)) << "the level's measures";
         EXPECT_FALSE (e.hasProperty ("bauformId"));
     }
 
     seite (R"({"typ":"bibliothekFavorit","index":1,"an":true})");
-    ASSERT_EQ (p.bibliothekFavoriten.size(), 1u);
+    ASSERT_EQ (EbenenPlaetzeEinblick::bibliothekFavoriten (p).size(), 1u);
     ebenen = liste();
     ASSERT_EQ (ebenen.size(), 2);
     EXPECT_FALSE ((bool) ebenen[0]["favorit"]);

@@ -2,6 +2,7 @@
 // Layers, zones and tracks from the page: refused numbers change nothing, zone flags are clamped
 // to the five zones, and "zonenAlle" locks only zones that play their own level.
 #include "BrueckeStand.h"
+#include "processor/EbenenPlaetzeEinblick.h"
 
 #include <cmath>
 #include <limits>
@@ -41,7 +42,7 @@ TEST_F (BrueckeSpuren, ZonenStummUndSoloAufDieFuenfZonenBegrenzt)
             prozessor->zonen().zoneSoloSetzen (z, false);
         }
         for (int z = 0; z < 5; ++z)
-            prozessor->zoneStummSolo (z);
+            prozessor->spuren().zoneStummSolo (z);
         bruecke->merke ("zonen", "vorher");
         seite (juce::String (R"({"typ":")") + f.typ + R"(","an":true,"nr":)" + juce::String (f.nr) + "}");
         const auto& flaggen = juce::String (f.typ) == "zoneMute" ? prozessor->zonen().zonenStumm() : prozessor->zonen().zonenSolo();
@@ -54,7 +55,7 @@ TEST_F (BrueckeSpuren, ZonenStummUndSoloAufDieFuenfZonenBegrenzt)
             prozessor->zonen().zoneStummSetzen (z, false);
             prozessor->zonen().zoneSoloSetzen (z, false);
         }
-        prozessor->stummSoloLaden();
+        prozessor->spuren().stummSoloLaden();
         for (int z = 0; z < 5; ++z)
             EXPECT_EQ (flaggen[(std::size_t) z], z == f.zone) << f.typ << " " << f.nr << " zone " << z << " stored";
     }
@@ -104,13 +105,13 @@ TEST_F (BrueckeSpuren, SpurenModusGehtAnProzessorUndTauchgang)
 TEST_F (BrueckeSpuren, SpurErsetzenZaehltMitDemSlotFeld)
 {
     prozessor->tauchgang.spurenModus = true;
-    prozessor->spurErsetzZaehler = 5;
+    EbenenPlaetzeEinblick::spurErsetzZaehler (*prozessor) = 5;
     seite (R"({"typ":"spurErsetzen","nr":0})");
-    EXPECT_EQ (prozessor->spurErsetzZaehler, 6);
-    prozessor->bibliothekNehmen (1, -1);
-    EXPECT_EQ (prozessor->spurErsetzZaehler, 7);
+    EXPECT_EQ (EbenenPlaetzeEinblick::spurErsetzZaehler (*prozessor), 6);
+    prozessor->ebenenPlaetze().bibliothekNehmen (1, -1);
+    EXPECT_EQ (EbenenPlaetzeEinblick::spurErsetzZaehler (*prozessor), 7);
     seite (R"({"typ":"spurErsetzen","nr":2})");
-    EXPECT_EQ (prozessor->spurErsetzZaehler, 8);
+    EXPECT_EQ (EbenenPlaetzeEinblick::spurErsetzZaehler (*prozessor), 8);
 }
 
 namespace
@@ -182,37 +183,37 @@ TEST_F (BrueckeSpuren, SpurBefehleBegrenzenUndSchreibenNurIhrenWert)
         {
             SCOPED_TRACE (juce::String (f.felder) + " nr " + juce::String (nr));
             for (int s = 0; s < 5; ++s)
-                prozessor->spurEinstellen (s, vorbelegt (s));
+                prozessor->spuren().spurEinstellen (s, vorbelegt (s));
             seite ("{" + juce::String (f.felder) + R"(,"nr":)" + juce::String (nr) + "}");
             for (int s = 0; s < 5; ++s)
             {
                 auto erwartet = vorbelegt (s);
                 if (s == nr)
                     f.erwartet (erwartet);
-                const auto ist = prozessor->spurEinstellungen (s);
+                const auto ist = prozessor->spuren().spurEinstellungen (s);
                 EXPECT_TRUE (gleich (ist, erwartet)) << "track " << s << ": " << text (ist) << " instead of "
                                                      << text (erwartet);
             }
             // The value is limited before it is stored: a saved state holds no out-of-range value.
             const auto knoten = prozessor->parameter.state.getChildWithName ("Spuren").getChildWithName (
                 "Spur" + juce::String (nr));
-            const auto ist = prozessor->spurEinstellungen (nr);
+            const auto ist = prozessor->spuren().spurEinstellungen (nr);
             EXPECT_EQ ((double) knoten["pan"], (double) ist.pan);
             EXPECT_EQ ((double) knoten["laut"], (double) ist.laut);
             EXPECT_EQ ((int) knoten["okt"], ist.okt);
             EXPECT_EQ ((int) knoten["rueck"], ist.rueck);
             EXPECT_EQ ((int) knoten["loop"], ist.loop);
             // What the voices take follows the stored record.
-            const auto& w = prozessor->spurWerte[(std::size_t) nr];
-            EXPECT_EQ (w.okt.load(), prozessor->spurEinstellungen (nr).okt);
-            EXPECT_EQ (w.loop.load(), prozessor->spurEinstellungen (nr).loop);
+            const auto& w = prozessor->spuren().spurWerte()[(std::size_t) nr];
+            EXPECT_EQ (w.okt.load(), prozessor->spuren().spurEinstellungen (nr).okt);
+            EXPECT_EQ (w.loop.load(), prozessor->spuren().spurEinstellungen (nr).loop);
         }
 }
 
 TEST_F (BrueckeSpuren, SpurBefehleOhneGueltigeSpurAendernNichts)
 {
     for (int s = 0; s < 5; ++s)
-        prozessor->spurEinstellen (s, vorbelegt (s));
+        prozessor->spuren().spurEinstellen (s, vorbelegt (s));
     for (const char* typ : spurBefehle)
         for (const char* nr : { R"(,"nr":5)", R"(,"nr":-1)", R"(,"nr":1e12)", "" })
         {
@@ -221,7 +222,7 @@ TEST_F (BrueckeSpuren, SpurBefehleOhneGueltigeSpurAendernNichts)
             seite (juce::String (R"({"typ":")") + typ
                    + R"(","was":"loop","wert":0,"von":0.5,"bis":0.75,"pan":1,"okt":3,"db":-12)" + nr + "}");
             for (int s = 0; s < 5; ++s)
-                EXPECT_TRUE (gleich (prozessor->spurEinstellungen (s), vorbelegt (s))) << "track " << s;
+                EXPECT_TRUE (gleich (prozessor->spuren().spurEinstellungen (s), vorbelegt (s))) << "track " << s;
             EXPECT_EQ (bruecke->gesendet.count ("zonen"), 1u);
             EXPECT_EQ (hinweis(), "");
         }

@@ -2,6 +2,7 @@
 // The bridge's dive, favourite, listening-session and creature commands against a real processor
 // and its dive, levels put in place directly.
 #include "webui/Bruecke.h"
+#include "processor/EbenenPlaetzeEinblick.h"
 
 #include "content/OneShotTesthilfe.h"
 #include "processor/PluginProcessor.h"
@@ -225,25 +226,25 @@ TEST_F (BrueckeTauchen, SchrittZurueckNimmtDieSpurEinstellungenDerTieferenSaetze
     auto& t = tauchgang();
     const auto stand = inSpurenModus();
     t.spurVerlauf.assign (2, stand);
-    auto alt = prozessor->spurEinstellungen (3);
+    auto alt = prozessor->spuren().spurEinstellungen (3);
     alt.okt = -1;
-    prozessor->spurRueckgaengigMerken (3, alt); // at depth 2
+    prozessor->ebenenPlaetze().spurRueckgaengigMerken (3, alt); // at depth 2
     auto neu = alt;
     neu.okt = 2;
-    prozessor->spurEinstellen (3, neu);
+    prozessor->spuren().spurEinstellen (3, neu);
 
     bruecke->merke ("zonen", "vorher");
     seite (R"({"typ": "levelZurueck"})");
     EXPECT_EQ (t.spurVerlauf.size(), 1u);
-    EXPECT_EQ (prozessor->spurEinstellungen (3).okt, -1);
-    EXPECT_TRUE (prozessor->spurRueckgaengig.empty());
+    EXPECT_EQ (prozessor->spuren().spurEinstellungen (3).okt, -1);
+    EXPECT_TRUE (EbenenPlaetzeEinblick::spurRueckgaengig (*prozessor).empty());
     EXPECT_EQ (bruecke->gesendet.count ("zonen"), 0u) << "the zones go to the page again";
 
     // Forward steps leave the log alone.
-    prozessor->spurRueckgaengigMerken (3, neu); // at depth 1
+    prozessor->ebenenPlaetze().spurRueckgaengigMerken (3, neu); // at depth 1
     seite (R"({"typ": "levelVor"})");
-    EXPECT_EQ (prozessor->spurRueckgaengig.size(), 1u);
-    EXPECT_EQ (prozessor->spurEinstellungen (3).okt, -1);
+    EXPECT_EQ (EbenenPlaetzeEinblick::spurRueckgaengig (*prozessor).size(), 1u);
+    EXPECT_EQ (prozessor->spuren().spurEinstellungen (3).okt, -1);
 }
 
 TEST_F (BrueckeTauchen, ModusBegrenztUndDieSitzungHaeltIhn)
@@ -379,7 +380,7 @@ TEST_F (BrueckeTauchen, FavoritVerweigerungen)
 // them back, and unmarking it forgets them.
 TEST_F (BrueckeTauchen, FavoritBehaeltDieSpurEinstellungen)
 {
-    const auto panVon = [this] (int spur) { return prozessor->spurEinstellungen (spur).pan; };
+    const auto panVon = [this] (int spur) { return prozessor->spuren().spurEinstellungen (spur).pan; };
     const int drei = aufLevel (3).id;
     seite (R"({"typ": "spurPan", "nr": 1, "pan": 0.5})");
     seite (R"({"typ": "favorit", "an": true})");
@@ -406,7 +407,7 @@ TEST_F (BrueckeTauchen, FavoritBehaeltDieSpurEinstellungen)
     seite (R"({"typ": "levelSpringen", "level": 3})");
     seite (R"({"typ": "favorit", "an": false})");
     EXPECT_TRUE (tauchgang().favoriten.empty());
-    EXPECT_FALSE (prozessor->favoritSpurenHerstellen (drei));
+    EXPECT_FALSE (prozessor->spuren().favoritSpurenHerstellen (drei));
 }
 
 TEST_F (BrueckeTauchen, HoechstensFuenfGepinnt)

@@ -203,7 +203,7 @@ TEST (ZustandsBauer, ZonenLesenTauchgangFlaggenUndSpurEinstellungen)
     k.pan = -0.25f;
     k.laut = -3.5f;
     k.okt = -2;
-    p.spurEinstellen (2, k);
+    p.spuren().spurEinstellen (2, k);
 
     ZustandsBauer b;
     const auto v = b.zonenZustand (zonenEingabenLesen (p, 3));

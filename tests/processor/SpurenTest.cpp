@@ -32,7 +32,7 @@ TEST (SpurEinstellungen, GainGanzeDezibelInDenGrenzen)
     for (const auto& f : faelle)
     {
         KlangAufbau a;
-        a.p->gainSetzen (f.ein);
+        a.p->spuren().gainSetzen (f.ein);
         EXPECT_EQ ((double) a.p->parameter.state.getChildWithName ("Spuren").getProperty ("gain"), f.gespeichert) << f.ein;
         EXPECT_EQ (a.p->audioseite().ausgabeGainDb(), f.gespeichert);
     }
@@ -64,7 +64,7 @@ TEST (SpurEinstellungen, GespeicherteWerteGeklemmtGelesenUndAngewandt)
         auto knoten = spur (*a.p, 2);
         for (const auto& w : f.werte)
             knoten.setProperty (w.name, w.value, nullptr);
-        const auto e = a.p->spurEinstellungen (2);
+        const auto e = a.p->spuren().spurEinstellungen (2);
         EXPECT_EQ (e.rueck, f.gelesen.rueck);
         EXPECT_EQ (e.loop, f.gelesen.loop);
         EXPECT_EQ (e.multi, f.gelesen.multi);
@@ -74,7 +74,7 @@ TEST (SpurEinstellungen, GespeicherteWerteGeklemmtGelesenUndAngewandt)
         EXPECT_FLOAT_EQ (e.laut, f.gelesen.laut);
         EXPECT_EQ (e.okt, f.gelesen.okt);
 
-        a.p->spurGainAnwenden();
+        a.p->spuren().spurGainAnwenden();
         const auto& m = imMotor (a, 2);
         EXPECT_EQ (m.rueckwaerts, f.gelesen.rueck);
         EXPECT_EQ (m.schleife, f.gelesen.loop);
@@ -91,15 +91,15 @@ TEST (SpurEinstellungen, EinstellenSchreibtAlleSchluesselNurFuerGueltigeSpuren)
 {
     KlangAufbau a;
     const Einstellung e { 1, 0, 1, 0.25f, 0.75f, -0.5f, -6.0f, -2 };
-    a.p->spurEinstellen (4, e);
-    a.p->spurEinstellen (5, { 1, 1, 1, 0.5f, 0.5f, 0.0f, 0.0f, 1 });
-    a.p->spurEinstellen (-1, { 1, 1, 1, 0.5f, 0.5f, 0.0f, 0.0f, 1 });
+    a.p->spuren().spurEinstellen (4, e);
+    a.p->spuren().spurEinstellen (5, { 1, 1, 1, 0.5f, 0.5f, 0.0f, 0.0f, 1 });
+    a.p->spuren().spurEinstellen (-1, { 1, 1, 1, 0.5f, 0.5f, 0.0f, 0.0f, 1 });
     const auto baum = a.p->parameter.state.getChildWithName ("Spuren");
     EXPECT_EQ (baum.getNumChildren(), 1) << "indices outside 0..4 are ignored";
     const auto k = baum.getChildWithName ("Spur4");
     EXPECT_TRUE (k.getProperty ("rueck").isInt());
     EXPECT_TRUE (k.getProperty ("laut").isDouble());
-    const auto zurueck = a.p->spurEinstellungen (4);
+    const auto zurueck = a.p->spuren().spurEinstellungen (4);
     EXPECT_EQ (zurueck.okt, -2);
     EXPECT_FLOAT_EQ (zurueck.pan, -0.5f);
     const auto& m = imMotor (a, 4);
@@ -121,18 +121,18 @@ TEST (SpurEinstellungen, StummUndSoloAusDemBaumInDieMasken)
     }
     spur (*a.p, 1).setProperty ("mute", true, nullptr);
     spur (*a.p, 2).setProperty ("solo", true, nullptr);
-    a.p->stummSoloLaden();
+    a.p->spuren().stummSoloLaden();
     EXPECT_EQ (a.p->zonen().zonenStumm(), (std::array<bool, 5> { false, true, false, false, false }));
     EXPECT_EQ (a.p->zonen().zonenSolo(), (std::array<bool, 5> { false, false, true, false, false }));
     EXPECT_EQ (a.p->stimmen.stumm.load(), 1 << 2);
     EXPECT_EQ (a.p->stimmen.hoerbar.load(), 1 << 3);
 
     a.p->zonen().zoneStummSetzen (0, true);
-    a.p->zoneStummSolo (0);
-    a.p->zoneStummSolo (7);
+    a.p->spuren().zoneStummSolo (0);
+    a.p->spuren().zoneStummSolo (7);
     EXPECT_TRUE ((bool) spur (*a.p, 0).getProperty ("mute"));
     EXPECT_FALSE ((bool) spur (*a.p, 0).getProperty ("solo"));
-    EXPECT_FALSE (a.p->spurKaputtMerken (0, "knackt"));
+    EXPECT_FALSE (a.p->spuren().spurKaputtMerken (0, "knackt"));
 }
 
 TEST (SpurEinstellungen, FavoritenMerkenIhreSpuren)
@@ -148,30 +148,30 @@ TEST (SpurEinstellungen, FavoritenMerkenIhreSpuren)
     };
     favorit (7);
     favorit (8);
-    a.p->spurEinstellen (0, { 1, -1, -1, -1.0f, -1.0f, 0.0f, -3.0f, 1 });
-    a.p->favoritSetzen (7);
-    a.p->favoritSetzen (7);
-    a.p->spurEinstellen (0, { 1, -1, -1, -1.0f, -1.0f, 0.0f, -6.0f, -1 });
-    a.p->favoritSetzen (8);
-    ASSERT_EQ (a.p->favoritenSpuren.size(), 2u) << "one entry per level";
+    a.p->spuren().spurEinstellen (0, { 1, -1, -1, -1.0f, -1.0f, 0.0f, -3.0f, 1 });
+    a.p->spuren().favoritSetzen (7);
+    a.p->spuren().favoritSetzen (7);
+    a.p->spuren().spurEinstellen (0, { 1, -1, -1, -1.0f, -1.0f, 0.0f, -6.0f, -1 });
+    a.p->spuren().favoritSetzen (8);
+    ASSERT_EQ (a.p->spuren().favoritenSpuren().size(), 2u) << "one entry per level";
 
-    a.p->spurEinstellen (0, {});
-    EXPECT_TRUE (a.p->favoritSpurenHerstellen (7));
-    EXPECT_EQ (a.p->spurEinstellungen (0).okt, 1);
-    EXPECT_FLOAT_EQ (a.p->spurEinstellungen (0).laut, -3.0f);
-    EXPECT_TRUE (a.p->favoritSpurenHerstellen (8));
-    EXPECT_EQ (a.p->spurEinstellungen (0).okt, -1);
-    EXPECT_FALSE (a.p->favoritSpurenHerstellen (99));
+    a.p->spuren().spurEinstellen (0, {});
+    EXPECT_TRUE (a.p->spuren().favoritSpurenHerstellen (7));
+    EXPECT_EQ (a.p->spuren().spurEinstellungen (0).okt, 1);
+    EXPECT_FLOAT_EQ (a.p->spuren().spurEinstellungen (0).laut, -3.0f);
+    EXPECT_TRUE (a.p->spuren().favoritSpurenHerstellen (8));
+    EXPECT_EQ (a.p->spuren().spurEinstellungen (0).okt, -1);
+    EXPECT_FALSE (a.p->spuren().favoritSpurenHerstellen (99));
 
     // Level 7 is no favourite of the dive any more: its entry goes with the next mark.
     favoriten.erase (favoriten.begin());
     favorit (9);
-    a.p->favoritSetzen (9);
-    ASSERT_EQ (a.p->favoritenSpuren.size(), 2u);
-    EXPECT_EQ (a.p->favoritenSpuren[0].levelId, 8);
-    EXPECT_EQ (a.p->favoritenSpuren[1].levelId, 9);
-    a.p->favoritEntfernen (8);
-    ASSERT_EQ (a.p->favoritenSpuren.size(), 1u);
-    EXPECT_EQ (a.p->favoritenSpuren[0].levelId, 9);
+    a.p->spuren().favoritSetzen (9);
+    ASSERT_EQ (a.p->spuren().favoritenSpuren().size(), 2u);
+    EXPECT_EQ (a.p->spuren().favoritenSpuren()[0].levelId, 8);
+    EXPECT_EQ (a.p->spuren().favoritenSpuren()[1].levelId, 9);
+    a.p->spuren().favoritEntfernen (8);
+    ASSERT_EQ (a.p->spuren().favoritenSpuren().size(), 1u);
+    EXPECT_EQ (a.p->spuren().favoritenSpuren()[0].levelId, 9);
 }
 } // namespace

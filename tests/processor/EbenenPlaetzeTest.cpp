@@ -2,6 +2,7 @@
 // the undo of those settings, the audio cache and the previews.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/KlangAufbau.h"
+#include "processor/EbenenPlaetzeEinblick.h"
 
 #include "Kern/Rezept/ModusWahl.h"
 #include "content/PoolTesthilfe.h"
@@ -56,7 +57,7 @@ struct Plaetze
             mit.spuren.appendChild (s, nullptr);
             legePoolPreset (ordner, mit);
         }
-        p().ebenenFavoritenLaden();
+        p().ebenenPlaetze().ebenenFavoritenLaden();
 
         auto& t = p().tauchgang;
         t.spurenModus = true;
@@ -85,15 +86,15 @@ struct Plaetze
         eigene.pan = 0.5f;
         eigene.laut = -3.0f;
         eigene.okt = -1;
-        p().spurEinstellen (1, eigene);
+        p().spuren().spurEinstellen (1, eigene);
     }
 
     TesselAudioProcessor& p() { return *a.p; }
 
     int index (const juce::String& preset) const
     {
-        for (size_t i = 0; i < a.p->nutzerEbenen.size(); ++i)
-            if (a.p->nutzerEbenen[i].preset == preset)
+        for (size_t i = 0; i < EbenenPlaetzeEinblick::nutzerEbenen (*a.p).size(); ++i)
+            if (EbenenPlaetzeEinblick::nutzerEbenen (*a.p)[i].preset == preset)
                 return (int) i;
         ADD_FAILURE() << preset;
         return -1;
@@ -115,19 +116,19 @@ TEST (EbenenPlaetze, NehmenUndOriginalZurueck)
         Plaetze f;
         auto& p = f.p();
         const int i = f.index (mitSpur ? "MitSpur" : "Ebene1");
-        const auto e = p.nutzerEbenen[(size_t) i];
+        const auto e = EbenenPlaetzeEinblick::nutzerEbenen (p)[(size_t) i];
 
-        ASSERT_TRUE (p.bibliothekNehmen (1, i));
+        ASSERT_TRUE (p.ebenenPlaetze().bibliothekNehmen (1, i));
         EXPECT_FALSE (p.klangUebergabe().neuerKlangGesperrt());
         const auto& spur = p.tauchgang.spuren[1].level;
         EXPECT_EQ (spur.nr, e.level);
         EXPECT_EQ (spur.saat, e.saat);
         ASSERT_NE (spur.klang, nullptr);
         EXPECT_NE (spur.klang, f.diveKlang);
-        EXPECT_EQ (p.bibliothekIndexVonSpur (1), i);
-        EXPECT_EQ (p.originalNummer (1), 3) << "the dive level it replaced";
-        EXPECT_EQ (p.originalSpuren[1].klang, f.diveKlang);
-        EXPECT_EQ (p.originalSpuren[1].bibliothekIndex, -1);
+        EXPECT_EQ (p.ebenenPlaetze().bibliothekIndexVonSpur (1), i);
+        EXPECT_EQ (p.ebenenPlaetze().originalNummer (1), 3) << "the dive level it replaced";
+        EXPECT_EQ (EbenenPlaetzeEinblick::originalSpuren (p)[1].klang, f.diveKlang);
+        EXPECT_EQ (EbenenPlaetzeEinblick::originalSpuren (p)[1].bibliothekIndex, -1);
 
         auto erwartet = f.eigene;
         if (mitSpur)
@@ -139,24 +140,24 @@ TEST (EbenenPlaetze, NehmenUndOriginalZurueck)
             erwartet.rueck = 1;
             erwartet.multi = 0;
         }
-        EXPECT_TRUE (gleich (p.spurEinstellungen (1), erwartet)) << text (p.spurEinstellungen (1));
+        EXPECT_TRUE (gleich (p.spuren().spurEinstellungen (1), erwartet)) << text (p.spuren().spurEinstellungen (1));
 
         // A second library level keeps the dive's level as the original.
-        ASSERT_TRUE (p.bibliothekNehmen (1, f.index ("Ebene0")));
-        EXPECT_EQ (p.originalSpuren[1].klang, f.diveKlang);
+        ASSERT_TRUE (p.ebenenPlaetze().bibliothekNehmen (1, f.index ("Ebene0")));
+        EXPECT_EQ (EbenenPlaetzeEinblick::originalSpuren (p)[1].klang, f.diveKlang);
 
-        ASSERT_TRUE (p.originalNehmen (1));
+        ASSERT_TRUE (p.ebenenPlaetze().originalNehmen (1));
         EXPECT_FALSE (p.klangUebergabe().neuerKlangGesperrt());
         EXPECT_EQ (p.tauchgang.spuren[1].level.klang, f.diveKlang);
         EXPECT_EQ (p.tauchgang.spuren[1].level.nr, 3);
-        EXPECT_TRUE (gleich (p.spurEinstellungen (1), f.eigene)) << text (p.spurEinstellungen (1));
-        EXPECT_EQ (p.bibliothekIndexVonSpur (1), -1);
-        EXPECT_FALSE (p.originalSpuren[1].vorhanden);
-        EXPECT_EQ (p.originalNummer (1), 3) << "now from the dive's track";
-        EXPECT_EQ (p.spurRueckgaengig.size(), 3u);
+        EXPECT_TRUE (gleich (p.spuren().spurEinstellungen (1), f.eigene)) << text (p.spuren().spurEinstellungen (1));
+        EXPECT_EQ (p.ebenenPlaetze().bibliothekIndexVonSpur (1), -1);
+        EXPECT_FALSE (EbenenPlaetzeEinblick::originalSpuren (p)[1].vorhanden);
+        EXPECT_EQ (p.ebenenPlaetze().originalNummer (1), 3) << "now from the dive's track";
+        EXPECT_EQ (EbenenPlaetzeEinblick::spurRueckgaengig (p).size(), 3u);
 
         // Nothing left to give back: true, nothing changes.
-        EXPECT_TRUE (p.originalNehmen (1));
+        EXPECT_TRUE (p.ebenenPlaetze().originalNehmen (1));
         EXPECT_EQ (p.tauchgang.spuren[1].level.klang, f.diveKlang);
     }
 }
@@ -166,12 +167,12 @@ TEST (EbenenPlaetze, WeitergezogeneSpurHaeltKeinenBibliotheksLevel)
 {
     Plaetze f;
     auto& p = f.p();
-    ASSERT_TRUE (p.bibliothekNehmen (1, 0));
-    ASSERT_EQ (p.bibliothekIndexVonSpur (1), 0);
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekNehmen (1, 0));
+    ASSERT_EQ (p.ebenenPlaetze().bibliothekIndexVonSpur (1), 0);
     p.tauchgang.spuren[1].level.klang = ton (550.0);
-    EXPECT_EQ (p.bibliothekIndexVonSpur (1), -1);
-    EXPECT_EQ (p.originalNummer (1), 3) << "the track's own level number";
-    EXPECT_TRUE (p.originalNehmen (1)) << "nothing to give back";
+    EXPECT_EQ (p.ebenenPlaetze().bibliothekIndexVonSpur (1), -1);
+    EXPECT_EQ (p.ebenenPlaetze().originalNummer (1), 3) << "the track's own level number";
+    EXPECT_TRUE (p.ebenenPlaetze().originalNehmen (1)) << "nothing to give back";
     EXPECT_NE (p.tauchgang.spuren[1].level.klang, f.diveKlang);
 }
 
@@ -179,13 +180,13 @@ TEST (EbenenPlaetze, ZufallNieZweimalHintereinander)
 {
     Plaetze f (2, false);
     auto& p = f.p();
-    ASSERT_EQ (p.nutzerEbenen.size(), 2u);
+    ASSERT_EQ (EbenenPlaetzeEinblick::nutzerEbenen (p).size(), 2u);
     std::set<int> gesehen;
     int vorher = -1;
     for (int n = 0; n < 12; ++n)
     {
-        ASSERT_TRUE (p.bibliothekNehmen (1, -1));
-        const int jetzt = p.bibliothekIndexVonSpur (1);
+        ASSERT_TRUE (p.ebenenPlaetze().bibliothekNehmen (1, -1));
+        const int jetzt = p.ebenenPlaetze().bibliothekIndexVonSpur (1);
         ASSERT_GE (jetzt, 0);
         EXPECT_NE (jetzt, vorher) << n;
         gesehen.insert (jetzt);
@@ -203,8 +204,8 @@ TEST (EbenenPlaetze, LeererIndexErsetztDieSpur)
         SCOPED_TRACE (vorrat);
         Plaetze f (0, false);
         auto& p = f.p();
-        ASSERT_TRUE (p.nutzerEbenen.empty());
-        p.bibliothekSpuren[1].index = 4;
+        ASSERT_TRUE (EbenenPlaetzeEinblick::nutzerEbenen (p).empty());
+        EbenenPlaetzeEinblick::bibliothekSpuren (p)[1].index = 4;
         auto& t = p.tauchgang;
         if (vorrat)
         {
@@ -221,10 +222,10 @@ TEST (EbenenPlaetze, LeererIndexErsetztDieSpur)
         {
             t.spurenModus = false; // the dive refuses
         }
-        EXPECT_EQ (p.bibliothekNehmen (1, -1), vorrat);
-        EXPECT_EQ (p.bibliothekSpuren[1].index, -1);
+        EXPECT_EQ (p.ebenenPlaetze().bibliothekNehmen (1, -1), vorrat);
+        EXPECT_EQ (EbenenPlaetzeEinblick::bibliothekSpuren (p)[1].index, -1);
         EXPECT_EQ (t.spuren[1].level.id == 777, vorrat);
-        EXPECT_FALSE (p.originalSpuren[1].vorhanden);
+        EXPECT_FALSE (EbenenPlaetzeEinblick::originalSpuren (p)[1].vorhanden);
     }
 }
 
@@ -239,22 +240,22 @@ TEST (EbenenPlaetze, ErsterLevelEinesLeerenTauchgangs)
     t.standardQuelle = q;
     t.rateGesetzt = true;
     ASSERT_FALSE (t.eiGeholt);
-    ASSERT_FALSE (p.schluepfen);
+    ASSERT_FALSE (EbenenPlaetzeEinblick::schluepfen (p));
 
-    ASSERT_TRUE (p.bibliothekNehmen (0, 1));
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekNehmen (0, 1));
     EXPECT_TRUE (t.sofortGetippt) << "EVOLVE pressed";
     EXPECT_TRUE (t.eiGeholt);
-    EXPECT_TRUE (p.schluepfen);
+    EXPECT_TRUE (EbenenPlaetzeEinblick::schluepfen (p));
     // No dive sound to go back to: the original is the library level itself.
-    EXPECT_TRUE (p.originalSpuren[0].vorhanden);
-    EXPECT_EQ (p.originalSpuren[0].bibliothekIndex, 1);
-    EXPECT_EQ (p.originalNummer (0), p.nutzerEbenen[1].level);
+    EXPECT_TRUE (EbenenPlaetzeEinblick::originalSpuren (p)[0].vorhanden);
+    EXPECT_EQ (EbenenPlaetzeEinblick::originalSpuren (p)[0].bibliothekIndex, 1);
+    EXPECT_EQ (p.ebenenPlaetze().originalNummer (0), EbenenPlaetzeEinblick::nutzerEbenen (p)[1].level);
 
     // Taking another and giving the original back brings the first library level again.
-    ASSERT_TRUE (p.bibliothekNehmen (0, 0));
-    ASSERT_TRUE (p.originalNehmen (0));
-    EXPECT_EQ (p.bibliothekIndexVonSpur (0), 1);
-    EXPECT_TRUE (p.originalSpuren[0].vorhanden);
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekNehmen (0, 0));
+    ASSERT_TRUE (p.ebenenPlaetze().originalNehmen (0));
+    EXPECT_EQ (p.ebenenPlaetze().bibliothekIndexVonSpur (0), 1);
+    EXPECT_TRUE (EbenenPlaetzeEinblick::originalSpuren (p)[0].vorhanden);
 }
 
 TEST (EbenenPlaetze, UngueltigeEingabenOhneWirkung)
@@ -264,27 +265,27 @@ TEST (EbenenPlaetze, UngueltigeEingabenOhneWirkung)
     for (const int spur : { -1, 5 })
     {
         SCOPED_TRACE (spur);
-        EXPECT_FALSE (p.bibliothekNehmen (spur, 0));
-        EXPECT_EQ (p.bibliothekIndexVonSpur (spur), -1);
-        EXPECT_EQ (p.originalNummer (spur), 0);
-        EXPECT_FALSE (p.schichtVorhoeren (spur, 1));
-        EXPECT_FALSE (p.bibliothekVorhoeren (spur, 0));
-        EXPECT_TRUE (p.originalNehmen (spur));
-        EXPECT_TRUE (p.originalVorhoeren (spur));
+        EXPECT_FALSE (p.ebenenPlaetze().bibliothekNehmen (spur, 0));
+        EXPECT_EQ (p.ebenenPlaetze().bibliothekIndexVonSpur (spur), -1);
+        EXPECT_EQ (p.ebenenPlaetze().originalNummer (spur), 0);
+        EXPECT_FALSE (p.ebenenPlaetze().schichtVorhoeren (spur, 1));
+        EXPECT_FALSE (p.ebenenPlaetze().bibliothekVorhoeren (spur, 0));
+        EXPECT_TRUE (p.ebenenPlaetze().originalNehmen (spur));
+        EXPECT_TRUE (p.ebenenPlaetze().originalVorhoeren (spur));
     }
-    EXPECT_FALSE (p.bibliothekNehmen (1, (int) p.nutzerEbenen.size()));
-    EXPECT_FALSE (p.bibliothekVorhoeren (1, (int) p.nutzerEbenen.size()));
+    EXPECT_FALSE (p.ebenenPlaetze().bibliothekNehmen (1, (int) EbenenPlaetzeEinblick::nutzerEbenen (p).size()));
+    EXPECT_FALSE (p.ebenenPlaetze().bibliothekVorhoeren (1, (int) EbenenPlaetzeEinblick::nutzerEbenen (p).size()));
 
     // A level whose file changed fails its checks.
-    const auto& kaputt = p.nutzerEbenen[(size_t) f.index ("Ebene2")];
+    const auto& kaputt = EbenenPlaetzeEinblick::nutzerEbenen (p)[(size_t) f.index ("Ebene2")];
     ASSERT_TRUE (kaputt.datei.replaceWithText ("kein Klang"));
-    EXPECT_FALSE (p.bibliothekNehmen (1, f.index ("Ebene2")));
-    EXPECT_FALSE (p.bibliothekVorhoeren (1, f.index ("Ebene2")));
+    EXPECT_FALSE (p.ebenenPlaetze().bibliothekNehmen (1, f.index ("Ebene2")));
+    EXPECT_FALSE (p.ebenenPlaetze().bibliothekVorhoeren (1, f.index ("Ebene2")));
 
     EXPECT_EQ (p.tauchgang.spuren[1].level.klang, f.diveKlang);
-    EXPECT_TRUE (gleich (p.spurEinstellungen (1), f.eigene));
-    EXPECT_FALSE (p.originalSpuren[1].vorhanden);
-    EXPECT_TRUE (p.spurRueckgaengig.empty());
+    EXPECT_TRUE (gleich (p.spuren().spurEinstellungen (1), f.eigene));
+    EXPECT_FALSE (EbenenPlaetzeEinblick::originalSpuren (p)[1].vorhanden);
+    EXPECT_TRUE (EbenenPlaetzeEinblick::spurRueckgaengig (p).empty());
     EXPECT_EQ (p.zonen().vorhoerZone(), -1);
     EXPECT_FALSE (p.klangUebergabe().neuerKlangGesperrt());
 }
@@ -300,12 +301,12 @@ TEST (EbenenPlaetze, KlangSperreBehaeltIhrenWert)
             auto& p = f.p();
             p.tauchgang.spurenModus = spurenModus;
             p.klangUebergabe().neuerKlangSperren (gesperrt);
-            EXPECT_EQ (p.bibliothekNehmen (1, 0), spurenModus) << "outside tracks mode the dive refuses";
+            EXPECT_EQ (p.ebenenPlaetze().bibliothekNehmen (1, 0), spurenModus) << "outside tracks mode the dive refuses";
             EXPECT_EQ (p.klangUebergabe().neuerKlangGesperrt(), gesperrt);
             p.tauchgang.spurenModus = true;
-            ASSERT_TRUE (p.bibliothekNehmen (1, 0));
+            ASSERT_TRUE (p.ebenenPlaetze().bibliothekNehmen (1, 0));
             p.tauchgang.spurenModus = spurenModus;
-            EXPECT_EQ (p.originalNehmen (1), spurenModus);
+            EXPECT_EQ (p.ebenenPlaetze().originalNehmen (1), spurenModus);
             EXPECT_EQ (p.klangUebergabe().neuerKlangGesperrt(), gesperrt);
         }
 }
@@ -314,25 +315,25 @@ TEST (EbenenPlaetze, VierterLevelVerdraengtDenErstenAusDemCache)
 {
     Plaetze f (4, false);
     auto& p = f.p();
-    ASSERT_EQ (p.nutzerEbenen.size(), 4u);
+    ASSERT_EQ (EbenenPlaetzeEinblick::nutzerEbenen (p).size(), 4u);
     std::vector<tvn::Klang> geladen;
     for (int i = 0; i < 4; ++i)
     {
         double rate = 0.0;
-        geladen.push_back (p.ebenenAudio (p.nutzerEbenen[(size_t) i], rate));
+        geladen.push_back (p.ebenenPlaetze().ebenenAudio (EbenenPlaetzeEinblick::nutzerEbenen (p)[(size_t) i], rate));
         ASSERT_NE (geladen.back(), nullptr) << i;
     }
     // Without the files only what the cache still holds comes back.
-    for (const auto& e : p.nutzerEbenen)
+    for (const auto& e : EbenenPlaetzeEinblick::nutzerEbenen (p))
         ASSERT_TRUE (e.datei.deleteFile());
     for (int i = 1; i < 4; ++i)
     {
         double rate = 0.0;
-        EXPECT_EQ (p.ebenenAudio (p.nutzerEbenen[(size_t) i], rate), geladen[(size_t) i]) << i;
+        EXPECT_EQ (p.ebenenPlaetze().ebenenAudio (EbenenPlaetzeEinblick::nutzerEbenen (p)[(size_t) i], rate), geladen[(size_t) i]) << i;
         EXPECT_EQ (rate, 48000.0);
     }
     double rate = 0.0;
-    EXPECT_EQ (p.ebenenAudio (p.nutzerEbenen[0], rate), nullptr) << "read again: the file is gone";
+    EXPECT_EQ (p.ebenenPlaetze().ebenenAudio (EbenenPlaetzeEinblick::nutzerEbenen (p)[0], rate), nullptr) << "read again: the file is gone";
 }
 
 TEST (EbenenPlaetze, RueckgaengigHoechstens64UndZurueckrollen)
@@ -343,27 +344,27 @@ TEST (EbenenPlaetze, RueckgaengigHoechstens64UndZurueckrollen)
     {
         Einstellung e;
         e.laut = (float) -n;
-        p.spurRueckgaengigMerken (n % 5, e);
+        p.ebenenPlaetze().spurRueckgaengigMerken (n % 5, e);
     }
-    ASSERT_EQ (p.spurRueckgaengig.size(), 64u);
-    EXPECT_EQ (p.spurRueckgaengig.front().einstellung.laut, -1.0f) << "the oldest went";
+    ASSERT_EQ (EbenenPlaetzeEinblick::spurRueckgaengig (p).size(), 64u);
+    EXPECT_EQ (EbenenPlaetzeEinblick::spurRueckgaengig (p).front().einstellung.laut, -1.0f) << "the oldest went";
 
     // Entries of track sets the dive still holds stay; the newer ones are applied, newest first.
-    p.spurRueckgaengig.clear();
+    EbenenPlaetzeEinblick::spurRueckgaengig (p).clear();
     auto& t = p.tauchgang;
     t.spurVerlauf.assign (3, {});
     for (int n = 1; n <= 3; ++n)
     {
         Einstellung e;
         e.okt = n;
-        p.spurRueckgaengig.push_back ({ n, 2, e });
+        EbenenPlaetzeEinblick::spurRueckgaengig (p).push_back ({ n, 2, e });
     }
     t.spurVerlauf.resize (1);
-    EXPECT_TRUE (p.spurEinstellungenZurueckrollen());
-    ASSERT_EQ (p.spurRueckgaengig.size(), 1u);
-    EXPECT_EQ (p.spurEinstellungen (2).okt, 2) << "entry 3, then entry 2";
-    EXPECT_FALSE (p.spurEinstellungenZurueckrollen());
-    EXPECT_EQ (p.spurRueckgaengig.size(), 1u);
+    EXPECT_TRUE (p.ebenenPlaetze().spurEinstellungenZurueckrollen());
+    ASSERT_EQ (EbenenPlaetzeEinblick::spurRueckgaengig (p).size(), 1u);
+    EXPECT_EQ (p.spuren().spurEinstellungen (2).okt, 2) << "entry 3, then entry 2";
+    EXPECT_FALSE (p.ebenenPlaetze().spurEinstellungenZurueckrollen());
+    EXPECT_EQ (EbenenPlaetzeEinblick::spurRueckgaengig (p).size(), 1u);
 }
 
 TEST (EbenenPlaetze, VorhoerenUndAufheben)
@@ -372,38 +373,38 @@ TEST (EbenenPlaetze, VorhoerenUndAufheben)
     auto& p = f.p();
     const int mit = f.index ("MitSpur");
 
-    ASSERT_TRUE (p.bibliothekVorhoeren (1, mit));
-    EXPECT_EQ (p.vorhoerSpur, 1);
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekVorhoeren (1, mit));
+    EXPECT_EQ (EbenenPlaetzeEinblick::vorhoerSpur (p), 1);
     EXPECT_EQ (p.zonen().vorhoerZone(), 1);
     EXPECT_EQ (p.stimmen.hoerbar.load(), 1 << 2) << "the previewed zone alone";
     EXPECT_EQ (f.a.name (2), "Library LV9 MitSpur");
-    EXPECT_EQ (p.spurEinstellungen (1).okt, 2) << "the level's settings for the preview";
+    EXPECT_EQ (p.spuren().spurEinstellungen (1).okt, 2) << "the level's settings for the preview";
     EXPECT_EQ (p.tauchgang.spuren[1].level.klang, f.diveKlang) << "the dive is not changed";
 
     // A second preview keeps the settings saved by the first.
-    ASSERT_TRUE (p.bibliothekVorhoeren (1, f.index ("Ebene0")));
-    EXPECT_EQ (p.spurEinstellungen (1).okt, -1) << "a level without settings plays with the track's own";
-    EXPECT_TRUE (gleich (p.vorhoerSicherung, f.eigene));
-    ASSERT_TRUE (p.bibliothekVorhoeren (1, mit));
-    ASSERT_TRUE (p.originalVorhoeren (1)) << "ends the preview: the track holds no library level";
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekVorhoeren (1, f.index ("Ebene0")));
+    EXPECT_EQ (p.spuren().spurEinstellungen (1).okt, -1) << "a level without settings plays with the track's own";
+    EXPECT_TRUE (gleich (EbenenPlaetzeEinblick::vorhoerSicherung (p), f.eigene));
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekVorhoeren (1, mit));
+    ASSERT_TRUE (p.ebenenPlaetze().originalVorhoeren (1)) << "ends the preview: the track holds no library level";
     EXPECT_EQ (p.zonen().vorhoerZone(), -1);
-    EXPECT_TRUE (gleich (p.spurEinstellungen (1), f.eigene)) << text (p.spurEinstellungen (1));
+    EXPECT_TRUE (gleich (p.spuren().spurEinstellungen (1), f.eigene)) << text (p.spuren().spurEinstellungen (1));
 
-    ASSERT_TRUE (p.bibliothekVorhoeren (1, mit));
-    p.vorhoerAufheben();
-    EXPECT_TRUE (gleich (p.spurEinstellungen (1), f.eigene)) << text (p.spurEinstellungen (1));
-    EXPECT_EQ (p.vorhoerSpur, -1);
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekVorhoeren (1, mit));
+    p.ebenenPlaetze().vorhoerAufheben();
+    EXPECT_TRUE (gleich (p.spuren().spurEinstellungen (1), f.eigene)) << text (p.spuren().spurEinstellungen (1));
+    EXPECT_EQ (EbenenPlaetzeEinblick::vorhoerSpur (p), -1);
     EXPECT_EQ (p.zonen().vorhoerZone(), -1);
-    EXPECT_FALSE (p.vorhoerGesichert);
+    EXPECT_FALSE (EbenenPlaetzeEinblick::vorhoerGesichert (p));
     EXPECT_EQ (p.stimmen.hoerbar.load(), 0);
 
     // A preview on another track gives the first track its settings back.
-    ASSERT_TRUE (p.bibliothekVorhoeren (1, mit));
-    ASSERT_TRUE (p.bibliothekVorhoeren (3, mit));
-    EXPECT_TRUE (gleich (p.spurEinstellungen (1), f.eigene)) << text (p.spurEinstellungen (1));
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekVorhoeren (1, mit));
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekVorhoeren (3, mit));
+    EXPECT_TRUE (gleich (p.spuren().spurEinstellungen (1), f.eigene)) << text (p.spuren().spurEinstellungen (1));
     EXPECT_EQ (p.stimmen.hoerbar.load(), 1 << 4);
-    ASSERT_TRUE (p.bibliothekVorhoeren (3, -1));
-    EXPECT_EQ (p.spurEinstellungen (3).okt, 0);
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekVorhoeren (3, -1));
+    EXPECT_EQ (p.spuren().spurEinstellungen (3).okt, 0);
     EXPECT_EQ (p.stimmen.hoerbar.load(), 0);
 }
 
@@ -412,18 +413,18 @@ TEST (EbenenPlaetze, NehmenNachVorhoerenMerktDieEigenenEinstellungen)
 {
     Plaetze f;
     auto& p = f.p();
-    ASSERT_TRUE (p.bibliothekVorhoeren (1, f.index ("MitSpur")));
-    ASSERT_TRUE (p.bibliothekNehmen (1, f.index ("Ebene0")));
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekVorhoeren (1, f.index ("MitSpur")));
+    ASSERT_TRUE (p.ebenenPlaetze().bibliothekNehmen (1, f.index ("Ebene0")));
     EXPECT_EQ (p.zonen().vorhoerZone(), -1);
-    EXPECT_FALSE (p.vorhoerGesichert);
-    EXPECT_TRUE (gleich (p.spurEinstellungen (1), f.eigene)) << text (p.spurEinstellungen (1));
-    EXPECT_TRUE (gleich (p.originalSpuren[1].einstellung, f.eigene));
+    EXPECT_FALSE (EbenenPlaetzeEinblick::vorhoerGesichert (p));
+    EXPECT_TRUE (gleich (p.spuren().spurEinstellungen (1), f.eigene)) << text (p.spuren().spurEinstellungen (1));
+    EXPECT_TRUE (gleich (EbenenPlaetzeEinblick::originalSpuren (p)[1].einstellung, f.eigene));
 
-    ASSERT_TRUE (p.originalVorhoeren (1));
+    ASSERT_TRUE (p.ebenenPlaetze().originalVorhoeren (1));
     EXPECT_EQ (f.a.name (2), "Original LV3");
     EXPECT_EQ (p.stimmen.hoerbar.load(), 1 << 2);
-    ASSERT_TRUE (p.originalNehmen (1));
-    EXPECT_TRUE (gleich (p.spurEinstellungen (1), f.eigene)) << text (p.spurEinstellungen (1));
+    ASSERT_TRUE (p.ebenenPlaetze().originalNehmen (1));
+    EXPECT_TRUE (gleich (p.spuren().spurEinstellungen (1), f.eigene)) << text (p.spuren().spurEinstellungen (1));
     EXPECT_EQ (p.zonen().vorhoerZone(), -1);
 }
 
@@ -437,12 +438,12 @@ TEST (EbenenPlaetze, SchichtVorhoeren)
     p.tauchgang.spuren[1].level.ebene = zwei;
     const auto vorher = p.stimmen.klangIn (2);
 
-    EXPECT_FALSE (p.schichtVorhoeren (1, 3));
+    EXPECT_FALSE (p.ebenenPlaetze().schichtVorhoeren (1, 3));
     EXPECT_EQ (p.zonen().vorhoerZone(), -1);
     EXPECT_EQ (p.stimmen.klangIn (2), vorher);
     EXPECT_EQ (p.stimmen.hoerbar.load(), 0);
 
-    ASSERT_TRUE (p.schichtVorhoeren (1, 2));
+    ASSERT_TRUE (p.ebenenPlaetze().schichtVorhoeren (1, 2));
     EXPECT_EQ (f.a.name (2), "Layer 2 of track 2");
     EXPECT_EQ (p.zonen().vorhoerZone(), 1);
     EXPECT_EQ (p.stimmen.hoerbar.load(), 1 << 2);
@@ -450,7 +451,7 @@ TEST (EbenenPlaetze, SchichtVorhoeren)
     ASSERT_NE (gehoert, nullptr);
     EXPECT_NEAR (testhilfe::rms (gehoert->puffer, 0), testhilfe::rms (zwei->teile[1], 0), 1e-3) << "the layer alone";
 
-    ASSERT_TRUE (p.schichtVorhoeren (1, 0));
+    ASSERT_TRUE (p.ebenenPlaetze().schichtVorhoeren (1, 0));
     EXPECT_EQ (p.zonen().vorhoerZone(), -1);
     EXPECT_EQ (p.stimmen.hoerbar.load(), 0);
 }
@@ -465,21 +466,21 @@ TEST (EbenenPlaetze, Beschreibung)
     e.level = 0;
 
     e.rezeptModus = 3;
-    auto b = p.nutzerEbeneBeschreibung (e);
+    auto b = p.ebenenPlaetze().nutzerEbeneBeschreibung (e);
     EXPECT_EQ (b.modus, 3);
     EXPECT_TRUE (b.gespeichert);
     EXPECT_EQ (b.text, "SOLO+CHOR");
 
     e.rezeptModus = -1;
     e.modus = 1;
-    b = p.nutzerEbeneBeschreibung (e);
+    b = p.ebenenPlaetze().nutzerEbeneBeschreibung (e);
     const auto werte = tvn::Tauchgang::motorWerteFuer (p.tauchgang.umgebung().motorWerte, 1, 50, true);
     ASSERT_NE (werte, nullptr);
     EXPECT_EQ (b.modus, kvo::rek::waehleModus (*werte, 4242, 1)) << "level 0 counts as 1";
     EXPECT_FALSE (b.gespeichert);
 
     e.modus = -1;
-    b = p.nutzerEbeneBeschreibung (e);
+    b = p.ebenenPlaetze().nutzerEbeneBeschreibung (e);
     EXPECT_EQ (b.modus, -1);
     EXPECT_FALSE (b.gespeichert);
 }

@@ -1,7 +1,12 @@
 // Level slots: library levels taken into tracks, the originals they replaced, the undo of the
-// track settings these swaps change, and the previews of a layer, a library level or an original.
+// track settings these swaps change, the previews of a layer, a library level or an original, and
+// the favourite marks of the library.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processor/PluginProcessor.h"
+#include "processor/EbenenPlaetze.h"
+
+#include "processor/Spuren.h"
+#include "content/DatenOrdner.h"
+#include "session/EbenenFavoriten.h"
 
 #include "Kern/Rezept/ModusWahl.h"
 #include "Kern/Stimmen/SampleBau.h"
@@ -17,6 +22,20 @@ bool gueltigeSpur (int spur) noexcept
     return spur >= 0 && spur < 5;
 }
 
+// Holds the new-sound handler back for one swap and gives the flag its old value on every path.
+class KlangSperre
+{
+public:
+    explicit KlangSperre (const std::function<bool (bool)>& s) : sperren (s), alt (s (true)) {}
+    ~KlangSperre() { sperren (alt); }
+    KlangSperre (const KlangSperre&) = delete;
+    KlangSperre& operator= (const KlangSperre&) = delete;
+
+private:
+    const std::function<bool (bool)>& sperren;
+    const bool alt;
+};
+
 template <typename F>
 class AmEnde
 {
@@ -31,8 +50,7 @@ private:
 };
 
 // The track's settings with the level's own where it carries them; pan and volume stay.
-TesselAudioProcessor::SpurEinstellung mitEbenenEinstellung (TesselAudioProcessor::SpurEinstellung e,
-                                                            const kvo::preset::NutzerEbene& ebene)
+spur::Einstellung mitEbenenEinstellung (spur::Einstellung e, const kvo::preset::NutzerEbene& ebene)
 {
     if (! ebene.hatSpur)
         return e;
@@ -52,7 +70,12 @@ bool hatKlang (const tvn::Klang& k, int mindestens = 65)
 }
 } // namespace
 
-tvn::Klang TesselAudioProcessor::ebenenAudio (const kvo::preset::NutzerEbene& ebene, double& rate)
+EbenenPlaetze::EbenenPlaetze (tvn::Tauchgang& t, kvo::SampleStimmen& s, Spuren& sp, juce::Random& z, Anbindung a)
+    : tauchgang (t), stimmen (s), spuren (sp), zufall (z), anbindung (std::move (a))
+{
+}
+
+tvn::Klang EbenenPlaetze::ebenenAudio (const kvo::preset::NutzerEbene& ebene, double& rate)
 {
     const auto name = ebene.datei.getFullPathName();
     const int schluessel = ebene.schluessel();
@@ -73,25 +96,25 @@ tvn::Klang TesselAudioProcessor::ebenenAudio (const kvo::preset::NutzerEbene& eb
     return audio;
 }
 
-int TesselAudioProcessor::bibliothekIndexVonSpur (int spur)
+int EbenenPlaetze::bibliothekIndexVonSpur (int spur)
 {
     if (! gueltigeSpur (spur))
         return -1;
     const auto& b = bibliothekSpuren[static_cast<std::size_t> (spur)];
-    if (b.index < 0 || b.index >= static_cast<int> (nutzerEbenen.size()))
+    if (b.index < 0 || b.index >= static_cast<int> (ebenen.size()))
         return -1;
     const auto gemerkt = b.klang.lock();
     const auto& s = tauchgang.spuren[static_cast<std::size_t> (spur)];
     const auto jetzt = s.level.aktuellerKlang();
     if (gemerkt == nullptr || ! s.aktiv || ! hatKlang (jetzt) || jetzt.get() != gemerkt.get())
         return -1;
-    const auto& e = nutzerEbenen[static_cast<std::size_t> (b.index)];
+    const auto& e = ebenen[static_cast<std::size_t> (b.index)];
     if (b.levelNr != e.level || b.saat != static_cast<int> (e.saat))
         return -1;
     return b.index;
 }
 
-int TesselAudioProcessor::originalNummer (int spur)
+int EbenenPlaetze::originalNummer (int spur)
 {
     if (! gueltigeSpur (spur))
         return 0;
@@ -104,7 +127,7 @@ int TesselAudioProcessor::originalNummer (int spur)
     return 0;
 }
 
-bool TesselAudioProcessor::bibliothekNehmen (int spur, int index)
+bool EbenenPlaetze::bibliothekNehmen (int spur, int index)
 {
     if (! gueltigeSpur (spur))
         return false;
@@ -117,25 +140,25 @@ bool TesselAudioProcessor::bibliothekNehmen (int spur, int index)
 
     if (index < 0)
     {
-        if (nutzerEbenen.empty())
+        if (ebenen.empty())
             ebenenFavoritenLaden();
-        if (nutzerEbenen.empty())
+        if (ebenen.empty())
         {
             bibliothekSpuren[su] = {};
             // Only a track that changed at once counts as taken.
             return tauchgang.ersetzeSpur (spur, ++spurErsetzZaehler, -1) == tvn::Tauchgang::SpurAntwort::geaendert;
         }
-        const int zahl = static_cast<int> (nutzerEbenen.size());
+        const int zahl = static_cast<int> (ebenen.size());
         index = zufall.nextInt (zahl);
         if (zahl >= 2 && index == bibliothekSpuren[su].index)
             index = (index + 1) % zahl;
     }
-    if (nutzerEbenen.empty())
+    if (ebenen.empty())
         ebenenFavoritenLaden();
-    if (index >= static_cast<int> (nutzerEbenen.size()))
+    if (index >= static_cast<int> (ebenen.size()))
         return false;
     // A copy: a rescan below must not pull the entry away.
-    const auto ebene = nutzerEbenen[static_cast<std::size_t> (index)];
+    const auto ebene = ebenen[static_cast<std::size_t> (index)];
 
     const auto levelNr = [this] { return tauchgang.levelListe[static_cast<std::size_t> (tauchgang.aktuellerIndex)].nr; };
     const bool leererTauchgang = levelNr() < 1;
@@ -153,7 +176,7 @@ bool TesselAudioProcessor::bibliothekNehmen (int spur, int index)
     // The original is kept apart until the swap is done, so a refusal changes nothing. A preview
     // of this track changed its settings for the preview only: the saved ones are the track's.
     const bool eigeneVorschau = vorhoerGesichert && vorhoerSpur == spur;
-    const auto einstellung = eigeneVorschau ? vorhoerSicherung : spurEinstellungen (spur);
+    const auto einstellung = eigeneVorschau ? vorhoerSicherung : spuren.spurEinstellungen (spur);
     const bool neuesOriginal = ! originalSpuren[su].vorhanden || bibliothekIndexVonSpur (spur) < 0;
     OriginalSpur original;
     bool diveKlangGefunden = false;
@@ -167,7 +190,7 @@ bool TesselAudioProcessor::bibliothekNehmen (int spur, int index)
             }
 
     {
-        const KlangUebergabe::Sperre sperre (klangUebergabe());
+        const KlangSperre sperre (anbindung.klangSperren);
         if (! tauchgang.setzeSpurKlang (spur, { spur, ebene.level, static_cast<int> (ebene.saat), ebene.vorschlag, rate, audio }))
             return false;
     }
@@ -177,11 +200,11 @@ bool TesselAudioProcessor::bibliothekNehmen (int spur, int index)
     spurRueckgaengigMerken (spur, einstellung);
 
     if (ebene.hatSpur || eigeneVorschau)
-        spurEinstellen (spur, mitEbenenEinstellung (einstellung, ebene));
+        spuren.spurEinstellen (spur, mitEbenenEinstellung (einstellung, ebene));
 
     vorschauBeendet = true;
     vorhoerAufgeben (spur);
-    zonen().zonenNeuBauen();
+    anbindung.zonenNeuBauen();
 
     auto& b = bibliothekSpuren[su];
     b = { index, ebene.level, static_cast<int> (ebene.saat), {} };
@@ -204,13 +227,13 @@ bool TesselAudioProcessor::bibliothekNehmen (int spur, int index)
     return true;
 }
 
-bool TesselAudioProcessor::hatOriginalZurueck (int spur)
+bool EbenenPlaetze::hatOriginalZurueck (int spur)
 {
     return gueltigeSpur (spur) && originalSpuren[static_cast<std::size_t> (spur)].vorhanden
            && bibliothekIndexVonSpur (spur) >= 0;
 }
 
-bool TesselAudioProcessor::originalNehmen (int spur)
+bool EbenenPlaetze::originalNehmen (int spur)
 {
     if (! hatOriginalZurueck (spur))
     {
@@ -221,7 +244,7 @@ bool TesselAudioProcessor::originalNehmen (int spur)
     const auto o = originalSpuren[su];
 
     {
-        const KlangUebergabe::Sperre sperre (klangUebergabe());
+        const KlangSperre sperre (anbindung.klangSperren);
         // The dive builds the level from the original's sound the way it takes any outside sound:
         // a fresh id, the environment's values, the first level's source.
         const bool genommen = tauchgang.spurenModus && o.klang != nullptr && ! tauchgang.levelListe.empty()
@@ -235,13 +258,13 @@ bool TesselAudioProcessor::originalNehmen (int spur)
     }
 
     const bool eigeneVorschau = vorhoerGesichert && vorhoerSpur == spur;
-    spurRueckgaengigMerken (spur, eigeneVorschau ? vorhoerSicherung : spurEinstellungen (spur));
-    spurEinstellen (spur, o.einstellung);
+    spurRueckgaengigMerken (spur, eigeneVorschau ? vorhoerSicherung : spuren.spurEinstellungen (spur));
+    spuren.spurEinstellen (spur, o.einstellung);
     vorhoerAufgeben (spur);
     // The voices follow the track's new sound (the handler was held back during the swap).
-    zonen().zonenNeuBauen();
+    anbindung.zonenNeuBauen();
 
-    if (o.bibliothekIndex >= 0 && o.bibliothekIndex < static_cast<int> (nutzerEbenen.size()))
+    if (o.bibliothekIndex >= 0 && o.bibliothekIndex < static_cast<int> (ebenen.size()))
     {
         auto& b = bibliothekSpuren[su];
         b = { o.bibliothekIndex, o.levelNr, o.saat, {} };
@@ -258,39 +281,39 @@ bool TesselAudioProcessor::originalNehmen (int spur)
     return true;
 }
 
-void TesselAudioProcessor::vorhoerSichern (int spur)
+void EbenenPlaetze::vorhoerSichern (int spur)
 {
     // Another track's preview gives its settings back first: one saved set belongs to one track.
     if (vorhoerGesichert && vorhoerSpur != spur)
     {
         if (gueltigeSpur (vorhoerSpur))
-            spurEinstellen (vorhoerSpur, vorhoerSicherung);
+            spuren.spurEinstellen (vorhoerSpur, vorhoerSicherung);
         vorhoerGesichert = false;
     }
     if (! vorhoerGesichert)
     {
-        vorhoerSicherung = spurEinstellungen (spur);
+        vorhoerSicherung = spuren.spurEinstellungen (spur);
         vorhoerGesichert = true;
     }
 }
 
-void TesselAudioProcessor::vorhoerLaden (int spur, const juce::AudioBuffer<float>& klang, double rate,
+void EbenenPlaetze::vorhoerLaden (int spur, const juce::AudioBuffer<float>& klang, double rate,
                                          const juce::String& name, const void* kennung, int schluessel)
 {
     const int slot = spur + 1;
     kvo::baueSampleDaten (stimmen, slot, klang, rate, name, {}, 1.0f);
-    zonen().zoneStimmen (slot, klang, rate, kennung, schluessel);
+    anbindung.zoneStimmen (slot, klang, rate, kennung, schluessel);
 }
 
-bool TesselAudioProcessor::schichtVorhoeren (int spur, int schicht)
+bool EbenenPlaetze::schichtVorhoeren (int spur, int schicht)
 {
     if (! gueltigeSpur (spur))
         return false;
     if (schicht < 1)
     {
-        zonen().vorhoerZoneSetzen (-1);
-        zonen().zonenMaskeAnwenden();
-        zonen().zonenNeuBauen();
+        anbindung.vorhoerZoneSetzen (-1);
+        anbindung.zonenMaskeAnwenden();
+        anbindung.zonenNeuBauen();
         return true;
     }
     // Only the first eight layers can be masked, so only they can be heard alone.
@@ -301,15 +324,15 @@ bool TesselAudioProcessor::schichtVorhoeren (int spur, int schicht)
     const auto teil = tvn::mischeTeile (*ebene, maske);
     if (teil.getNumSamples() <= 63)
         return false;
-    const double zonenRate = zonen().zonenRate (spur);
-    const double rate = zonenRate > 1000.0 ? zonenRate : audioseiteTeil.rateFuerNachricht();
+    const double zonenRate = anbindung.zonenRate (spur);
+    const double rate = zonenRate > 1000.0 ? zonenRate : anbindung.nachrichtenRate();
     vorhoerLaden (spur, teil, rate, "Layer " + juce::String (schicht) + " of track " + juce::String (spur + 1), nullptr, 0);
-    zonen().vorhoerZoneSetzen (spur);
-    zonen().zonenMaskeAnwenden();
+    anbindung.vorhoerZoneSetzen (spur);
+    anbindung.zonenMaskeAnwenden();
     return true;
 }
 
-bool TesselAudioProcessor::bibliothekVorhoeren (int spur, int index)
+bool EbenenPlaetze::bibliothekVorhoeren (int spur, int index)
 {
     if (! gueltigeSpur (spur))
         return false;
@@ -318,28 +341,28 @@ bool TesselAudioProcessor::bibliothekVorhoeren (int spur, int index)
         vorhoerEnden();
         return true;
     }
-    if (nutzerEbenen.empty())
+    if (ebenen.empty())
         ebenenFavoritenLaden();
-    if (index >= static_cast<int> (nutzerEbenen.size()))
+    if (index >= static_cast<int> (ebenen.size()))
         return false;
-    const auto ebene = nutzerEbenen[static_cast<std::size_t> (index)];
+    const auto ebene = ebenen[static_cast<std::size_t> (index)];
     double rate = 0.0;
     const auto audio = ebenenAudio (ebene, rate);
     if (audio == nullptr)
         return false;
 
     vorhoerSichern (spur);
-    spurEinstellen (spur, mitEbenenEinstellung (vorhoerSicherung, ebene));
-    const double r = rate > 0.0 ? rate : audioseiteTeil.rateFuerNachricht();
+    spuren.spurEinstellen (spur, mitEbenenEinstellung (vorhoerSicherung, ebene));
+    const double r = rate > 0.0 ? rate : anbindung.nachrichtenRate();
     vorhoerLaden (spur, *audio, r, "Library LV" + juce::String (ebene.level) + " " + ebene.preset, audio.get(),
                   ebene.schluessel());
     vorhoerSpur = spur;
-    zonen().vorhoerZoneSetzen (spur);
-    zonen().zonenMaskeAnwenden();
+    anbindung.vorhoerZoneSetzen (spur);
+    anbindung.zonenMaskeAnwenden();
     return true;
 }
 
-bool TesselAudioProcessor::originalVorhoeren (int spur)
+bool EbenenPlaetze::originalVorhoeren (int spur)
 {
     if (! hatOriginalZurueck (spur))
     {
@@ -352,72 +375,72 @@ bool TesselAudioProcessor::originalVorhoeren (int spur)
     const auto klang = o.klang;
     const auto einstellung = o.einstellung;
     vorhoerSichern (spur);
-    spurEinstellen (spur, einstellung);
-    const double r = o.rate > 0.0 ? o.rate : audioseiteTeil.rateFuerNachricht();
+    spuren.spurEinstellen (spur, einstellung);
+    const double r = o.rate > 0.0 ? o.rate : anbindung.nachrichtenRate();
     vorhoerLaden (spur, *klang, r, "Original LV" + juce::String (o.levelNr), klang.get(), 0);
     vorhoerSpur = spur;
-    zonen().vorhoerZoneSetzen (spur);
-    zonen().zonenMaskeAnwenden();
+    anbindung.vorhoerZoneSetzen (spur);
+    anbindung.zonenMaskeAnwenden();
     return true;
 }
 
-void TesselAudioProcessor::vorhoerAufheben()
+void EbenenPlaetze::vorhoerAufheben()
 {
-    if (vorhoerSpur < 0 && zonen().vorhoerZone() < 0)
+    if (vorhoerSpur < 0 && anbindung.vorhoerZone() < 0)
         return;
     vorhoerEnden();
 }
 
-void TesselAudioProcessor::vorhoerEnden()
+void EbenenPlaetze::vorhoerEnden()
 {
     // The saved settings go back with the state: kept, they would later land on another track.
-    const bool lief = vorhoerSpur >= 0 || zonen().vorhoerZone() >= 0 || vorhoerGesichert;
+    const bool lief = vorhoerSpur >= 0 || anbindung.vorhoerZone() >= 0 || vorhoerGesichert;
     if (vorhoerGesichert && gueltigeSpur (vorhoerSpur))
-        spurEinstellen (vorhoerSpur, vorhoerSicherung);
+        spuren.spurEinstellen (vorhoerSpur, vorhoerSicherung);
     vorhoerGesichert = false;
     vorhoerSpur = -1;
-    zonen().vorhoerZoneSetzen (-1);
-    zonen().zonenMaskeAnwenden();
+    anbindung.vorhoerZoneSetzen (-1);
+    anbindung.zonenMaskeAnwenden();
     // A preview sound may still sit in a voice slot.
     if (lief)
-        zonen().zonenNeuBauen();
+        anbindung.zonenNeuBauen();
 }
 
-void TesselAudioProcessor::vorhoerAufgeben (int spur)
+void EbenenPlaetze::vorhoerAufgeben (int spur)
 {
     if (vorhoerGesichert && vorhoerSpur != spur && gueltigeSpur (vorhoerSpur))
-        spurEinstellen (vorhoerSpur, vorhoerSicherung);
+        spuren.spurEinstellen (vorhoerSpur, vorhoerSicherung);
     vorhoerGesichert = false;
     vorhoerSpur = -1;
-    zonen().vorhoerZoneSetzen (-1);
-    zonen().zonenMaskeAnwenden();
+    anbindung.vorhoerZoneSetzen (-1);
+    anbindung.zonenMaskeAnwenden();
 }
 
-void TesselAudioProcessor::spurRueckgaengigMerken (int spur, const SpurEinstellung& einstellung)
+void EbenenPlaetze::spurRueckgaengigMerken (int spur, const spur::Einstellung& einstellung)
 {
     spurRueckgaengig.push_back ({ static_cast<int> (tauchgang.spurVerlauf.size()), spur, einstellung });
     if (spurRueckgaengig.size() > maxSpurRueckgaengig)
         spurRueckgaengig.erase (spurRueckgaengig.begin());
 }
 
-void TesselAudioProcessor::vorhoerBeenden()
+void EbenenPlaetze::vorhoerBeenden()
 {
-    if (! gueltigeSpur (zonen().vorhoerZone()))
+    if (! gueltigeSpur (anbindung.vorhoerZone()))
         return;
-    zonen().vorhoerZoneSetzen (-1);
-    zonen().zonenMaskeAnwenden();
-    zonen().zonenNeuBauen();
+    anbindung.vorhoerZoneSetzen (-1);
+    anbindung.zonenMaskeAnwenden();
+    anbindung.zonenNeuBauen();
 }
 
-void TesselAudioProcessor::vorhoerZuruecksetzen()
+void EbenenPlaetze::vorhoerZuruecksetzen()
 {
     vorhoerGesichert = false;
     vorhoerSpur = -1;
-    zonen().vorhoerZoneSetzen (-1);
-    zonen().zonenMaskeAnwenden();
+    anbindung.vorhoerZoneSetzen (-1);
+    anbindung.zonenMaskeAnwenden();
 }
 
-bool TesselAudioProcessor::spurEinstellungenZurueckrollen()
+bool EbenenPlaetze::spurEinstellungenZurueckrollen()
 {
     bool zurueck = false;
     while (! spurRueckgaengig.empty()
@@ -425,14 +448,13 @@ bool TesselAudioProcessor::spurEinstellungenZurueckrollen()
     {
         const auto schritt = spurRueckgaengig.back();
         spurRueckgaengig.pop_back();
-        spurEinstellen (schritt.spur, schritt.einstellung);
+        spuren.spurEinstellen (schritt.spur, schritt.einstellung);
         zurueck = true;
     }
     return zurueck;
 }
 
-TesselAudioProcessor::EbenenBeschreibung TesselAudioProcessor::nutzerEbeneBeschreibung (
-    const kvo::preset::NutzerEbene& ebene) const
+EbenenPlaetze::EbenenBeschreibung EbenenPlaetze::nutzerEbeneBeschreibung (const kvo::preset::NutzerEbene& ebene) const
 {
     EbenenBeschreibung b;
     b.text = ebene.bauform;
@@ -450,10 +472,59 @@ TesselAudioProcessor::EbenenBeschreibung TesselAudioProcessor::nutzerEbeneBeschr
     return b;
 }
 
-void TesselAudioProcessor::ebenenPlatzGeaendert (bool veraendert, bool neuBauen)
+void EbenenPlaetze::ebenenPlatzGeaendert (bool veraendert, bool neuBauen)
 {
     if (veraendert)
-        markierePresetVeraendert();
+        anbindung.markierePresetVeraendert();
     if (neuBauen)
-        schnappschussBauen();
+        anbindung.schnappschussBauen();
+}
+
+// ---- the user levels and the favourite marks read and written with them ----
+void EbenenPlaetze::ebenenFavoritenLaden()
+{
+    // Always a fresh scan: the page asks for the library after presets were saved or moved.
+    ebenen = anbindung.nutzerIndexFrisch();
+    if (! favoritenGeladen)
+        ebenenFavoritenLesen();
+}
+
+void EbenenPlaetze::ebenenFavoritenLesen()
+{
+    favoritenGeladen = true;
+    bibliothekFavoriten = kvo::ebenen::favoritenLesen (kvo::preset::ebenenFavoritenDatei());
+}
+
+void EbenenPlaetze::ebenenFavoritenSchreiben()
+{
+    const auto datei = kvo::preset::ebenenFavoritenDatei();
+    if (datei != juce::File())
+        kvo::ebenen::favoritenSchreiben (datei, bibliothekFavoriten, ebenen);
+}
+
+bool EbenenPlaetze::bibliothekFavorit (int index, bool an)
+{
+    if (ebenen.empty())
+        ebenenFavoritenLaden();
+    if (index < 0 || index >= static_cast<int> (ebenen.size()))
+        return false;
+    const int k = ebenen[static_cast<std::size_t> (index)].schluessel();
+    if (k == 0)
+        return false;
+    const auto it = std::find (bibliothekFavoriten.begin(), bibliothekFavoriten.end(), k);
+    const bool drin = it != bibliothekFavoriten.end();
+    if (an && ! drin)
+        bibliothekFavoriten.push_back (k);
+    else if (! an && drin)
+        bibliothekFavoriten.erase (it);
+    else
+        return true;
+    ebenenFavoritenSchreiben();
+    return true;
+}
+
+bool EbenenPlaetze::bibliothekIstFavorit (const kvo::preset::NutzerEbene& ebene) const
+{
+    const int k = ebene.schluessel();
+    return k != 0 && std::find (bibliothekFavoriten.begin(), bibliothekFavoriten.end(), k) != bibliothekFavoriten.end();
 }

@@ -1,7 +1,9 @@
 // The "Spuren" tree: per-track play settings, mute and solo, the tracks' output gain, and the
 // track settings remembered per favourite level.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processor/PluginProcessor.h"
+#include "processor/Spuren.h"
+
+#include "dive/Tauchgang.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,22 +40,27 @@ int ganz (const juce::ValueTree& knoten, const char* schluessel, int vorgabe, in
 }
 } // namespace
 
-juce::ValueTree TesselAudioProcessor::spurenBaum()
+Spuren::Spuren (juce::AudioProcessorValueTreeState& p, const tvn::Tauchgang& t, Anbindung a)
+    : parameter (p), tauchgang (t), anbindung (std::move (a))
+{
+}
+
+juce::ValueTree Spuren::spurenBaum()
 {
     return parameter.state.getOrCreateChildWithName (spurenTyp, nullptr);
 }
 
-void TesselAudioProcessor::gainSetzen (float db)
+void Spuren::gainSetzen (float db)
 {
     const float wert = std::isfinite (db) ? std::clamp (std::round (db), -24.0f, 24.0f) : 0.0f;
     spurenBaum().setProperty ("gain", static_cast<double> (wert), nullptr);
-    audioseiteTeil.ausgabeGainDbSetzen (wert);
-    schnappschussAuffrischen();
+    anbindung.ausgabeGainSetzen (wert);
+    anbindung.schnappschussAuffrischen();
 }
 
-TesselAudioProcessor::SpurEinstellung TesselAudioProcessor::spurEinstellungen (int spur) const
+spur::Einstellung Spuren::spurEinstellungen (int spur) const
 {
-    SpurEinstellung e;
+    spur::Einstellung e;
     if (! gueltigeSpur (spur))
         return e;
     const auto knoten = parameter.state.getChildWithName (spurenTyp).getChildWithName (spurName (spur));
@@ -68,7 +75,7 @@ TesselAudioProcessor::SpurEinstellung TesselAudioProcessor::spurEinstellungen (i
     return e;
 }
 
-void TesselAudioProcessor::spurEinstellen (int spur, const SpurEinstellung& e)
+void Spuren::spurEinstellen (int spur, const spur::Einstellung& e)
 {
     if (! gueltigeSpur (spur))
         return;
@@ -83,15 +90,15 @@ void TesselAudioProcessor::spurEinstellen (int spur, const SpurEinstellung& e)
     knoten.setProperty ("okt", e.okt, nullptr);
     spurGainAnwenden();
     // The host-state writer takes the tracks tree from the snapshot.
-    schnappschussAuffrischen();
+    anbindung.schnappschussAuffrischen();
 }
 
-void TesselAudioProcessor::spurGainAnwenden()
+void Spuren::spurGainAnwenden()
 {
     for (int t = 0; t < 5; ++t)
     {
         const auto e = spurEinstellungen (t);
-        auto& w = spurWerte[static_cast<std::size_t> (t)];
+        auto& w = werte[static_cast<std::size_t> (t)];
         w.rueck.store (std::clamp (e.rueck, -1, 1), std::memory_order_relaxed);
         w.loop.store (std::clamp (e.loop, -1, 1), std::memory_order_relaxed);
         w.multi.store (std::clamp (e.multi, -1, 1), std::memory_order_relaxed);
@@ -103,67 +110,67 @@ void TesselAudioProcessor::spurGainAnwenden()
         w.okt.store (std::clamp (e.okt, -3, 3), std::memory_order_release);
     }
     const auto gain = std::clamp (zahl (parameter.state.getChildWithName (spurenTyp), "gain", 0.0), -24.0, 24.0);
-    audioseiteTeil.ausgabeGainDbSetzen (static_cast<float> (gain));
+    anbindung.ausgabeGainSetzen (static_cast<float> (gain));
 }
 
-void TesselAudioProcessor::stummSoloLaden()
+void Spuren::stummSoloLaden()
 {
     const auto baum = parameter.state.getChildWithName (spurenTyp);
     for (int z = 0; z < 5; ++z)
     {
         const auto knoten = baum.getChildWithName (spurName (z));
-        zonen().zoneStummSetzen (z, zahl (knoten, "mute", 0.0) != 0.0);
-        zonen().zoneSoloSetzen (z, zahl (knoten, "solo", 0.0) != 0.0);
+        anbindung.stummSoloSetzen (z, zahl (knoten, "mute", 0.0) != 0.0, zahl (knoten, "solo", 0.0) != 0.0);
     }
-    zonen().zonenBauen (false);
+    anbindung.zonenBauen (false);
 }
 
-void TesselAudioProcessor::zoneStummSolo (int zone)
+void Spuren::zoneStummSolo (int zone)
 {
     if (! gueltigeSpur (zone))
         return;
+    const auto [stumm, solo] = anbindung.stummSoloLesen (zone);
     auto knoten = spurenBaum().getOrCreateChildWithName (spurName (zone), nullptr);
-    knoten.setProperty ("mute", zonen().zonenStumm()[static_cast<std::size_t> (zone)], nullptr);
-    knoten.setProperty ("solo", zonen().zonenSolo()[static_cast<std::size_t> (zone)], nullptr);
-    schnappschussAuffrischen();
+    knoten.setProperty ("mute", stumm, nullptr);
+    knoten.setProperty ("solo", solo, nullptr);
+    anbindung.schnappschussAuffrischen();
 }
 
-bool TesselAudioProcessor::spurKaputtMerken (int, const juce::String&)
+bool Spuren::spurKaputtMerken (int, const juce::String&)
 {
     return false;
 }
 
-void TesselAudioProcessor::favoritSetzen (int levelId)
+void Spuren::favoritSetzen (int levelId)
 {
     FavoritSpuren neu;
     neu.levelId = levelId;
     for (int t = 0; t < 5; ++t)
         neu.spuren[static_cast<std::size_t> (t)] = spurEinstellungen (t);
     favoritEntfernen (levelId);
-    favoritenSpuren.push_back (neu);
+    favoriten.push_back (neu);
 
     // Older entries of levels the dive no longer keeps as favourites go.
     const auto istFavorit = [this] (int id) {
         return std::any_of (tauchgang.favoriten.begin(), tauchgang.favoriten.end(),
                             [id] (const tvn::Tauchgang::Level& l) { return l.id == id; });
     };
-    for (auto i = static_cast<int> (favoritenSpuren.size()) - 2; i >= 0; --i)
-        if (! istFavorit (favoritenSpuren[static_cast<std::size_t> (i)].levelId))
-            favoritenSpuren.erase (favoritenSpuren.begin() + i);
+    for (auto i = static_cast<int> (favoriten.size()) - 2; i >= 0; --i)
+        if (! istFavorit (favoriten[static_cast<std::size_t> (i)].levelId))
+            favoriten.erase (favoriten.begin() + i);
 }
 
-void TesselAudioProcessor::favoritEntfernen (int levelId)
+void Spuren::favoritEntfernen (int levelId)
 {
-    favoritenSpuren.erase (std::remove_if (favoritenSpuren.begin(), favoritenSpuren.end(),
+    favoriten.erase (std::remove_if (favoriten.begin(), favoriten.end(),
                                            [levelId] (const FavoritSpuren& f) { return f.levelId == levelId; }),
-                           favoritenSpuren.end());
+                           favoriten.end());
 }
 
-bool TesselAudioProcessor::favoritSpurenHerstellen (int levelId)
+bool Spuren::favoritSpurenHerstellen (int levelId)
 {
-    const auto it = std::find_if (favoritenSpuren.begin(), favoritenSpuren.end(),
+    const auto it = std::find_if (favoriten.begin(), favoriten.end(),
                                   [levelId] (const FavoritSpuren& f) { return f.levelId == levelId; });
-    if (it == favoritenSpuren.end())
+    if (it == favoriten.end())
         return false;
     const auto spuren = it->spuren;
     for (int t = 0; t < 5; ++t)
