@@ -81,6 +81,10 @@ bool zahlenHandlich (const juce::String& text)
             imText = true;
             continue;
         }
+        // The reader takes the character after a minus as a digit, whatever it is (also a NUL,
+        // and past it); JSON wants a digit there.
+        if (c == '-' && (*p < '0' || *p > '9'))
+            return false;
         if (c < '0' || c > '9')
             continue;
         int ganz = 1, exponent = 0;

@@ -16,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <string_view>
 
 using kvo::web::Bruecke;
 using kvo::web::SpeicherKanal;
@@ -503,11 +504,16 @@ TEST (SeitenRahmen, ZahlenJenseitsDesLesersWerdenAbgewiesen)
     // The framework's reader would overflow on these; within its range numbers read as ever.
     struct Fall
     {
-        const char* text;
+        std::string_view text;
         bool gelesen;
     };
+    using namespace std::string_view_literals;
     const Fall faelle[] {
         { R"({"e":"vorna","p":{"nr":123456789012345678}})", true },
+        { R"({"e":"vorna","p":{"nr":-5}})", true },
+        { R"({"e":"vorna","p":{"nr":-}})", false },
+        // a minus, a NUL, then bytes the framework decodes as digits
+        { "{\"e\":\"vorna\",\"p\":-\0\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2\xb2}"sv, false },
         { R"({"e":"vorna","p":{"nr":1234567890123456789}})", false },
         { R"({"e":"vorna","p":{"nr":-1234567890123456789.5}})", false },
         { R"({"e":"vorna","p":{"nr":1.2345678901234567890123}})", true },
@@ -521,7 +527,8 @@ TEST (SeitenRahmen, ZahlenJenseitsDesLesersWerdenAbgewiesen)
     {
         juce::String id;
         juce::var nutzlast;
-        EXPECT_EQ (kvo::web::rahmenLesen (f.text, id, nutzlast), f.gelesen) << f.text;
+        const auto text = juce::String::fromUTF8 (f.text.data(), (int) f.text.size());
+        EXPECT_EQ (kvo::web::rahmenLesen (text, id, nutzlast), f.gelesen) << text;
     }
 }
 
