@@ -77,7 +77,7 @@ void PlatzFeld::entfernen()
     prozessor.leereAnfrageEinreihen();
     prozessor.oneShots.leeren (platz, true);
     prozessor.ladeEbenenInStimmen();
-    prozessor.fehlendesSampleVergessen (platz);
+    prozessor.presetVerwaltung().fehlendesSampleVergessen (platz);
     if (statusMeldung)
         statusMeldung ({});
 }

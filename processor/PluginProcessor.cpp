@@ -36,7 +36,9 @@ TesselAudioProcessor::TesselAudioProcessor()
                                 .withInput ("Eingang", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Ausgang", juce::AudioChannelSet::stereo(), true)),
       parameter (*this, nullptr, juce::Identifier ("TESSEL"), erstelleParameterLayout()),
-      rrAn (rundumAusUmgebung())
+      rrAn (rundumAusUmgebung()),
+      presetVerwaltungTeil (parameter, regler, tauchgang, oneShots, formate, rezept, zustandsMeldung, spurenModus, evolveStand,
+                            evolveZeiger, presetAnbindung())
 {
     formate.registerBasicFormats();
     ausgabe.resonator = &resonator;
@@ -142,7 +144,7 @@ TesselAudioProcessor::TesselAudioProcessor()
     if (wrapperType == wrapperType_Standalone && juce::JUCEApplicationBase::isStandaloneApp())
         sigterm = std::make_unique<BeendenBeiSigterm>();
     // A host may save before anything happened: the writer always finds a published picture.
-    schnappschussBauen();
+    presetVerwaltungTeil.schnappschussBauen();
     weckdienst.startTimer (Weckdienst::wachMs);
 }
 

@@ -64,7 +64,7 @@ bool TesselAudioProcessor::platzLaden (const juce::File& datei, juce::String& fe
         return false;
     ladeEbenenInStimmen();
     durchlaufBeginnen (slot);
-    fehlendesSampleVergessen (slot);
+    presetVerwaltung().fehlendesSampleVergessen (slot);
     return true;
 }
 
@@ -321,8 +321,8 @@ void TesselAudioProcessor::handleAsyncUpdate()
         bereitenNachholen();
     if (stimmenNeuLaden.exchange (false, std::memory_order_acq_rel))
         ladeEbenenInStimmen();
-    if (poolNeuLaden.exchange (false, std::memory_order_acq_rel))
-        poolEbenenLaden();
+    if (presetVerwaltung().poolNeuLadenNehmen())
+        presetVerwaltung().poolEbenenLaden();
     if (blendAnfrage.exchange (false, std::memory_order_acq_rel))
         blendSpurenNeuBauen();
     if (granularWechsel.exchange (false, std::memory_order_acq_rel) && istGranularModus()

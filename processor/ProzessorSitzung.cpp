@@ -140,7 +140,7 @@ void TesselAudioProcessor::naechsterDurchlauf()
         if (hatKlang (oneShots.platz (platz)))
         {
             oneShots.leeren (platz, true);
-            fehlendesSampleVergessen (platz);
+            presetVerwaltung().fehlendesSampleVergessen (platz);
             ladeEbenenInStimmen();
         }
 

@@ -9,8 +9,8 @@
 void TesselAudioProcessor::ebenenFavoritenLaden()
 {
     // Always a fresh scan: the page asks for the library after presets were saved or moved.
-    nutzerIndex.ungueltig();
-    nutzerEbenen = nutzerEbenenIndex();
+    presetVerwaltung().nutzerIndex().ungueltig();
+    nutzerEbenen = presetVerwaltung().nutzerEbenenIndex();
     if (! favoritenGeladen)
         ebenenFavoritenLesen();
 }

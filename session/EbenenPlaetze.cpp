@@ -467,7 +467,7 @@ TesselAudioProcessor::EbenenBeschreibung TesselAudioProcessor::nutzerEbeneBeschr
 void TesselAudioProcessor::ebenenPlatzGeaendert (bool veraendert, bool neuBauen)
 {
     if (veraendert)
-        markierePresetVeraendert();
+        presetVerwaltung().markierePresetVeraendert();
     if (neuBauen)
-        schnappschussBauen();
+        presetVerwaltung().schnappschussBauen();
 }

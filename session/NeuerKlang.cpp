@@ -69,6 +69,6 @@ void TesselAudioProcessor::beiNeuemKlang()
     }
     {
         const Zeitlog::Messung m ("beiNeuemKlang.preset");
-        schnappschussBauen();
+        presetVerwaltung().schnappschussBauen();
     }
 }

@@ -48,7 +48,7 @@ void TesselAudioProcessor::gainSetzen (float db)
     const float wert = std::isfinite (db) ? std::clamp (std::round (db), -24.0f, 24.0f) : 0.0f;
     spurenBaum().setProperty ("gain", static_cast<double> (wert), nullptr);
     ausgabeGainDb.exchange (wert, std::memory_order_acq_rel);
-    schnappschussAuffrischen();
+    presetVerwaltung().schnappschussAuffrischen();
 }
 
 TesselAudioProcessor::SpurEinstellung TesselAudioProcessor::spurEinstellungen (int spur) const
@@ -83,7 +83,7 @@ void TesselAudioProcessor::spurEinstellen (int spur, const SpurEinstellung& e)
     knoten.setProperty ("okt", e.okt, nullptr);
     spurGainAnwenden();
     // The host-state writer takes the tracks tree from the snapshot.
-    schnappschussAuffrischen();
+    presetVerwaltung().schnappschussAuffrischen();
 }
 
 void TesselAudioProcessor::spurGainAnwenden()
@@ -125,7 +125,7 @@ void TesselAudioProcessor::zoneStummSolo (int zone)
     auto knoten = spurenBaum().getOrCreateChildWithName (spurName (zone), nullptr);
     knoten.setProperty ("mute", zonenStumm[static_cast<std::size_t> (zone)], nullptr);
     knoten.setProperty ("solo", zonenSolo[static_cast<std::size_t> (zone)], nullptr);
-    schnappschussAuffrischen();
+    presetVerwaltung().schnappschussAuffrischen();
 }
 
 bool TesselAudioProcessor::spurKaputtMerken (int, const juce::String&)

@@ -304,7 +304,7 @@ void TesselAudioProcessor::poolDiagnose()
         std::vector<kvo::preset::NutzerEbene> gefunden;
         kvo::preset::poolScannen (gefunden, ordner, NutzerEbenenIndex::motorStand);
         zeile << ", Nutzer-Ebenen " << static_cast<int> (gefunden.size()) << ", Index gesamt "
-              << static_cast<int> (nutzerEbenenIndex().size());
+              << static_cast<int> (presetVerwaltung().nutzerEbenenIndex().size());
     }
     std::printf ("%s\n", zeile.toRawUTF8());
     std::fflush (stdout);
@@ -312,10 +312,10 @@ void TesselAudioProcessor::poolDiagnose()
 
 void TesselAudioProcessor::wuerfelSpuren (wuerfel::Generator& g)
 {
-    if (! tauchgang.spurenModus || nutzerEbenenIndex().size() <= 4)
+    if (! tauchgang.spurenModus || presetVerwaltung().nutzerEbenenIndex().size() <= 4)
         return;
     std::vector<kvo::preset::NutzerEbene> wahl;
-    nutzerIndex.zufallsAuswahl (15, g, wahl);
+    presetVerwaltung().nutzerIndex().zufallsAuswahl (15, g, wahl);
 
     std::vector<tvn::Tauchgang::SpurKlang> liste;
     for (const auto& e : wahl)
@@ -449,11 +449,11 @@ void TesselAudioProcessor::presetInit()
         quelleBauen();
     }
 
-    presetDateiSetzen ({});
+    presetVerwaltung().presetDateiSetzen ({});
     tauchgang.leereSpuren();
     zonenSignatur.clear();
     zonenBauen (false);
     wuerfelZustand.leeren();
-    rezepteBaum = juce::ValueTree ("Rezepte");
-    zustandsGeneration.fetch_add (1, std::memory_order_acq_rel);
+    presetVerwaltung().rezepteVergessen();
+    presetVerwaltung().zustandsGenerationErhoehen();
 }

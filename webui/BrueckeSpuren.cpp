@@ -104,7 +104,7 @@ void Bruecke::beiZonenAlle (const juce::var&)
 
 void Bruecke::beiSpurErsetzen (const juce::var& event)
 {
-    prozessor->markierePresetVeraendert();
+    prozessor->presetVerwaltung().markierePresetVeraendert();
     // One count with the slot panel's replacements, so no two replacements share a seed.
     prozessor->tauchgang.ersetzeSpur (feldInt (event, "nr", 0), ++prozessor->spurErsetzZaehler, -1);
     vergiss ("zonen");
@@ -112,7 +112,7 @@ void Bruecke::beiSpurErsetzen (const juce::var& event)
 
 void Bruecke::beiSpurEntwickeln (const juce::var& event)
 {
-    prozessor->markierePresetVeraendert();
+    prozessor->presetVerwaltung().markierePresetVeraendert();
     prozessor->tauchgang.entwickleSpur (feldInt (event, "nr", 0));
     vergiss ("zonen");
 }
@@ -202,7 +202,7 @@ void Bruecke::beiSpurenModus (const juce::var& event)
 void Bruecke::beiZoneNochmal (const juce::var& event)
 {
     auto& p = *prozessor;
-    p.markierePresetVeraendert();
+    p.presetVerwaltung().markierePresetVeraendert();
     const int nr = feldInt (event, "nr", -1);
     auto& t = p.tauchgang;
     if (nr >= 0 && nr <= 4)
