@@ -669,14 +669,7 @@ public:
     std::array<bool, 5> zonenSolo {};
     std::array<tvn::Klang, 5> zonenKlaenge {};
     std::array<double, 5> zonenRaten {};
-    struct PoolZone
-    {
-        tvn::Klang klang;
-        double rate = 48000.0;
-        int ebene = 0;
-        juce::String text;
-        int schluessel = 0;
-    };
+    using PoolZone = ::PoolZone;
     std::array<PoolZone, 2> poolZonen {};
     /** One earlier level for voice slot 6 or 7. */
     struct ChaosKlang

@@ -99,7 +99,7 @@ kvo::preset::LadeBericht PresetVerwaltung::presetLaden (const juce::File& datei)
     auto& bib = an.bibliothek();
     for (int i = 0; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
         oneShots.leeren (i, false);
-    fehlend.clear();
+    fehlendeVerweise.clear();
     for (const auto& verweis : inhalt.samples)
     {
         const auto fund = kvo::preset::verweisSuchen (verweis, bib);
@@ -107,7 +107,7 @@ kvo::preset::LadeBericht PresetVerwaltung::presetLaden (const juce::File& datei)
         {
             bericht.fehlendeOneShots.push_back (
                 { verweis.slot, fund.name.isNotEmpty() ? fund.name : kvo::preset::nachschlageName (verweis), fund.erwartet });
-            fehlend.push_back (verweis);
+            fehlendeVerweise.push_back (verweis);
             continue;
         }
         const bool entrauschen = rezept.entrauschenAn >= 0.5f;
@@ -128,7 +128,7 @@ kvo::preset::LadeBericht PresetVerwaltung::presetLaden (const juce::File& datei)
         else
         {
             bericht.fehlendeOneShots.push_back ({ verweis.slot, fund.datei.getFileName(), fehler });
-            fehlend.push_back (verweis);
+            fehlendeVerweise.push_back (verweis);
         }
     }
     const double oneShotMs = jetztMs() - t;
@@ -202,7 +202,7 @@ kvo::preset::SpeicherBericht PresetVerwaltung::presetSpeichern (const juce::File
                 { slot, kvo::preset::sampleVerweisFuer (datei, bib.werkOrdner, bib.ordnerListe()), o.pfad, datei.getFileName() });
             continue;
         }
-        for (const auto& s : fehlend)
+        for (const auto& s : fehlendeVerweise)
             if (s.slot == slot)
             {
                 inhalt.samples.push_back (s);

@@ -230,7 +230,7 @@ void PresetVerwaltung::presetZustandLaden (const juce::ValueTree& zustand)
     favoritenWartend.clear();
     spurenWartend.clear();
     chaosWartend.clear();
-    fehlend.clear();
+    fehlendeVerweise.clear();
     presetDateiPfad = {};
     an.presetEbeneGespeichertSetzen (false);
     an.presetEbeneNummerSetzen (-1);
@@ -239,7 +239,7 @@ void PresetVerwaltung::presetZustandLaden (const juce::ValueTree& zustand)
 
     auto lesung = kvo::preset::zustandsKnotenLesen (zustand, [this] (int platz)
                                                     { return oneShots.platz (platz).roh.getNumSamples() > 0; });
-    fehlend = std::move (lesung.fehlend);
+    fehlendeVerweise = std::move (lesung.fehlend);
     presetDateiPfad = lesung.preset;
     const bool gewaehlt = lesung.gewaehlt != nullptr;
     an.presetEbeneSetzen (std::move (lesung.gewaehlt));

@@ -234,7 +234,7 @@ int PresetVerwaltung::poolZiehen (std::uint64_t& zustand, int anzahl) noexcept
 
 void PresetVerwaltung::poolEbenenLaden()
 {
-    std::array<PoolEbene, 2> poolZonen {};
+    std::array<PoolZone, 2> poolZonen {};
     auto kandidaten = nutzerEbenenIndex();
 
     const auto annehmen = [&poolZonen] (const kvo::preset::NutzerEbene& e)
@@ -293,7 +293,7 @@ void PresetVerwaltung::poolEbenenLaden()
             if (voll())
                 break;
             if (std::any_of (poolZonen.begin(), poolZonen.end(),
-                             [&e] (const PoolEbene& z) { return z.klang != nullptr && z.schluessel == e.schluessel(); }))
+                             [&e] (const PoolZone& z) { return z.klang != nullptr && z.schluessel == e.schluessel(); }))
                 continue;
             annehmen (e);
         }

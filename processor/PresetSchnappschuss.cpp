@@ -61,7 +61,7 @@ void PresetVerwaltung::schnappschussBauen()
 {
     auto s = std::make_shared<PresetSchnappschuss>();
     s->preset = presetDateiPfad;
-    s->fehlend = fehlend;
+    s->fehlend = fehlendeVerweise;
 
     auto& t = tauchgang;
     // The dive's current level, which voice slot 0 plays in either mode; the tracks go beside it.
@@ -258,9 +258,9 @@ std::vector<kvo::preset::EbeneAudio> PresetVerwaltung::zustandsEbenen()
 void PresetVerwaltung::fehlendesSampleVergessen (int platz)
 {
     const auto nummer = platz + 1;
-    fehlend.erase (std::remove_if (fehlend.begin(), fehlend.end(),
+    fehlendeVerweise.erase (std::remove_if (fehlendeVerweise.begin(), fehlendeVerweise.end(),
                                            [nummer] (const auto& v) { return v.slot == nummer; }),
-                           fehlend.end());
+                           fehlendeVerweise.end());
     an.presetEbeneSetzen (nullptr);
     schnappschussBauen();
 }
@@ -274,9 +274,9 @@ int PresetVerwaltung::fehlendeOneShotsSuchen (const juce::File& ordner)
         // and the next save carry the new path.
         if (! an.oneShotLaden (datei, fehler, platz))
             return false;
-        fehlend.erase (std::remove_if (fehlend.begin(), fehlend.end(),
+        fehlendeVerweise.erase (std::remove_if (fehlendeVerweise.begin(), fehlendeVerweise.end(),
                                                [platz] (const auto& v) { return v.slot == platz + 1; }),
-                               fehlend.end());
+                               fehlendeVerweise.end());
         return true;
     });
     if (geladen > 0)

@@ -22,6 +22,7 @@
 #include "content/PresetPool.h"
 #include "content/PresetZustand.h"
 #include "dive/Tauchgang.h"
+#include "processor/PoolZone.h"
 #include "processor/Regler.h"
 #include "processor/SpurEinstellung.h"
 #include "session/NutzerEbenenIndex.h"
@@ -38,16 +39,6 @@ class PresetVerwaltung
 {
 public:
     using PresetSchnappschuss = kvo::preset::PresetSchnappschuss;
-
-    /** One pool level as the zones take it. */
-    struct PoolEbene
-    {
-        tvn::Klang klang;
-        double rate = 48000.0;
-        int ebene = 0;
-        juce::String text;
-        int schluessel = 0;
-    };
 
     /** What belongs to other parts of the instrument, wired by the processor. */
     struct Anbindung
@@ -82,7 +73,7 @@ public:
         std::function<std::vector<kvo::preset::EbeneAudio>()> chaosKlaenge;
         std::function<void (std::vector<kvo::preset::EbeneAudio>&)> chaosAusZustandSetzen;
         /** The pool zones, then the zones rebuilt. */
-        std::function<void (std::array<PoolEbene, 2>&)> poolZonenSetzen;
+        std::function<void (std::array<PoolZone, 2>&)> poolZonenSetzen;
         std::function<int (const juce::AudioBuffer<float>&, double)> klangZustand;
         // Dice and print.
         /** Randomiser locks as bits: level 1, mode 2, fx 4, shots 16. */
@@ -181,8 +172,8 @@ public:
     void presetFavoritenSetzen (std::vector<kvo::preset::EbeneAudio> e) { favoritenWartend = std::move (e); }
     void presetSpurenSetzen (std::vector<kvo::preset::EbeneAudio> e) { spurenWartend = std::move (e); }
     /** One-shots of the preset that are not loaded; slots count from 1. */
-    const std::vector<kvo::preset::SampleVerweis>& fehlendeSamples() const noexcept { return fehlend; }
-    void fehlendeSamplesSetzen (std::vector<kvo::preset::SampleVerweis> v) { fehlend = std::move (v); }
+    const std::vector<kvo::preset::SampleVerweis>& fehlendeSamples() const noexcept { return fehlendeVerweise; }
+    void fehlendeSamplesSetzen (std::vector<kvo::preset::SampleVerweis> v) { fehlendeVerweise = std::move (v); }
     const kvo::preset::LadeBericht& letzterLadeBericht() const noexcept { return ladeBericht; }
     void letzterLadeBerichtSetzen (const kvo::preset::LadeBericht& b) { ladeBericht = b; }
     /** Loads the missing one-shots of the last load report found below `ordner`; how many loaded. */
@@ -202,7 +193,7 @@ public:
     void markierePresetVeraendert();
     /** The preset-changed flag itself (forced "changed"). */
     bool presetVeraendert() const noexcept { return veraendert; }
-    void presetVeraendertSetzen (bool an) noexcept { veraendert = an; }
+    void presetVeraendertSetzen (bool wert) noexcept { veraendert = wert; }
     /** The slot and track-settings part of the baseline. */
     juce::String slotSignatur() const;
     /** Window width for the editor, 0 = unknown; any thread. */
@@ -247,7 +238,7 @@ private:
     Anbindung an;
 
     juce::String presetDateiPfad;
-    std::vector<kvo::preset::SampleVerweis> fehlend;
+    std::vector<kvo::preset::SampleVerweis> fehlendeVerweise;
     std::vector<kvo::preset::EbeneAudio> favoritenWartend, spurenWartend, chaosWartend;
     kvo::preset::LadeBericht ladeBericht;
     bool veraendert = false;

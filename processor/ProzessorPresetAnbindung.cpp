@@ -63,13 +63,9 @@ PresetVerwaltung::Anbindung TesselAudioProcessor::presetAnbindung()
         for (auto& c : liste)
             chaosAusZustand.push_back ({ std::move (c.audio), c.level, c.rate, c.seed, c.proposal });
     };
-    a.poolZonenSetzen = [this] (std::array<PresetVerwaltung::PoolEbene, 2>& zonen)
+    a.poolZonenSetzen = [this] (std::array<PoolZone, 2>& zonen)
     {
-        for (std::size_t n = 0; n < 2; ++n)
-        {
-            auto& z = zonen[n];
-            poolZonen[n] = { std::move (z.klang), z.rate, z.ebene, z.text, z.schluessel };
-        }
+        poolZonen = std::move (zonen);
         zonenSignatur.clear();
         zonenBauen (false);
     };
