@@ -80,11 +80,11 @@ juce::AudioBuffer<float> TesselAudioProcessor::exportKlang (int index, double& r
         const auto i = static_cast<std::size_t> (index);
         if (zonenKlaenge[i] != nullptr)
             klang.makeCopyOf (*zonenKlaenge[i]);
-        rate = zonenRaten[i] > 0.0 ? zonenRaten[i] : abtastRate;
+        rate = zonenRaten[i] > 0.0 ? zonenRaten[i] : audioseiteTeil.abtastRate();
     }
     else
     {
-        rate = abtastRate;
+        rate = audioseiteTeil.abtastRate();
         druckVorlage (klang, rate);
     }
     const int n = klang.getNumSamples();
@@ -120,7 +120,7 @@ juce::AudioBuffer<float> TesselAudioProcessor::exportKlang (int index, double& r
 
 juce::String TesselAudioProcessor::ebeneExportieren (const juce::String& ziel, juce::String& fehler, int index)
 {
-    double rate = abtastRate;
+    double rate = audioseiteTeil.abtastRate();
     auto klang = exportKlang (index, rate);
     if (klang.getNumSamples() < 2)
     {
@@ -151,7 +151,7 @@ juce::String TesselAudioProcessor::ebeneExportieren (const juce::String& ziel, j
         return {};
     }
     datei.getParentDirectory().createDirectory();
-    if (! kvo::preset::schreibeWav24 (datei, gedruckt, abtastRate, fehler))
+    if (! kvo::preset::schreibeWav24 (datei, gedruckt, audioseiteTeil.abtastRate(), fehler))
         return {};
     return datei.getFullPathName();
 }
@@ -165,7 +165,7 @@ juce::String TesselAudioProcessor::alleSpurenExportieren (const juce::String& zi
     {
         if (! spurHoerbar (t))
             continue;
-        double r = abtastRate;
+        double r = audioseiteTeil.abtastRate();
         auto klang = exportKlang (t, r);
         if (klang.getNumSamples() <= 1 || klang.getNumChannels() < 1)
             continue;
@@ -210,7 +210,7 @@ juce::String TesselAudioProcessor::alleSpurenExportieren (const juce::String& zi
     if (! zielDatei (ziel, datei, fehler))
         return {};
     datei.getParentDirectory().createDirectory();
-    if (! kvo::preset::schreibeWav24 (datei, gedruckt, abtastRate, fehler))
+    if (! kvo::preset::schreibeWav24 (datei, gedruckt, audioseiteTeil.abtastRate(), fehler))
         return {};
     return datei.getFullPathName();
 }

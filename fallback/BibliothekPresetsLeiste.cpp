@@ -105,7 +105,7 @@ BibliothekPresetsLeiste::Anschluesse BibliothekPresetsLeiste::anschluesseFuer (T
     };
 
     const auto vorhoerenStoppen = [&p] {
-        p.ausgabe.vorhoerSchacht.wartendenPufferVerwerfen();
+        p.audioseite().ausgabe().vorhoerSchacht.wartendenPufferVerwerfen();
         p.leereAnfrageEinreihen();
     };
     a.bibliothek.holeBibliothek = [&p]() -> kvo::bib::OneShotBibliothek& { return p.bibliothek(); };

@@ -87,11 +87,11 @@ void PlatzFeld::vorhoeren()
     const auto& oneShot = prozessor.oneShots.platz (platz);
     if (oneShot.roh.getNumSamples() == 0 || oneShot.bereit.getNumSamples() == 0)
         return;
-    prozessor.ausgabe.vorhoerSchacht.wartendenPufferVerwerfen();
+    prozessor.audioseite().ausgabe().vorhoerSchacht.wartendenPufferVerwerfen();
     juce::AudioBuffer<float> kopie (oneShot.bereit);
     // The cut is timed at the rate the playback audio was prepared for.
     kvo::kuerzeAufOneShotLaenge (kopie, oneShot.bereitRate > 0.0 ? oneShot.bereitRate : prozessor.oneShots.zielRate);
-    prozessor.ausgabe.vorhoerSetzen (std::make_shared<const juce::AudioBuffer<float>> (std::move (kopie)));
+    prozessor.audioseite().ausgabe().vorhoerSetzen (std::make_shared<const juce::AudioBuffer<float>> (std::move (kopie)));
 }
 
 bool PlatzFeld::isInterestedInFileDrag (const juce::StringArray& dateien)

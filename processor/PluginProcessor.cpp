@@ -10,6 +10,7 @@
 #include "webui/WebView2Verfuegbar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -41,9 +42,6 @@ TesselAudioProcessor::TesselAudioProcessor()
                             evolveZeiger, presetAnbindung())
 {
     formate.registerBasicFormats();
-    ausgabe.resonator = &resonator;
-    ausgabe.granular = &granular;
-    ausgabe.anzeigen = &anzeigen;
 
     auto& r = regler;
     r.tvnModus = suche<juce::AudioParameterChoice> (parameter, pid::tvnModus);
@@ -123,12 +121,10 @@ TesselAudioProcessor::TesselAudioProcessor()
 
     // Every installed function captures only this processor's address.
     syncWecker.aufgabe = [this] { syncNamenSetzen(); };
-    zeitWecker.aufgabe = [this] { letzteNoteMs = noteZeitAudio.load (std::memory_order_acquire); };
+    zeitWecker.aufgabe = [this] { letzteNoteMs = audioseiteTeil.noteZeit(); };
     evolveZeiger = suche<juce::AudioParameterBool> (parameter, pid::tvnEvolve);
     evolveWecker.aufgabe = [this] { evolveSchrittAusfuehren(); };
-    // The click log, for when a developer or a test switches the detector on.
-    knackDetektor.wecker = [this] { knacksWecker.wecken(); };
-    knacksWecker.aufgabe = [this] { knackDetektor.knacksProtokollieren(); };
+    knacksWecker.aufgabe = [this] { audioseiteTeil.knackDetektor().knacksProtokollieren(); };
     syncDehnung.beiFertig = [this] { syncNamenSetzen(); };
     r.tvnBendBereich = suche<juce::AudioParameterInt> (parameter, pid::tvnBendBereich);
     tauchgang.umgebung = [this] { return umgebungBauen(); };
@@ -166,7 +162,36 @@ TesselAudioProcessor::~TesselAudioProcessor()
     cancelPendingUpdate();
 }
 
-void TesselAudioProcessor::releaseResources() {}
+void TesselAudioProcessor::bereitenAnstossen (double rate)
+{
+    nachholenRate.store (rate, std::memory_order_release);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        bereitenNachholen();
+    else
+    {
+        nachholenAnfrage.store (true, std::memory_order_release);
+        triggerAsyncUpdate();
+    }
+}
+
+void TesselAudioProcessor::bereitenNachholen()
+{
+    nachholenAnfrage.store (false, std::memory_order_release);
+    const double r = nachholenRate.load (std::memory_order_acquire);
+    const int entrauschen = rezept.entrauschenAn >= 0.5f ? 1 : 0;
+    if (entrauschen != analyseEntrauschen || std::abs (r - analyseRate) >= 1e-9)
+    {
+        analyseEntrauschen = entrauschen;
+        analyseRate = r;
+        for (auto* plaetze : { &oneShots, &vorhoerPlaetze })
+        {
+            plaetze->zielRate = r;
+            plaetze->rauschMinderung = entrauschen != 0;
+            plaetze->allesAnalysieren();
+        }
+    }
+    ladeEbenenInStimmen();
+}
 
 bool TesselAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -296,7 +321,7 @@ bool TesselAudioProcessor::weckerWeiterreichen()
         triggerAsyncUpdate();
     for (auto* w : { &syncWecker, &zeitWecker, &evolveWecker, &knacksWecker })
         weiter = w->weiterreichen() || weiter;
-    ausgabe.vorhoerAufraeumen();
+    audioseiteTeil.ausgabe().vorhoerAufraeumen();
     return weiter;
 }
 

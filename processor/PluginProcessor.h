@@ -20,13 +20,11 @@
 #include "Kern/Stimmen/Granular.h"
 #include "Kern/Stimmen/SampleStimmen.h"
 #include "Kern/Effekte/Resonatorbank.h"
-#include "processor/Anzeigen.h"
-#include "processor/Ausgabekette.h"
-#include "processor/KnackDetektor.h"
-#include "processor/MidiZusammen.h"
+#include "processor/Audioseite.h"
 #include "processor/PresetVerwaltung.h"
 #include "processor/Regler.h"
 #include "processor/SpurEinstellung.h"
+#include "processor/SpurWerte.h"
 #include "processor/SyncWecker.h"
 #include "content/DatenOrdner.h"
 #include "content/OneShotPlaetze.h"
@@ -66,11 +64,11 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout erstelleParameterLayout();
 
     const juce::String getName() const override { return "TESSEL"; }
-    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override { audioseiteTeil.prepareToPlay (sampleRate, samplesPerBlock); }
+    void releaseResources() override { audioseiteTeil.releaseResources(); }
+    void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer& m) override { audioseiteTeil.processBlock (b, m); }
     using juce::AudioProcessor::processBlock;
-    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& b, juce::MidiBuffer& m) override { audioseiteTeil.processBlockBypassed (b, m); }
     using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override { return 2.0; }
     bool acceptsMidi() const override { return true; }
@@ -113,12 +111,9 @@ public:
     /** The process's one-shot library, shared with every other instance; made and loaded on first use. */
     kvo::bib::OneShotBibliothek& bibliothek();
 
-    /** Plays a note from the page or the editor; message thread. A full queue drops the event. */
-    void notenEreignisEinreihen (int note, bool an);
-    /** Audio side of the note queue: every waiting entry as a note message at sample 0. */
-    void notenEreignisseAbholen (juce::MidiBuffer& midi) noexcept;
-    /** Blend weights, dice mask and dice chances from the parameters and the recipe into the voices. */
-    void blendWerteSetzen() noexcept;
+    /** Notes, MIDI, the engine drive, the output chain, the displays. */
+    Audioseite& audioseite() noexcept { return audioseiteTeil; }
+    const Audioseite& audioseite() const noexcept { return audioseiteTeil; }
 
     /** TESSEL_RR: round robin is off only for the exact text "0". */
     static bool rundumAusUmgebung();
@@ -512,101 +507,23 @@ public:
         timer rests while there is nothing to pass). */
     bool weckdienstRuht() const { return weckdienst.ruht && ! weckdienst.isTimerRunning(); }
 
-    /** Time (high-resolution ms) of the last note-on: the audio side stores it in noteZeitAudio,
-        zeitWecker carries it over here. */
-    std::atomic<double> noteZeitAudio { 0.0 };
+    /** Time (high-resolution ms) of the last note-on: the audio side stores it, zeitWecker
+        carries it over here. */
     double letzteNoteMs = 0.0;
 
-    // ---- audio side: engines, notes and the per-block frame ---------------------------------
+    // ---- the engines (both threads use them) and the audio side -----------------------------
     kvo::SampleStimmen stimmen;
     Granular granular;
 
-    double abtastRate = 48000.0;
-    /** The rate for the message thread's source building. */
-    std::atomic<double> rateFuerNachricht { 48000.0 };
-    /** Block size the voice engine was prepared for (at least 64); 0 before the first preparation. */
-    int stimmenBlock = 0;
+private:
+    // After the engines it drives and the wake-ups it rings; it reads the track values and the
+    // update flag declared further down only from the callback, never while being built or torn down.
+    Audioseite audioseiteTeil { Audioseite::Umfeld { *this, regler, rezept, stimmen, granular, rrAn, aktuellesTempo,
+                                                     spurWerte, syncWecker, zeitWecker, evolveWecker, knacksWecker,
+                                                     evolveZeiger, evolveStand, schrittWort, updateAngefordert },
+                                Audioseite::Anbindung { [this] (double r) { bereitenAnstossen (r); } } };
 
-    std::atomic<bool> hostTempoDa { false };
-    double syncTempo = 120.0;
-    bool syncSchalter = true;
-    std::atomic<int> klangGeneration { 0 };
-    int klangGenerationGesehen = 0;
-    std::atomic<int> nichtEndlichZaehler { 0 };
-    /** Set when a note started in the block; the preview player fades on it. */
-    bool noteGespielt = false;
-
-    // Note queue from the message thread: bits 0..7 the note, bit 8 on.
-    static constexpr int notenSchlangeGroesse = 64;
-    juce::AbstractFifo notenSchlange { notenSchlangeGroesse };
-    std::array<int, notenSchlangeGroesse> notenEintraege {};
-
-    // Audition chord of the listening session.
-    std::atomic<int> anspielArt { -1 };
-    int anspielRest = 0;
-    std::array<int, 3> anspielNoten {};
-    int anspielZahl = 0;
-
-    std::array<bool, 128> gehalten {};
-    std::array<bool, 128> glideGedaechtnis {};
-    int rrZaehler = 0;
-    bool rrSpielte = false;
-    double rrLetztePosition = -1.0;
-    bool transportSpielt = false;
-    double transportPosition = 0.0;
-    std::atomic<bool> notenSperre { false };
-    std::atomic<int> gehalteneNotenZahl { 0 };
-    std::atomic<int> anschlagZahl { 0 };
-    float modulation = 0.0f;
-    float biegung = 0.0f;
-    float gleitWert = 0.0f;
-
-    // Requests to the message thread, taken there by exchange.
-    std::atomic<bool> granularWechsel { false };
-    std::atomic<bool> blendAnfrage { false };
-    std::atomic<bool> stimmenNeuLaden { false };
-    std::array<std::atomic<float>, 5> offsetsGesehen {};
-    int saatGesehen = -1;
-    int multiGesehen = -1;
-    std::atomic<bool> granularVeraltet { false };
-    std::atomic<bool> granularLaedt { false };
-    /** The granular source is being swapped (the callback leaves the engine alone) and the
-        callback is inside the engine's render. */
-    std::atomic<bool> granularTausch { false };
-    std::atomic<bool> granularImBlock { false };
-    std::atomic<int> slotZahl { 0 };
-    std::atomic<bool> slicesBereit { false };
-    int modusVorher = 0;
-    int modus = 0;
-
-    /** Samples the buses hold since the last preparation (0 before it). */
-    int busLaenge = 0;
-    juce::AudioBuffer<float> stimmenBus, granularBus, stimmenNebenBus, granularTrockenBus, referenzBus;
-    /** Whether referenzBus holds this block's reference; otherwise the output is its own reference. */
-    bool referenzGefuellt = false;
-    std::atomic<float> kreuzWert { 0.0f };
-    float kreuzSchritt = 1.0f / 1200.0f;
-    bool resonatorAn = false;
-
-    // ---- output chain, display data and click diagnostics -----------------------------------
-    // After the engines and buses: the chain's resets reach the resonator and the granular
-    // engine, and it writes the display rings.
-    /** The sound's output gain and the page's master volume (dB), read once per block. */
-    std::atomic<float> ausgabeGainDb { 0.0f };
-    std::atomic<float> lautstaerkeDb { 0.0f };
-    Resonatorbank resonator;
-    Anzeigen anzeigen;
-    Ausgabekette ausgabe;
-    /** Off after construction and every preparation; only tests and developers switch it on. */
-    KnackDetektor knackDetektor;
-    bool knacksNoteAn = false, knacksNoteAus = false;
-    // ---- end of the output chain block -------------------------------------------------------
-
-    /** Injected notes (audition chord, page notes), merged with the host's events; reserved when
-        preparing, so the audio thread never grows it. */
-    juce::MidiBuffer eingespeist;
-    static constexpr int eingespeistBytes = 4096;
-
+public:
     // One-shot analysis state of the slot sets.
     double analyseRate = -1.0;
     int analyseEntrauschen = -1;
@@ -647,12 +564,7 @@ public:
     std::vector<FavoritSpuren> favoritenSpuren;
     /** Track settings for voice slots 1..5, written on the message thread, copied into the voice
         engine by the audio callback before each block. */
-    struct SpurWerte
-    {
-        std::atomic<int> rueck { -1 }, loop { -1 }, multi { -1 };
-        std::atomic<float> von { -1.0f }, bis { -1.0f }, pegel { 1.0f };
-        std::atomic<int> okt { 0 };
-    };
+    using SpurWerte = spur::Werte;
     std::array<SpurWerte, 5> spurWerte;
     /** Only a print instance keeps the blend tracks it was given. */
     bool festeBlende = false;
@@ -801,25 +713,8 @@ private:
     /** True when it passed a flag on. */
     bool weckerWeiterreichen();
 
-    // Steps of the audio callback.
-    void anspielAkkord (int anzahl) noexcept;
-    void evolveKante() noexcept;
-    void tempoLesen() noexcept;
-    void parameterUebergeben() noexcept;
-    void midiSchleife (const juce::MidiBuffer& midi, const midizusammen::Fenster& fenster, int anzahl) noexcept;
-    /** One part of the host's block, at most the prepared length. */
-    void blockTeil (juce::AudioBuffer<float>& teil, const juce::MidiBuffer& midi, const midizusammen::Fenster& fenster) noexcept;
-    void noteAnStarten (int note, int velocity, int rrIndex, std::array<bool, 128>& gleitQuellen) noexcept;
-    void gehalteneNotenMelden() noexcept;
-    void granularUndMischen (juce::AudioBuffer<float>& buffer, int anzahl) noexcept;
-    /** The output chain, meters, scope and click detector run here on the mixed block. */
-    void ausgangsKette (juce::AudioBuffer<float>& buffer, int anzahl) noexcept;
-    /** Prepares the output chain's units; returns their latency in samples. */
-    int ausgangsKetteBereiten (double rate, int blockGroesse);
-    /** The chain's settings from the parameters and the volumes, once per block. */
-    void ausgabeWerteLesen() noexcept;
-    /** The click detector's note scan of the block's MIDI (only while it is on). */
-    void knacksMidiPruefen (const juce::MidiBuffer& midi, const midizusammen::Fenster& fenster) noexcept;
+    /** The preparation's message-thread part, now or from the updater. */
+    void bereitenAnstossen (double rate);
     /** Message-thread part of the preparation: one-shot analysis and the level reload. */
     void bereitenNachholen();
 

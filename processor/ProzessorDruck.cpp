@@ -125,13 +125,13 @@ TesselAudioProcessor::druckInstanzBauen (const juce::AudioBuffer<float>& puffer,
 {
     auto instanz = std::make_shared<TesselAudioProcessor>();
     auto& i = *instanz;
-    i.setPlayConfigDetails (2, 2, abtastRate, druckBlock);
+    i.setPlayConfigDetails (2, 2, audioseiteTeil.abtastRate(), druckBlock);
     for (auto* p : getParameters())
         if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
             if (auto* ziel = i.parameter.getParameter (r->getParameterID()))
                 ziel->setValueNotifyingHost (r->getValue());
     einstellen (i);
-    i.prepareToPlay (abtastRate, druckBlock);
+    i.prepareToPlay (audioseiteTeil.abtastRate(), druckBlock);
     i.vorlageLaden (puffer, rate);
 
     auto k = std::make_shared<DruckKopf>();
@@ -162,11 +162,11 @@ bool TesselAudioProcessor::druckVorbereiten (DruckAuftrag& auftrag, juce::String
     }
 
     juce::AudioBuffer<float> puffer;
-    double rate = abtastRate;
+    double rate = audioseiteTeil.abtastRate();
     druckVorlage (puffer, rate);
     // A rate that is no number would make the stretch and the note length meaningless.
     if (! (rate > 0.0) || ! std::isfinite (rate))
-        rate = abtastRate;
+        rate = audioseiteTeil.abtastRate();
 
     double dehnTempo = 0.0;
     const auto levelKlang = tauchgang.aktuellerKlang();
@@ -210,9 +210,9 @@ bool TesselAudioProcessor::druckVorbereiten (DruckAuftrag& auftrag, juce::String
     auftrag.lebt = lebt;
     auftrag.note = wert (regler.smpWurzel, 60);
     const double anteil = std::abs (wert (regler.smpEnde, 1.0f) - wert (regler.smpStart, 0.0f));
-    const double laenge = puffer.getNumSamples() / rate * abtastRate * anteil / std::pow (2.0, oktaveWert());
+    const double laenge = puffer.getNumSamples() / rate * audioseiteTeil.abtastRate() * anteil / std::pow (2.0, oktaveWert());
     auftrag.laenge = std::max (static_cast<int> (std::min (laenge, 2.0e9)), druckBlock);
-    auftrag.rate = abtastRate;
+    auftrag.rate = audioseiteTeil.abtastRate();
     auftrag.levelId = tauchgang.levelListe[static_cast<std::size_t> (tauchgang.aktuellerIndex)].id;
     auftrag.dehnTempo = dehnTempo;
     return true;
@@ -387,7 +387,7 @@ juce::AudioBuffer<float> TesselAudioProcessor::klangDrucken (const juce::AudioBu
         return kopie;
     }
     if (! (rate > 0.0) || ! std::isfinite (rate))
-        rate = abtastRate;
+        rate = audioseiteTeil.abtastRate();
 
     std::shared_ptr<juce::AudioPlayHead> kopf;
     auto instanz = druckInstanzBauen (
@@ -400,14 +400,14 @@ juce::AudioBuffer<float> TesselAudioProcessor::klangDrucken (const juce::AudioBu
                 setzeWert (i, id, 0.0f);
             setzeWert (i, pid::fxGuete, 2.0f);
             setzeWert (i, pid::smpEnde, 1.0f);
-            i.gainSetzen (ausgabeGainDb.load (std::memory_order_relaxed));
+            i.gainSetzen (audioseiteTeil.ausgabeGainDb());
         },
         kopf);
 
     const int note = wert (regler.smpWurzel, 60);
-    const double laenge = puffer.getNumSamples() / rate * abtastRate;
+    const double laenge = puffer.getNumSamples() / rate * audioseiteTeil.abtastRate();
     auto aus = druckRendern (*instanz, note, std::max (static_cast<int> (std::min (laenge, 2.0e9)), druckBlock),
-                             abtastRate);
+                             audioseiteTeil.abtastRate());
     instanz->setPlayHead (nullptr);
     instanz.reset();
     return aus;

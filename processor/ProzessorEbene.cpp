@@ -26,7 +26,7 @@ bool TesselAudioProcessor::namenAktualisierenAnstossen()
     if (juce::MessageManager::existsAndIsCurrentThread())
         return true;
     // One request until the update has taken it.
-    if (! stimmenNeuLaden.exchange (true, std::memory_order_acq_rel))
+    if (! audioseiteTeil.stimmenNeuLadenTauschen (true))
         updateAnfordern();
     return false;
 }
@@ -103,10 +103,10 @@ void TesselAudioProcessor::syncNamenSetzen()
             syncGedehnt = a.gedehnt;
             syncKlangTempo = a.bpm;
             baueSliceSatz();
-            granularVeraltet.store (true, std::memory_order_release);
+            audioseiteTeil.granularVeraltetSetzen (true);
             if (istGranularModus())
             {
-                granularWechsel.store (true, std::memory_order_release);
+                audioseiteTeil.granularWechselTauschen (true);
                 triggerAsyncUpdate();
             }
         }
@@ -137,7 +137,7 @@ juce::String TesselAudioProcessor::slotDateienText() const
 
 void TesselAudioProcessor::quelleBauen()
 {
-    const double rate = rateFuerNachricht.load (std::memory_order_acquire);
+    const double rate = audioseiteTeil.rateFuerNachricht();
     // Before the first preparation this is 48000; the dive orders at the rate we play at.
     tauchgang.neueRate.store (rate > 0.0 ? rate : 48000.0);
 

@@ -137,22 +137,22 @@ void TesselAudioProcessor::ladeEbenenInStimmen()
     if (! ebenenNamenBauen())
         platz0AusOneShots();
 
-    const double eigeneRate = rateFuerNachricht.load (std::memory_order_acquire);
+    const double eigeneRate = audioseiteTeil.rateFuerNachricht();
     auto granularBau = std::async (std::launch::async, granularEingangBauen, stimmen.klangIn (0), eigeneRate);
 
     const int k = oneShotsInStimmen();
     zonenStatistik[27] = static_cast<float> (k);
     zonenBauen (false);
 
-    slicesBereit.store (false, std::memory_order_release);
+    audioseiteTeil.slicesBereitSetzen (false);
     baueSliceSatz();
     auto eingang = granularBau.get();
     // Slot 0 took another record meanwhile (a new sound announced): made again from that one.
-    if (eingang.daten != stimmen.klangIn (0) || eigeneRate != rateFuerNachricht.load (std::memory_order_acquire))
-        eingang = granularEingangBauen (stimmen.klangIn (0), rateFuerNachricht.load (std::memory_order_acquire));
-    ladeGranularQuelle (kreuzWert.load (std::memory_order_relaxed) > 0.0f, std::move (eingang));
+    if (eingang.daten != stimmen.klangIn (0) || eigeneRate != audioseiteTeil.rateFuerNachricht())
+        eingang = granularEingangBauen (stimmen.klangIn (0), audioseiteTeil.rateFuerNachricht());
+    ladeGranularQuelle (audioseiteTeil.kreuzWert() > 0.0f, std::move (eingang));
     granularKlang = platz0Klang;
-    granularVeraltet.store (false, std::memory_order_release);
+    audioseiteTeil.granularVeraltetSetzen (false);
     if (! blend.stehen)
         blendSetzen (blend, blend.bauen ? blendBau.get() : nullptr);
 }
@@ -165,7 +165,7 @@ void TesselAudioProcessor::baueSliceSatz()
         satz = kvo::baueSliceSatz (daten->puffer.getNumSamples());
     // The voices keep the replaced set until no voice holds it.
     stimmen.setSliceSatz (satz);
-    slicesBereit.store (satz != nullptr, std::memory_order_release);
+    audioseiteTeil.slicesBereitSetzen (satz != nullptr);
 }
 
 TesselAudioProcessor::GranularEingang TesselAudioProcessor::granularEingangBauen (std::shared_ptr<const kvo::SampleDaten> daten,
@@ -204,12 +204,12 @@ TesselAudioProcessor::GranularEingang TesselAudioProcessor::granularEingangBauen
 
 int TesselAudioProcessor::ladeGranularQuelle (bool sperren)
 {
-    return ladeGranularQuelle (sperren, granularEingangBauen (stimmen.klangIn (0), rateFuerNachricht.load (std::memory_order_acquire)));
+    return ladeGranularQuelle (sperren, granularEingangBauen (stimmen.klangIn (0), audioseiteTeil.rateFuerNachricht()));
 }
 
 int TesselAudioProcessor::ladeGranularQuelle (bool sperren, GranularEingang e)
 {
-    granularLaedt.store (! sperren, std::memory_order_release);
+    audioseiteTeil.granularLaedtSetzen (! sperren);
     if (sperren)
         granularGeneration.fetch_add (1, std::memory_order_acq_rel);
 
@@ -227,9 +227,7 @@ int TesselAudioProcessor::ladeGranularQuelle (bool sperren, GranularEingang e)
     {
         // The callback skips the granular engine while this is set; the swap waits until it has
         // left a render that was under way (also when no host holds the callback lock).
-        granularTausch.store (true, std::memory_order_seq_cst);
-        while (granularImBlock.load (std::memory_order_seq_cst))
-            std::this_thread::yield();
+        audioseiteTeil.granularTauschBeginnen();
         if (n > 0)
         {
             granular.schreibeEingang (e.eingang);
@@ -246,12 +244,12 @@ int TesselAudioProcessor::ladeGranularQuelle (bool sperren, GranularEingang e)
             granular.quelleLaenge = 0;
             granular.quelleGeladen = false;
         }
-        granularTausch.store (false, std::memory_order_seq_cst);
+        audioseiteTeil.granularTauschBeenden();
     }
     if (sperren)
         suspendProcessing (false);
 
-    granularLaedt.store (false, std::memory_order_release);
+    audioseiteTeil.granularLaedtSetzen (false);
     return n;
 }
 
@@ -267,7 +265,7 @@ TesselAudioProcessor::BlendPlan TesselAudioProcessor::blendPlanen()
 
     bool gleich = plan.anzeige == blendAnzeige && plan.rate == blendRate;
     for (std::size_t k = 0; k < 5 && gleich; ++k)
-        gleich = plan.versatz[k] == offsetsGesehen[k].load (std::memory_order_relaxed);
+        gleich = plan.versatz[k] == audioseiteTeil.offsetGesehen (k);
     if (gleich)
         return plan;
     plan.stehen = false;
@@ -286,7 +284,7 @@ TesselAudioProcessor::BlendPlan TesselAudioProcessor::blendPlanen()
                                 && stimmen.blendSpurenJetzt() != nullptr;
     bool gleicherVersatz = true;
     for (std::size_t k = 0; k < 5 && gleicherVersatz; ++k)
-        gleicherVersatz = plan.versatz[k] == offsetsGesehen[k].load (std::memory_order_relaxed);
+        gleicherVersatz = plan.versatz[k] == audioseiteTeil.offsetGesehen (k);
     plan.bauen = ! (gleicheQuellen && gleicherVersatz);
     return plan;
 }
@@ -299,7 +297,7 @@ void TesselAudioProcessor::blendSetzen (const BlendPlan& plan, std::shared_ptr<c
     blendAnzeige = plan.anzeige;
     blendRate = plan.rate;
     for (std::size_t k = 0; k < 5; ++k)
-        offsetsGesehen[k].exchange (plan.versatz[k], std::memory_order_acq_rel);
+        audioseiteTeil.offsetGesehenSetzen (k, plan.versatz[k]);
 }
 
 void TesselAudioProcessor::blendSpurenNeuBauen()
@@ -312,24 +310,24 @@ void TesselAudioProcessor::blendSpurenNeuBauen()
 
 void TesselAudioProcessor::leereAnfrageEinreihen()
 {
-    ausgabe.vorhoerSetzen (nullptr);
+    audioseiteTeil.ausgabe().vorhoerSetzen (nullptr);
 }
 
 void TesselAudioProcessor::handleAsyncUpdate()
 {
     if (nachholenAnfrage.load (std::memory_order_acquire))
         bereitenNachholen();
-    if (stimmenNeuLaden.exchange (false, std::memory_order_acq_rel))
+    if (audioseiteTeil.stimmenNeuLadenTauschen (false))
         ladeEbenenInStimmen();
     if (presetVerwaltung().poolNeuLadenNehmen())
         presetVerwaltung().poolEbenenLaden();
-    if (blendAnfrage.exchange (false, std::memory_order_acq_rel))
+    if (audioseiteTeil.blendAnfrageTauschen (false))
         blendSpurenNeuBauen();
-    if (granularWechsel.exchange (false, std::memory_order_acq_rel) && istGranularModus()
-        && granularVeraltet.load (std::memory_order_acquire))
+    if (audioseiteTeil.granularWechselTauschen (false) && istGranularModus()
+        && audioseiteTeil.granularVeraltet())
     {
         ladeGranularQuelle (false);
         granularKlang = platz0Klang;
-        granularVeraltet.store (false, std::memory_order_release);
+        audioseiteTeil.granularVeraltetSetzen (false);
     }
 }

@@ -6,7 +6,7 @@
 
 void TesselAudioProcessor::vorhoerPufferVerwerfen()
 {
-    ausgabe.vorhoerSchacht.wartendenPufferVerwerfen();
+    audioseiteTeil.ausgabe().vorhoerSchacht.wartendenPufferVerwerfen();
 }
 
 bool TesselAudioProcessor::platzLadenUndMerken (const juce::File& datei, int platz, juce::String& meldung)

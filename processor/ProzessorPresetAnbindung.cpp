@@ -29,11 +29,11 @@ PresetVerwaltung::Anbindung TesselAudioProcessor::presetAnbindung()
         vorhoerPufferVerwerfen();
     };
     a.vorhoerAufheben = [this] { vorhoerAufheben(); };
-    a.notenSperren = [this] (bool an) { notenSperre.store (an, std::memory_order_release); };
-    a.klangGenerationErhoehen = [this] { klangGeneration.fetch_add (1, std::memory_order_acq_rel); };
-    a.rateFuerNachricht = [this] { return rateFuerNachricht.load (std::memory_order_acquire); };
-    a.lautstaerkeDb = [this] { return lautstaerkeDb.load (std::memory_order_relaxed); };
-    a.lautstaerkeSetzen = [this] (float db) { lautstaerkeDb.exchange (db, std::memory_order_acq_rel); };
+    a.notenSperren = [this] (bool an) { audioseiteTeil.notenSperreSetzen (an); };
+    a.klangGenerationErhoehen = [this] { audioseiteTeil.klangGenerationErhoehen(); };
+    a.rateFuerNachricht = [this] { return audioseiteTeil.rateFuerNachricht(); };
+    a.lautstaerkeDb = [this] { return audioseiteTeil.lautstaerkeDb(); };
+    a.lautstaerkeSetzen = [this] (float db) { audioseiteTeil.lautstaerkeDbSetzen (db); };
     a.spurEinstellungen = [this] (int spur) { return spurEinstellungen (spur); };
     a.spurenAnwenden = [this]
     {

@@ -345,7 +345,7 @@ juce::String TesselAudioProcessor::hoerAnspielen (int variante, int art)
         hoerAnhoeren (variante - 1);
     const int neu = juce::jlimit (0, 4, art);
     // The audio side takes a request and leaves -1: the style before is then the last one asked.
-    const int vorher = anspielArt.exchange (neu, std::memory_order_acq_rel);
+    const int vorher = audioseiteTeil.anspielArtTauschen (neu);
     const int alt = vorher >= 0 ? vorher : letzteAnspielArt;
     letzteAnspielArt = neu;
     if (tauchgang.hoerModus)

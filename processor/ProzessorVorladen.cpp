@@ -211,7 +211,7 @@ void TesselAudioProcessor::vorgeladeneUebernehmen (TesselAudioProcessor* p, cons
 
 bool TesselAudioProcessor::oneShotVorhoeren (const juce::File& datei, juce::String& fehler, int platz)
 {
-    const double rate = rateFuerNachricht.load (std::memory_order_acquire);
+    const double rate = audioseiteTeil.rateFuerNachricht();
     const double r = std::max (rate, 1.0);
     if (std::abs (vorhoerPlaetze.zielRate - r) >= 1e-9)
     {
@@ -249,7 +249,7 @@ bool TesselAudioProcessor::oneShotVorhoeren (const juce::File& datei, juce::Stri
     }
 
     // Preview player A stops; player B fades out what it plays before this starts.
-    ausgabe.vorhoerSetzen (nullptr);
-    ausgabe.vorhoerSchacht.pufferSetzen (std::move (kopie));
+    audioseiteTeil.ausgabe().vorhoerSetzen (nullptr);
+    audioseiteTeil.ausgabe().vorhoerSchacht.pufferSetzen (std::move (kopie));
     return true;
 }

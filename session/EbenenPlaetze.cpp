@@ -316,7 +316,7 @@ bool TesselAudioProcessor::schichtVorhoeren (int spur, int schicht)
     if (teil.getNumSamples() <= 63)
         return false;
     const double zonenRate = zonenRaten[static_cast<std::size_t> (spur)];
-    const double rate = zonenRate > 1000.0 ? zonenRate : rateFuerNachricht.load (std::memory_order_acquire);
+    const double rate = zonenRate > 1000.0 ? zonenRate : audioseiteTeil.rateFuerNachricht();
     vorhoerLaden (spur, teil, rate, "Layer " + juce::String (schicht) + " of track " + juce::String (spur + 1), nullptr, 0);
     vorhoerZone = spur;
     zonenMaskeAnwenden();
@@ -344,7 +344,7 @@ bool TesselAudioProcessor::bibliothekVorhoeren (int spur, int index)
 
     vorhoerSichern (spur);
     spurEinstellen (spur, mitEbenenEinstellung (vorhoerSicherung, ebene));
-    const double r = rate > 0.0 ? rate : rateFuerNachricht.load (std::memory_order_acquire);
+    const double r = rate > 0.0 ? rate : audioseiteTeil.rateFuerNachricht();
     vorhoerLaden (spur, *audio, r, "Library LV" + juce::String (ebene.level) + " " + ebene.preset, audio.get(),
                   ebene.schluessel());
     vorhoerSpur = spur;
@@ -367,7 +367,7 @@ bool TesselAudioProcessor::originalVorhoeren (int spur)
     const auto einstellung = o.einstellung;
     vorhoerSichern (spur);
     spurEinstellen (spur, einstellung);
-    const double r = o.rate > 0.0 ? o.rate : rateFuerNachricht.load (std::memory_order_acquire);
+    const double r = o.rate > 0.0 ? o.rate : audioseiteTeil.rateFuerNachricht();
     vorhoerLaden (spur, *klang, r, "Original LV" + juce::String (o.levelNr), klang.get(), 0);
     vorhoerSpur = spur;
     vorhoerZone = spur;

@@ -38,7 +38,7 @@ void TesselAudioProcessor::beiNeuemKlang()
         {
             if (! ebenenNamenBauen())
                 platz0AusOneShots();
-            slicesBereit.store (false, std::memory_order_release);
+            audioseiteTeil.slicesBereitSetzen (false);
             baueSliceSatz();
         }
     }
@@ -53,13 +53,13 @@ void TesselAudioProcessor::beiNeuemKlang()
         {
             if (istGranularModus())
             {
-                ladeGranularQuelle (kreuzWert.load (std::memory_order_relaxed) > 0.0f);
+                ladeGranularQuelle (audioseiteTeil.kreuzWert() > 0.0f);
                 granularKlang = platz0Klang;
-                granularVeraltet.store (false, std::memory_order_release);
+                audioseiteTeil.granularVeraltetSetzen (false);
             }
             else
             {
-                granularVeraltet.store (true, std::memory_order_release);
+                audioseiteTeil.granularVeraltetSetzen (true);
             }
         }
     }

@@ -47,7 +47,7 @@ void TesselAudioProcessor::gainSetzen (float db)
 {
     const float wert = std::isfinite (db) ? std::clamp (std::round (db), -24.0f, 24.0f) : 0.0f;
     spurenBaum().setProperty ("gain", static_cast<double> (wert), nullptr);
-    ausgabeGainDb.exchange (wert, std::memory_order_acq_rel);
+    audioseiteTeil.ausgabeGainDbSetzen (wert);
     presetVerwaltung().schnappschussAuffrischen();
 }
 
@@ -103,7 +103,7 @@ void TesselAudioProcessor::spurGainAnwenden()
         w.okt.store (std::clamp (e.okt, -3, 3), std::memory_order_release);
     }
     const auto gain = std::clamp (zahl (parameter.state.getChildWithName (spurenTyp), "gain", 0.0), -24.0, 24.0);
-    ausgabeGainDb.exchange (static_cast<float> (gain), std::memory_order_acq_rel);
+    audioseiteTeil.ausgabeGainDbSetzen (static_cast<float> (gain));
 }
 
 void TesselAudioProcessor::stummSoloLaden()

@@ -132,7 +132,7 @@ float TesselAudioProcessor::gegateteLautheit (const juce::AudioBuffer<float>& pu
     if (r <= 0.0)
         r = 48000.0;
     else if (r <= 1000.0)
-        r = rateFuerNachricht.load (std::memory_order_acquire);
+        r = audioseiteTeil.rateFuerNachricht();
     const int n = puffer.getNumSamples();
     const int kanaele = puffer.getNumChannels();
     if (n < 1 || kanaele < 1)
@@ -275,7 +275,7 @@ void TesselAudioProcessor::zoneStimmen (int slot, const juce::AudioBuffer<float>
     }
     else
     {
-        const double r = rate > 0.0 ? rate : rateFuerNachricht.load (std::memory_order_acquire);
+        const double r = rate > 0.0 ? rate : audioseiteTeil.rateFuerNachricht();
         cent = gemerkteStimmAbweichung (puffer, r);
         merker = { kennung, cent };
         if (schluessel != 0)
@@ -438,7 +438,7 @@ void TesselAudioProcessor::zonenBauen (bool nurWennGeaendert)
 
     // Shared copies of the slots' buffers, made again only when the slots changed, and only when
     // no level is current (a current level fills every zone the plan leaves open).
-    const double eigeneRate = rateFuerNachricht.load (std::memory_order_acquire);
+    const double eigeneRate = audioseiteTeil.rateFuerNachricht();
     const auto anzeige = oneShots.anzeige();
     if (anzeige != zonenSlotAnzeige && tauchgang.aktuellerKlang() == nullptr)
     {

@@ -50,7 +50,7 @@ void Bruecke::oneShotVorhoeren (const juce::var& event)
     if (name.isEmpty())
     {
         prozessor->leereAnfrageEinreihen();
-        prozessor->ausgabe.vorhoerSchacht.wartendenPufferVerwerfen();
+        prozessor->audioseite().ausgabe().vorhoerSchacht.wartendenPufferVerwerfen();
         return;
     }
     const auto it = bibliothekIndex.find (bibliothekSchluessel (feldText (event, "quelle"), feldText (event, "kategorie"), name));
@@ -190,7 +190,7 @@ void Bruecke::taste (const juce::var& event)
     {
         if (it->note == note)
         {
-            p.notenEreignisEinreihen (note, false);
+            p.audioseite().notenEreignisEinreihen (note, false);
             it = gehalteneNoten.erase (it);
         }
         else
@@ -208,14 +208,14 @@ void Bruecke::taste (const juce::var& event)
         d = klang->rate > 0.0 ? klang->puffer.getNumSamples() / klang->rate * anteil : 1.0;
     }
     d = juce::jlimit (0.25, 4.0, d);
-    p.notenEreignisEinreihen (note, true);
+    p.audioseite().notenEreignisEinreihen (note, true);
     gehalteneNoten.push_back ({ note, jetzt() + d * 1000.0 });
 }
 
 void Bruecke::alleNotenLoslassen()
 {
     for (const auto& n : gehalteneNoten)
-        prozessor->notenEreignisEinreihen (n.note, false);
+        prozessor->audioseite().notenEreignisEinreihen (n.note, false);
     gehalteneNoten.clear();
 }
 
@@ -226,7 +226,7 @@ void Bruecke::dateiPflege()
     {
         if (t >= it->aus)
         {
-            prozessor->notenEreignisEinreihen (it->note, false);
+            prozessor->audioseite().notenEreignisEinreihen (it->note, false);
             it = gehalteneNoten.erase (it);
         }
         else

@@ -163,8 +163,8 @@ void Bruecke::sendeZustand (bool voll)
     setze ("kannUndo", kannUndo());
     setze ("kannWuerfelZurueck", p.wuerfelZustand.vorhanden);
     setze ("kannRedo", kannRedo());
-    setze ("lautstaerke", rundeAuf (p.lautstaerkeDb.load(), 1));
-    setze ("gain", (int) std::lround (p.ausgabeGainDb.load()));
+    setze ("lautstaerke", rundeAuf (p.audioseite().lautstaerkeDb(), 1));
+    setze ("gain", (int) std::lround (p.audioseite().ausgabeGainDb()));
     setze ("schloesser", schloesserWert());
     setze ("rechnet", rechnet());
     const auto arbeit = t.arbeit();
@@ -177,8 +177,8 @@ void Bruecke::sendeZustand (bool voll)
     for (int i = 0; i < kvo::SampleStimmen::slotZahl && ! klingt; ++i)
         if (const auto d = p.stimmen.klangIn (i))
             klingt = d->puffer.getNumChannels() > 0 && d->puffer.getNumSamples() > 0;
-    setze ("tasten", objekt ({ { "n", std::min (8, p.gehalteneNotenZahl.load()) },
-                               { "anschlag", p.anschlagZahl.load() },
+    setze ("tasten", objekt ({ { "n", std::min (8, p.audioseite().gehalteneNotenZahl()) },
+                               { "anschlag", p.audioseite().anschlagZahl() },
                                { "klingt", klingt } }));
     setze ("hinweis", hinweisWert());
 
@@ -190,7 +190,7 @@ void Bruecke::sendeZustand (bool voll)
     setze ("layer", schalter (pid::smpLayer));
 
     setze ("tempoJetzt", rundeAuf (p.aktuellesTempo.load(), 1));
-    setze ("tempoVomWirt", p.hostTempoDa.load());
+    setze ("tempoVomWirt", p.audioseite().hostTempoDa());
     setze ("tempoEbene", aktuell.nr >= 1 ? rundeAuf (t.aktuellesBpm(), 1) : 0.0);
     setze ("syncGedehnt", p.syncGedehnt);
     setze ("welleStart", rundeAuf (welleStart(), 4));

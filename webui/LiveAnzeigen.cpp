@@ -21,17 +21,17 @@ constexpr int fftPunkte = 1 << fftOrdnung;
 LiveAnzeigen::Quelle LiveAnzeigen::ausProzessor (TesselAudioProcessor& p)
 {
     Quelle q;
-    q.oszilloskop = [&p] (float* aus) { return p.anzeigen.leseOszilloskop (aus); };
+    q.oszilloskop = [&p] (float* aus) { return p.audioseite().anzeigen().leseOszilloskop (aus); };
     // Sound slots 1..5 are the five tracks; the main sound and the rest are no track.
     q.spielPositionen = [&p] (float* pos, int* spur) {
-        const int n = p.anzeigen.spielPositionen (pos, nullptr, spur);
+        const int n = p.audioseite().anzeigen().spielPositionen (pos, nullptr, spur);
         for (int i = 0; i < n; ++i)
             if (spur[i] < 1 || spur[i] > 5)
                 spur[i] = 0;
         return n;
     };
-    q.spektrumRing = [&p] (float* aus) { p.anzeigen.spektrumLesen (aus); };
-    q.rate = [&p] { return p.rateFuerNachricht.load (std::memory_order_relaxed); };
+    q.spektrumRing = [&p] (float* aus) { p.audioseite().anzeigen().spektrumLesen (aus); };
+    q.rate = [&p] { return p.audioseite().rateFuerNachricht(); };
     q.hauptKlang = [&p] { return p.stimmen.klangIn (0); };
     q.rueckwaerts = [&p] {
         auto* r = p.parameter.getParameter (pid::smpReverse);

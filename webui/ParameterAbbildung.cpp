@@ -260,7 +260,7 @@ void ParameterAbbildung::platzParameter (const char* const* liste, const juce::v
 void ParameterAbbildung::lautstaerke (double db)
 {
     if (std::isfinite (db))
-        prozessor.lautstaerkeDb.store ((float) juce::jlimit (-60.0, 0.0, db), std::memory_order_relaxed);
+        prozessor.audioseite().lautstaerkeDbSetzen ((float) juce::jlimit (-60.0, 0.0, db));
 }
 
 void ParameterAbbildung::gain (double db)
@@ -268,7 +268,7 @@ void ParameterAbbildung::gain (double db)
     // The processor's own setter with its range comes with the sound hand-over; until then the
     // chain reads this value as it stands (a non-finite one would silence it).
     if (std::isfinite (db))
-        prozessor.ausgabeGainDb.store ((float) db, std::memory_order_relaxed);
+        prozessor.audioseite().ausgabeGainDbSetzen ((float) db);
 }
 
 void ParameterAbbildung::gesteOeffnen (const juce::String& parameterId)

@@ -72,7 +72,7 @@ static void BM_ProzessorVolleNoten (benchmark::State& state)
         benchmark::DoNotOptimize (puffer.getReadPointer (0));
     }
     state.counters["stimmen"] = p.stimmen.aktiveStimmen();
-    state.counters["noten"] = p.gehalteneNotenZahl.load();
+    state.counters["noten"] = p.audioseite().gehalteneNotenZahl();
     benchhilfe::echtzeitAnteil (state, block, rate);
 }
 BENCHMARK (BM_ProzessorVolleNoten)->ArgName ("granular")->Arg (0)->Arg (1);

@@ -59,8 +59,8 @@ struct Aufbau
         for (int i = 0; i < 4096; ++i)
             for (int k = 0; k < 2; ++k)
                 ton.setSample (k, i, 0.4f * (float) std::sin (0.05 * i));
-        p.anzeigen.oszilloskopSchreiben (ton);
-        p.anzeigen.spektrumSchreiben (ton);
+        p.audioseite().anzeigen().oszilloskopSchreiben (ton);
+        p.audioseite().anzeigen().spektrumSchreiben (ton);
         b.bereitVerlangt = true;
         b.ereignis (juce::JSON::parse (R"({"typ":"bereit"})"));
         b.ereignis (juce::JSON::parse (R"({"typ":"ansicht","name":"mix"})"));
@@ -85,7 +85,7 @@ void messe (benchmark::State& state, int art)
             stimme.aktiv = true;
             stimme.klang = a.original;
             stimme.position = 960.0 * (n % 500);
-            a.p.anzeigen.spielPositionenMerken (a.p.stimmen);
+            a.p.audioseite().anzeigen().spielPositionenMerken (a.p.stimmen);
         }
         if (art == 2)
             a.p.stimmen.setSampleDaten (3, n % 2 == 0 ? a.original : a.ersatz);

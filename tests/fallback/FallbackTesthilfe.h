@@ -116,7 +116,7 @@ struct Aufbau
     {
         if (! kettebereit)
         {
-            p.ausgabe.bereite (48000.0, 512);
+            p.audioseite().ausgabe().bereite (48000.0, 512);
             kettebereit = true;
         }
         const juce::ScopedNoDenormals ohneDenormale;
@@ -125,7 +125,7 @@ struct Aufbau
         {
             juce::AudioBuffer<float> block (2, 512);
             block.clear();
-            p.ausgabe.verarbeite (block, 512);
+            p.audioseite().ausgabe().verarbeite (block, 512);
             spitze = b < 2 ? 0.0f : std::max (spitze, block.getMagnitude (0, 512));
         }
         return spitze > 1.0e-4f;

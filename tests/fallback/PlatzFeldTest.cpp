@@ -140,14 +140,14 @@ TEST (PlatzFeld, VorhoerenIstHoechstensEinsKommaSechsSekunden)
     juce::String fehler;
     ASSERT_TRUE (f.p.platzLaden (f.datei ("lang.wav", 220.0, 48000 * 4), fehler, 0)) << fehler;
     f.feld.mouseDown (mausBei (f.feld, { 50, 30 }));
-    f.p.ausgabe.bereite (48000.0, 512);
+    f.p.audioseite().ausgabe().bereite (48000.0, 512);
     const juce::ScopedNoDenormals ohneDenormale;
     int letzterKlang = -1;
     for (int b = 0; b < 250; ++b)
     {
         juce::AudioBuffer<float> block (2, 512);
         block.clear();
-        f.p.ausgabe.verarbeite (block, 512);
+        f.p.audioseite().ausgabe().verarbeite (block, 512);
         if (block.getMagnitude (0, 512) > 1.0e-5f)
             letzterKlang = b;
     }

@@ -92,7 +92,7 @@ TEST (EbeneInPlatz0, DehnerMeldetFertigUndPlatz0Folgt)
     a.p->aktuellesTempo = 150.0;
     ASSERT_TRUE (a.p->ebenenNamenBauen());
     ASSERT_EQ (a.name (0), "Level 7");
-    a.p->slicesBereit = false;
+    a.p->audioseite().slicesBereitSetzen (false);
 
     ASSERT_TRUE (warteAufDehnungen (*a.p, 1));
     ASSERT_TRUE (testhilfe::warteMitNachrichten ("voice slot 0 swapped to the stretched copy",
@@ -101,8 +101,8 @@ TEST (EbeneInPlatz0, DehnerMeldetFertigUndPlatz0Folgt)
     EXPECT_TRUE (a.p->syncGedehnt);
     EXPECT_NEAR (a.p->syncKlangTempo, 150.0, 1e-9);
     EXPECT_EQ (a.p->stimmen.klangIn (0)->puffer.getNumSamples(), a.p->syncKlang->getNumSamples());
-    EXPECT_TRUE (a.p->slicesBereit.load()) << "slices follow the swapped sound";
-    EXPECT_TRUE (a.p->granularVeraltet.load());
+    EXPECT_TRUE (a.p->audioseite().slicesBereit()) << "slices follow the swapped sound";
+    EXPECT_TRUE (a.p->audioseite().granularVeraltet());
 }
 
 TEST (EbeneInPlatz0, PresetEbeneVorDemErstenLevel)
@@ -148,12 +148,12 @@ TEST (EbeneInPlatz0, FremderThreadFordertNurAn)
     EXPECT_FALSE (antwort);
     EXPECT_EQ (a.p->stimmen.klangIn (0), vorher);
     EXPECT_EQ (a.p->stimmen.klangIn (1), zone);
-    EXPECT_TRUE (a.p->stimmenNeuLaden.load());
+    EXPECT_TRUE (a.p->audioseite().stimmenNeuLaden());
 
     ASSERT_TRUE (testhilfe::warteMitNachrichten ("the update on the message thread",
-                                                 [&] { return ! a.p->stimmenNeuLaden.load() && a.p->stimmen.klangIn (1) != zone; },
+                                                 [&] { return ! a.p->audioseite().stimmenNeuLaden() && a.p->stimmen.klangIn (1) != zone; },
                                                  testhilfe::warteGrenzeMs (5000.0)));
-    EXPECT_FALSE (a.p->stimmenNeuLaden.load()) << "the update took the request";
+    EXPECT_FALSE (a.p->audioseite().stimmenNeuLaden()) << "the update took the request";
     EXPECT_EQ (a.name (0), "Level 7");
     EXPECT_NE (a.p->stimmen.klangIn (1), zone) << "the zones were built on the message thread";
 }

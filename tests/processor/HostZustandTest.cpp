@@ -322,7 +322,7 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     a.p->tauchgang.favoriten.push_back (favorit);
     a.p->wuerfelSchlossEbene = a.p->wuerfelSchlossModus = a.p->wuerfelSchlossFx = a.p->wuerfelSchlossShots = true;
     a.p->presetVerwaltung().fensterBreiteSetzen (812);
-    a.p->lautstaerkeDb.store (-7.5f);
+    a.p->audioseite().lautstaerkeDbSetzen (-7.5f);
     a.p->presetVerwaltung().schnappschussBauen();
     const auto pruefwert = kvo::audioPruefwert (*a.p->presetEbene->audio);
     const auto block = speichern (*a.p);
@@ -339,7 +339,7 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     EXPECT_TRUE (b.p->zustandsMeldung.isEmpty()) << b.p->zustandsMeldung;
     EXPECT_TRUE (b.p->wuerfelSchlossEbene && b.p->wuerfelSchlossModus && b.p->wuerfelSchlossFx && b.p->wuerfelSchlossShots);
     EXPECT_EQ (b.p->presetVerwaltung().fensterBreite(), 812);
-    EXPECT_FLOAT_EQ (b.p->lautstaerkeDb.load(), -7.5f);
+    EXPECT_FLOAT_EQ (b.p->audioseite().lautstaerkeDb(), -7.5f);
     ASSERT_NE (b.p->presetEbene, nullptr);
     EXPECT_EQ (kvo::audioPruefwert (*b.p->presetEbene->audio), pruefwert);
     EXPECT_EQ (b.name (0), "Level 3");

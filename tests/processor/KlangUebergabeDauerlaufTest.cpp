@@ -77,7 +77,7 @@ void ladenWaehrendDerAudioThreadSpielt (int ladungen)
         if (n % 17 == 0 && ! a.p->oneShotVorhoeren (dateien[(n / 17) % 3], fehler, -1))
             ADD_FAILURE() << fehler;
         if (n % 51 == 50)
-            a.p->ausgabe.vorhoerSchacht.wartendenPufferVerwerfen();
+            a.p->audioseite().ausgabe().vorhoerSchacht.wartendenPufferVerwerfen();
     }
     ende = true;
     audio.join();

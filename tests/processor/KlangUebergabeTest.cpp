@@ -20,7 +20,7 @@ TEST (KlangUebergabe, OhneOneShotsIstAllesLeer)
     for (int s = 1; s <= 5; ++s)
         EXPECT_EQ (a.p->stimmen.klangIn (s), nullptr) << s;
     EXPECT_EQ (a.p->stimmen.sliceSatz(), nullptr);
-    EXPECT_FALSE (a.p->slicesBereit.load());
+    EXPECT_FALSE (a.p->audioseite().slicesBereit());
     EXPECT_FALSE (a.p->granular.quelleGeladen);
 }
 
@@ -95,7 +95,7 @@ TEST (KlangUebergabe, GranularQuelleLaengen)
         EXPECT_EQ (a.p->granular.quelleGeladen, f.erwartet > 0);
         EXPECT_EQ (a.p->granular.quelleGrundton, 60);
         EXPECT_EQ (a.p->granular.quellePegel > 0.0f, f.erwartet > 0);
-        EXPECT_FALSE (a.p->granularLaedt.load());
+        EXPECT_FALSE (a.p->audioseite().granularLaedt());
     }
 }
 
@@ -116,14 +116,14 @@ TEST (KlangUebergabe, UpdateNimmtAnfragenUndLaedtGranularNurWennVeraltet)
         a.setze (pid::tvnModus, f.granularModus ? 1.0f : 0.0f);
         a.p->granular.quelleLaenge = 0;
         a.p->granularKlang = nullptr;
-        a.p->granularVeraltet = f.veraltet;
-        a.p->granularWechsel = true;
-        a.p->blendAnfrage = true;
+        a.p->audioseite().granularVeraltetSetzen (f.veraltet);
+        a.p->audioseite().granularWechselTauschen (true);
+        a.p->audioseite().blendAnfrageTauschen (true);
         a.p->handleAsyncUpdate();
-        EXPECT_FALSE (a.p->granularWechsel.load());
-        EXPECT_FALSE (a.p->blendAnfrage.load());
+        EXPECT_FALSE (a.p->audioseite().granularWechsel());
+        EXPECT_FALSE (a.p->audioseite().blendAnfrage());
         EXPECT_EQ (a.p->granular.quelleLaenge > 0, f.laedt);
-        EXPECT_EQ (a.p->granularVeraltet.load(), f.veraltet && ! f.laedt);
+        EXPECT_EQ (a.p->audioseite().granularVeraltet(), f.veraltet && ! f.laedt);
         EXPECT_EQ (a.p->granularKlang != nullptr, f.laedt);
     }
 }
@@ -136,7 +136,7 @@ TEST (KlangUebergabe, SliceStartsKurzerKlang)
     const auto satz = a.p->stimmen.sliceSatz();
     ASSERT_NE (satz, nullptr);
     EXPECT_EQ (satz->anfaenge, (std::vector<int> { 0, 1, 2, 3, 4 }));
-    EXPECT_TRUE (a.p->slicesBereit.load());
+    EXPECT_TRUE (a.p->audioseite().slicesBereit());
 }
 
 TEST (KlangUebergabe, BlendSpurenNurBeiGeaendertemVersatz)
@@ -152,7 +152,7 @@ TEST (KlangUebergabe, BlendSpurenNurBeiGeaendertemVersatz)
     a.p->blendSpurenNeuBauen();
     const auto zweite = a.p->stimmen.blendSpurenJetzt();
     EXPECT_NE (zweite, erste);
-    EXPECT_EQ (a.p->offsetsGesehen[2].load(), 120.0f);
+    EXPECT_EQ (a.p->audioseite().offsetGesehen (2), 120.0f);
     a.p->blendSpurenNeuBauen();
     EXPECT_EQ (a.p->stimmen.blendSpurenJetzt(), zweite) << "rebuilt once";
 }

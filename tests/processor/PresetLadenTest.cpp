@@ -126,7 +126,7 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     a.p->tauchgang.setzeVerlaufZurueck();
     a.p->ladeEbenenInStimmen();
     const int generation = a.p->presetVerwaltung().zustandsGeneration();
-    const int klang = a.p->klangGeneration.load();
+    const int klang = a.p->audioseite().klangGeneration();
 
     const auto bericht = a.p->presetVerwaltung().presetLaden (ziel);
     ASSERT_TRUE (bericht.ok) << bericht.fehler;
@@ -161,8 +161,8 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     EXPECT_EQ (a.p->presetVerwaltung().letzterLadeBericht().text(), bericht.text());
     EXPECT_FALSE (a.p->presetVerwaltung().istPresetVeraendert());
     EXPECT_EQ (a.p->presetVerwaltung().zustandsGeneration(), generation + 1);
-    EXPECT_EQ (a.p->klangGeneration.load(), klang + 1);
-    EXPECT_FALSE (a.p->notenSperre.load());
+    EXPECT_EQ (a.p->audioseite().klangGeneration(), klang + 1);
+    EXPECT_FALSE (a.p->audioseite().notenGesperrt());
     EXPECT_TRUE (a.p->zustandsMeldung.isEmpty());
     for (int i = 0; i < 11; ++i)
         EXPECT_GE (bericht.zeiten[i], 0.0) << i;
@@ -285,7 +285,7 @@ TEST (PresetLaden, KaputteDateiAendertNichts)
         const auto ebene = a.p->presetEbene;
         const auto stimme = a.p->stimmen.klangIn (0);
         const auto werte = a.parameterWerte();
-        const int klang = a.p->klangGeneration.load();
+        const int klang = a.p->audioseite().klangGeneration();
         const int generation = a.p->presetVerwaltung().zustandsGeneration();
         const int levelId = a.p->tauchgang.levelListe[(std::size_t) a.p->tauchgang.aktuellerIndex].id;
         a.p->presetVerwaltung().rezepteBaum().appendChild (rezept (7), nullptr);
@@ -302,9 +302,9 @@ TEST (PresetLaden, KaputteDateiAendertNichts)
         EXPECT_EQ (a.p->presetVerwaltung().presetDatei(), altDatei.getFullPathName());
         EXPECT_EQ (a.p->tauchgang.levelListe[(std::size_t) a.p->tauchgang.aktuellerIndex].id, levelId) << "the dive stays";
         EXPECT_EQ (a.p->presetVerwaltung().rezepteBaum().toXmlString(), rezepte);
-        EXPECT_EQ (a.p->klangGeneration.load(), klang);
+        EXPECT_EQ (a.p->audioseite().klangGeneration(), klang);
         EXPECT_EQ (a.p->presetVerwaltung().zustandsGeneration(), generation);
-        EXPECT_FALSE (a.p->notenSperre.load());
+        EXPECT_FALSE (a.p->audioseite().notenGesperrt());
         EXPECT_TRUE (a.p->presetVerwaltung().istPresetVeraendert()) << "the edit since the load is still there";
     }
 }

@@ -39,7 +39,7 @@ struct Aufbau
     explicit Aufbau (double abtast = 48000.0, int blockGroesse = 512) : rate (abtast)
     {
         p.prepareToPlay (rate, blockGroesse);
-        p.blendAnfrage = false;
+        p.audioseite().blendAnfrageTauschen (false);
         puffer.setSize (2, blockGroesse);
     }
 
@@ -126,7 +126,7 @@ TEST (ProzessorBlock, LeererBlockAendertNichts)
     a.setze (pid::tvnEvolve, 1.0f);
     a.setze (pid::tvnTempo, 90.0f);
     a.setze (pid::tvnModus, 1.0f);
-    a.p.notenEreignisEinreihen (60, true);
+    a.p.audioseite().notenEreignisEinreihen (60, true);
     a.an (62);
     juce::AudioBuffer<float> leer (2, 0);
     a.p.processBlock (leer, a.midi);
@@ -134,8 +134,8 @@ TEST (ProzessorBlock, LeererBlockAendertNichts)
     EXPECT_EQ (a.p.evolveStand.load(), 0);
     EXPECT_EQ (a.p.schrittWort.load(), -1);
     EXPECT_EQ (a.p.aktuellesTempo.load(), 120.0);
-    EXPECT_EQ (a.p.notenSchlange.getNumReady(), 1);
-    EXPECT_FALSE (a.p.granularWechsel.load());
+    EXPECT_EQ (a.p.audioseite().notenWartend(), 1);
+    EXPECT_FALSE (a.p.audioseite().granularWechsel());
     EXPECT_EQ (a.p.stimmen.aktiveStimmen(), 0);
     EXPECT_EQ (evolve.n + sync.n + zeit.n, 0);
 }
@@ -187,7 +187,7 @@ TEST (ProzessorBlock, TempoVomHostUndSyncWecker)
                                                      testhilfe::warteGrenzeMs (2000.0)));
         ASSERT_TRUE (testhilfe::weckerDurch (a.p));
         EXPECT_DOUBLE_EQ (a.p.aktuellesTempo.load(), s.tempo);
-        EXPECT_EQ (a.p.hostTempoDa.load(), s.vomHost);
+        EXPECT_EQ (a.p.audioseite().hostTempoDa(), s.vomHost);
         EXPECT_EQ (sync.n, s.wecker) << s.tempo;
     }
     // Without a play head the tempo is tvn_tempo as well; tvn_sync switching wakes once.
@@ -283,14 +283,14 @@ TEST (ProzessorBlock, RundlaufBeginntNeu)
         for (int k = 0; k < s.noten; ++k)
             a.an (60 + k, k);
         a.block();
-        EXPECT_EQ (a.p.rrZaehler, s.zaehler) << s.ppq;
+        EXPECT_EQ (a.p.audioseite().rundlaufStand(), s.zaehler) << s.ppq;
     }
     // More than two seconds without a note.
     kopf.spielt = false;
     a.bloecke (190);
     a.an (60);
     a.block();
-    EXPECT_EQ (a.p.rrZaehler, 1);
+    EXPECT_EQ (a.p.audioseite().rundlaufStand(), 1);
 }
 
 TEST (ProzessorBlock, GlideAkkordNimmtVerschiedeneQuellen)
@@ -332,17 +332,17 @@ TEST (ProzessorBlock, SeitenNotenUeberDieSchlange)
     Aufbau a;
     a.sinusLaden();
     for (int n = 0; n < 64; ++n)
-        a.p.notenEreignisEinreihen (n, true);
-    EXPECT_EQ (a.p.notenSchlange.getNumReady(), 63);
+        a.p.audioseite().notenEreignisEinreihen (n, true);
+    EXPECT_EQ (a.p.audioseite().notenWartend(), 63);
     a.block();
-    EXPECT_EQ (a.p.notenSchlange.getNumReady(), 0);
+    EXPECT_EQ (a.p.audioseite().notenWartend(), 0);
     for (int n = 0; n < 64; ++n)
-        EXPECT_EQ (a.p.gehalten[(size_t) n], n < 63) << n;
-    a.p.notenEreignisEinreihen (5, false);
-    a.p.notenEreignisEinreihen (500, true); // clamped to 127
+        EXPECT_EQ (a.p.audioseite().noteGehalten ((size_t) n), n < 63) << n;
+    a.p.audioseite().notenEreignisEinreihen (5, false);
+    a.p.audioseite().notenEreignisEinreihen (500, true); // clamped to 127
     a.block();
-    EXPECT_FALSE (a.p.gehalten[5]);
-    EXPECT_TRUE (a.p.gehalten[127]);
+    EXPECT_FALSE (a.p.audioseite().noteGehalten (5));
+    EXPECT_TRUE (a.p.audioseite().noteGehalten (127));
 }
 
 TEST (ProzessorBlock, AnspielAkkordWechseltUndEndet)
@@ -351,30 +351,30 @@ TEST (ProzessorBlock, AnspielAkkordWechseltUndEndet)
     a.sinusLaden();
     auto klingt = [&] (std::initializer_list<int> noten) {
         for (int n : noten)
-            if (! a.p.gehalten[(size_t) n])
+            if (! a.p.audioseite().noteGehalten ((size_t) n))
                 return false;
         return true;
     };
     auto still = [&] (std::initializer_list<int> noten) {
         for (int n : noten)
-            if (a.p.gehalten[(size_t) n])
+            if (a.p.audioseite().noteGehalten ((size_t) n))
                 return false;
         return true;
     };
-    a.p.anspielArt = 3;
+    a.p.audioseite().anspielArtTauschen (3);
     a.block();
     EXPECT_TRUE (klingt ({ 60, 64, 67 }));
-    a.p.anspielArt = 4;
+    a.p.audioseite().anspielArtTauschen (4);
     a.block();
     EXPECT_TRUE (still ({ 60, 64, 67 }));
     EXPECT_TRUE (klingt ({ 48, 52, 55 }));
-    EXPECT_EQ (a.p.anspielArt.load(), -1);
+    EXPECT_EQ (a.p.audioseite().anspielAnfrage(), -1);
     // Two seconds at 48 kHz: the 188th block after the request ends the chord.
     a.bloecke (187);
     EXPECT_TRUE (klingt ({ 48, 52, 55 }));
     a.block();
     EXPECT_TRUE (still ({ 48, 52, 55 }));
-    EXPECT_EQ (a.p.anspielRest, 0);
+    EXPECT_EQ (a.p.audioseite().anspielVerbleibend(), 0);
 }
 
 TEST (ProzessorBlock, ControllerSperreUndNotenAus)
@@ -394,10 +394,10 @@ TEST (ProzessorBlock, ControllerSperreUndNotenAus)
         a.an (60);
         a.an (64);
         a.block();
-        ASSERT_TRUE (a.p.gehalten[60]);
+        ASSERT_TRUE (a.p.audioseite().noteGehalten (60));
         a.midi.addEvent (juce::MidiMessage::controllerEvent (5, cc, 0), 0);
         a.block();
-        EXPECT_FALSE (a.p.gehalten[60] || a.p.gehalten[64]) << cc;
+        EXPECT_FALSE (a.p.audioseite().noteGehalten (60) || a.p.audioseite().noteGehalten (64)) << cc;
         EXPECT_EQ (a.stimmeVon (60), nullptr) << cc;
     }
 
@@ -406,11 +406,11 @@ TEST (ProzessorBlock, ControllerSperreUndNotenAus)
     a.block();
     a.midi.addEvent (juce::MidiMessage::noteOn (1, 70, (juce::uint8) 0), 0);
     a.block();
-    EXPECT_FALSE (a.p.gehalten[70]);
-    a.p.notenSperre = true;
+    EXPECT_FALSE (a.p.audioseite().noteGehalten (70));
+    a.p.audioseite().notenSperreSetzen (true);
     a.an (72);
     a.block();
-    EXPECT_FALSE (a.p.gehalten[72]);
+    EXPECT_FALSE (a.p.audioseite().noteGehalten (72));
     EXPECT_EQ (a.stimmeVon (72), nullptr);
 }
 
@@ -418,24 +418,24 @@ TEST (ProzessorAntrieb, GranularWartetAufDieQuelleUndBlendetInFuenfundzwanzigMs)
 {
     Aufbau a;
     a.sinusLaden();
-    a.p.granularLaedt = true;
+    a.p.audioseite().granularLaedtSetzen (true);
     a.setze (pid::tvnModus, 1.0f);
     a.an (69);
     a.block();
-    EXPECT_TRUE (a.p.granularWechsel.load());
+    EXPECT_TRUE (a.p.audioseite().granularWechsel());
     a.bloecke (5);
-    EXPECT_EQ (a.p.kreuzWert.load(), 0.0f);
+    EXPECT_EQ (a.p.audioseite().kreuzWert(), 0.0f);
     EXPECT_GT (testhilfe::rms (a.puffer), 0.05f) << "the sampler stays audible";
 
-    a.p.granularLaedt = false;
+    a.p.audioseite().granularLaedtSetzen (false);
     a.bloecke (11, 100);
-    EXPECT_NEAR (a.p.kreuzWert.load(), 1100.0f / 1200.0f, 1e-4f);
+    EXPECT_NEAR (a.p.audioseite().kreuzWert(), 1100.0f / 1200.0f, 1e-4f);
     a.bloecke (2, 100);
-    EXPECT_EQ (a.p.kreuzWert.load(), 1.0f);
+    EXPECT_EQ (a.p.audioseite().kreuzWert(), 1.0f);
     // Back to the sampler: a stale source also holds it there.
     a.setze (pid::tvnModus, 0.0f);
     a.bloecke (13, 100);
-    EXPECT_EQ (a.p.kreuzWert.load(), 0.0f);
+    EXPECT_EQ (a.p.audioseite().kreuzWert(), 0.0f);
     // At rest the output is the voices alone, through the chain (trim and latency).
     for (const char* id : { pid::fxSaettigung, pid::fxChorus, pid::fxDelay, pid::fxHall })
         a.setze (id, 0.0f);
@@ -446,7 +446,7 @@ TEST (ProzessorAntrieb, GranularWartetAufDieQuelleUndBlendetInFuenfundzwanzigMs)
         a.block (100);
         for (int c = 0; c < 2; ++c)
         {
-            ein.copyFrom (c, b * 100, a.p.stimmenBus, c, 0, 100);
+            ein.copyFrom (c, b * 100, a.p.audioseite().stimmenPuffer(), c, 0, 100);
             aus.copyFrom (c, b * 100, a.puffer, c, 0, 100);
         }
     }
@@ -485,8 +485,8 @@ TEST (ProzessorAntrieb, WerteErreichenDieEngines)
     a.setze (pid::mixRelease, 300.0f);
     a.setze (pid::smpChop, 1.0f);
     a.setze (pid::tvnChaos, 0.7f);
-    a.p.slotZahl = 12;
-    a.p.slicesBereit = true;
+    a.p.audioseite().slotZahlSetzen (12);
+    a.p.audioseite().slicesBereitSetzen (true);
     a.p.rezept.slotWuerfelChance = 0.4f;
     a.p.rezept.slotWuerfelChanceMin = 0.9f;
     a.p.rezept.slotWuerfelHalte = 0.0f;
@@ -518,35 +518,35 @@ TEST (ProzessorAntrieb, AnfragenAnDenNachrichtenThread)
 {
     Aufbau a;
     a.block();
-    a.p.stimmenNeuLaden = false;
-    a.p.blendAnfrage = false;
+    a.p.audioseite().stimmenNeuLadenTauschen (false);
+    a.p.audioseite().blendAnfrageTauschen (false);
 
     // smp_offset3 twice before the message thread runs: one request stands.
     a.setze (pid::smpOffset[2], 100.0f);
     a.block();
-    EXPECT_TRUE (a.p.blendAnfrage.load());
+    EXPECT_TRUE (a.p.audioseite().blendAnfrage());
     a.setze (pid::smpOffset[2], 200.0f);
     a.block();
-    EXPECT_TRUE (a.p.blendAnfrage.exchange (false));
+    EXPECT_TRUE (a.p.audioseite().blendAnfrageTauschen (false));
     // The message thread built with the values it saw: nothing more is asked.
-    a.p.offsetsGesehen[2] = 200.0f;
+    a.p.audioseite().offsetGesehenSetzen (2, 200.0f);
     a.block();
-    EXPECT_FALSE (a.p.blendAnfrage.load());
-    EXPECT_FALSE (a.p.stimmenNeuLaden.load());
+    EXPECT_FALSE (a.p.audioseite().blendAnfrage());
+    EXPECT_FALSE (a.p.audioseite().stimmenNeuLaden());
 
     const std::pair<const char*, float> neuLaden[] { { pid::tvnSaat, 77.0f }, { pid::smpMulti, 0.0f } };
     for (const auto& [id, wert] : neuLaden)
     {
         a.setze (id, wert);
         a.block();
-        EXPECT_TRUE (a.p.stimmenNeuLaden.exchange (false)) << id;
+        EXPECT_TRUE (a.p.audioseite().stimmenNeuLadenTauschen (false)) << id;
         a.block();
-        EXPECT_FALSE (a.p.stimmenNeuLaden.load()) << id;
+        EXPECT_FALSE (a.p.audioseite().stimmenNeuLaden()) << id;
     }
     // A changed play range needs no rebuild.
     a.setze (pid::smpStart, 0.3f);
     a.block();
-    EXPECT_FALSE (a.p.stimmenNeuLaden.load() || a.p.blendAnfrage.load());
+    EXPECT_FALSE (a.p.audioseite().stimmenNeuLaden() || a.p.audioseite().blendAnfrage());
 }
 
 TEST (ProzessorBereiten, GroessenNachRateUndBlock)
@@ -569,21 +569,21 @@ TEST (ProzessorBereiten, GroessenNachRateUndBlock)
     {
         TesselAudioProcessor p;
         p.prepareToPlay (f.rate, f.block);
-        EXPECT_EQ (p.stimmenBus.getNumSamples(), f.bus) << f.rate;
-        EXPECT_EQ (p.granularBus.getNumSamples(), f.bus);
-        EXPECT_EQ (p.referenzBus.getNumChannels(), 2);
-        EXPECT_EQ (p.stimmenBlock, f.stimmenBlock);
-        EXPECT_FLOAT_EQ (p.kreuzSchritt, f.kreuzSchritt);
-        EXPECT_EQ (p.abtastRate, std::max (f.rate, 1.0));
-        EXPECT_TRUE (p.blendAnfrage.load());
-        const auto& k = p.ausgabe;
+        EXPECT_EQ (p.audioseite().stimmenPuffer().getNumSamples(), f.bus) << f.rate;
+        EXPECT_EQ (p.audioseite().granularPuffer().getNumSamples(), f.bus);
+        EXPECT_EQ (p.audioseite().referenzPuffer().getNumChannels(), 2);
+        EXPECT_EQ (p.audioseite().stimmenBlockGroesse(), f.stimmenBlock);
+        EXPECT_FLOAT_EQ (p.audioseite().kreuzSchrittWeite(), f.kreuzSchritt);
+        EXPECT_EQ (p.audioseite().abtastRate(), std::max (f.rate, 1.0));
+        EXPECT_TRUE (p.audioseite().blendAnfrage());
+        const auto& k = p.audioseite().ausgabe();
         EXPECT_EQ (p.getLatencySamples(), k.saettiger.getLatenz() + k.begrenzer.getVerzoegerung());
         EXPECT_EQ (k.echo.linienLaenge(), f.echo);
         EXPECT_EQ (k.chorus.ringLaenge(), f.chorus);
         EXPECT_NEAR (k.chorus.tiefpassHz(), f.chorusTiefpass, 1e-6 * f.chorusTiefpass);
         EXPECT_EQ (k.bandstopp.ringLaenge(), f.bandRing);
         EXPECT_EQ (k.bandstopp.einblendLaenge(), f.bandEinblend);
-        EXPECT_FALSE (p.knackDetektor.istAn());
+        EXPECT_FALSE (p.audioseite().knackDetektor().istAn());
     }
 }
 
@@ -611,7 +611,7 @@ TEST (ProzessorBereiten, ZweitesGleichesBereitenAllokiertNichts)
     EXPECT_EQ (a.p.stimmen.aktiveStimmen(), 0) << "tails are at rest";
     // Smaller blocks keep the larger buses.
     a.p.prepareToPlay (48000.0, 128);
-    EXPECT_EQ (a.p.stimmenBus.getNumSamples(), 512);
+    EXPECT_EQ (a.p.audioseite().stimmenPuffer().getNumSamples(), 512);
 }
 
 TEST (ProzessorBereiten, OneShotsNurBeiNeuerRateOderSchalter)
@@ -643,7 +643,7 @@ TEST (ProzessorBereiten, AusserhalbDesNachrichtenThreadsNachgeholt)
     std::thread fremd ([&] { a.p.prepareToPlay (44100.0, 256); });
     fremd.join();
     // The audio side runs at the new rate at once; the slots follow on the message thread.
-    EXPECT_EQ (a.p.abtastRate, 44100.0);
+    EXPECT_EQ (a.p.audioseite().abtastRate(), 44100.0);
     EXPECT_EQ (a.p.oneShots.zielRate, 48000.0);
     a.an (69);
     EXPECT_GT (testhilfe::rms (a.block (256)), 0.01f);
@@ -668,9 +668,9 @@ TEST (ProzessorBereiten, LaengererBlockAlsAngekuendigtInTeilen)
     ASSERT_LT (d, 200);
     EXPECT_EQ (testhilfe::spitze (a.puffer, 0, 0, 300 + d), 0.0f);
     EXPECT_GT (testhilfe::spitze (a.puffer, 0, 300 + d, 512 - 300 - d), 0.05f) << "the note starts where it was played";
-    EXPECT_FALSE (a.p.gehalten[69]) << "its note-off in a later part arrived";
-    EXPECT_TRUE (a.p.gehalten[72]);
-    EXPECT_EQ (a.p.stimmenBus.getNumSamples(), 128) << "no bus grew";
+    EXPECT_FALSE (a.p.audioseite().noteGehalten (69)) << "its note-off in a later part arrived";
+    EXPECT_TRUE (a.p.audioseite().noteGehalten (72));
+    EXPECT_EQ (a.p.audioseite().stimmenPuffer().getNumSamples(), 128) << "no bus grew";
 
     // Never prepared: silence, nothing else.
     TesselAudioProcessor roh;
@@ -713,7 +713,7 @@ TEST (ProzessorEchtzeit, TausendVolleBloecke)
     a.sinusLaden();
     for (int slot = 1; slot <= 2; ++slot)
         kvo::baueSampleDaten (a.p.stimmen, slot, testhilfe::sinus (220.0 * slot, a.rate, 48000), a.rate, "Schicht", {}, 1.0f);
-    a.p.slotZahl = 2;
+    a.p.audioseite().slotZahlSetzen (2);
     const auto quelle = testhilfe::sinus (330.0, a.rate, 96000);
     a.p.granular.schreibeEingang (quelle);
     a.p.granular.quelleGeladen = true;
@@ -732,7 +732,7 @@ TEST (ProzessorEchtzeit, TausendVolleBloecke)
     a.setze (pid::mixTiefpass, 9000.0f);
     a.setze (pid::mixGlockeDb[0], 6.0f);
     a.p.prepareToPlay (a.rate, 512);
-    a.p.knackDetektor.einschalten (3.0);
+    a.p.audioseite().knackDetektor().einschalten (3.0);
     a.block(); // first-block requests out of the way
     const auto vorhoer = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (500.0, a.rate, 4000, 0.3f));
 
@@ -750,28 +750,28 @@ TEST (ProzessorEchtzeit, TausendVolleBloecke)
         if (b % 23 == 0)
             a.setze (pid::tvnEvolve, (b / 23) % 2 == 0 ? 1.0f : 0.0f);
         if (b % 11 == 0)
-            a.p.notenEreignisEinreihen (40 + z.nextInt (40), z.nextBool());
+            a.p.audioseite().notenEreignisEinreihen (40 + z.nextInt (40), z.nextBool());
         if (b % 97 == 0)
-            a.p.anspielArt = z.nextInt (5);
+            a.p.audioseite().anspielArtTauschen (z.nextInt (5));
         if (b % 61 == 0)
-            ++a.p.klangGeneration;
+            a.p.audioseite().klangGenerationErhoehen();
         // Previews start and stop, bells and volumes move, tape stops come.
         if (b % 29 == 0)
-            a.p.ausgabe.vorhoerSetzen (b % 58 == 0 ? vorhoer : nullptr);
+            a.p.audioseite().ausgabe().vorhoerSetzen (b % 58 == 0 ? vorhoer : nullptr);
         if (b % 43 == 0)
-            a.p.ausgabe.vorhoerSchacht.pufferSetzen (testhilfe::sinus (700.0, a.rate, 3000, 0.2f));
+            a.p.audioseite().ausgabe().vorhoerSchacht.pufferSetzen (testhilfe::sinus (700.0, a.rate, 3000, 0.2f));
         if (b % 67 == 0)
-            a.p.ausgabe.vorhoerSchacht.wartendenPufferVerwerfen();
+            a.p.audioseite().ausgabe().vorhoerSchacht.wartendenPufferVerwerfen();
         if (b % 31 == 0)
             a.setze (pid::mixGlockeDb[1], (b / 31) % 2 == 0 ? 4.0f : 0.0f);
         if (b % 19 == 0)
-            a.p.lautstaerkeDb = -30.0f * static_cast<float> ((b / 19) % 3);
+            a.p.audioseite().lautstaerkeDbSetzen (-30.0f * static_cast<float> ((b / 19) % 3));
         if (b % 89 == 0)
         {
             a.p.stimmen.bandstoppSekunden = 0.2f;
             a.p.stimmen.bandstoppAnfrage = true;
         }
-        a.p.ausgabe.vorhoerAufraeumen();
+        a.p.audioseite().ausgabe().vorhoerAufraeumen();
         kopf.spielt = b % 300 > 20;
         kopf.ppq = b * 0.1;
         kopf.bpm = 120.0 + (b % 10);
@@ -798,7 +798,7 @@ TEST (ProzessorEchtzeit, TausendVolleBloecke)
         if (HasFailure())
             break;
     }
-    EXPECT_GT (a.p.anschlagZahl.load(), 1000);
+    EXPECT_GT (a.p.audioseite().anschlagZahl(), 1000);
 }
 
 namespace
@@ -822,7 +822,7 @@ struct Kette : Aufbau
             block();
             for (int c = 0; c < 2; ++c)
             {
-                ein.copyFrom (c, b * 512, p.stimmenBus, c, 0, 512);
+                ein.copyFrom (c, b * 512, p.audioseite().stimmenPuffer(), c, 0, 512);
                 aus.copyFrom (c, b * 512, puffer, c, 0, 512);
             }
         }
@@ -861,8 +861,8 @@ TEST (ProzessorAusgabe, LautstaerkeUndAusgabeGain)
     for (const auto& f : faelle)
     {
         Kette k (20);
-        k.p.lautstaerkeDb = f.lautstaerke;
-        k.p.ausgabeGainDb = f.gain;
+        k.p.audioseite().lautstaerkeDbSetzen (f.lautstaerke);
+        k.p.audioseite().ausgabeGainDbSetzen (f.gain);
         k.laufe();
         const int von = 10 * 512, n = 8 * 512, d = k.p.getLatencySamples();
         const float aus = testhilfe::rms (k.aus, -1, von + d, n);
@@ -879,14 +879,14 @@ TEST (ProzessorAusgabe, KlangwechselSchaltetStumm)
 {
     Kette k (8);
     k.laufe();
-    ++k.p.klangGeneration;
+    k.p.audioseite().klangGenerationErhoehen();
     const auto& erster = k.block();
     EXPECT_LT (std::abs (erster.getSample (0, 511)), 1.0e-3f);
-    EXPECT_TRUE (k.p.ausgabe.stummAktiv());
+    EXPECT_TRUE (k.p.audioseite().ausgabe().stummAktiv());
     EXPECT_EQ (testhilfe::spitze (k.block()), 0.0f);
     k.an (69);
     k.bloecke (4);
-    EXPECT_FALSE (k.p.ausgabe.stummAktiv());
+    EXPECT_FALSE (k.p.audioseite().ausgabe().stummAktiv());
     EXPECT_GT (testhilfe::rms (k.puffer), 0.01f);
 }
 
@@ -894,7 +894,7 @@ TEST (ProzessorAusgabe, KlangwechselSchaltetStumm)
 TEST (ProzessorAusgabe, NoteBlendetVorhoerAus)
 {
     Aufbau a;
-    a.p.ausgabe.vorhoerSetzen (std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (300.0, a.rate, 48000, 0.4f)));
+    a.p.audioseite().ausgabe().vorhoerSetzen (std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (300.0, a.rate, 48000, 0.4f)));
     a.bloecke (2);
     EXPECT_NEAR (testhilfe::spitze (a.puffer), 0.4f * Ausgabekette::trim(), 0.01f);
     a.an (60); // no sample loaded: only the fade is heard
@@ -912,14 +912,14 @@ TEST (ProzessorAusgabe, SpielPositionenUndUmgehung)
     a.bloecke (3);
     std::array<float, Anzeigen::spielMax> pos {};
     std::array<int, Anzeigen::spielMax> ids {};
-    ASSERT_EQ (a.p.anzeigen.spielPositionen (pos.data(), ids.data()), 1);
+    ASSERT_EQ (a.p.audioseite().anzeigen().spielPositionen (pos.data(), ids.data()), 1);
     EXPECT_NEAR (pos[0], 3.0 * 512 / (2 * a.rate - 1), 0.01);
     std::array<float, Anzeigen::oszilloskopWerte> oszi {};
-    a.p.anzeigen.leseOszilloskop (oszi.data());
+    a.p.audioseite().anzeigen().leseOszilloskop (oszi.data());
     EXPECT_GT (*std::max_element (oszi.begin(), oszi.end()), 0.05f) << "the scope sees the output";
 
     a.p.processBlockBypassed (a.puffer, a.midi);
-    EXPECT_EQ (a.p.anzeigen.spielPositionen (pos.data(), ids.data()), 0);
+    EXPECT_EQ (a.p.audioseite().anzeigen().spielPositionen (pos.data(), ids.data()), 0);
 }
 
 // The detector stays off through preparation; switched on, a kink in the output reaches the
@@ -927,10 +927,10 @@ TEST (ProzessorAusgabe, SpielPositionenUndUmgehung)
 TEST (ProzessorAusgabe, KnackDetektorAusNachBereitenUndProtokolliert)
 {
     Aufbau a;
-    a.p.knackDetektor.einschalten (3.0);
+    a.p.audioseite().knackDetektor().einschalten (3.0);
     a.p.prepareToPlay (48000.0, 512);
-    EXPECT_FALSE (a.p.knackDetektor.istAn());
-    EXPECT_EQ (a.p.knackDetektor.ringLaengeJetzt(), 0);
+    EXPECT_FALSE (a.p.audioseite().knackDetektor().istAn());
+    EXPECT_EQ (a.p.audioseite().knackDetektor().ringLaengeJetzt(), 0);
 
     const auto ordner = juce::File::createTempFile ("knacks-prozessor");
     ASSERT_TRUE (ordner.createDirectory());
@@ -940,15 +940,15 @@ TEST (ProzessorAusgabe, KnackDetektorAusNachBereitenUndProtokolliert)
     auto vorhoer = testhilfe::sinus (440.0, a.rate, 48000, 0.1f);
     vorhoer.setSample (0, 9600, 0.5f);
     vorhoer.setSample (1, 9600, 0.5f);
-    a.p.ausgabe.vorhoerSetzen (std::make_shared<const juce::AudioBuffer<float>> (std::move (vorhoer)));
-    a.p.knackDetektor.einschalten (3.0);
+    a.p.audioseite().ausgabe().vorhoerSetzen (std::make_shared<const juce::AudioBuffer<float>> (std::move (vorhoer)));
+    a.p.audioseite().knackDetektor().einschalten (3.0);
     a.bloecke (60);
-    EXPECT_TRUE (testhilfe::warteMitNachrichten ("the click list written", [&] { return a.p.knackDetektor.geschriebenBis() >= 1; },
+    EXPECT_TRUE (testhilfe::warteMitNachrichten ("the click list written", [&] { return a.p.audioseite().knackDetektor().geschriebenBis() >= 1; },
                                                  testhilfe::warteGrenzeMs (2000.0)));
     const auto liste = ordner.getChildFile (KnackDetektor::ordnerName).getChildFile (KnackDetektor::listenName);
-    EXPECT_EQ (a.p.knackDetektor.knacksZahlJetzt(), 1);
+    EXPECT_EQ (a.p.audioseite().knackDetektor().knacksZahlJetzt(), 1);
     EXPECT_TRUE (liste.loadFileAsString().contains ("KNICK in der Welle"));
-    EXPECT_EQ (a.p.knackDetektor.geschriebenBis(), 1);
+    EXPECT_EQ (a.p.audioseite().knackDetektor().geschriebenBis(), 1);
 
     if (vorher.isEmpty())
         unsetenv ("TMPDIR");
@@ -966,10 +966,10 @@ TEST (ProzessorAusgabe, NichtEndlichesVorDemBegrenzerWirdGezaehlt)
     auto gift = testhilfe::stille (256);
     gift.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
     gift.setSample (1, 10, std::numeric_limits<float>::infinity());
-    k.p.ausgabe.vorhoerSetzen (std::make_shared<const juce::AudioBuffer<float>> (std::move (gift)));
-    const int vorher = k.p.nichtEndlichZaehler.load();
+    k.p.audioseite().ausgabe().vorhoerSetzen (std::make_shared<const juce::AudioBuffer<float>> (std::move (gift)));
+    const int vorher = k.p.audioseite().nichtEndlichZahl();
     EXPECT_TRUE (testhilfe::alleEndlich (k.block()));
-    EXPECT_GT (k.p.nichtEndlichZaehler.load(), vorher);
+    EXPECT_GT (k.p.audioseite().nichtEndlichZahl(), vorher);
     k.bloecke (4);
     EXPECT_TRUE (testhilfe::alleEndlich (k.puffer));
     EXPECT_GT (testhilfe::rms (k.puffer), 0.05f) << "the chain recovered";

@@ -38,7 +38,7 @@ TEST (ProzessorPresetZustand, GespeichertUndInNeueInstanzGeladen)
     {
         TesselAudioProcessor p;
         p.presetVerwaltung().fensterBreiteSetzen (1100);
-        p.lautstaerkeDb = -9.0f;
+        p.audioseite().lautstaerkeDbSetzen (-9.0f);
         p.presetVerwaltung().presetZustandSpeichern (zustand, bild);
         p.presetVerwaltung().presetZustandSpeichern (zustand, bild); // saved twice: one node, the same files
     }
@@ -65,7 +65,7 @@ TEST (ProzessorPresetZustand, GespeichertUndInNeueInstanzGeladen)
     // "schloss" 31: level, mode, fx and shots; the mix lock is never kept.
     EXPECT_TRUE (q.wuerfelSchlossEbene && q.wuerfelSchlossModus && q.wuerfelSchlossFx && q.wuerfelSchlossShots);
     EXPECT_EQ (q.presetVerwaltung().fensterBreite(), 1100);
-    EXPECT_EQ (q.lautstaerkeDb.load(), -9.0f);
+    EXPECT_EQ (q.audioseite().lautstaerkeDb(), -9.0f);
     EXPECT_EQ (q.presetVerwaltung().kobbelSaat(), 99999);
     EXPECT_EQ (q.zustandsMeldung, "shot.wav fehlt"); // nothing went wrong
     EXPECT_FALSE (q.neuerKlangGesperrt);

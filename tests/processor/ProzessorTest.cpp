@@ -326,7 +326,7 @@ TEST (Prozessor, WeckerLaufenAufDemNachrichtenThread)
     ASSERT_TRUE (testhilfe::nachrichtenDurch());
     EXPECT_EQ (laeufe, 1);
 
-    p.noteZeitAudio.store (4321.5);
+    p.audioseite().noteZeitSetzen (4321.5);
     p.zeitWecker.wecken();
     ASSERT_TRUE (testhilfe::warteMitNachrichten ("the note time on the message thread", [&] { return p.letzteNoteMs == 4321.5; },
                                                  testhilfe::warteGrenzeMs (2000.0)));

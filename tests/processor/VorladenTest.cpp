@@ -316,7 +316,7 @@ juce::AudioBuffer<float> vorhoerAusgabe (TesselAudioProcessor& p, int bloecke = 
     for (int b = 0; b < bloecke; ++b)
     {
         block.clear();
-        p.ausgabe.vorhoerSchacht.verarbeite (block, 1.0f);
+        p.audioseite().ausgabe().vorhoerSchacht.verarbeite (block, 1.0f);
         for (int c = 0; c < 2; ++c)
             alles.copyFrom (c, 4800 * b, block, c, 0, 4800);
     }
@@ -419,7 +419,7 @@ TEST (Vorhoeren, NeuesVorhoerenBlendetDasAlteAus)
 
     ASSERT_TRUE (a.p->oneShotVorhoeren (zweite, fehler, -1)) << fehler;
     const auto blende = vorhoerAusgabe (*a.p);
-    const int laenge = a.p->ausgabe.vorhoerSchacht.getBlendLaenge();
+    const int laenge = a.p->audioseite().ausgabe().vorhoerSchacht.getBlendLaenge();
     EXPECT_GT (testhilfe::spitze (blende, -1, 0, laenge / 4), 0.05f) << "the first preview goes on, fading";
     EXPECT_EQ (testhilfe::spitze (blende, -1, laenge, 4800 - laenge), 0.0f) << "then silence for the rest of the block";
     const auto danach = vorhoerAusgabe (*a.p);

@@ -85,7 +85,7 @@ TEST (ZahlenImKommaOrt, JederLeserUndSchreiberNimmtDenPunkt)
           [] {
               KlangAufbau a;
               werteSetzen (a);
-              a.p->lautstaerkeDb.store (-7.5f);
+              a.p->audioseite().lautstaerkeDbSetzen (-7.5f);
               juce::MemoryBlock block;
               a.p->getStateInformation (block);
               const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
@@ -94,7 +94,7 @@ TEST (ZahlenImKommaOrt, JederLeserUndSchreiberNimmtDenPunkt)
               KlangAufbau b;
               b.p->setStateInformation (block.getData(), (int) block.getSize());
               werteGleich (*a.p, *b.p);
-              EXPECT_EQ (b.p->lautstaerkeDb.load(), -7.5f);
+              EXPECT_EQ (b.p->audioseite().lautstaerkeDb(), -7.5f);
           } },
         { "preset file out and into a fresh instance, and the page's preset list",
           [] {

@@ -377,8 +377,8 @@ TEST_F (HoerAnhoeren, SpielenStilUndVorigeEbene)
     angebot();
     angebot();  // level 2 above level 1, whose sound was set by the fixture
     EXPECT_EQ (p->hoerAnspielen (0, 9), "mittel") << "the style before, and 9 is clamped to akkordTief";
-    EXPECT_EQ (p->anspielArt.load(), 4);
-    p->anspielArt.store (-1); // the note handling took it
+    EXPECT_EQ (p->audioseite().anspielAnfrage(), 4);
+    p->audioseite().anspielArtTauschen (-1); // the note handling took it
     EXPECT_EQ (p->hoerAnspielen (3, -1), "akkordTief");
     EXPECT_TRUE (p->hoerAnhoeren (2));
     EXPECT_FALSE (p->hoerAnhoeren (3));

@@ -108,7 +108,7 @@ TEST (NeuerKlang, GranularQuelleJeNachModus)
 
         neuerLevel (*a.p, 1, ton (330.0));
         a.p->beiNeuemKlang();
-        EXPECT_EQ (a.p->granularVeraltet.load(), ! granularModus);
+        EXPECT_EQ (a.p->audioseite().granularVeraltet(), ! granularModus);
         EXPECT_EQ (a.p->granular.quelleLaenge > 0, granularModus);
         EXPECT_EQ (a.p->granularKlang == a.p->platz0Klang, granularModus);
         if (granularModus)
@@ -116,7 +116,7 @@ TEST (NeuerKlang, GranularQuelleJeNachModus)
 
         a.setze (pid::tvnModus, 1.0f);
         a.p->processBlock (puffer, midi);
-        EXPECT_TRUE (testhilfe::warteAuf ("the granular source after the switch", [&] { return ! a.p->granularVeraltet.load(); },
+        EXPECT_TRUE (testhilfe::warteAuf ("the granular source after the switch", [&] { return ! a.p->audioseite().granularVeraltet(); },
                                           [] { testhilfe::laufeNachrichten (10); }, testhilfe::warteGrenzeMs (5000.0)));
         EXPECT_GT (a.p->granular.quelleLaenge, 0);
     }
@@ -144,7 +144,7 @@ TEST (NeuerKlang, WaehrendDesHaltensNurPlatz0)
     a.p->tauchgang.haltenAktiv = false;
     a.p->beiNeuemKlang();
     EXPECT_NE (a.p->stimmen.klangIn (1), zone);
-    EXPECT_TRUE (a.p->granularVeraltet.load());
+    EXPECT_TRUE (a.p->audioseite().granularVeraltet());
 }
 
 TEST (NeuerKlang, OhneAllesLeererPlatz0UndZonenAusNichts)

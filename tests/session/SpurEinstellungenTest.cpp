@@ -34,7 +34,7 @@ TEST (SpurEinstellungen, GainGanzeDezibelInDenGrenzen)
         KlangAufbau a;
         a.p->gainSetzen (f.ein);
         EXPECT_EQ ((double) a.p->parameter.state.getChildWithName ("Spuren").getProperty ("gain"), f.gespeichert) << f.ein;
-        EXPECT_EQ (a.p->ausgabeGainDb.load(), f.gespeichert);
+        EXPECT_EQ (a.p->audioseite().ausgabeGainDb(), f.gespeichert);
     }
 }
 

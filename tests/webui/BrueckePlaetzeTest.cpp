@@ -22,7 +22,7 @@ struct Note
 std::vector<Note> noten (TesselAudioProcessor& p)
 {
     juce::MidiBuffer midi;
-    p.notenEreignisseAbholen (midi);
+    p.audioseite().notenEreignisseAbholen (midi);
     std::vector<Note> n;
     for (const auto m : midi)
     {
@@ -237,7 +237,7 @@ TEST_F (BrueckePlaetze, OneShotVorhoerenSpieltUndStoppt)
     const auto block = [this] {
         juce::AudioBuffer<float> b (2, 512);
         b.clear();
-        prozessor->ausgabe.vorhoerSchacht.verarbeite (b, 1.0f);
+        prozessor->audioseite().ausgabe().vorhoerSchacht.verarbeite (b, 1.0f);
         return b.getMagnitude (0, 512);
     };
 

@@ -609,7 +609,7 @@ TEST_F (BrueckeTest, SchalterMitIhrenVorgaben)
     seite (R"({"typ":"reverse"})");
     EXPECT_EQ (echt (pid::smpReverse), 0.0f);
     seite (R"({"typ":"lautstaerke","db":-80})");
-    EXPECT_EQ (prozessor->lautstaerkeDb.load(), -60.0f);
+    EXPECT_EQ (prozessor->audioseite().lautstaerkeDb(), -60.0f);
     seite (R"({"typ":"blend","platz":2,"wert":150})");
     EXPECT_EQ (echt (pid::smpBlend[1]), 1.0f);
 }

@@ -257,7 +257,7 @@ TEST (LiveAnzeigen, SpurKoepfeAusDenSlotsDerStimmen)
         v.slot = stimmen[i].slot;
         v.position = stimmen[i].position;
     }
-    p.anzeigen.spielPositionenMerken (p.stimmen);
+    p.audioseite().anzeigen().spielPositionenMerken (p.stimmen);
     for (std::size_t i = 0; i < std::size (stimmen); ++i)
     {
         p.stimmen.stimmen[i].aktiv = false;

@@ -191,7 +191,7 @@ TEST (ParameterAbbildung, LautstaerkeBegrenzt)
     for (const auto& [db, erwartet] : faelle)
     {
         a.abb.lautstaerke (db);
-        EXPECT_EQ (a.p.lautstaerkeDb.load(), erwartet) << db;
+        EXPECT_EQ (a.p.audioseite().lautstaerkeDb(), erwartet) << db;
     }
 }
 

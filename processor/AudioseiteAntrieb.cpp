@@ -1,7 +1,7 @@
 // Engine drive: parameter values into the voices and the granular engine once per block, the
 // requests that make the message thread rebuild sound data, and the sampler/granular crossfade.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processor/PluginProcessor.h"
+#include "processor/Audioseite.h"
 
 #include "processor/ReglerLesen.h"
 
@@ -15,7 +15,7 @@ namespace
 float klemme01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
 } // namespace
 
-void TesselAudioProcessor::blendWerteSetzen() noexcept
+void Audioseite::blendWerteSetzen() noexcept
 {
     auto& s = stimmen;
     int maske = 0;
@@ -33,7 +33,7 @@ void TesselAudioProcessor::blendWerteSetzen() noexcept
     s.blendWechsel = std::clamp (rezept.slotWuerfelHalte, 1.0f, 64.0f);
 }
 
-void TesselAudioProcessor::parameterUebergeben() noexcept
+void Audioseite::parameterUebergeben() noexcept
 {
     auto& s = stimmen;
     const auto& r = regler;
@@ -56,7 +56,7 @@ void TesselAudioProcessor::parameterUebergeben() noexcept
     const bool multi = wert (r.smpMulti, true);
     s.mehrfach = multi;
     s.rundlauf = wert (r.smpRr, false);
-    s.slotAnzahl = std::clamp (slotZahl.load (std::memory_order_relaxed), 0, 7);
+    s.slotAnzahl = std::clamp (slots.load (std::memory_order_relaxed), 0, 7);
     s.schichten = wert (r.smpLayer, false);
     s.streuSaat = static_cast<std::uint64_t> (std::max (0, saat));
     s.attackMs = std::max (0.0f, wert (r.mixAttack, 0.0f));
@@ -67,7 +67,7 @@ void TesselAudioProcessor::parameterUebergeben() noexcept
     s.streuung = 0.4f;
     const bool chop = wert (r.smpChop, false) && ! multi;
     s.slicesNachNote = chop;
-    s.slicesAn = chop && slicesBereit.load (std::memory_order_relaxed);
+    s.slicesAn = chop && slicesDa.load (std::memory_order_relaxed);
     s.sliceBasisNote = wurzel;
     s.kantenSamples = std::max (0, static_cast<int> (0.003 * s.rate));
 
@@ -108,9 +108,9 @@ void TesselAudioProcessor::parameterUebergeben() noexcept
     bool offsetNeu = false;
     for (size_t k = 0; k < 5; ++k)
         offsetNeu = offsetNeu || wert (r.smpOffset[k], 0.0f) != offsetsGesehen[k].load (std::memory_order_relaxed);
-    if (offsetNeu && ! blendAnfrage.load (std::memory_order_acquire))
+    if (offsetNeu && ! blendGewuenscht.load (std::memory_order_acquire))
     {
-        blendAnfrage.store (true, std::memory_order_release);
+        blendGewuenscht.store (true, std::memory_order_release);
         updateAnfordern();
     }
     const int multiWort = multi ? 1 : 0;
@@ -118,12 +118,12 @@ void TesselAudioProcessor::parameterUebergeben() noexcept
     {
         saatGesehen = saat;
         multiGesehen = multiWort;
-        stimmenNeuLaden.store (true, std::memory_order_release);
+        neuLadenAnfrage.store (true, std::memory_order_release);
         updateAnfordern();
     }
 }
 
-void TesselAudioProcessor::granularUndMischen (juce::AudioBuffer<float>& buffer, int anzahl) noexcept
+void Audioseite::granularUndMischen (juce::AudioBuffer<float>& buffer, int anzahl) noexcept
 {
     int klingend = 0;
     for (int i = 0; i < kvo::SampleStimmen::spielStimmen; ++i)
@@ -132,34 +132,34 @@ void TesselAudioProcessor::granularUndMischen (juce::AudioBuffer<float>& buffer,
 
     granularBus.setSize (granularBus.getNumChannels(), anzahl, false, false, true);
     granularBus.clear();
-    granularImBlock.store (true, std::memory_order_seq_cst);
-    if (! granularTausch.load (std::memory_order_seq_cst))
+    imGranularBlock.store (true, std::memory_order_seq_cst);
+    if (! tauschLaeuft.load (std::memory_order_seq_cst))
         granular.verarbeite (granularBus);
-    granularImBlock.store (false, std::memory_order_release);
+    imGranularBlock.store (false, std::memory_order_release);
 
     // The resonator runs on the granular side only while that is heard and the bank is not at
     // rest; while it rests the output is its own loudness reference.
-    const bool resonanz = (modus == 1 || kreuzWert.load (std::memory_order_relaxed) > 0.0f) && ! resonator.ruhend();
+    const bool resonanz = (modus == 1 || kreuz.load (std::memory_order_relaxed) > 0.0f) && ! resonatorBank.ruhend();
     if (resonanz)
     {
         if (! resonatorAn)
         {
-            resonator.leere();
-            resonator.zielHz = resonator.aktuellHz = 700.0f;
+            resonatorBank.leere();
+            resonatorBank.zielHz = resonatorBank.aktuellHz = 700.0f;
         }
         granularTrockenBus.setSize (granularTrockenBus.getNumChannels(), anzahl, false, false, true);
         granularTrockenBus.makeCopyOf (granularBus, true);
-        resonator.verarbeite (granularBus);
+        resonatorBank.verarbeite (granularBus);
     }
     resonatorAn = resonanz;
     referenzGefuellt = false;
 
-    const float ziel = modus == 1 && ! granularVeraltet.load (std::memory_order_acquire)
-                               && ! granularLaedt.load (std::memory_order_acquire)
+    const float ziel = modus == 1 && ! quelleVeraltet.load (std::memory_order_acquire)
+                               && ! quelleLaedt.load (std::memory_order_acquire)
                            ? 1.0f
                            : 0.0f;
-    float k = kreuzWert.load (std::memory_order_relaxed);
-    const int kanaele = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
+    float k = kreuz.load (std::memory_order_relaxed);
+    const int kanaele = std::min (wirt.getTotalNumOutputChannels(), buffer.getNumChannels());
     const int busKanaele = stimmenBus.getNumChannels();
     if (k == ziel && (k == 0.0f || k == 1.0f))
     {
@@ -183,5 +183,5 @@ void TesselAudioProcessor::granularUndMischen (juce::AudioBuffer<float>& buffer,
         for (int c = 2; c < kanaele; ++c)
             buffer.copyFrom (c, 0, buffer, 1, 0, anzahl);
     }
-    kreuzWert.store (k, std::memory_order_relaxed);
+    kreuz.store (k, std::memory_order_relaxed);
 }

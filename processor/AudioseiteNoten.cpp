@@ -1,7 +1,7 @@
 // Notes inside the audio callback: note queue, audition chord, round robin, the event loop with
 // sample-accurate voice rendering, glide sources, controllers and the held-note list.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processor/PluginProcessor.h"
+#include "processor/Audioseite.h"
 
 #include "Kern/Stimmen/SchichtAnschlag.h"
 #include "processor/Rundlauf.h"
@@ -31,7 +31,7 @@ void noteNachricht (juce::MidiBuffer& midi, int note, bool an, int anschlag, int
 struct NotenWandler
 {
     juce::MidiBuffer& midi;
-    const std::array<int, TesselAudioProcessor::notenSchlangeGroesse>& eintraege;
+    const std::array<int, Audioseite::notenSchlangeGroesse>& eintraege;
 
     void schreibe (int start, int anzahl) noexcept
     {
@@ -45,7 +45,7 @@ struct NotenWandler
 };
 } // namespace
 
-void TesselAudioProcessor::notenEreignisEinreihen (int note, bool an)
+void Audioseite::notenEreignisEinreihen (int note, bool an)
 {
     const int n = std::clamp (note, 0, 127);
     int s1 = 0, g1 = 0, s2 = 0, g2 = 0;
@@ -56,7 +56,7 @@ void TesselAudioProcessor::notenEreignisEinreihen (int note, bool an)
     notenSchlange.finishedWrite (1);
 }
 
-void TesselAudioProcessor::notenEreignisseAbholen (juce::MidiBuffer& midi) noexcept
+void Audioseite::notenEreignisseAbholen (juce::MidiBuffer& midi) noexcept
 {
     int s1 = 0, g1 = 0, s2 = 0, g2 = 0;
     notenSchlange.prepareToRead (notenSchlange.getNumReady(), s1, g1, s2, g2);
@@ -66,9 +66,9 @@ void TesselAudioProcessor::notenEreignisseAbholen (juce::MidiBuffer& midi) noexc
     notenSchlange.finishedRead (g1 + g2);
 }
 
-void TesselAudioProcessor::anspielAkkord (int anzahl) noexcept
+void Audioseite::anspielAkkord (int anzahl) noexcept
 {
-    const int art = anspielArt.exchange (-1, std::memory_order_acq_rel);
+    const int art = anspielWunsch.exchange (-1, std::memory_order_acq_rel);
     if (art >= 0)
     {
         // A new request cuts the sounding chord off before the new one starts.
@@ -82,7 +82,7 @@ void TesselAudioProcessor::anspielAkkord (int anzahl) noexcept
                 anspielNoten[(size_t) anspielZahl++] = note;
                 noteNachricht (eingespeist, note, true, anspielAnschlag, 0);
             }
-        anspielRest = static_cast<int> (abtastRate * 2.0);
+        anspielRest = static_cast<int> (bereitRate * 2.0);
     }
     else if (anspielRest >= 1)
     {
@@ -98,7 +98,7 @@ void TesselAudioProcessor::anspielAkkord (int anzahl) noexcept
     }
 }
 
-void TesselAudioProcessor::midiSchleife (const juce::MidiBuffer& midi, const midizusammen::Fenster& fenster, int anzahl) noexcept
+void Audioseite::midiSchleife (const juce::MidiBuffer& midi, const midizusammen::Fenster& fenster, int anzahl) noexcept
 {
     // Round robin: the block's note-ons numbered by time, then pitch.
     constexpr int rrPlaetze = rundlauf::plaetze;
@@ -109,7 +109,7 @@ void TesselAudioProcessor::midiSchleife (const juce::MidiBuffer& midi, const mid
         const bool zurueck = rrLetztePosition >= 0.0 && rrLetztePosition > transportPosition + 1e-9;
         const bool neuGestartet = transportSpielt && (! rrSpielte || zurueck);
         const bool lange = stimmen.letzteNoteZeit < 0
-                           || static_cast<double> (stimmen.uhr - stimmen.letzteNoteZeit) > 2.0 * abtastRate;
+                           || static_cast<double> (stimmen.uhr - stimmen.letzteNoteZeit) > 2.0 * bereitRate;
         if (neuGestartet || lange)
             rrZaehler = 0;
         rrSpielte = transportSpielt;
@@ -137,7 +137,7 @@ void TesselAudioProcessor::midiSchleife (const juce::MidiBuffer& midi, const mid
         {
             const int rr = notenNummer < rrPlaetze ? rrIndex[(size_t) notenNummer] : -1;
             ++notenNummer;
-            if (! notenSperre.load (std::memory_order_relaxed))
+            if (! sperreNoten.load (std::memory_order_relaxed))
                 noteAnStarten (d1, d2, rr, gleitQuellen);
         }
         else if (m.numBytes >= 3 && (status == 0x80 || status == 0x90))
@@ -176,10 +176,10 @@ void TesselAudioProcessor::midiSchleife (const juce::MidiBuffer& midi, const mid
     gehalteneNotenMelden();
 }
 
-void TesselAudioProcessor::noteAnStarten (int note, int velocity, int rrIndex, std::array<bool, 128>& gleitQuellen) noexcept
+void Audioseite::noteAnStarten (int note, int velocity, int rrIndex, std::array<bool, 128>& gleitQuellen) noexcept
 {
     noteGespielt = true;
-    ausgabe.vorhoerAusblenden();
+    kette.vorhoerAusblenden();
     stimmen.akkordPlatz = rrIndex;
 
     // The nearest remembered note, ties to the lower; taken out so a chord glides from several.
@@ -196,14 +196,14 @@ void TesselAudioProcessor::noteAnStarten (int note, int velocity, int rrIndex, s
     gehalten[(size_t) note] = true;
 }
 
-void TesselAudioProcessor::gehalteneNotenMelden() noexcept
+void Audioseite::gehalteneNotenMelden() noexcept
 {
     std::int32_t noten[8] {};
     int zahl = 0;
     for (int n = 0; n < 128 && zahl < 8; ++n)
         if (stimmen.gehalten[(size_t) n])
             noten[zahl++] = n;
-    gehalteneNotenZahl.store (zahl, std::memory_order_relaxed);
-    anschlagZahl.store (stimmen.notenZaehler, std::memory_order_relaxed);
+    gehalteneZahl.store (zahl, std::memory_order_relaxed);
+    anschlaege.store (stimmen.notenZaehler, std::memory_order_relaxed);
     granular.setNoten (noten, zahl, stimmen.letzteNote, stimmen.notenZaehler);
 }

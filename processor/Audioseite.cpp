@@ -1,20 +1,56 @@
 // The audio callback's frame, the bypassed block and the preparation.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processor/PluginProcessor.h"
+#include "processor/Audioseite.h"
 
 #include "processor/ReglerLesen.h"
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <utility>
 
 using regler::wert;
 
-void TesselAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+Audioseite::Audioseite (const Umfeld& u, Anbindung a)
+    : wirt (u.wirt),
+      regler (u.regler),
+      rezept (u.rezept),
+      stimmen (u.stimmen),
+      granular (u.granular),
+      rrAn (u.rrAn),
+      aktuellesTempo (u.aktuellesTempo),
+      spurWerte (u.spurWerte),
+      syncWecker (u.syncWecker),
+      zeitWecker (u.zeitWecker),
+      evolveWecker (u.evolveWecker),
+      evolveZeiger (u.evolveZeiger),
+      evolveStand (u.evolveStand),
+      schrittWort (u.schrittWort),
+      updateAngefordert (u.updateAngefordert),
+      anbindung (std::move (a))
+{
+    kette.resonator = &resonatorBank;
+    kette.granular = &granular;
+    kette.anzeigen = &anzeigenDaten;
+    // The click log, for when a developer or a test switches the detector on.
+    detektor.wecker = [&w = u.knacksWecker] { w.wecken(); };
+}
+
+void Audioseite::releaseResources() {}
+
+void Audioseite::granularTauschBeginnen() noexcept
+{
+    tauschLaeuft.store (true, std::memory_order_seq_cst);
+    while (imGranularBlock.load (std::memory_order_seq_cst))
+        std::this_thread::yield();
+}
+
+void Audioseite::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals keineDenormalen;
     const int anzahl = buffer.getNumSamples();
-    const int ausgaenge = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
-    for (int c = getTotalNumInputChannels(); c < ausgaenge; ++c)
+    const int ausgaenge = std::min (wirt.getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (int c = wirt.getTotalNumInputChannels(); c < ausgaenge; ++c)
         buffer.clear (c, 0, anzahl);
     if (anzahl <= 0 || ausgaenge <= 0)
         return;
@@ -39,7 +75,7 @@ void TesselAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     }
 }
 
-void TesselAudioProcessor::blockTeil (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+void Audioseite::blockTeil (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                                       const midizusammen::Fenster& fenster) noexcept
 {
     const int anzahl = buffer.getNumSamples();
@@ -52,19 +88,19 @@ void TesselAudioProcessor::blockTeil (juce::AudioBuffer<float>& buffer, const ju
     modus = wert (regler.tvnModus, 0);
     if (modus == 1 && modusVorher != 1)
     {
-        granularWechsel.store (true, std::memory_order_release);
+        wechselAnfrage.store (true, std::memory_order_release);
         updateAnfordern();
     }
     modusVorher = modus;
 
     parameterUebergeben();
 
-    const int generation = klangGeneration.load (std::memory_order_acquire);
+    const int generation = klangZaehler.load (std::memory_order_acquire);
     if (generation != klangGenerationGesehen)
     {
         klangGenerationGesehen = generation;
         stimmen.alleAbblenden();
-        ausgabe.stummschalten();
+        kette.stummschalten();
     }
 
     stimmenBus.setSize (stimmenBus.getNumChannels(), anzahl, false, false, true);
@@ -78,22 +114,22 @@ void TesselAudioProcessor::blockTeil (juce::AudioBuffer<float>& buffer, const ju
     notenEreignisseAbholen (eingespeist);
     noteGespielt = false;
     midiSchleife (midi, fenster, anzahl);
-    anzeigen.spielPositionenMerken (stimmen);
+    anzeigenDaten.spielPositionenMerken (stimmen);
 
     granularUndMischen (buffer, anzahl);
     ausgangsKette (buffer, anzahl);
 }
 
-void TesselAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void Audioseite::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    anzeigen.spielPositionenLeeren();
-    const int ausgaenge = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
-    const int eingaenge = getBus (true, 0) != nullptr ? getBus (true, 0)->getNumberOfChannels() : 0;
+    anzeigenDaten.spielPositionenLeeren();
+    const int ausgaenge = std::min (wirt.getTotalNumOutputChannels(), buffer.getNumChannels());
+    const int eingaenge = wirt.getBus (true, 0) != nullptr ? wirt.getBus (true, 0)->getNumberOfChannels() : 0;
     for (int c = eingaenge; c < ausgaenge; ++c)
         buffer.clear (c, 0, buffer.getNumSamples());
 }
 
-void TesselAudioProcessor::evolveKante() noexcept
+void Audioseite::evolveKante() noexcept
 {
     const int jetzt = wert (evolveZeiger, false) ? 1 : 0;
     if (evolveStand.exchange (jetzt, std::memory_order_acq_rel) != jetzt)
@@ -103,13 +139,13 @@ void TesselAudioProcessor::evolveKante() noexcept
     }
 }
 
-void TesselAudioProcessor::tempoLesen() noexcept
+void Audioseite::tempoLesen() noexcept
 {
     double tempo = wert (regler.tvnTempo, 120.0f);
     bool daVomHost = false;
     transportSpielt = false;
     transportPosition = 0.0;
-    if (auto* kopf = getPlayHead())
+    if (auto* kopf = wirt.getPlayHead())
         if (const auto lage = kopf->getPosition())
         {
             if (const auto bpm = lage->getBpm())
@@ -122,7 +158,7 @@ void TesselAudioProcessor::tempoLesen() noexcept
                 transportPosition = lage->getPpqPosition().orFallback (0.0);
         }
     aktuellesTempo.store (tempo, std::memory_order_relaxed);
-    hostTempoDa.store (daVomHost, std::memory_order_relaxed);
+    tempoVomHost.store (daVomHost, std::memory_order_relaxed);
 
     const bool sync = wert (regler.tvnSync, true);
     if (std::abs (tempo - syncTempo) >= 0.25 || sync != syncSchalter)
@@ -133,11 +169,11 @@ void TesselAudioProcessor::tempoLesen() noexcept
     }
 }
 
-void TesselAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+void Audioseite::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     const double r = std::max (sampleRate, 1.0);
-    abtastRate = r;
-    knackDetektor.bereite (r);
+    bereitRate = r;
+    detektor.bereite (r);
     // The tempo stretcher takes the rate here once it is wired.
 
     stimmen.bereite (r);
@@ -146,14 +182,14 @@ void TesselAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     stimmen.berechneBlendPegel();
     blendWerteSetzen();
     stimmen.berechneBlendPegel();
-    blendAnfrage.store (true, std::memory_order_release);
+    blendGewuenscht.store (true, std::memory_order_release);
     updateAnfordern();
 
     granular.bereite (r);
-    rateFuerNachricht.store (r > 0.0 ? r : 48000.0, std::memory_order_release);
+    nachrichtenRate.store (r > 0.0 ? r : 48000.0, std::memory_order_release);
 
     // Buses only grow: the framework keeps the allocation when the new size fits.
-    const int kanaele = std::max (2, getTotalNumOutputChannels());
+    const int kanaele = std::max (2, wirt.getTotalNumOutputChannels());
     busLaenge = std::max (busLaenge, std::max (32, samplesPerBlock));
     for (auto* bus : { &stimmenBus, &granularBus, &stimmenNebenBus, &granularTrockenBus, &referenzBus })
         bus->setSize (kanaele, busLaenge, false, true, true);
@@ -161,40 +197,14 @@ void TesselAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     granularBus.clear();
     resonatorAn = false;
     kreuzSchritt = static_cast<float> (1.0 / std::max (1.0, 0.025 * r));
-    kreuzWert.store (0.0f, std::memory_order_relaxed);
+    kreuz.store (0.0f, std::memory_order_relaxed);
     eingespeist.ensureSize (eingespeistBytes);
 
     // Prepared for the longest part a block is rendered in.
     const int latenz = ausgangsKetteBereiten (r, busLaenge);
-    if (latenz != getLatencySamples())
-        setLatencySamples (latenz);
+    if (latenz != wirt.getLatencySamples())
+        wirt.setLatencySamples (latenz);
 
     // One-shot analysis and the level reload are message-thread work.
-    nachholenRate.store (r, std::memory_order_release);
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        bereitenNachholen();
-    else
-    {
-        nachholenAnfrage.store (true, std::memory_order_release);
-        triggerAsyncUpdate();
-    }
-}
-
-void TesselAudioProcessor::bereitenNachholen()
-{
-    nachholenAnfrage.store (false, std::memory_order_release);
-    const double r = nachholenRate.load (std::memory_order_acquire);
-    const int entrauschen = rezept.entrauschenAn >= 0.5f ? 1 : 0;
-    if (entrauschen != analyseEntrauschen || std::abs (r - analyseRate) >= 1e-9)
-    {
-        analyseEntrauschen = entrauschen;
-        analyseRate = r;
-        for (auto* plaetze : { &oneShots, &vorhoerPlaetze })
-        {
-            plaetze->zielRate = r;
-            plaetze->rauschMinderung = entrauschen != 0;
-            plaetze->allesAnalysieren();
-        }
-    }
-    ladeEbenenInStimmen();
+    anbindung.bereitenNachholen (r);
 }

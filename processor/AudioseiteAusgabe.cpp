@@ -1,7 +1,7 @@
 // The callback's output side: the chain's settings from the parameters, the chain itself, the
 // display data and the click detector, and their preparation.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processor/PluginProcessor.h"
+#include "processor/Audioseite.h"
 
 #include "processor/ReglerLesen.h"
 
@@ -9,12 +9,12 @@
 
 using regler::wert;
 
-void TesselAudioProcessor::ausgabeWerteLesen() noexcept
+void Audioseite::ausgabeWerteLesen() noexcept
 {
     const auto& r = regler;
-    auto& w = ausgabe.werte;
-    w.ausgabeGainDb = ausgabeGainDb.load (std::memory_order_relaxed);
-    w.lautstaerkeDb = lautstaerkeDb.load (std::memory_order_relaxed);
+    auto& w = kette.werte;
+    w.ausgabeGainDb = gainDb.load (std::memory_order_relaxed);
+    w.lautstaerkeDb = lautstaerke.load (std::memory_order_relaxed);
     w.chorus = wert (r.fxChorus, 0.0f);
     w.echo = wert (r.fxDelay, 0.0f);
     w.echoNotenwert = std::clamp (wert (r.fxDelayZeit, 2), 0, 4);
@@ -41,30 +41,30 @@ void TesselAudioProcessor::ausgabeWerteLesen() noexcept
     w.verhaeltnis = 1.0f;
 }
 
-void TesselAudioProcessor::ausgangsKette (juce::AudioBuffer<float>& buffer, int anzahl) noexcept
+void Audioseite::ausgangsKette (juce::AudioBuffer<float>& buffer, int anzahl) noexcept
 {
     anzahl = std::min (anzahl, buffer.getNumSamples());
-    const int kanaele = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
+    const int kanaele = std::min (wirt.getTotalNumOutputChannels(), buffer.getNumChannels());
     if (anzahl < 1 || kanaele < 1)
         return;
     // Only the output channels go through the chain.
     juce::AudioBuffer<float> aus (buffer.getArrayOfWritePointers(), kanaele, anzahl);
 
     ausgabeWerteLesen();
-    ausgabe.bandstoppAnfrageNehmen (stimmen);
-    ausgabe.verarbeite (aus, anzahl, referenzGefuellt ? &referenzBus : nullptr);
-    nichtEndlichZaehler.store (static_cast<int> (ausgabe.nichtEndlichZaehler.load (std::memory_order_relaxed)),
+    kette.bandstoppAnfrageNehmen (stimmen);
+    kette.verarbeite (aus, anzahl, referenzGefuellt ? &referenzBus : nullptr);
+    nichtEndlichZaehler.store (static_cast<int> (kette.nichtEndlichZaehler.load (std::memory_order_relaxed)),
                                std::memory_order_relaxed);
 
-    anzeigen.oszilloskopSchreiben (aus);
-    if (knackDetektor.istAn())
-        knackDetektor.pruefe (aus, knacksNoteAn, knacksNoteAus);
+    anzeigenDaten.oszilloskopSchreiben (aus);
+    if (detektor.istAn())
+        detektor.pruefe (aus, knacksNoteAn, knacksNoteAus);
 }
 
-void TesselAudioProcessor::knacksMidiPruefen (const juce::MidiBuffer& midi, const midizusammen::Fenster& fenster) noexcept
+void Audioseite::knacksMidiPruefen (const juce::MidiBuffer& midi, const midizusammen::Fenster& fenster) noexcept
 {
     knacksNoteAn = knacksNoteAus = false;
-    if (! knackDetektor.istAn())
+    if (! detektor.istAn())
         return;
     // Only the host's events: the injected buffer is still empty here.
     midizusammen::fuerJedes (midi, eingespeist, fenster, [this] (const juce::MidiMessageMetadata& m) {
@@ -79,11 +79,11 @@ void TesselAudioProcessor::knacksMidiPruefen (const juce::MidiBuffer& midi, cons
     });
 }
 
-int TesselAudioProcessor::ausgangsKetteBereiten (double rate, int blockGroesse)
+int Audioseite::ausgangsKetteBereiten (double rate, int blockGroesse)
 {
-    const int kanaele = std::max (2, getTotalNumOutputChannels());
+    const int kanaele = std::max (2, wirt.getTotalNumOutputChannels());
     ausgabeWerteLesen();
-    resonator.bereite (rate, kanaele);
-    ausgabe.bereite (rate, std::max (1, blockGroesse), kanaele);
-    return ausgabe.latenz();
+    resonatorBank.bereite (rate, kanaele);
+    kette.bereite (rate, std::max (1, blockGroesse), kanaele);
+    return kette.latenz();
 }
