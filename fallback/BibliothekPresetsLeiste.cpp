@@ -87,17 +87,17 @@ BibliothekPresetsLeiste::Anschluesse BibliothekPresetsLeiste::anschluesseFuer (T
 {
     Anschluesse a;
     a.presets.presetOrdner = [&p] { return p.presetOrdner(); };
-    a.presets.laden = [&p] (const juce::File& f) { return p.presetLaden (f); };
+    a.presets.laden = [&p] (const juce::File& f) { return p.presetVerwaltung().presetLaden (f); };
     a.presets.speichern = [&p] (const juce::File& f, const kvo::preset::Meta& meta, bool ueber) {
-        return p.presetSpeichern (f, meta, ueber);
+        return p.presetVerwaltung().presetSpeichern (f, meta, ueber);
     };
     a.presets.aktuellesPreset = [&p] {
-        const auto pfad = p.presetDatei();
+        const auto pfad = p.presetVerwaltung().presetDatei();
         return juce::File::isAbsolutePath (pfad) ? juce::File (pfad) : juce::File();
     };
-    a.presets.aktuellesPresetSetzen = [&p] (const juce::File& f) { p.presetDateiSetzen (f.getFullPathName()); };
-    a.presets.letzterLadeBericht = [&p] { return p.letzterLadeBericht; };
-    a.presets.fehlendeNeuVerknuepfen = [&p] (const juce::File& ordner) { return p.fehlendeOneShotsSuchen (ordner); };
+    a.presets.aktuellesPresetSetzen = [&p] (const juce::File& f) { p.presetVerwaltung().presetDateiSetzen (f.getFullPathName()); };
+    a.presets.letzterLadeBericht = [&p] { return p.presetVerwaltung().letzterLadeBericht(); };
+    a.presets.fehlendeNeuVerknuepfen = [&p] (const juce::File& ordner) { return p.presetVerwaltung().fehlendeOneShotsSuchen (ordner); };
     a.zustandsMeldung = [&p] { return p.zustandsMeldung; };
     a.ebeneExportieren = [&p] (const juce::File& ziel, juce::String& meldung, int zone) {
         const auto pfad = p.druck().ebeneExportieren (ziel == juce::File() ? juce::String() : ziel.getFullPathName(), meldung, zone);

@@ -77,7 +77,7 @@ void PlatzFeld::entfernen()
     prozessor.klangUebergabe().leereAnfrageEinreihen();
     prozessor.oneShots.leeren (platz, true);
     prozessor.klangUebergabe().ladeEbenenInStimmen();
-    prozessor.fehlendesSampleVergessen (platz);
+    prozessor.presetVerwaltung().fehlendesSampleVergessen (platz);
     if (statusMeldung)
         statusMeldung ({});
 }

@@ -40,7 +40,7 @@ TesselAudioProcessor::TesselAudioProcessor()
       parameter (*this, nullptr, juce::Identifier ("TESSEL"), erstelleParameterLayout()),
       rrAn (rundumAusUmgebung()),
       hoersitzungTeil (tauchgang, oneShots, regler, zufall, spurenModus, getParameters(),
-                       { [this] (int platz) { fehlendesSampleVergessen (platz); },
+                       { [this] (int platz) { presetVerwaltungTeil.fehlendesSampleVergessen (platz); },
                          [this] { klangUebergabeTeil.ladeEbenenInStimmen(); }, [this] { klangUebergabeTeil.quelleBauen(); },
                          [this] { zonenTeil.chaosAusZustandSetzen ({}); },
                          [this] (int art) { return audioseiteTeil.anspielArtTauschen (art); } }),
@@ -48,7 +48,7 @@ TesselAudioProcessor::TesselAudioProcessor()
                           audioseiteTeil, aktuellesTempo,
                           {
                               .durchlaufBeginnen = [this] (int platz) { hoersitzungTeil.durchlaufBeginnen (platz); },
-                              .fehlendesSampleVergessen = [this] (int platz) { fehlendesSampleVergessen (platz); },
+                              .fehlendesSampleVergessen = [this] (int platz) { presetVerwaltungTeil.fehlendesSampleVergessen (platz); },
                               .sampleDatenBauen = [this] (int slot, const juce::AudioBuffer<float>& quelle, double rate,
                                                           const juce::String& name, const juce::String& pfad,
                                                           float verstaerkung) {
@@ -64,9 +64,11 @@ TesselAudioProcessor::TesselAudioProcessor()
                               .updateAnfordern = [this] { updateAnfordern(); },
                               .asyncUpdateAnstossen = [this] { triggerAsyncUpdate(); },
                               .istGranularModus = [this] { return istGranularModus(); },
-                              .schnappschussBauen = [this] { schnappschussBauen(); },
+                              .schnappschussBauen = [this] { presetVerwaltungTeil.schnappschussBauen(); },
                           }),
       spurenTeil (parameter, tauchgang, spurenAnbindung()),
+      presetVerwaltungTeil (parameter, regler, tauchgang, oneShots, formate, rezept, zustandsMeldung, spurenModus, evolveStand,
+                            evolveZeiger, presetAnbindung()),
       sampleGedaechtnisTeil (stimmen),
       zonenTeil (stimmen, tauchgang, oneShots, regler, rezept, sampleGedaechtnisTeil,
                  Zonen::Anbindung {
@@ -197,7 +199,7 @@ TesselAudioProcessor::TesselAudioProcessor()
     if (wrapperType == wrapperType_Standalone && juce::JUCEApplicationBase::isStandaloneApp())
         sigterm = std::make_unique<BeendenBeiSigterm>();
     // A host may save before anything happened: the writer always finds a published picture.
-    schnappschussBauen();
+    presetVerwaltungTeil.schnappschussBauen();
     weckdienst.startTimer (Weckdienst::wachMs);
 }
 
@@ -208,9 +210,9 @@ Wuerfelbecher::Anbindung TesselAudioProcessor::wuerfelAnbindung()
     a.istKlangParameter = [] (const juce::String& id) { return Druck::istKlangParameter (id); };
     a.zufallsSaat = [this] { zufallsSaat(); };
     a.bibliothek = [this]() -> kvo::bib::OneShotBibliothek& { return bibliothek(); };
-    a.nutzerEbenenIndex = [this]() -> const std::vector<kvo::preset::NutzerEbene>& { return nutzerEbenenIndex(); };
+    a.nutzerEbenenIndex = [this]() -> const std::vector<kvo::preset::NutzerEbene>& { return presetVerwaltungTeil.nutzerEbenenIndex(); };
     a.zufallsAuswahl = [this] (int n, wuerfel::Generator& g, std::vector<kvo::preset::NutzerEbene>& aus)
-    { return nutzerIndex.zufallsAuswahl (n, g, aus); };
+    { return presetVerwaltungTeil.nutzerIndex().zufallsAuswahl (n, g, aus); };
     a.platzLaden = [this] (const juce::File& datei, juce::String& fehler, int slot) { return klangUebergabeTeil.platzLaden (datei, fehler, slot); };
     a.ladeEbenenInStimmen = [this] { klangUebergabeTeil.ladeEbenenInStimmen(); };
     a.quelleBauen = [this] { klangUebergabeTeil.quelleBauen(); };
@@ -230,10 +232,10 @@ Wuerfelbecher::Anbindung TesselAudioProcessor::wuerfelAnbindung()
     a.vorhoerZuruecksetzen = [this] { ebenenPlaetzeTeil.vorhoerZuruecksetzen(); };
     a.favoritenSpurenLeeren = [this] { spurenTeil.favoritenSpurenLeeren(); };
     a.gainSetzen = [this] (float db) { spurenTeil.gainSetzen (db); };
-    a.presetDateiSetzen = [this] (const juce::String& pfad) { presetDateiSetzen (pfad); };
+    a.presetDateiSetzen = [this] (const juce::String& pfad) { presetVerwaltungTeil.presetDateiSetzen (pfad); };
     a.zonenNeuBauen = [this] { zonenTeil.zonenNeuBauen(); };
-    a.rezepteLeeren = [this] { rezepteBaum = juce::ValueTree ("Rezepte"); };
-    a.zustandsGenerationErhoehen = [this] { zustandsGeneration.fetch_add (1, std::memory_order_acq_rel); };
+    a.rezepteLeeren = [this] { presetVerwaltungTeil.rezepteVergessen(); };
+    a.zustandsGenerationErhoehen = [this] { presetVerwaltungTeil.zustandsGenerationErhoehen(); };
     return a;
 }
 
@@ -241,7 +243,7 @@ Spuren::Anbindung TesselAudioProcessor::spurenAnbindung()
 {
     Spuren::Anbindung a;
     a.ausgabeGainSetzen = [this] (float db) { audioseiteTeil.ausgabeGainDbSetzen (db); };
-    a.schnappschussAuffrischen = [this] { schnappschussAuffrischen(); };
+    a.schnappschussAuffrischen = [this] { presetVerwaltungTeil.schnappschussAuffrischen(); };
     a.stummSoloLesen = [this] (int z) {
         const auto i = static_cast<std::size_t> (z);
         return std::pair { zonenTeil.zonenStumm()[i], zonenTeil.zonenSolo()[i] };
@@ -258,8 +260,8 @@ EbenenPlaetze::Anbindung TesselAudioProcessor::ebenenPlaetzeAnbindung()
 {
     EbenenPlaetze::Anbindung a;
     a.nutzerIndexFrisch = [this] {
-        nutzerIndex.ungueltig();
-        return nutzerEbenenIndex();
+        presetVerwaltungTeil.nutzerIndex().ungueltig();
+        return presetVerwaltungTeil.nutzerEbenenIndex();
     };
     a.klangSperren = [this] (bool gesperrt) {
         const bool alt = klangUebergabeTeil.neuerKlangGesperrt();
@@ -275,8 +277,8 @@ EbenenPlaetze::Anbindung TesselAudioProcessor::ebenenPlaetzeAnbindung()
     a.vorhoerZone = [this] { return zonenTeil.vorhoerZone(); };
     a.vorhoerZoneSetzen = [this] (int zone) { zonenTeil.vorhoerZoneSetzen (zone); };
     a.nachrichtenRate = [this] { return audioseiteTeil.rateFuerNachricht(); };
-    a.markierePresetVeraendert = [this] { markierePresetVeraendert(); };
-    a.schnappschussBauen = [this] { schnappschussBauen(); };
+    a.markierePresetVeraendert = [this] { presetVerwaltungTeil.markierePresetVeraendert(); };
+    a.schnappschussBauen = [this] { presetVerwaltungTeil.schnappschussBauen(); };
     return a;
 }
 
@@ -538,8 +540,8 @@ void TesselAudioProcessor::handleAsyncUpdate()
         bereitenNachholen();
     if (audioseiteTeil.stimmenNeuLadenTauschen (false))
         klangUebergabeTeil.ladeEbenenInStimmen();
-    if (poolNeuLaden.exchange (false, std::memory_order_acq_rel))
-        poolEbenenLaden();
+    if (presetVerwaltungTeil.poolNeuLadenNehmen())
+        presetVerwaltungTeil.poolEbenenLaden();
     if (audioseiteTeil.blendAnfrageTauschen (false))
         klangUebergabeTeil.blendSpurenNeuBauen();
     if (audioseiteTeil.granularWechselTauschen (false) && istGranularModus() && audioseiteTeil.granularVeraltet())

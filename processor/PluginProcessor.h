@@ -25,6 +25,7 @@
 #include "processor/Druck.h"
 #include "processor/EbenenPlaetze.h"
 #include "processor/Hoersitzung.h"
+#include "processor/PresetVerwaltung.h"
 #include "processor/Regler.h"
 #include "processor/SpurEinstellung.h"
 #include "processor/SampleGedaechtnis.h"
@@ -84,8 +85,8 @@ public:
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
+    void getStateInformation (juce::MemoryBlock& destData) override { presetVerwaltungTeil.getStateInformation (destData); }
+    void setStateInformation (const void* data, int sizeInBytes) override { presetVerwaltungTeil.setStateInformation (data, sizeInBytes); }
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void handleAsyncUpdate() override;
@@ -122,80 +123,19 @@ public:
     /** TESSEL_RR: round robin is off only for the exact text "0". */
     static bool rundumAusUmgebung();
 
-    // ---- Preset node, project level files and engine tree (ProzessorPresetZustand.cpp, ProzessorRekursion.cpp)
-    /** Puts a fresh "VORNA_PRESET" node from `bild` (none: an empty node) into the state tree,
-        replacing an older one. Reads only its arguments, the window width and the master volume
-        (atomics) and writes project level files: safe on the thread the host saves on. */
-    void presetZustandSpeichern (juce::ValueTree& zustand, std::shared_ptr<const kvo::preset::PresetSchnappschuss> bild) const;
-    /** Resets the preset side and restores it from the tree's "VORNA_PRESET" node, then applies
-        its engine tree; problems are appended to zustandsMeldung. Message thread. */
-    void presetZustandLaden (const juce::ValueTree& zustand);
-    /** Stores the audio as a project level file below the data root; its full path, or empty
-        when nothing was stored. `pruefwert` always receives the audio's checksum. Any thread. */
-    static juce::String projektEbeneSpeichern (const juce::AudioBuffer<float>& audio, double rate, std::uint32_t& pruefwert);
-    /** Appends a line to zustandsMeldung, after "  |  " when it holds one already. */
-    void zustandsMeldungAnhaengen (const juce::String& text);
-
-    /** The engine tree "Rekursion": where the dive stands, creature seed, pool references, the
-        dive's history and the recipes. Message thread. */
-    juce::ValueTree rekursionBauen() const;
-    /** Applies an engine tree (may be invalid); after the preset layers are set. Message thread. */
-    void rekursionLaden (const juce::ValueTree& rekursion);
-    /** The recipes of the current levels (tracks, the dive's archive), topped up to 24 from the
-        loaded preset's recipes, highest level first. */
-    juce::ValueTree rezepteBauen() const;
-    /** Merges the recipes stored in an XML file (a preset) into rezepteBaum, keys not yet held. */
-    void rezepteAusDateiMerken (const juce::File& datei);
-    /** Fills the two pool zones from the user-level index: saved references first, then levels of
-        other presets drawn at random. Message thread. */
-    void poolEbenenLaden();
-    /** One draw of the pool's 48-bit generator: an index below anzahl (at least 1). */
-    static int poolZiehen (std::uint64_t& zustand, int anzahl) noexcept;
-    /** The user-level index, built first when it is not. Message thread. */
-    const std::vector<kvo::preset::NutzerEbene>& nutzerEbenenIndex();
-
     // ---- Listening session ----------------------------------------------------------------
     Hoersitzung& hoersitzung() noexcept { return hoersitzungTeil; }
     const Hoersitzung& hoersitzung() const noexcept { return hoersitzungTeil; }
 
-    // ---- Preset snapshot, change tracking, host state (ProzessorSchnappschuss.cpp, ProzessorZustand.cpp) ----
+    // ---- Presets, snapshot, change tracking, host state (PresetVerwaltung) ----
     using PresetSchnappschuss = kvo::preset::PresetSchnappschuss;
-    // The snapshot (PresetSchnappschuss) is what a save would store at this moment: built on the
-    // message thread, never changed once published, read by the host-state writer on any thread.
-    /** Rebuilds and publishes the snapshot; message thread. */
-    void schnappschussBauen();
-    /** Republishes the current snapshot with fresh tracks tree and change state (cheap); message thread. */
-    void schnappschussAuffrischen();
-    /** The published snapshot (null before the first build); any thread. */
-    std::shared_ptr<const PresetSchnappschuss> schnappschussLesen() const { return schnappschuss.lade(); }
-    void presetDateiSetzen (const juce::String& pfad);
-    juce::String presetDatei() const { return presetDateiPfad; }
-    /** The current preset file's name without extension; empty without one. */
-    juce::String presetName() const;
-    void presetEbeneVergessen();
-    /** Takes the layers of a loaded preset (the vector is emptied). */
-    void presetEbenenVerteilen (std::vector<kvo::preset::EbeneAudio>& ebenen);
-    /** The layers a preset save stores: the chosen one, the tracks, the favourites. */
-    std::vector<kvo::preset::EbeneAudio> zustandsEbenen();
-    /** Loads the missing one-shots of the last load report found below `ordner`; how many loaded. */
-    int fehlendeOneShotsSuchen (const juce::File& ordner);
-    /** Forgets that slot 0..4 is missing (it got new content or was emptied). */
-    void fehlendesSampleVergessen (int platz);
-    /** Stores the change baseline. */
-    void parameterMerken();
-    /** The change test: live on the message thread, from the published snapshot elsewhere. */
-    bool istPresetVeraendert();
-    /** The change test against a published snapshot; any thread. */
-    bool istPresetVeraendert (const PresetSchnappschuss& bild) const;
-    /** Sets the preset-changed flag when a preset file is current. */
-    void markierePresetVeraendert();
-    /** The slot and track-settings part of the baseline. */
-    juce::String slotSignatur() const;
+    PresetVerwaltung& presetVerwaltung() noexcept { return presetVerwaltungTeil; }
+    const PresetVerwaltung& presetVerwaltung() const noexcept { return presetVerwaltungTeil; }
+
+    // ---- Slot loads from the editors (ProzessorPlatzLaden.cpp), message thread -----------------
     /** Drops the pending preview buffer, loads the slot and adds the file to the library. */
     bool platzLadenUndMerken (const juce::File& datei, int platz, juce::String& meldung);
     void vorhoerPufferVerwerfen();
-    /** Applies restores that other threads handed over, in order; message thread. */
-    void wartendeZustaendeAnwenden();
 
     // ---- Level slots, previews and level favourites; the tracks' play settings ----------------
     EbenenPlaetze& ebenenPlaetze() noexcept { return ebenenPlaetzeTeil; }
@@ -208,13 +148,6 @@ public:
     const KlangUebergabe& klangUebergabe() const noexcept { return klangUebergabeTeil; }
     Vorlader& vorlader() noexcept { return vorladerTeil; }
     const Vorlader& vorlader() const noexcept { return vorladerTeil; }
-
-    // ---- Preset load and save (ProzessorPreset.cpp), message thread ------------------------------
-    /** A ".vorna" file into the running instrument. A file that fails in the reader changes
-        nothing but the last load report. */
-    kvo::preset::LadeBericht presetLaden (const juce::File& datei);
-    /** The running instrument into a ".vorna" file; factory and expansion folders are refused. */
-    kvo::preset::SpeicherBericht presetSpeichern (const juce::File& ziel, const kvo::preset::Meta& meta, bool ueberschreiben);
 
     // ---- Dice and init preset (processor/Wuerfelbecher), exports (content/Export.cpp) ----------
     Wuerfelbecher& wuerfelbecher() noexcept { return wuerfelbecherTeil; }
@@ -287,37 +220,12 @@ private:
                                 Audioseite::Anbindung { [this] (double r) { bereitenAnstossen (r); } } };
 
 public:
-    // ---- Preset snapshot, change tracking, host state (ProzessorSchnappschuss.cpp, ProzessorZustand.cpp) ----
-    /** The current preset file (full path, empty when none). */
-    juce::String presetDateiPfad;
-    /** One-shots of the preset that are not loaded; slots count from 1. */
-    std::vector<kvo::preset::SampleVerweis> fehlendeSamples;
-    /** Favourite, track and chaos levels of the preset or host state, waiting for the dive. */
-    std::vector<kvo::preset::EbeneAudio> presetFavoriten, presetSpuren, presetChaos;
-    kvo::preset::LadeBericht letzterLadeBericht;
-    /** The preset-changed flag (forced "changed"). */
-    bool presetVeraendert = false;
-    /** Window width for the editor, 0 = unknown. */
-    std::atomic<int> fensterBreite { 0 };
-    /** Rises after every restore; the editor republishes everything when it changes. */
-    std::atomic<int> zustandsGeneration { 0 };
-    /** The change baseline. */
-    struct ParameterBasis
-    {
-        std::shared_ptr<const std::vector<float>> werte = std::make_shared<const std::vector<float>>();
-        int nummer = -1;
-        std::uint32_t saat = 0;
-        int vorschlag = 0;
-        int drucke = 0;
-        juce::String signatur;
-    } parameterBasis;
-    kvo::Veroeffentlicht<PresetSchnappschuss> schnappschuss;
-    /** Restores handed over by other threads, oldest first; the newest is what a save returns meanwhile. */
-    std::mutex zustandsSperre;
-    std::deque<juce::MemoryBlock> wartendeZustaende;
-    /** The chosen layer's checksum, kept while that layer stays. */
-    std::weak_ptr<const kvo::preset::EbeneAudio> pruefwertVon;
-    std::uint32_t pruefwertWert = 0;
+private:
+    // Holds hooks that capture this processor, which outlives it.
+    PresetVerwaltung presetVerwaltungTeil;
+    PresetVerwaltung::Anbindung presetAnbindung();
+
+public:
     /** Only a print instance keeps the blend tracks it was given. */
     bool festeBlende = false;
 
@@ -327,27 +235,6 @@ private:
     // Holds shared sounds only and touches nothing on destruction; after the dive and the voices.
     Zonen zonenTeil;
 
-public:
-    // ---- Preset node and engine tree (ProzessorPresetZustand.cpp, ProzessorRekursion.cpp) ----
-    // The current preset file, the missing one-shots and the kept favourite and track levels are
-    // presetDateiPfad, fehlendeSamples, presetFavoriten and presetSpuren above.
-    /** The creature's seed, 0..99999 (0: none). */
-    std::atomic<int> kobbelSaat { 0 };
-    /** Recipes that came with the loaded preset file. */
-    juce::ValueTree rezepteBaum { "Rezepte" };
-    struct PoolVerweis
-    {
-        juce::String text; // the preset the level comes from
-        int ebene = 0;
-        std::uint32_t schluessel = 0;
-    };
-    std::array<PoolVerweis, 2> poolVerweise {};
-    std::atomic<bool> poolNeuLaden { false };
-    /** The pool levels are the saved ones and no others (a tree that says so): none are drawn. */
-    bool poolFest = false;
-    /** State of the 48-bit generator that draws pool levels. */
-    std::uint64_t poolZufall = static_cast<std::uint64_t> (juce::Time::getHighResolutionTicks());
-    NutzerEbenenIndex nutzerIndex;
 private:
     // Holds sounds of its own only; goes before the tracks and the dive it refers to.
     EbenenPlaetze ebenenPlaetzeTeil;
@@ -372,19 +259,6 @@ public:
     } quellSignatur;
 
 private:
-    // ---- Preset snapshot and host state (ProzessorSchnappschuss.cpp, ProzessorZustand.cpp) ----
-    /** Adds the live tracks tree and change state, then publishes. */
-    void schnappschussVeroeffentlichen (std::shared_ptr<PresetSchnappschuss> s);
-    /** The current level and the print backups are as at the baseline. */
-    bool ebeneWieBasis() const;
-    /** Any parameter moved more than 1e-6 (normalised) from `basis`; any thread. */
-    bool parameterVeraendert (const std::vector<float>& basis) const;
-    /** The parameter values of a checked state tree, on the caller's thread (they are atomics),
-        each change told to the host. */
-    void parameterAnwenden (const juce::ValueTree& baum);
-    /** The rest of the restore, on the message thread, from a checked tree whose parameters are
-        already in place. */
-    void zustandAnwenden (const juce::ValueTree& baum);
 
     /** True when it passed a flag on. */
     bool weckerWeiterreichen();

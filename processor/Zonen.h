@@ -16,6 +16,7 @@
 #include "Kern/Stimmen/SampleStimmen.h"
 #include "content/OneShotPlaetze.h"
 #include "dive/Tauchgang.h"
+#include "processor/PoolZone.h"
 #include "processor/Regler.h"
 #include "processor/SampleGedaechtnis.h"
 
@@ -38,14 +39,7 @@ public:
         std::function<double()> eigeneRate;
     };
 
-    struct PoolZone
-    {
-        tvn::Klang klang;
-        double rate = 48000.0;
-        int ebene = 0;
-        juce::String text;
-        int schluessel = 0;
-    };
+    using PoolZone = ::PoolZone;
     /** One earlier level for voice slot 6 or 7. */
     struct ChaosKlang
     {

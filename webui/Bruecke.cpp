@@ -118,7 +118,7 @@ Bruecke::Bruecke (TesselAudioProcessor& p, Sender s, Uhr u)
     meldungsZaehler = p.hoersitzung().hoerMeldungStand();
     // The waiting preset load goes to the processor once its preload is done.
     presetLader = [this] (const juce::File& datei) {
-        const auto bericht = prozessor->presetLaden (datei);
+        const auto bericht = prozessor->presetVerwaltung().presetLaden (datei);
         return std::pair { bericht.ok, static_cast<int> (bericht.fehlendeOneShots.size()) };
     };
     vorladenLaeuft = [this] { return prozessor->vorlader().vorladenLaeuft(); };
@@ -347,7 +347,7 @@ void Bruecke::beiFensterZiehen (const juce::var&)
         rueckrufe.fensterZiehen();
 }
 
-int Bruecke::zustandsGeneration() const { return prozessor->zustandsGeneration.load (std::memory_order_acquire); }
+int Bruecke::zustandsGeneration() const { return prozessor->presetVerwaltung().zustandsGeneration(); }
 
 // ---- what the processor does not keep yet --------------------------------------------------
 

@@ -63,7 +63,7 @@ void Bruecke::beiBibliothekNehmen (const juce::var& event)
     const int index = feldInt (event, "index", -1);
     if (! prozessor->ebenenPlaetze().bibliothekNehmen (spur, index))
         return;
-    prozessor->markierePresetVeraendert();
+    prozessor->presetVerwaltung().markierePresetVeraendert();
     vergiss ("zonen");
     if (index < 0)
     {

@@ -82,7 +82,7 @@ void Bruecke::oneShotEntfernen (const juce::var& event)
     {
         prozessor->oneShots.leeren (index, true);
         prozessor->klangUebergabe().ladeEbenenInStimmen();
-        prozessor->fehlendesSampleVergessen (index);
+        prozessor->presetVerwaltung().fehlendesSampleVergessen (index);
         saatErneuern();
     }
     vergiss ("slots");

@@ -104,11 +104,11 @@ juce::String bauformAusNachricht (const juce::var& event)
 
 juce::var Bruecke::kobbelSaatWert() const
 {
-    const int saat = prozessor->kobbelSaat.load (std::memory_order_acquire);
+    const int saat = prozessor->presetVerwaltung().kobbelSaat();
     return saat >= 1 ? juce::var (saat) : juce::var();
 }
 
-bool Bruecke::veraendertWert() const { return prozessor->istPresetVeraendert(); }
+bool Bruecke::veraendertWert() const { return prozessor->presetVerwaltung().istPresetVeraendert(); }
 
 void Bruecke::kobbelSaat (const juce::var& event)
 {
@@ -116,13 +116,13 @@ void Bruecke::kobbelSaat (const juce::var& event)
     if (saat <= 0)
         return;
     const int wert = std::min (saat, hoechsteKobbelSaat);
-    prozessor->kobbelSaat.store (wert, std::memory_order_release);
+    prozessor->presetVerwaltung().kobbelSaatSetzen (wert);
     merke ("kobbelSaat", wert);
 }
 
 juce::var Bruecke::presetWert() const
 {
-    const auto pfad = prozessor->presetDatei();
+    const auto pfad = prozessor->presetVerwaltung().presetDatei();
     if (pfad.isEmpty())
         return {};
     for (std::size_t i = 0; i < presetTabelle.size(); ++i)
@@ -150,18 +150,18 @@ juce::var Bruecke::presetWert() const
 
 bool Bruecke::kannUpdate() const
 {
-    const auto pfad = prozessor->presetDatei();
+    const auto pfad = prozessor->presetVerwaltung().presetDatei();
     if (pfad.isEmpty() || ! juce::File::isAbsolutePath (pfad))
         return false;
-    return istNutzerPresetDatei (prozessor->presetOrdner(), juce::File (pfad)) && prozessor->istPresetVeraendert();
+    return istNutzerPresetDatei (prozessor->presetOrdner(), juce::File (pfad)) && prozessor->presetVerwaltung().istPresetVeraendert();
 }
 
 void Bruecke::presetUmbenannt (const juce::File& alt, const juce::File& neu)
 {
     presetFavoritUmbenennen (alt.getFullPathName(), neu.getFullPathName());
-    if (gleicherPfad (prozessor->presetDatei(), alt.getFullPathName()))
+    if (gleicherPfad (prozessor->presetVerwaltung().presetDatei(), alt.getFullPathName()))
     {
-        prozessor->presetDateiSetzen (neu.getFullPathName()); // rebuilds the snapshot
+        prozessor->presetVerwaltung().presetDateiSetzen (neu.getFullPathName()); // rebuilds the snapshot
     }
 }
 
@@ -207,9 +207,9 @@ void Bruecke::presetSpeichern (const juce::var& event)
 {
     auto& p = *prozessor;
     const auto ordner = p.presetOrdner();
-    if (const auto aktuell = p.presetDatei(); aktuell.isNotEmpty() && juce::File::isAbsolutePath (aktuell)
+    if (const auto aktuell = p.presetVerwaltung().presetDatei(); aktuell.isNotEmpty() && juce::File::isAbsolutePath (aktuell)
                                                 && istNutzerPresetDatei (ordner, juce::File (aktuell))
-                                                && ! p.istPresetVeraendert())
+                                                && ! p.presetVerwaltung().istPresetVeraendert())
     {
         hinweis ("Already saved.");
         return;
@@ -250,7 +250,7 @@ void Bruecke::presetSpeichern (const juce::var& event)
     if (gefangen)
         kobbelEintragen (meta, k);
 
-    const auto bericht = p.presetSpeichern (datei, meta, false);
+    const auto bericht = p.presetVerwaltung().presetSpeichern (datei, meta, false);
     if (! bericht.ok)
     {
         hinweis (bericht.fehler);
@@ -286,7 +286,7 @@ void Bruecke::presetSpeichern (const juce::var& event)
 void Bruecke::presetAktualisieren (const juce::var& event)
 {
     auto& p = *prozessor;
-    const auto pfad = p.presetDatei();
+    const auto pfad = p.presetVerwaltung().presetDatei();
     const juce::File f = pfad.isNotEmpty() && juce::File::isAbsolutePath (pfad) ? juce::File (pfad) : juce::File();
     if (f == juce::File() || ! istNutzerPresetDatei (p.presetOrdner(), f))
     {
@@ -308,7 +308,7 @@ void Bruecke::presetAktualisieren (const juce::var& event)
     if (kobbelPasst (gezeigtesKobbel, levelNr))
         kobbelEintragen (meta, gezeigtesKobbel);
 
-    const auto bericht = p.presetSpeichern (f, meta, true);
+    const auto bericht = p.presetVerwaltung().presetSpeichern (f, meta, true);
     if (! bericht.ok)
     {
         hinweis (bericht.fehler);
@@ -392,12 +392,12 @@ void Bruecke::presetLoeschen (const juce::var& event)
         return;
     }
 
-    prozessor->nutzerIndex.ungueltig();
+    prozessor->presetVerwaltung().nutzerIndex().ungueltig();
     auto favoriten = presetFavoritenLesen();
     if (favoritEntfernen (favoriten, eintrag->pfad))
         presetFavoritenSchreiben (favoriten);
-    if (gleicherPfad (prozessor->presetDatei(), eintrag->pfad))
-        prozessor->presetDateiSetzen (juce::String());
+    if (gleicherPfad (prozessor->presetVerwaltung().presetDatei(), eintrag->pfad))
+        prozessor->presetVerwaltung().presetDateiSetzen (juce::String());
     hinweis ("Preset \"" + name + "\" moved to the recycle bin.");
 }
 

@@ -107,7 +107,7 @@ void Bruecke::beiZonenAlle (const juce::var&)
 
 void Bruecke::beiSpurErsetzen (const juce::var& event)
 {
-    prozessor->markierePresetVeraendert();
+    prozessor->presetVerwaltung().markierePresetVeraendert();
     // One count with the slot panel's replacements, so no two replacements share a seed.
     prozessor->tauchgang.ersetzeSpur (feldInt (event, "nr", 0), prozessor->ebenenPlaetze().naechsteSpurErsetzung(), -1);
     vergiss ("zonen");
@@ -115,7 +115,7 @@ void Bruecke::beiSpurErsetzen (const juce::var& event)
 
 void Bruecke::beiSpurEntwickeln (const juce::var& event)
 {
-    prozessor->markierePresetVeraendert();
+    prozessor->presetVerwaltung().markierePresetVeraendert();
     prozessor->tauchgang.entwickleSpur (feldInt (event, "nr", 0));
     vergiss ("zonen");
 }
@@ -205,7 +205,7 @@ void Bruecke::beiSpurenModus (const juce::var& event)
 void Bruecke::beiZoneNochmal (const juce::var& event)
 {
     auto& p = *prozessor;
-    p.markierePresetVeraendert();
+    p.presetVerwaltung().markierePresetVeraendert();
     const int nr = feldInt (event, "nr", -1);
     auto& t = p.tauchgang;
     if (nr >= 0 && nr <= 4)

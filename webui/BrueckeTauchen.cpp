@@ -231,7 +231,7 @@ void Bruecke::beiFavorit (const juce::var& event)
         hinweis ("Still computing this level - try again in a moment.");
     vergiss ("favoriten");
     // Favourites travel with the preset.
-    prozessor->schnappschussBauen();
+    prozessor->presetVerwaltung().schnappschussBauen();
 }
 
 void Bruecke::beiFavoritPin (const juce::var& event)

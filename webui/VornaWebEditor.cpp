@@ -121,7 +121,7 @@ VornaWebEditor::VornaWebEditor (TesselAudioProcessor& p, NetzFabrik fabrik)
     log.vermerk ("FENSTER auf");
 
     // The processor keeps no width of its own yet; the settings file's comes next.
-    const int breite = startBreite (prozessor.fensterBreite.load (std::memory_order_acquire), fensterBreiteLesen());
+    const int breite = startBreite (prozessor.presetVerwaltung().fensterBreite(), fensterBreiteLesen());
 
     kanal.onEvent ([this] (const juce::String& id, const juce::var& nutzlast) {
         if (id == "vorna")
@@ -256,7 +256,7 @@ void VornaWebEditor::resized()
     if (netz != nullptr)
         netz->setBounds (0, 0, getWidth(), getHeight());
     // Remembered while the processor lives and saved with the host state.
-    prozessor.fensterBreite.exchange (getWidth(), std::memory_order_acq_rel);
+    prozessor.presetVerwaltung().fensterBreiteSetzen (getWidth());
 }
 
 void VornaWebEditor::timerCallback()

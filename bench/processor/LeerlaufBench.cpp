@@ -167,7 +167,7 @@ static void BM_LeerlaufUebernommen (benchmark::State& state)
             datei = quelle.p->presetOrdner().nutzer.getChildFile ("LEERLAUF.vorna");
             kvo::preset::Meta meta;
             meta.name = "LEERLAUF";
-            if (preset && ! quelle.p->presetSpeichern (datei, meta, false).ok)
+            if (preset && ! quelle.p->presetVerwaltung().presetSpeichern (datei, meta, false).ok)
             {
                 state.SkipWithError ("preset not saved");
                 return;
@@ -176,7 +176,7 @@ static void BM_LeerlaufUebernommen (benchmark::State& state)
         Instanz i;
         TaktFaden takt (*i.p, rate, block, "Leerlauf Audio");
         if (preset)
-            i.p->presetLaden (datei);
+            i.p->presetVerwaltung().presetLaden (datei);
         else
             i.p->setStateInformation (zustand.getData(), static_cast<int> (zustand.getSize()));
         messe (state, *i.p, takt);

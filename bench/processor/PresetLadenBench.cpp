@@ -127,11 +127,11 @@ void presetLadenMessen (benchmark::State& state, Art art)
         if (art == Art::wieder && laeufe == 0)
         {
             vorbereiten();
-            p->presetLaden (v.preset); // the load whose results the measured ones find again
+            p->presetVerwaltung().presetLaden (v.preset); // the load whose results the measured ones find again
         }
         vorbereiten();
         state.ResumeTiming();
-        const auto bericht = p->presetLaden (v.preset);
+        const auto bericht = p->presetVerwaltung().presetLaden (v.preset);
         if (! bericht.ok || bericht.oneShotsGeladen != 5)
         {
             state.SkipWithError ("load failed");

@@ -101,14 +101,14 @@ TEST (Abdruck, SitzungSchreibtZustaendeUndPresets)
         const auto preset = p.presetOrdner().nutzer.getChildFile ("Abdruck/ABDRUCK_" + art + ".vorna");
         kvo::preset::Meta meta;
         meta.name = "ABDRUCK " + art;
-        const auto gespeichert = p.presetSpeichern (preset, meta, false);
+        const auto gespeichert = p.presetVerwaltung().presetSpeichern (preset, meta, false);
         ASSERT_TRUE (gespeichert.ok) << gespeichert.fehler;
         ASSERT_TRUE (preset.copyFileTo (aus.getChildFile (art + "_preset.vorna")));
 
         zurueckUndWieder (zustand, aus.getChildFile (art + "_zustand_wieder.bin"));
 
         KlangAufbau c;
-        const auto geladen = c.p->presetLaden (preset);
+        const auto geladen = c.p->presetVerwaltung().presetLaden (preset);
         ASSERT_TRUE (geladen.ok) << geladen.fehler;
         warteBis (*c.p, [&] { return false; }, 3000.0);
         zustandSchreiben (*c.p, aus.getChildFile (art + "_preset_zustand.bin"));

@@ -58,13 +58,13 @@ TEST (ProjektEbenen, GleicheEbeneZweimalGibtEineDateiUndFremderInhaltWirdNeuGesc
     const auto audio = vierundzwanzigBit (1000);
 
     std::uint32_t pruef = 0;
-    const auto pfad = TesselAudioProcessor::projektEbeneSpeichern (audio, 44100.4, pruef);
+    const auto pfad = PresetVerwaltung::projektEbeneSpeichern (audio, 44100.4, pruef);
     ASSERT_TRUE (pfad.isNotEmpty());
     EXPECT_EQ (pruef, kvo::audioPruefwert (audio));
     EXPECT_EQ (juce::File (pfad).getParentDirectory(), ordner);
 
     std::uint32_t zweiter = 0;
-    EXPECT_EQ (TesselAudioProcessor::projektEbeneSpeichern (audio, 44100.4, zweiter), pfad);
+    EXPECT_EQ (PresetVerwaltung::projektEbeneSpeichern (audio, 44100.4, zweiter), pfad);
     EXPECT_EQ (zweiter, pruef);
     EXPECT_EQ (dateien (ordner).size(), 1);
 
@@ -73,7 +73,7 @@ TEST (ProjektEbenen, GleicheEbeneZweimalGibtEineDateiUndFremderInhaltWirdNeuGesc
         juce::String meldung;
         ASSERT_TRUE (kvo::preset::schreibeWav (juce::File (pfad), vierundzwanzigBit (1000, 99), 44100.0, meldung));
     }
-    EXPECT_EQ (TesselAudioProcessor::projektEbeneSpeichern (audio, 44100.4, zweiter), pfad);
+    EXPECT_EQ (PresetVerwaltung::projektEbeneSpeichern (audio, 44100.4, zweiter), pfad);
     juce::AudioBuffer<float> gelesen;
     double rate = 0.0;
     juce::String meldung;
@@ -95,7 +95,7 @@ TEST (ProjektEbenen, NichtsZuSpeichernGibtLeerenPfadUndDennochDenPruefwert)
     for (const auto& f : faelle)
     {
         std::uint32_t pruef = 1;
-        EXPECT_TRUE (TesselAudioProcessor::projektEbeneSpeichern (*f.audio, f.rate, pruef).isEmpty()) << f.rate;
+        EXPECT_TRUE (PresetVerwaltung::projektEbeneSpeichern (*f.audio, f.rate, pruef).isEmpty()) << f.rate;
         EXPECT_EQ (pruef, kvo::audioPruefwert (*f.audio));
     }
 
@@ -103,7 +103,7 @@ TEST (ProjektEbenen, NichtsZuSpeichernGibtLeerenPfadUndDennochDenPruefwert)
     const auto ordner = kvo::preset::projektEbenenOrdner();
     ASSERT_TRUE (ordner.replaceWithText ("kein Ordner"));
     std::uint32_t pruef = 0;
-    EXPECT_TRUE (TesselAudioProcessor::projektEbeneSpeichern (audio, 48000.0, pruef).isEmpty());
+    EXPECT_TRUE (PresetVerwaltung::projektEbeneSpeichern (audio, 48000.0, pruef).isEmpty());
     EXPECT_EQ (ordner.loadFileAsString(), "kein Ordner");
 }
 
@@ -116,7 +116,7 @@ TEST (ProjektEbenen, ZweiInstrumenteZugleichSchreibenEineDatei)
     for (auto& pfad : pfade)
         faeden.emplace_back ([&audio, &pfad] {
             std::uint32_t pruef = 0;
-            pfad = TesselAudioProcessor::projektEbeneSpeichern (audio, 48000.0, pruef);
+            pfad = PresetVerwaltung::projektEbeneSpeichern (audio, 48000.0, pruef);
         });
     for (auto& f : faeden)
         f.join();

@@ -66,7 +66,7 @@ struct Bild
         const auto& l = t.levelListe[(std::size_t) t.aktuellerIndex];
         b.level << l.nr << " seed " << (juce::int64) l.saat << " variant " << l.vorschlag;
         b.verlauf = t.speichereVerlauf().toXmlString();
-        b.rezepte = p.rekursionBauen().getChildWithName ("Rezepte").toXmlString();
+        b.rezepte = p.presetVerwaltung().rekursionBauen().getChildWithName ("Rezepte").toXmlString();
         for (auto& s : t.spuren)
         {
             const auto k = s.level.aktuellerKlang();
@@ -148,7 +148,7 @@ TEST_P (GespeichertWieGespielt, HostZustandUndPresetBringenDasGespielteZurueck)
     const auto datei = p.presetOrdner().nutzer.getChildFile ("Pads/GESPIELT.vorna");
     kvo::preset::Meta meta;
     meta.name = "GESPIELT";
-    const auto gespeichert = p.presetSpeichern (datei, meta, false);
+    const auto gespeichert = p.presetVerwaltung().presetSpeichern (datei, meta, false);
     ASSERT_TRUE (gespeichert.ok) << gespeichert.fehler;
 
     // Into a fresh instance, which has the other mode until the state says.
@@ -174,7 +174,7 @@ TEST_P (GespeichertWieGespielt, HostZustandUndPresetBringenDasGespielteZurueck)
     {
         SCOPED_TRACE ("preset");
         const auto c = zurueck ([&] (TesselAudioProcessor& q) {
-            const auto geladen = q.presetLaden (datei);
+            const auto geladen = q.presetVerwaltung().presetLaden (datei);
             EXPECT_TRUE (geladen.ok) << geladen.fehler;
         });
     }

@@ -68,12 +68,12 @@ TEST (HostZustand, FuenfPlaetzeKommenInReihenfolgeVerschobeneWerdenGemeldet)
     const auto block = speichern (*a.p);
 
     KlangAufbau b;
-    const int generation = b.p->zustandsGeneration.load();
+    const int generation = b.p->presetVerwaltung().zustandsGeneration();
     laden (*b.p, block);
     for (int n = 0; n < 5; ++n)
         EXPECT_EQ (pfadIn (*b.p, n), dateien[static_cast<std::size_t> (n)].getFullPathName()) << n;
     EXPECT_TRUE (b.p->zustandsMeldung.isEmpty()) << b.p->zustandsMeldung;
-    EXPECT_EQ (b.p->zustandsGeneration.load(), generation + 1);
+    EXPECT_EQ (b.p->presetVerwaltung().zustandsGeneration(), generation + 1);
 
     // Two files moved away: their slots stay empty, both are named, joined by the separator.
     ASSERT_TRUE (dateien[1].moveFileTo (dateien[1].getSiblingFile ("weg1.wav")));
@@ -102,10 +102,10 @@ TEST (HostZustand, WiederherstellenRichtetFlaggenUndPfade)
     const auto keinVorher = [] (KlangAufbau&) {};
     const Fall faelle[] {
         { "ohne presetVeraendert", [] (juce::XmlElement& x) { x.removeAttribute ("presetVeraendert"); },
-          [] (KlangAufbau& b) { b.p->presetVeraendert = true; },
-          [] (KlangAufbau& b) { EXPECT_FALSE (b.p->presetVeraendert); } },
+          [] (KlangAufbau& b) { b.p->presetVerwaltung().presetVeraendertSetzen (true); },
+          [] (KlangAufbau& b) { EXPECT_FALSE (b.p->presetVerwaltung().presetVeraendert()); } },
         { "presetVeraendert an", [] (juce::XmlElement& x) { x.setAttribute ("presetVeraendert", 1); }, keinVorher,
-          [] (KlangAufbau& b) { EXPECT_TRUE (b.p->presetVeraendert); } },
+          [] (KlangAufbau& b) { EXPECT_TRUE (b.p->presetVerwaltung().presetVeraendert()); } },
         { "ohne smp_layer", [] (juce::XmlElement& x) { x.removeChildElement (param (x, pid::smpLayer), true); },
           [] (KlangAufbau& b) { b.setze (pid::smpLayer, 1.0f); },
           [] (KlangAufbau& b) { EXPECT_FALSE (b.p->regler.smpLayer->get()); } },
@@ -134,10 +134,10 @@ TEST (HostZustand, WiederherstellenRichtetFlaggenUndPfade)
         f.aendern (xml);
         KlangAufbau b;
         f.vorher (b);
-        const int generation = b.p->zustandsGeneration.load();
+        const int generation = b.p->presetVerwaltung().zustandsGeneration();
         laden (*b.p, blockAus (xml));
         f.pruefen (b);
-        EXPECT_EQ (b.p->zustandsGeneration.load(), generation + 1);
+        EXPECT_EQ (b.p->presetVerwaltung().zustandsGeneration(), generation + 1);
     }
 
     // Paths from the state are opened only when absolute here and naming an audio file.
@@ -175,7 +175,7 @@ TEST (HostZustand, MuellAendertNichts)
     b.setze (pid::mixKomp, 4.0f);
     b.laden (0, b.datei ("a.wav"));
     const auto vorher = speichern (*b.p);
-    const int generation = b.p->zustandsGeneration.load();
+    const int generation = b.p->presetVerwaltung().zustandsGeneration();
 
     auto falscheMagie = vorher;
     static_cast<char*> (falscheMagie.getData())[0] ^= 0x01;
@@ -198,7 +198,7 @@ TEST (HostZustand, MuellAendertNichts)
         laden (*b.p, f);
     b.p->setStateInformation (nullptr, 0);
     EXPECT_EQ (speichern (*b.p), vorher);
-    EXPECT_EQ (b.p->zustandsGeneration.load(), generation);
+    EXPECT_EQ (b.p->presetVerwaltung().zustandsGeneration(), generation);
 }
 
 TEST (HostZustand, WiederherstellenVonAnderemFadenWirdNachgereicht)
@@ -212,7 +212,7 @@ TEST (HostZustand, WiederherstellenVonAnderemFadenWirdNachgereicht)
 
     KlangAufbau b;
     const auto eigener = speichern (*b.p);
-    const int generation = b.p->zustandsGeneration.load();
+    const int generation = b.p->presetVerwaltung().zustandsGeneration();
     std::thread ([&] {
         laden (*b.p, erster);
         laden (*b.p, zweiter);
@@ -223,18 +223,18 @@ TEST (HostZustand, WiederherstellenVonAnderemFadenWirdNachgereicht)
     }).join();
     // The values are in place at once; slots, tracks and the dive wait for the message thread.
     EXPECT_FLOAT_EQ (b.p->regler.mixKomp->get(), 6.0f);
-    EXPECT_EQ (b.p->zustandsGeneration.load(), generation);
+    EXPECT_EQ (b.p->presetVerwaltung().zustandsGeneration(), generation);
     EXPECT_TRUE (pfadIn (*b.p, 0).isEmpty());
     EXPECT_EQ (speichern (*b.p), zweiter);
     ASSERT_NE (eigener, zweiter);
 
     // The message thread applies both, in order.
     ASSERT_TRUE (testhilfe::warteMitNachrichten (
-        "both restores applied", [&] { return b.p->zustandsGeneration.load() >= generation + 2 && pfadIn (*b.p, 0) == pfadIn (*a.p, 0); },
+        "both restores applied", [&] { return b.p->presetVerwaltung().zustandsGeneration() >= generation + 2 && pfadIn (*b.p, 0) == pfadIn (*a.p, 0); },
         testhilfe::warteGrenzeMs (5000.0)));
     EXPECT_FLOAT_EQ (b.p->regler.mixKomp->get(), 6.0f);
     EXPECT_EQ (pfadIn (*b.p, 0), pfadIn (*a.p, 0));
-    EXPECT_EQ (b.p->zustandsGeneration.load(), generation + 2);
+    EXPECT_EQ (b.p->presetVerwaltung().zustandsGeneration(), generation + 2);
     const auto danach = xmlAus (speichern (*b.p));
     ASSERT_NE (danach, nullptr);
     EXPECT_EQ (danach->getStringAttribute ("platz0"), pfadIn (*a.p, 0));
@@ -261,11 +261,11 @@ TEST (HostZustand, SpeichernAufAnderemFadenWaehrendSichAllesAendert)
                 params += k != nullptr ? 1 : 0;
             EXPECT_EQ (params, parameterZahl);
             EXPECT_NE (xml->getChildByName ("VORNA_PRESET"), nullptr);
-            (void) b.p->istPresetVeraendert();
+            (void) b.p->presetVerwaltung().istPresetVeraendert();
             gespeichert.fetch_add (1);
         }
     });
-    b.p->presetDateiSetzen ("/nirgends/klang.vorna");
+    b.p->presetVerwaltung().presetDateiSetzen ("/nirgends/klang.vorna");
     for (int i = 0; i < 16; ++i)
     {
         TesselAudioProcessor::SpurEinstellung e;
@@ -279,7 +279,7 @@ TEST (HostZustand, SpeichernAufAnderemFadenWaehrendSichAllesAendert)
         if (i % 4 == 0)
         {
             b.p->oneShots.leeren ((i + 2) % 5, true);
-            b.p->fehlendesSampleVergessen ((i + 2) % 5);
+            b.p->presetVerwaltung().fehlendesSampleVergessen ((i + 2) % 5);
         }
         // Levels: a favourite of the dive and a preset's chosen layer come and go.
         tvn::Tauchgang::Level l;
@@ -291,10 +291,10 @@ TEST (HostZustand, SpeichernAufAnderemFadenWaehrendSichAllesAendert)
         std::vector<kvo::preset::EbeneAudio> ebenen (1);
         ebenen[0].audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (220.0, 48000.0, 2400));
         ebenen[0].level = i;
-        b.p->presetEbenenVerteilen (ebenen);
-        b.p->schnappschussBauen();
+        b.p->presetVerwaltung().presetEbenenVerteilen (ebenen);
+        b.p->presetVerwaltung().schnappschussBauen();
         b.setze (pid::fxHall, static_cast<float> (i % 10) / 10.0f);
-        b.p->parameterMerken();
+        b.p->presetVerwaltung().parameterMerken();
         if (i % 8 == 5)
             laden (*b.p, fremderZustand);
         testhilfe::laufeNachrichten (1);
@@ -314,16 +314,16 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     ebenen[0].level = 3;
     ebenen[0].seed = 4242u;
     ebenen[0].proposal = 2;
-    a.p->presetEbenenVerteilen (ebenen);
+    a.p->presetVerwaltung().presetEbenenVerteilen (ebenen);
     tvn::Tauchgang::Level favorit;
     favorit.nr = 2;
     favorit.saat = 77u;
     favorit.klang = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::tonMitRauschen (392.0, 24000, 9u));
     a.p->tauchgang.favoriten.push_back (favorit);
     a.p->wuerfelbecher().schloesserSetzen ({ true, true, true, true });
-    a.p->fensterBreite.store (812);
+    a.p->presetVerwaltung().fensterBreiteSetzen (812);
     a.p->audioseite().lautstaerkeDbSetzen (-7.5f);
-    a.p->schnappschussBauen();
+    a.p->presetVerwaltung().schnappschussBauen();
     const auto pruefwert = kvo::audioPruefwert (*a.p->klangUebergabe().presetEbene()->audio);
     const auto block = speichern (*a.p);
 
@@ -339,7 +339,7 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     EXPECT_TRUE (b.p->zustandsMeldung.isEmpty()) << b.p->zustandsMeldung;
     const auto& schloss = b.p->wuerfelbecher().schloesser();
     EXPECT_TRUE (schloss.ebene && schloss.modus && schloss.fx && schloss.shots);
-    EXPECT_EQ (b.p->fensterBreite.load(), 812);
+    EXPECT_EQ (b.p->presetVerwaltung().fensterBreite(), 812);
     EXPECT_FLOAT_EQ (b.p->audioseite().lautstaerkeDb(), -7.5f);
     ASSERT_NE (b.p->klangUebergabe().presetEbene(), nullptr);
     EXPECT_EQ (kvo::audioPruefwert (*b.p->klangUebergabe().presetEbene()->audio), pruefwert);

@@ -80,9 +80,9 @@ TEST (InstrumentDurchgang, OneShotEvolveNotePresetUndHostZustand)
     const auto datei = p.presetOrdner().nutzer.getChildFile ("Pads/DURCHGANG.vorna");
     kvo::preset::Meta meta;
     meta.name = "DURCHGANG";
-    const auto gespeichert = p.presetSpeichern (datei, meta, false);
+    const auto gespeichert = p.presetVerwaltung().presetSpeichern (datei, meta, false);
     ASSERT_TRUE (gespeichert.ok) << gespeichert.fehler;
-    EXPECT_FALSE (p.istPresetVeraendert());
+    EXPECT_FALSE (p.presetVerwaltung().istPresetVeraendert());
     juce::MemoryBlock zustand;
     p.getStateInformation (zustand);
 
@@ -92,7 +92,7 @@ TEST (InstrumentDurchgang, OneShotEvolveNotePresetUndHostZustand)
         b.p->setStateInformation (zustand.getData(), (int) zustand.getSize());
         EXPECT_TRUE (b.p->zustandsMeldung.isEmpty()) << b.p->zustandsMeldung;
         EXPECT_EQ (b.p->oneShots.anzeige()->plaetze[0].pfad, shot.getFullPathName());
-        EXPECT_EQ (b.p->presetDatei(), datei.getFullPathName());
+        EXPECT_EQ (b.p->presetVerwaltung().presetDatei(), datei.getFullPathName());
         ASSERT_TRUE (warteBis (*b.p, "the level in voice slot 0", [&] { return pruefwert (b.p->klangUebergabe().platz0Klang()) == level; }, 30000.0));
         EXPECT_GT (noteSpitze (*b.p), 0.01f);
     }
@@ -100,7 +100,7 @@ TEST (InstrumentDurchgang, OneShotEvolveNotePresetUndHostZustand)
     // A fresh instance from the preset file: the same.
     {
         KlangAufbau c;
-        const auto geladen = c.p->presetLaden (datei);
+        const auto geladen = c.p->presetVerwaltung().presetLaden (datei);
         ASSERT_TRUE (geladen.ok) << geladen.fehler;
         EXPECT_EQ (geladen.oneShotsGeladen, 1);
         EXPECT_EQ (c.p->oneShots.anzeige()->plaetze[0].pfad, shot.getFullPathName());

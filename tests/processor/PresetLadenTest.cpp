@@ -81,7 +81,7 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     a.setze (pid::fxHall, 0.37f);
     a.setze (pid::tvnSaat, 4321.0f);
     // The dive has no favourites: the kept ones are saved.
-    a.p->presetFavoriten = { testhilfe::ebene ("favorit", 5, 55), testhilfe::ebene ("favorit", 6, 66) };
+    a.p->presetVerwaltung().presetFavoritenSetzen ({ testhilfe::ebene ("favorit", 5, 55), testhilfe::ebene ("favorit", 6, 66) });
     // A level of the dive, its current one: what voice slot 0 plays and the file's chosen level.
     auto& t = a.p->tauchgang;
     auto level = t.neuerLevel (2);
@@ -93,11 +93,11 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     kvo::preset::Meta meta;
     meta.name = "RUND";
     const auto ziel = a.nutzerOrdner().getChildFile ("RUND.vorna");
-    const auto gespeichert = a.p->presetSpeichern (ziel, meta, false);
+    const auto gespeichert = a.p->presetVerwaltung().presetSpeichern (ziel, meta, false);
     ASSERT_TRUE (gespeichert.ok) << gespeichert.fehler;
     EXPECT_EQ (gespeichert.verweise, 2);
-    EXPECT_EQ (a.p->presetDatei(), ziel.getFullPathName());
-    EXPECT_FALSE (a.p->istPresetVeraendert());
+    EXPECT_EQ (a.p->presetVerwaltung().presetDatei(), ziel.getFullPathName());
+    EXPECT_FALSE (a.p->presetVerwaltung().istPresetVeraendert());
     // What the file holds: the current level, the track levels and the favourites.
     kvo::preset::LadeBericht vorab;
     kvo::preset::PresetInhalt datei;
@@ -120,15 +120,15 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     for (int i = 0; i < 5; ++i)
         a.p->oneShots.leeren (i, true);
     a.p->klangUebergabe().presetEbeneSetzen (nullptr);
-    a.p->presetFavoriten.clear();
-    a.p->presetSpuren.clear();
-    a.p->presetDateiSetzen ({});
+    a.p->presetVerwaltung().presetFavoritenSetzen ({});
+    a.p->presetVerwaltung().presetSpurenSetzen ({});
+    a.p->presetVerwaltung().presetDateiSetzen ({});
     a.p->tauchgang.setzeVerlaufZurueck();
     a.p->klangUebergabe().ladeEbenenInStimmen();
-    const int generation = a.p->zustandsGeneration.load();
+    const int generation = a.p->presetVerwaltung().zustandsGeneration();
     const int klang = a.p->audioseite().klangGeneration();
 
-    const auto bericht = a.p->presetLaden (ziel);
+    const auto bericht = a.p->presetVerwaltung().presetLaden (ziel);
     ASSERT_TRUE (bericht.ok) << bericht.fehler;
     EXPECT_EQ (a.parameterWerte(), werte) << "the 81 values";
     EXPECT_EQ (bericht.oneShotsGeladen, 2);
@@ -150,17 +150,17 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     EXPECT_EQ (bericht.ebenenGeladen, 3) << "two favourites and the chosen level";
     // The favourites and track levels went on to the dive.
     EXPECT_EQ (a.p->tauchgang.favoriten.size(), favoriten);
-    EXPECT_TRUE (a.p->presetFavoriten.empty());
+    EXPECT_TRUE (a.p->presetVerwaltung().presetFavoriten().empty());
     size_t spurKlaenge = 0;
     for (const auto& k : a.p->tauchgang.spurKlaenge())
         spurKlaenge += k.klang != nullptr ? 1u : 0u;
     EXPECT_EQ (spurKlaenge, spuren);
-    EXPECT_EQ (a.p->rezepteBaum.getNumChildren(), std::min (24, datei.motor.getChildWithName ("Rezepte").getNumChildren()));
+    EXPECT_EQ (a.p->presetVerwaltung().rezepteBaum().getNumChildren(), std::min (24, datei.motor.getChildWithName ("Rezepte").getNumChildren()));
 
-    EXPECT_EQ (a.p->presetDatei(), ziel.getFullPathName());
-    EXPECT_EQ (a.p->letzterLadeBericht.text(), bericht.text());
-    EXPECT_FALSE (a.p->istPresetVeraendert());
-    EXPECT_EQ (a.p->zustandsGeneration.load(), generation + 1);
+    EXPECT_EQ (a.p->presetVerwaltung().presetDatei(), ziel.getFullPathName());
+    EXPECT_EQ (a.p->presetVerwaltung().letzterLadeBericht().text(), bericht.text());
+    EXPECT_FALSE (a.p->presetVerwaltung().istPresetVeraendert());
+    EXPECT_EQ (a.p->presetVerwaltung().zustandsGeneration(), generation + 1);
     EXPECT_EQ (a.p->audioseite().klangGeneration(), klang + 1);
     EXPECT_FALSE (a.p->audioseite().notenGesperrt());
     EXPECT_TRUE (a.p->zustandsMeldung.isEmpty());
@@ -182,7 +182,7 @@ TEST (PresetLaden, MotorKennungWarnt)
         PresetAufbau a;
         kvo::preset::PresetInhalt inhalt;
         inhalt.meta.motor = f.tag;
-        const auto bericht = a.p->presetLaden (a.schreibe ("MOTOR", inhalt));
+        const auto bericht = a.p->presetVerwaltung().presetLaden (a.schreibe ("MOTOR", inhalt));
         ASSERT_TRUE (bericht.ok) << bericht.fehler;
         const juce::String erwartet = f.warnung ? "levels from engine " + juce::String (f.tag) + " (now " + kvo::rek::motorKennung()
                                                       + ") - they play unchanged, evolving uses the current engine"
@@ -207,7 +207,7 @@ TEST (PresetLaden, UnbrauchbareEbenenWerdenGemeldet)
         auto schlecht = testhilfe::ebene ("gewaehlt", 2, 22);
         schlecht.audio = std::make_shared<const juce::AudioBuffer<float>> (f.audio);
         inhalt.ebenen = { schlecht, testhilfe::ebene ("favorit", 7, 70) };
-        const auto bericht = a.p->presetLaden (a.schreibe ("EBENEN", inhalt));
+        const auto bericht = a.p->presetVerwaltung().presetLaden (a.schreibe ("EBENEN", inhalt));
         ASSERT_TRUE (bericht.ok) << bericht.fehler;
         EXPECT_TRUE (bericht.ebenenProbleme.contains ("level 2 " + juce::String (f.wort))) << bericht.ebenenProbleme.joinIntoString ("|");
         EXPECT_EQ (a.p->klangUebergabe().presetEbene(), nullptr);
@@ -226,7 +226,7 @@ TEST (PresetLaden, OneShotsPerPfadUndFehlende)
     inhalt.meta.name = "SUCHE";
     inhalt.samples = { verweis (1, "lib:Weg/da.wav", da.getFullPathName(), "da.wav"),
                        verweis (4, "user:" + verloren.getFullPathName(), verloren.getFullPathName(), "verloren.wav") };
-    const auto bericht = a.p->presetLaden (a.schreibe ("SUCHE", inhalt));
+    const auto bericht = a.p->presetVerwaltung().presetLaden (a.schreibe ("SUCHE", inhalt));
     ASSERT_TRUE (bericht.ok) << bericht.fehler;
 
     EXPECT_EQ (bericht.oneShotsGeladen, 1);
@@ -236,14 +236,14 @@ TEST (PresetLaden, OneShotsPerPfadUndFehlende)
     EXPECT_EQ (bericht.fehlendeOneShots[0].slot, 4);
     EXPECT_EQ (bericht.fehlendeOneShots[0].name, "verloren.wav");
     EXPECT_EQ (bericht.fehlendeOneShots[0].erwartet, verloren.getFullPathName());
-    ASSERT_EQ (a.p->fehlendeSamples.size(), 1u);
-    EXPECT_EQ (a.p->fehlendeSamples[0].slot, 4);
+    ASSERT_EQ (a.p->presetVerwaltung().fehlendeSamples().size(), 1u);
+    EXPECT_EQ (a.p->presetVerwaltung().fehlendeSamples()[0].slot, 4);
     EXPECT_EQ (a.p->zustandsMeldung, "1 one-shot(s) of preset \"SUCHE\" missing - see PRESETS");
 
     // Saved again with slot 4 still empty: the reference is kept, counted as missing and not as
     // outside the library.
     const auto ziel = a.nutzerOrdner().getChildFile ("WIEDER.vorna");
-    const auto gespeichert = a.p->presetSpeichern (ziel, {}, false);
+    const auto gespeichert = a.p->presetVerwaltung().presetSpeichern (ziel, {}, false);
     ASSERT_TRUE (gespeichert.ok) << gespeichert.fehler;
     EXPECT_EQ (gespeichert.fehlend, 1);
     EXPECT_EQ (gespeichert.fehlendNamen, juce::StringArray ("verloren.wav"));
@@ -273,7 +273,7 @@ TEST (PresetLaden, KaputteDateiAendertNichts)
         kvo::preset::PresetInhalt alt;
         alt.ebenen = { testhilfe::ebene ("gewaehlt", 4, 40) };
         const auto altDatei = a.schreibe ("ALT", alt);
-        ASSERT_TRUE (a.p->presetLaden (altDatei).ok);
+        ASSERT_TRUE (a.p->presetVerwaltung().presetLaden (altDatei).ok);
         a.setze (pid::fxHall, 0.6f);
 
         const auto kaputt = a.nutzerOrdner().getChildFile ("KAPUTT.vorna");
@@ -286,26 +286,26 @@ TEST (PresetLaden, KaputteDateiAendertNichts)
         const auto stimme = a.p->stimmen.klangIn (0);
         const auto werte = a.parameterWerte();
         const int klang = a.p->audioseite().klangGeneration();
-        const int generation = a.p->zustandsGeneration.load();
+        const int generation = a.p->presetVerwaltung().zustandsGeneration();
         const int levelId = a.p->tauchgang.levelListe[(std::size_t) a.p->tauchgang.aktuellerIndex].id;
-        a.p->rezepteBaum.appendChild (rezept (7), nullptr);
-        const auto rezepte = a.p->rezepteBaum.toXmlString();
+        a.p->presetVerwaltung().rezepteBaum().appendChild (rezept (7), nullptr);
+        const auto rezepte = a.p->presetVerwaltung().rezepteBaum().toXmlString();
 
-        const auto bericht = a.p->presetLaden (kaputt);
+        const auto bericht = a.p->presetVerwaltung().presetLaden (kaputt);
         EXPECT_FALSE (bericht.ok);
         EXPECT_FALSE (bericht.fehler.isEmpty());
-        EXPECT_EQ (a.p->letzterLadeBericht.fehler, bericht.fehler);
+        EXPECT_EQ (a.p->presetVerwaltung().letzterLadeBericht().fehler, bericht.fehler);
         EXPECT_EQ (a.p->oneShots.anzeige(), anzeige);
         EXPECT_EQ (a.p->klangUebergabe().presetEbene(), ebene);
         EXPECT_EQ (a.p->stimmen.klangIn (0), stimme);
         EXPECT_EQ (a.parameterWerte(), werte);
-        EXPECT_EQ (a.p->presetDatei(), altDatei.getFullPathName());
+        EXPECT_EQ (a.p->presetVerwaltung().presetDatei(), altDatei.getFullPathName());
         EXPECT_EQ (a.p->tauchgang.levelListe[(std::size_t) a.p->tauchgang.aktuellerIndex].id, levelId) << "the dive stays";
-        EXPECT_EQ (a.p->rezepteBaum.toXmlString(), rezepte);
+        EXPECT_EQ (a.p->presetVerwaltung().rezepteBaum().toXmlString(), rezepte);
         EXPECT_EQ (a.p->audioseite().klangGeneration(), klang);
-        EXPECT_EQ (a.p->zustandsGeneration.load(), generation);
+        EXPECT_EQ (a.p->presetVerwaltung().zustandsGeneration(), generation);
         EXPECT_FALSE (a.p->audioseite().notenGesperrt());
-        EXPECT_TRUE (a.p->istPresetVeraendert()) << "the edit since the load is still there";
+        EXPECT_TRUE (a.p->presetVerwaltung().istPresetVeraendert()) << "the edit since the load is still there";
     }
 }
 
@@ -315,12 +315,12 @@ TEST (PresetSpeichern, WerkOrdnerIstSchreibgeschuetzt)
     const auto werk = kvo::preset::presetOrdner().werk;
     ASSERT_TRUE (werk.createDirectory());
     const auto ziel = werk.getChildFile ("Pads/WERK.vorna");
-    const auto bericht = a.p->presetSpeichern (ziel, {}, true);
+    const auto bericht = a.p->presetVerwaltung().presetSpeichern (ziel, {}, true);
     EXPECT_FALSE (bericht.ok);
     EXPECT_EQ (bericht.fehler, "Factory presets are read-only - use \"Save as\".");
     EXPECT_FALSE (ziel.exists());
     EXPECT_FALSE (ziel.getParentDirectory().exists());
-    EXPECT_TRUE (a.p->presetDatei().isEmpty());
+    EXPECT_TRUE (a.p->presetVerwaltung().presetDatei().isEmpty());
 }
 
 // The favourites a preset brought are written again.
@@ -329,11 +329,11 @@ TEST (PresetSpeichern, FavoritenDesGeladenenPresets)
     PresetAufbau a;
     kvo::preset::PresetInhalt inhalt;
     inhalt.ebenen = { testhilfe::ebene ("favorit", 8, 80), testhilfe::ebene ("favorit", 9, 90) };
-    ASSERT_TRUE (a.p->presetLaden (a.schreibe ("FAV", inhalt)).ok);
+    ASSERT_TRUE (a.p->presetVerwaltung().presetLaden (a.schreibe ("FAV", inhalt)).ok);
     EXPECT_EQ (a.p->tauchgang.favoriten.size(), 2u) << "handed to the dive";
 
     const auto ziel = a.nutzerOrdner().getChildFile ("FAV2.vorna");
-    ASSERT_TRUE (a.p->presetSpeichern (ziel, {}, false).ok);
+    ASSERT_TRUE (a.p->presetVerwaltung().presetSpeichern (ziel, {}, false).ok);
     kvo::preset::LadeBericht bericht;
     kvo::preset::PresetInhalt gelesen;
     ASSERT_NE (kvo::preset::leseDatei (bericht, ziel, gelesen), nullptr) << bericht.fehler;
@@ -352,17 +352,17 @@ namespace
 TEST (PresetSpeichern, RezepteErsetztUndBeimUeberschreibenBehalten)
 {
     PresetAufbau a;
-    a.p->rezepteBaum.appendChild (rezept (7), nullptr);
+    a.p->presetVerwaltung().rezepteBaum().appendChild (rezept (7), nullptr);
     kvo::preset::PresetInhalt inhalt;
     inhalt.motor = motorMit ({ 40, 50 });
     const auto datei = a.schreibe ("REZEPTE", inhalt);
-    ASSERT_TRUE (a.p->presetLaden (datei).ok);
-    EXPECT_EQ (rezeptEbenen (a.p->rezepteBaum), (std::vector<int> { 40, 50 }));
+    ASSERT_TRUE (a.p->presetVerwaltung().presetLaden (datei).ok);
+    EXPECT_EQ (rezeptEbenen (a.p->presetVerwaltung().rezepteBaum()), (std::vector<int> { 40, 50 }));
 
     // The running tree loses one; saving over the file keeps it from the old file.
-    a.p->rezepteBaum = juce::ValueTree ("Rezepte");
-    a.p->rezepteBaum.appendChild (rezept (40), nullptr);
-    ASSERT_TRUE (a.p->presetSpeichern (datei, {}, true).ok);
+    a.p->presetVerwaltung().rezepteVergessen();
+    a.p->presetVerwaltung().rezepteBaum().appendChild (rezept (40), nullptr);
+    ASSERT_TRUE (a.p->presetVerwaltung().presetSpeichern (datei, {}, true).ok);
     kvo::preset::LadeBericht bericht;
     kvo::preset::PresetInhalt gelesen;
     ASSERT_NE (kvo::preset::leseDatei (bericht, datei, gelesen), nullptr) << bericht.fehler;

@@ -36,7 +36,7 @@ bool gleicherKlang (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<f
 bool aufAnderemFaden (TesselAudioProcessor& p)
 {
     bool antwort = false;
-    std::thread ([&] { antwort = p.istPresetVeraendert(); }).join();
+    std::thread ([&] { antwort = p.presetVerwaltung().istPresetVeraendert(); }).join();
     return antwort;
 }
 
@@ -76,10 +76,10 @@ TEST (PresetSchnappschuss, EbenenDateiOderIhrKlang)
 
         std::vector<kvo::preset::EbeneAudio> ebenen { ebene ("gewaehlt", 3, 330.0f) };
         ebenen[0].file = "gewaehlt_3.flac";
-        k.p->presetEbenenVerteilen (ebenen);
-        k.p->presetDateiSetzen (preset.getFullPathName());
+        k.p->presetVerwaltung().presetEbenenVerteilen (ebenen);
+        k.p->presetVerwaltung().presetDateiSetzen (preset.getFullPathName());
 
-        const auto s = k.p->schnappschussLesen();
+        const auto s = k.p->presetVerwaltung().schnappschussLesen();
         ASSERT_NE (s, nullptr);
         EXPECT_EQ (s->preset, preset.getFullPathName());
         const juce::String erwartet (f.erwartet);
@@ -108,17 +108,17 @@ TEST (PresetSchnappschuss, VerteilenGibtEbeneFavoritenUndSpuren)
                                                   ebene ("gewaehlt", 4, 440.0f), ebene ("favorit", 5, 550.0f) };
     ebenen.push_back (ebene ("favorit", 6, 660.0f));
     ebenen.back().audio = std::make_shared<const juce::AudioBuffer<float>> (2, 0);
-    k.p->presetEbenenVerteilen (ebenen);
+    k.p->presetVerwaltung().presetEbenenVerteilen (ebenen);
 
     EXPECT_TRUE (ebenen.empty());
     ASSERT_NE (k.p->klangUebergabe().presetEbene(), nullptr);
     EXPECT_EQ (k.p->klangUebergabe().presetEbene()->level, 1);
     EXPECT_TRUE (k.p->klangUebergabe().presetEbeneGespeichert());
-    ASSERT_EQ (k.p->presetFavoriten.size(), 2u);
-    EXPECT_EQ (k.p->presetFavoriten[0].level, 4);
-    EXPECT_EQ (k.p->presetFavoriten[1].level, 5);
-    ASSERT_EQ (k.p->presetSpuren.size(), 1u);
-    EXPECT_EQ (k.p->presetSpuren[0].track, 3);
+    ASSERT_EQ (k.p->presetVerwaltung().presetFavoriten().size(), 2u);
+    EXPECT_EQ (k.p->presetVerwaltung().presetFavoriten()[0].level, 4);
+    EXPECT_EQ (k.p->presetVerwaltung().presetFavoriten()[1].level, 5);
+    ASSERT_EQ (k.p->presetVerwaltung().presetSpuren().size(), 1u);
+    EXPECT_EQ (k.p->presetVerwaltung().presetSpuren()[0].track, 3);
 }
 
 TEST (PresetSchnappschuss, SpurenModusOhneAktiveSpurBehaeltDieDesPresets)
@@ -128,10 +128,10 @@ TEST (PresetSchnappschuss, SpurenModusOhneAktiveSpurBehaeltDieDesPresets)
     ASSERT_TRUE (k.p->tauchgang.spurKlaenge().empty());
     std::vector<kvo::preset::EbeneAudio> ebenen { ebene ("spur", 7, 300.0f, 2), ebene ("spur", 8, 400.0f, 4),
                                                   ebene ("favorit", 9, 500.0f) };
-    k.p->presetEbenenVerteilen (ebenen);
-    k.p->schnappschussBauen();
+    k.p->presetVerwaltung().presetEbenenVerteilen (ebenen);
+    k.p->presetVerwaltung().schnappschussBauen();
 
-    const auto s = k.p->schnappschussLesen();
+    const auto s = k.p->presetVerwaltung().schnappschussLesen();
     ASSERT_EQ (s->spuren.size(), 2u);
     EXPECT_EQ (s->spuren[0].spur, 2);
     EXPECT_EQ (s->spuren[1].spur, 4);
@@ -139,11 +139,11 @@ TEST (PresetSchnappschuss, SpurenModusOhneAktiveSpurBehaeltDieDesPresets)
     EXPECT_EQ (s->spuren[1].saat, 1008u);
     EXPECT_EQ (s->spuren[1].rate, 44100.0);
     ASSERT_NE (s->spuren[1].audio, nullptr);
-    EXPECT_TRUE (gleicherKlang (*s->spuren[1].audio, *k.p->presetSpuren[1].audio));
+    EXPECT_TRUE (gleicherKlang (*s->spuren[1].audio, *k.p->presetVerwaltung().presetSpuren()[1].audio));
 
     // A preset save stores them too, and the kept favourite while the dive has none.
     int spuren = 0, favoriten = 0;
-    for (const auto& e : k.p->zustandsEbenen())
+    for (const auto& e : k.p->presetVerwaltung().zustandsEbenen())
     {
         spuren += e.role == "spur" ? 1 : 0;
         favoriten += e.role == "favorit" && e.level == 9 ? 1 : 0;
@@ -155,10 +155,10 @@ TEST (PresetSchnappschuss, SpurenModusOhneAktiveSpurBehaeltDieDesPresets)
 TEST (PresetAenderung, Aenderungstest)
 {
     const auto basisVerschieben = [] (TesselAudioProcessor& p, float um) {
-        auto werte = *p.parameterBasis.werte;
+        auto werte = *p.presetVerwaltung().basisWerte();
         werte[5] += um;
-        p.parameterBasis.werte = std::make_shared<const std::vector<float>> (std::move (werte));
-        p.schnappschussAuffrischen();
+        p.presetVerwaltung().basisWerteSetzen (std::make_shared<const std::vector<float>> (std::move (werte)));
+        p.presetVerwaltung().schnappschussAuffrischen();
     };
     const struct
     {
@@ -192,7 +192,7 @@ TEST (PresetAenderung, Aenderungstest)
               k.p->tauchgang.druckSicherungen.push_back ({});
               k.p->klangUebergabe().beiNeuemKlang();
           }, true },
-        { "markiert", true, [] (KlangAufbau& k) { k.p->markierePresetVeraendert(); }, true },
+        { "markiert", true, [] (KlangAufbau& k) { k.p->presetVerwaltung().markierePresetVeraendert(); }, true },
     };
     for (const auto& f : faelle)
     {
@@ -200,11 +200,11 @@ TEST (PresetAenderung, Aenderungstest)
         KlangAufbau k;
         k.laden (0, k.datei ("basis.wav"));
         if (f.mitPreset)
-            k.p->presetDateiSetzen (k.ordner.datei ("p.vorna").getFullPathName());
-        k.p->parameterMerken();
-        ASSERT_FALSE (k.p->istPresetVeraendert());
+            k.p->presetVerwaltung().presetDateiSetzen (k.ordner.datei ("p.vorna").getFullPathName());
+        k.p->presetVerwaltung().parameterMerken();
+        ASSERT_FALSE (k.p->presetVerwaltung().istPresetVeraendert());
         f.aendern (k);
-        EXPECT_EQ (k.p->istPresetVeraendert(), f.erwartet);
+        EXPECT_EQ (k.p->presetVerwaltung().istPresetVeraendert(), f.erwartet);
         // The host's thread answers from the published snapshot, and the saved state says the same.
         EXPECT_EQ (aufAnderemFaden (*k.p), f.erwartet);
         EXPECT_EQ (imZustand (*k.p), f.erwartet);
@@ -219,25 +219,27 @@ TEST (FehlendeOneShots, GefundeneWerdenGeladenUndGespeichert)
     ASSERT_TRUE (testhilfe::schreibeAudio (suche.getChildFile ("tief/zwei.wav"), testhilfe::sinus (330.0, 48000.0, 24000), 48000.0));
     ASSERT_TRUE (suche.getChildFile ("tief/zwei.txt").create());
 
-    auto& bericht = k.p->letzterLadeBericht;
-    bericht.fehlendeOneShots = { { 2, "zwei.wav", "/alt/zwei.wav" }, { 4, "vier.wav", "/alt/vier.wav" },
-                                 { 5, "zwei.txt", "/alt/zwei.txt" } };
-    k.p->fehlendeSamples = { { 2, "user:/alt/zwei.wav", "/alt/zwei.wav", "zwei.wav" },
-                             { 4, "user:/alt/vier.wav", "/alt/vier.wav", "vier.wav" },
-                             { 5, "user:/alt/zwei.txt", "/alt/zwei.txt", "zwei.txt" } };
+    auto vorher = k.p->presetVerwaltung().letzterLadeBericht();
+    vorher.fehlendeOneShots = { { 2, "zwei.wav", "/alt/zwei.wav" }, { 4, "vier.wav", "/alt/vier.wav" },
+                                { 5, "zwei.txt", "/alt/zwei.txt" } };
+    k.p->presetVerwaltung().letzterLadeBerichtSetzen (vorher);
+    const auto& bericht = k.p->presetVerwaltung().letzterLadeBericht();
+    k.p->presetVerwaltung().fehlendeSamplesSetzen ({ { 2, "user:/alt/zwei.wav", "/alt/zwei.wav", "zwei.wav" },
+                                                     { 4, "user:/alt/vier.wav", "/alt/vier.wav", "vier.wav" },
+                                                     { 5, "user:/alt/zwei.txt", "/alt/zwei.txt", "zwei.txt" } });
     k.p->zustandsMeldung = "Die Datei gibt es nicht: zwei.wav";
-    k.p->schnappschussBauen();
+    k.p->presetVerwaltung().schnappschussBauen();
 
-    EXPECT_EQ (k.p->fehlendeOneShotsSuchen (suche), 1);
+    EXPECT_EQ (k.p->presetVerwaltung().fehlendeOneShotsSuchen (suche), 1);
     const auto gefunden = suche.getChildFile ("tief/zwei.wav").getFullPathName();
     EXPECT_EQ (k.p->oneShots.anzeige()->plaetze[1].pfad, gefunden);
     EXPECT_EQ (bericht.oneShotsGeladen, 1);
     ASSERT_EQ (bericht.fehlendeOneShots.size(), 2u);
     EXPECT_EQ (bericht.fehlendeOneShots[0].slot, 4);
     EXPECT_EQ (bericht.fehlendeOneShots[1].slot, 5);
-    ASSERT_EQ (k.p->fehlendeSamples.size(), 2u);
-    ASSERT_EQ (k.p->schnappschussLesen()->fehlend.size(), 2u);
-    EXPECT_EQ (k.p->schnappschussLesen()->fehlend[0].slot, 4);
+    ASSERT_EQ (k.p->presetVerwaltung().fehlendeSamples().size(), 2u);
+    ASSERT_EQ (k.p->presetVerwaltung().schnappschussLesen()->fehlend.size(), 2u);
+    EXPECT_EQ (k.p->presetVerwaltung().schnappschussLesen()->fehlend[0].slot, 4);
     // Something is still missing: the message stays.
     EXPECT_FALSE (k.p->zustandsMeldung.isEmpty());
     // The voices play it and the next host save names it.
@@ -250,31 +252,33 @@ TEST (FehlendeOneShots, GefundeneWerdenGeladenUndGespeichert)
 
     // The rest found elsewhere (the text file never is): once nothing but it is missing...
     ASSERT_TRUE (testhilfe::schreibeAudio (suche.getChildFile ("vier.wav"), testhilfe::sinus (440.0, 48000.0, 24000), 48000.0));
-    EXPECT_EQ (k.p->fehlendeOneShotsSuchen (suche), 1);
+    EXPECT_EQ (k.p->presetVerwaltung().fehlendeOneShotsSuchen (suche), 1);
     EXPECT_EQ (bericht.fehlendeOneShots.size(), 1u);
     EXPECT_FALSE (k.p->zustandsMeldung.isEmpty());
-    bericht.fehlendeOneShots.clear();
-    EXPECT_EQ (k.p->fehlendeOneShotsSuchen (suche), 0);
+    vorher = bericht;
+    vorher.fehlendeOneShots.clear();
+    k.p->presetVerwaltung().letzterLadeBerichtSetzen (vorher);
+    EXPECT_EQ (k.p->presetVerwaltung().fehlendeOneShotsSuchen (suche), 0);
     EXPECT_TRUE (k.p->zustandsMeldung.isEmpty());
 }
 
 TEST (FehlendeOneShots, VergessenNimmtNurDenPlatzUndDieEbeneDesPresets)
 {
     KlangAufbau k;
-    k.p->fehlendeSamples = { { 1, "a", "", "a.wav" }, { 3, "c", "", "c.wav" }, { 4, "d", "", "d.wav" }, { 3, "c2", "", "c2.wav" } };
+    k.p->presetVerwaltung().fehlendeSamplesSetzen ({ { 1, "a", "", "a.wav" }, { 3, "c", "", "c.wav" }, { 4, "d", "", "d.wav" }, { 3, "c2", "", "c2.wav" } });
     std::vector<kvo::preset::EbeneAudio> ebenen { ebene ("gewaehlt", 1, 110.0f) };
-    k.p->presetEbenenVerteilen (ebenen);
-    k.p->fehlendesSampleVergessen (2);
-    ASSERT_EQ (k.p->fehlendeSamples.size(), 2u);
-    EXPECT_EQ (k.p->fehlendeSamples[0].slot, 1);
-    EXPECT_EQ (k.p->fehlendeSamples[1].slot, 4);
+    k.p->presetVerwaltung().presetEbenenVerteilen (ebenen);
+    k.p->presetVerwaltung().fehlendesSampleVergessen (2);
+    ASSERT_EQ (k.p->presetVerwaltung().fehlendeSamples().size(), 2u);
+    EXPECT_EQ (k.p->presetVerwaltung().fehlendeSamples()[0].slot, 1);
+    EXPECT_EQ (k.p->presetVerwaltung().fehlendeSamples()[1].slot, 4);
     EXPECT_EQ (k.p->klangUebergabe().presetEbene(), nullptr);
-    EXPECT_EQ (k.p->schnappschussLesen()->fehlend.size(), 2u);
+    EXPECT_EQ (k.p->presetVerwaltung().schnappschussLesen()->fehlend.size(), 2u);
 
     // A slot load forgets its slot too, as does the load of a missing one-shot's slot.
     k.laden (3, k.datei ("d.wav"));
-    ASSERT_EQ (k.p->fehlendeSamples.size(), 1u);
-    EXPECT_EQ (k.p->fehlendeSamples[0].slot, 1);
+    ASSERT_EQ (k.p->presetVerwaltung().fehlendeSamples().size(), 1u);
+    EXPECT_EQ (k.p->presetVerwaltung().fehlendeSamples()[0].slot, 1);
 }
 
 TEST (PresetSchnappschuss, LadenUndMerkenNimmtDieDateiInDieBibliothek)

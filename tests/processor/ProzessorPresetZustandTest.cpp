@@ -37,17 +37,17 @@ TEST (ProzessorPresetZustand, GespeichertUndInNeueInstanzGeladen)
     juce::ValueTree zustand ("TESSEL");
     {
         TesselAudioProcessor p;
-        p.fensterBreite = 1100;
+        p.presetVerwaltung().fensterBreiteSetzen (1100);
         p.audioseite().lautstaerkeDbSetzen (-9.0f);
-        p.presetZustandSpeichern (zustand, bild);
-        p.presetZustandSpeichern (zustand, bild); // saved twice: one node, the same files
+        p.presetVerwaltung().presetZustandSpeichern (zustand, bild);
+        p.presetVerwaltung().presetZustandSpeichern (zustand, bild); // saved twice: one node, the same files
     }
     ASSERT_EQ (zustand.getNumChildren(), 1);
     EXPECT_EQ (kvo::preset::projektEbenenOrdner().getNumberOfChildFiles (juce::File::findFiles), 3);
 
     TesselAudioProcessor q;
     q.zustandsMeldung = "shot.wav fehlt";
-    q.presetZustandLaden (ueberXml (zustand));
+    q.presetVerwaltung().presetZustandLaden (ueberXml (zustand));
     ASSERT_NE (q.klangUebergabe().presetEbene(), nullptr);
     EXPECT_EQ (q.klangUebergabe().presetEbene()->level, 5);
     EXPECT_EQ (kvo::audioPruefwert (*q.klangUebergabe().presetEbene()->audio), kvo::audioPruefwert (*bild->audio));
@@ -56,18 +56,18 @@ TEST (ProzessorPresetZustand, GespeichertUndInNeueInstanzGeladen)
     EXPECT_EQ (q.klangUebergabe().presetEbeneNummer(), aktuell.id);
     EXPECT_EQ (aktuell.nr, 5);
     // Favourite and track levels went to the dive.
-    EXPECT_TRUE (q.presetFavoriten.empty());
+    EXPECT_TRUE (q.presetVerwaltung().presetFavoriten().empty());
     ASSERT_EQ (q.tauchgang.favoriten.size(), 1u);
     EXPECT_EQ (q.tauchgang.favoriten[0].nr, 3);
-    EXPECT_TRUE (q.presetSpuren.empty());
+    EXPECT_TRUE (q.presetVerwaltung().presetSpuren().empty());
     EXPECT_TRUE (q.tauchgang.spuren[2].aktiv);
     EXPECT_EQ (q.tauchgang.spuren[2].level.nr, 4);
     // "schloss" 31: level, mode, fx and shots; the mix lock is never kept.
     const auto& schloss = q.wuerfelbecher().schloesser();
     EXPECT_TRUE (schloss.ebene && schloss.modus && schloss.fx && schloss.shots);
-    EXPECT_EQ (q.fensterBreite.load(), 1100);
+    EXPECT_EQ (q.presetVerwaltung().fensterBreite(), 1100);
     EXPECT_EQ (q.audioseite().lautstaerkeDb(), -9.0f);
-    EXPECT_EQ (q.kobbelSaat.load(), 99999);
+    EXPECT_EQ (q.presetVerwaltung().kobbelSaat(), 99999);
     EXPECT_EQ (q.zustandsMeldung, "shot.wav fehlt"); // nothing went wrong
     EXPECT_FALSE (q.klangUebergabe().neuerKlangGesperrt());
 }
@@ -75,34 +75,34 @@ TEST (ProzessorPresetZustand, GespeichertUndInNeueInstanzGeladen)
 TEST (ProzessorPresetZustand, WiederherstellenBeginntImmerLeer)
 {
     TesselAudioProcessor p;
-    p.presetDateiPfad = "/irgendwo/alt.vorna";
+    p.presetVerwaltung().presetDateiSetzen ("/irgendwo/alt.vorna");
     p.wuerfelbecher().schloesserSetzen ({ true, true, true, true });
     auto alt = std::make_shared<kvo::preset::EbeneAudio>();
     alt->audio = ton (4);
     alt->level = 3;
     p.klangUebergabe().presetEbeneSetzen (alt);
     p.klangUebergabe().presetEbeneNummerSetzen (8);
-    p.fehlendeSamples.push_back ({ 1, "", "", "a.wav" });
-    p.presetSpuren.push_back (*alt);
-    p.kobbelSaat = 5;
+    p.presetVerwaltung().fehlendeSamplesSetzen ({ { 1, "", "", "a.wav" } });
+    p.presetVerwaltung().presetSpurenSetzen ({ *alt });
+    p.presetVerwaltung().kobbelSaatSetzen (5);
 
     juce::ValueTree zustand ("TESSEL");
-    p.presetZustandLaden (zustand); // no node
-    EXPECT_TRUE (p.presetDateiPfad.isEmpty());
+    p.presetVerwaltung().presetZustandLaden (zustand); // no node
+    EXPECT_TRUE (p.presetVerwaltung().presetDatei().isEmpty());
     EXPECT_EQ (p.klangUebergabe().presetEbene(), nullptr);
     EXPECT_EQ (p.klangUebergabe().presetEbeneNummer(), -1);
-    EXPECT_TRUE (p.fehlendeSamples.empty());
-    EXPECT_TRUE (p.presetSpuren.empty());
+    EXPECT_TRUE (p.presetVerwaltung().fehlendeSamples().empty());
+    EXPECT_TRUE (p.presetVerwaltung().presetSpuren().empty());
     const auto& schloss = p.wuerfelbecher().schloesser();
     EXPECT_FALSE (schloss.ebene || schloss.modus || schloss.fx || schloss.shots);
-    EXPECT_EQ (p.kobbelSaat.load(), 0);
+    EXPECT_EQ (p.presetVerwaltung().kobbelSaat(), 0);
 
     // A lost level is reported after what the restore said before.
     juce::ValueTree knoten ("VORNA_PRESET");
     knoten.setProperty ("ebeneFehlt", 4, nullptr);
     zustand.appendChild (knoten, nullptr);
     p.zustandsMeldung = "a.wav fehlt";
-    p.presetZustandLaden (ueberXml (zustand));
+    p.presetVerwaltung().presetZustandLaden (ueberXml (zustand));
     EXPECT_EQ (p.zustandsMeldung, "a.wav fehlt  |  The level of this project (4) could not be stored when it was saved - "
                                   "playing the level computed from the one-shots.");
 }

@@ -48,25 +48,25 @@ TEST (ProzessorRekursion, KobbelSaatWirdBegrenzt)
         juce::ValueTree r ("Rekursion");
         if (! f.wert.isVoid())
             r.setProperty ("kobbelSaat", f.wert, nullptr);
-        p.kobbelSaat = 42;
-        p.rekursionLaden (r);
-        EXPECT_EQ (p.kobbelSaat.load(), f.erwartet) << f.wert.toString();
+        p.presetVerwaltung().kobbelSaatSetzen (42);
+        p.presetVerwaltung().rekursionLaden (r);
+        EXPECT_EQ (p.presetVerwaltung().kobbelSaat(), f.erwartet) << f.wert.toString();
     }
-    p.kobbelSaat = 42;
-    p.rekursionLaden (juce::ValueTree());
-    EXPECT_EQ (p.kobbelSaat.load(), 0);
+    p.presetVerwaltung().kobbelSaatSetzen (42);
+    p.presetVerwaltung().rekursionLaden (juce::ValueTree());
+    EXPECT_EQ (p.presetVerwaltung().kobbelSaat(), 0);
 
     // Written only above 0, and read back.
-    EXPECT_FALSE (p.rekursionBauen().hasProperty ("kobbelSaat"));
-    p.kobbelSaat = 4711;
-    const auto baum = p.rekursionBauen();
+    EXPECT_FALSE (p.presetVerwaltung().rekursionBauen().hasProperty ("kobbelSaat"));
+    p.presetVerwaltung().kobbelSaatSetzen (4711);
+    const auto baum = p.presetVerwaltung().rekursionBauen();
     EXPECT_EQ ((int) baum["kobbelSaat"], 4711);
     ASSERT_EQ (baum.getNumChildren(), 2);
     EXPECT_TRUE (baum.getChild (0).hasType ("Verlauf"));
     EXPECT_TRUE (baum.getChild (1).hasType ("Rezepte"));
     TesselAudioProcessor q;
-    q.rekursionLaden (juce::ValueTree::fromXml (*baum.createXml()));
-    EXPECT_EQ (q.kobbelSaat.load(), 4711);
+    q.presetVerwaltung().rekursionLaden (juce::ValueTree::fromXml (*baum.createXml()));
+    EXPECT_EQ (q.presetVerwaltung().kobbelSaat(), 4711);
 }
 
 TEST (ProzessorRekursion, SpurenUndArchivImRezeptBaum)
@@ -83,7 +83,7 @@ TEST (ProzessorRekursion, SpurenUndArchivImRezeptBaum)
     for (int nr = 1; nr <= 15; ++nr)
         t.rezeptSpeicher[nr] = { ebeneMitPlan (nr)->plan, nr == 2 || nr == 12, -1 };
 
-    const auto rezepte = p.rezepteBauen();
+    const auto rezepte = p.presetVerwaltung().rezepteBauen();
     // The nine highest are taken, then only the marked; level 12 comes from the tracks alone.
     EXPECT_EQ (schluessel (rezepte), (std::vector<juce::String> { "2/0", "7/0", "8/0", "9/0", "10/0", "11/0", "13/0", "14/0",
                                                                   "15/0", "12/1", "12/2" }));
@@ -95,9 +95,9 @@ TEST (ProzessorRekursion, SpurenUndArchivImRezeptBaum)
     {
         juce::ValueTree r ("R");
         r.setProperty ("ebene", nr, nullptr);
-        p.rezepteBaum.appendChild (r, nullptr);
+        p.presetVerwaltung().rezepteBaum().appendChild (r, nullptr);
     }
-    const auto voll = p.rezepteBauen();
+    const auto voll = p.presetVerwaltung().rezepteBauen();
     ASSERT_EQ (voll.getNumChildren(), 24);
     EXPECT_EQ ((int) voll.getChild (11)["ebene"], 119);
     EXPECT_EQ ((int) voll.getChild (23)["ebene"], 107);
@@ -111,18 +111,18 @@ TEST (ProzessorRekursion, RezepteAusDateiMerken)
                                         "</Rezepte></Rekursion></Motor></VORNA>"));
     juce::ValueTree schon ("R");
     schon.setProperty ("ebene", 5, nullptr);
-    p.rezepteBaum.appendChild (schon, nullptr);
-    p.rezepteAusDateiMerken (datei);
-    EXPECT_EQ (schluessel (p.rezepteBaum), (std::vector<juce::String> { "5/0", "6/2" }));
+    p.presetVerwaltung().rezepteBaum().appendChild (schon, nullptr);
+    p.presetVerwaltung().rezepteAusDateiMerken (datei);
+    EXPECT_EQ (schluessel (p.presetVerwaltung().rezepteBaum()), (std::vector<juce::String> { "5/0", "6/2" }));
 
     // Damaged, recipe-less or missing files add nothing.
     for (const char* text : { "<VORNA><Motor>", "<VORNA/>", "<!DOCTYPE x [<!ENTITY a 'b'>]><VORNA><Rezepte><R ebene='8'/></Rezepte></VORNA>" })
     {
         ASSERT_TRUE (datei.replaceWithText (text));
-        p.rezepteAusDateiMerken (datei);
+        p.presetVerwaltung().rezepteAusDateiMerken (datei);
     }
-    p.rezepteAusDateiMerken (datei.getSiblingFile ("fehlt.vorna"));
-    EXPECT_EQ (p.rezepteBaum.getNumChildren(), 2);
+    p.presetVerwaltung().rezepteAusDateiMerken (datei.getSiblingFile ("fehlt.vorna"));
+    EXPECT_EQ (p.presetVerwaltung().rezepteBaum().getNumChildren(), 2);
     datei.deleteFile();
 }
 
@@ -140,7 +140,7 @@ TEST (ProzessorRekursion, GewaehlteEbeneNullNurWennGedruckt)
         if (gedruckt)
             verlauf.setProperty ("gedruckt", true, nullptr);
         r.appendChild (verlauf, nullptr);
-        p.rekursionLaden (r);
+        p.presetVerwaltung().rekursionLaden (r);
         const auto& aktuell = p.tauchgang.levelListe[(std::size_t) p.tauchgang.aktuellerIndex];
         if (gedruckt)
         {
@@ -160,7 +160,7 @@ struct PoolAufbau
     PoolAufbau()
     {
         ordner.createDirectory();
-        p.nutzerIndex.indexGebaut = true;
+        p.presetVerwaltung().nutzerIndex().indexGebaut = true;
     }
     ~PoolAufbau() { ordner.deleteRecursively(); }
 
@@ -174,7 +174,7 @@ struct PoolAufbau
         e.level = level;
         e.checksum = kvo::audioPruefwert (audio);
         e.preset = preset;
-        p.nutzerIndex.eintraege.push_back (e);
+        p.presetVerwaltung().nutzerIndex().eintraege.push_back (e);
         return e.checksum;
     }
 
@@ -191,14 +191,14 @@ TEST (ProzessorRekursion, GespeichertePoolEbenenKommenZurueck)
         const auto b = a.eintrag ("B", 2, 2);
         a.eintrag ("C", 3, 3);
         const auto d = a.eintrag ("D", 4, 4);
-        a.p.poolZufall = zufall;
+        a.p.presetVerwaltung().poolZufallSetzen (zufall);
         // Saved in the engine tree, restored through the processor's update.
         juce::ValueTree r ("Rekursion");
         r.setProperty ("chaos0Von", "D", nullptr);
         r.setProperty ("chaos0Nr", 4, nullptr);
         r.setProperty ("chaos0Pruef", juce::String ((juce::uint64) d), nullptr);
         r.setProperty ("chaos1Pruef", juce::String ((juce::uint64) b), nullptr);
-        a.p.rekursionLaden (r);
+        a.p.presetVerwaltung().rekursionLaden (r);
         a.p.handleAsyncUpdate();
         EXPECT_EQ ((std::uint32_t) a.p.zonen().poolZonen()[0].schluessel, d);
         EXPECT_EQ ((std::uint32_t) a.p.zonen().poolZonen()[1].schluessel, b);
@@ -207,7 +207,7 @@ TEST (ProzessorRekursion, GespeichertePoolEbenenKommenZurueck)
         ASSERT_NE (a.p.zonen().poolZonen()[1].klang, nullptr);
         EXPECT_EQ (kvo::audioPruefwert (*a.p.zonen().poolZonen()[1].klang), b);
         // The references follow the zones and go into the next engine tree.
-        const auto neu = a.p.rekursionBauen();
+        const auto neu = a.p.presetVerwaltung().rekursionBauen();
         EXPECT_EQ (neu["chaos0Pruef"].toString(), juce::String ((juce::uint64) d));
         EXPECT_EQ (neu["chaos1Von"].toString(), "B");
     }
@@ -236,13 +236,13 @@ TEST (ProzessorRekursion, PoolZonenTabelle)
             keys.push_back (a.eintrag (i == 0 ? "A" : "B", i + 1, (std::uint64_t) (i + 10)));
         if (f.verweis)
         {
-            a.p.poolVerweise[0] = { "A", 1, keys[0] };
+            a.p.presetVerwaltung().poolVerweisSetzen (0, { "A", 1, keys[0] });
             juce::String m;
-            ASSERT_TRUE (kvo::preset::schreibeFlac (a.p.nutzerIndex.eintraege[0].datei, ton (77), 48000.0, m));
+            ASSERT_TRUE (kvo::preset::schreibeFlac (a.p.presetVerwaltung().nutzerIndex().eintraege[0].datei, ton (77), 48000.0, m));
         }
         if (*f.eigenes != 0)
-            a.p.presetDateiPfad = a.ordner.getChildFile (juce::String (f.eigenes) + ".vorna").getFullPathName();
-        a.p.poolEbenenLaden();
+            a.p.presetVerwaltung().presetDateiSetzen (a.ordner.getChildFile (juce::String (f.eigenes) + ".vorna").getFullPathName());
+        a.p.presetVerwaltung().poolEbenenLaden();
         int gefuellt = 0;
         for (const auto& z : a.p.zonen().poolZonen())
         {
@@ -256,7 +256,7 @@ TEST (ProzessorRekursion, PoolZonenTabelle)
         }
         EXPECT_EQ (gefuellt, f.gefuellt) << f.name;
         for (std::size_t n = 0; n < 2; ++n)
-            EXPECT_EQ (a.p.poolVerweise[n].schluessel, (std::uint32_t) a.p.zonen().poolZonen()[n].schluessel) << f.name;
+            EXPECT_EQ (a.p.presetVerwaltung().poolVerweis (n).schluessel, (std::uint32_t) a.p.zonen().poolZonen()[n].schluessel) << f.name;
     }
 }
 
@@ -271,7 +271,7 @@ TEST (ProzessorRekursion, PoolZugFolgtDerAchtundvierzigBitRegel)
     {
         const auto vorher = zustand;
         const auto nachher = (vorher * 25214903917ull + 11ull) % (1ull << 48);
-        const auto index = TesselAudioProcessor::poolZiehen (zustand, f.anzahl);
+        const auto index = PresetVerwaltung::poolZiehen (zustand, f.anzahl);
         EXPECT_EQ (zustand, nachher);
         const double u = (double) (nachher >> 16) / 4294967296.0;
         EXPECT_EQ (index, std::min (f.anzahl - 1, (int) std::floor (f.anzahl * std::min (u, 0.9999999))));

@@ -158,7 +158,7 @@ TEST (Vorladen, PresetLadenFindetAllesImCache)
     a.p->vorlader().vorladen (preset);
     ASSERT_TRUE (warteAufVorladen (*a.p));
     a.p->formate.clearFormats();
-    const auto bericht = a.p->presetLaden (preset);
+    const auto bericht = a.p->presetVerwaltung().presetLaden (preset);
     ASSERT_TRUE (bericht.ok) << bericht.fehler;
     EXPECT_EQ (bericht.oneShotsGeladen, 3);
     EXPECT_TRUE (bericht.fehlendeOneShots.empty()) << bericht.fehlendeZeilen();
@@ -289,7 +289,7 @@ TEST (Vorladen, VorgeleseneEbenenNurUnveraendert)
             ASSERT_TRUE (kvo::preset::schreibeFlac (datei, anders, 48000.0, meldung)) << meldung;
         }
 
-        const auto bericht = a.p->presetLaden (preset);
+        const auto bericht = a.p->presetVerwaltung().presetLaden (preset);
         ASSERT_TRUE (bericht.ok);
         if (geaendert)
         {

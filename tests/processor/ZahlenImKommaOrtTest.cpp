@@ -103,13 +103,13 @@ TEST (ZahlenImKommaOrt, JederLeserUndSchreiberNimmtDenPunkt)
               const auto datei = a.p->presetOrdner().nutzer.getChildFile ("Pads/KOMMA.vorna");
               kvo::preset::Meta meta;
               meta.name = "KOMMA";
-              const auto bericht = a.p->presetSpeichern (datei, meta, false);
+              const auto bericht = a.p->presetVerwaltung().presetSpeichern (datei, meta, false);
               ASSERT_TRUE (bericht.ok) << bericht.fehler;
               const auto xml = juce::parseXML (datei);
               ASSERT_NE (xml, nullptr);
               ohneKomma (*xml);
               KlangAufbau b;
-              const auto geladen = b.p->presetLaden (datei);
+              const auto geladen = b.p->presetVerwaltung().presetLaden (datei);
               ASSERT_TRUE (geladen.ok) << geladen.fehler;
               werteGleich (*a.p, *b.p);
 

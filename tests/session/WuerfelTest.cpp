@@ -299,14 +299,14 @@ TEST (Wuerfel, PresetInitAllesAufVorgabe)
     p.spuren().gainSetzen (5.0f);
     p.wuerfelbecher().wuerfeln (true);
     ASSERT_TRUE (p.wuerfelbecher().wuerfelZustand().vorhanden);
-    p.presetDateiSetzen (wurzel.wurzel.getChildFile ("alt.vorna").getFullPathName());
-    p.rezepteBaum.appendChild (juce::ValueTree ("R"), nullptr);
-    const int generation = p.zustandsGeneration.load();
+    p.presetVerwaltung().presetDateiSetzen (wurzel.wurzel.getChildFile ("alt.vorna").getFullPathName());
+    p.presetVerwaltung().rezepteBaum().appendChild (juce::ValueTree ("R"), nullptr);
+    const int generation = p.presetVerwaltung().zustandsGeneration();
 
     p.wuerfelbecher().presetInit();
-    EXPECT_TRUE (p.presetDatei().isEmpty());
-    EXPECT_EQ (p.rezepteBaum.getNumChildren(), 0);
-    EXPECT_EQ (p.zustandsGeneration.load(), generation + 1) << "the editors republish everything";
+    EXPECT_TRUE (p.presetVerwaltung().presetDatei().isEmpty());
+    EXPECT_EQ (p.presetVerwaltung().rezepteBaum().getNumChildren(), 0);
+    EXPECT_EQ (p.presetVerwaltung().zustandsGeneration(), generation + 1) << "the editors republish everything";
     for (auto* roh : p.getParameters())
     {
         auto* mitId = dynamic_cast<juce::RangedAudioParameter*> (roh);
@@ -422,7 +422,7 @@ TEST (Wuerfel, SpurenModusHoltFuenfNutzerEbenenUndMeldetDenPool)
 
     // Without the folder the line says so, and the tracks stay as they are.
     ASSERT_TRUE (nutzer.deleteRecursively());
-    p.nutzerIndex.ungueltig();
+    p.presetVerwaltung().nutzerIndex().ungueltig();
     testing::internal::CaptureStdout();
     p.wuerfelbecher().wuerfeln (false);
     const auto ohne = juce::String (testing::internal::GetCapturedStdout());

@@ -285,14 +285,14 @@ TEST_F (BrueckePlaetze, WartendesPresetLaedtNachDemVorladen)
     uhr += 100.0;
     bruecke->takt (false);
     EXPECT_TRUE (bruecke->presetWartet) << "waits for the preload";
-    EXPECT_TRUE (prozessor->presetDatei().isEmpty());
+    EXPECT_TRUE (prozessor->presetVerwaltung().presetDatei().isEmpty());
 
     ASSERT_TRUE (testhilfe::warteAuf ("the preload's end", [&] { return ! prozessor->vorlader().vorladenLaeuft(); },
                                       [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); },
                                       testhilfe::warteGrenzeMs (20000.0)));
     bruecke->takt (false);
     EXPECT_FALSE (bruecke->presetWartet);
-    EXPECT_EQ (prozessor->presetDatei(), preset.getFullPathName());
+    EXPECT_EQ (prozessor->presetVerwaltung().presetDatei(), preset.getFullPathName());
     EXPECT_TRUE (prozessor->oneShots.anzeige()->plaetze[0].geladen);
     EXPECT_EQ (hinweis(), "1 one-shot(s) missing.");
 }

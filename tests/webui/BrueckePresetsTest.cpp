@@ -129,7 +129,7 @@ TEST_F (BrueckePresets, FangenBenenntZaehltUndMerktDasKobbel)
 
     const auto erste = nutzer ("Pads/AMBIENT LV12.vorna");
     ASSERT_TRUE (erste.existsAsFile()) << hinweis();
-    EXPECT_EQ (prozessor->kobbelSaat.load(), 99999);
+    EXPECT_EQ (prozessor->presetVerwaltung().kobbelSaat(), 99999);
     kvo::preset::Meta meta;
     kvo::preset::leseMeta (*kvo::preset::presetXmlLesen (erste), meta);
     EXPECT_EQ (meta.typ, "WISP");
@@ -151,11 +151,11 @@ TEST_F (BrueckePresets, FangenBenenntZaehltUndMerktDasKobbel)
 
     for (const char* name : { "AMBIENT LV12(2).vorna", "AMBIENT LV12(3).vorna" })
     {
-        prozessor->markierePresetVeraendert();
+        prozessor->presetVerwaltung().markierePresetVeraendert();
         fangen();
         EXPECT_TRUE (nutzer (juce::String ("Pads/") + name).existsAsFile()) << name << " " << hinweis();
     }
-    EXPECT_EQ (prozessor->presetDatei(), nutzer ("Pads/AMBIENT LV12(3).vorna").getFullPathName());
+    EXPECT_EQ (prozessor->presetVerwaltung().presetDatei(), nutzer ("Pads/AMBIENT LV12(3).vorna").getFullPathName());
 }
 
 // Level 0 names LV0 and writes no creature; a creature of another sound is not written either;
@@ -181,8 +181,8 @@ TEST_F (BrueckePresets, FangenOhneKobbelUndAusWerkPreset)
     EXPECT_EQ (meta.kobbelArt, -1) << "the page's seed is another sound's";
 
     const auto werk = schreibe (ordner.werk.getChildFile ("Pads/MOVEMENT LV3.vorna"), presetXml (""));
-    prozessor->presetDateiSetzen (werk.getFullPathName());
-    prozessor->parameterMerken();
+    prozessor->presetVerwaltung().presetDateiSetzen (werk.getFullPathName());
+    prozessor->presetVerwaltung().parameterMerken();
     fangen();
     EXPECT_TRUE (nutzer ("Texture/MOVEMENT LV3(2).vorna").existsAsFile()) << hinweis();
 }
@@ -192,7 +192,7 @@ TEST_F (BrueckePresets, AktualisierenNurFuerNutzerPresets)
     seite (R"({"typ":"presetAktualisieren"})");
     EXPECT_EQ (hinweis(), "Factory presets are read-only - catch it as new.");
     const auto werk = schreibe (ordner.werk.getChildFile ("Pads/W.vorna"), presetXml (""));
-    prozessor->presetDateiSetzen (werk.getFullPathName());
+    prozessor->presetVerwaltung().presetDateiSetzen (werk.getFullPathName());
     EXPECT_FALSE (bruecke->kannUpdate());
     bruecke->hinweis ({});
     seite (R"({"typ":"presetAktualisieren"})");
@@ -203,7 +203,7 @@ TEST_F (BrueckePresets, AktualisierenNurFuerNutzerPresets)
     const auto f = nutzer ("Plucks-Keys/MOVEMENT LV0.vorna");
     ASSERT_TRUE (f.existsAsFile());
     EXPECT_FALSE (bruecke->kannUpdate()) << "just saved";
-    prozessor->markierePresetVeraendert();
+    prozessor->presetVerwaltung().markierePresetVeraendert();
     EXPECT_TRUE (bruecke->kannUpdate());
     seite (R"({"typ":"presetAktualisieren","bauform":"husk"})");
     EXPECT_EQ (hinweis(), "Capsule updated.");
@@ -220,7 +220,7 @@ TEST_F (BrueckePresets, UmbenennenTabelle)
 {
     const auto f = schreibe (nutzer ("Pads/ALT.vorna"), presetXml (""));
     kvo::preset::vornaAudioOrdner (f).createDirectory();
-    prozessor->presetDateiSetzen (f.getFullPathName());
+    prozessor->presetVerwaltung().presetDateiSetzen (f.getFullPathName());
     ASSERT_TRUE (kvo::web::presetFavoritenSchreiben ({ f.getFullPathName() }));
     bruecke->presetListe();
 
@@ -238,7 +238,7 @@ TEST_F (BrueckePresets, UmbenennenTabelle)
     ASSERT_TRUE (neu.existsAsFile()) << hinweis();
     EXPECT_FALSE (f.exists());
     EXPECT_TRUE (kvo::preset::vornaAudioOrdner (neu).isDirectory());
-    EXPECT_EQ (prozessor->presetDatei(), neu.getFullPathName());
+    EXPECT_EQ (prozessor->presetVerwaltung().presetDatei(), neu.getFullPathName());
     EXPECT_EQ (kvo::web::presetFavoritenLesen(), juce::StringArray { neu.getFullPathName() });
 
     const auto werk = schreibe (ordner.werk.getChildFile ("Pads/WERK.vorna"), presetXml (""));
@@ -250,7 +250,7 @@ TEST_F (BrueckePresets, UmbenennenTabelle)
 TEST_F (BrueckePresets, VerschiebenInEigeneUndAndereKategorie)
 {
     const auto f = schreibe (nutzer ("Pads/WOLKE.vorna"), presetXml (""));
-    prozessor->presetDateiSetzen (f.getFullPathName());
+    prozessor->presetVerwaltung().presetDateiSetzen (f.getFullPathName());
     bruecke->presetListe();
     befehl ("presetKategorie", objekt ({ { "bank", "user" }, { "kategorie", "pads" }, { "nr", 1 }, { "name", "WOLKE" }, { "neu", "pads" } }));
     EXPECT_TRUE (f.existsAsFile());
@@ -260,7 +260,7 @@ TEST_F (BrueckePresets, VerschiebenInEigeneUndAndereKategorie)
     const auto ziel = nutzer ("Texture/WOLKE.vorna");
     EXPECT_TRUE (ziel.existsAsFile()) << hinweis();
     EXPECT_FALSE (f.exists());
-    EXPECT_EQ (prozessor->presetDatei(), ziel.getFullPathName());
+    EXPECT_EQ (prozessor->presetVerwaltung().presetDatei(), ziel.getFullPathName());
 
     befehl ("presetKategorie", objekt ({ { "bank", "user" }, { "kategorie", "texture" }, { "nr", 1 }, { "neu", "quatsch" } }));
     EXPECT_TRUE (ziel.existsAsFile());
@@ -274,7 +274,7 @@ TEST_F (BrueckePresets, LoeschenDesGeladenenFavoriten)
     const auto audio = kvo::preset::vornaAudioOrdner (f);
     audio.createDirectory();
     schreibe (audio.getChildFile ("l.wav"), "x");
-    prozessor->presetDateiSetzen (f.getFullPathName());
+    prozessor->presetVerwaltung().presetDateiSetzen (f.getFullPathName());
     ASSERT_TRUE (kvo::web::presetFavoritenSchreiben ({ f.getFullPathName() }));
     const auto werk = schreibe (ordner.werk.getChildFile ("Pads/WERK.vorna"), presetXml (""));
     bruecke->presetListe();
@@ -287,7 +287,7 @@ TEST_F (BrueckePresets, LoeschenDesGeladenenFavoriten)
     EXPECT_EQ (hinweis(), "Preset \"WEG\" moved to the recycle bin.");
     EXPECT_FALSE (f.exists());
     EXPECT_FALSE (audio.exists());
-    EXPECT_TRUE (prozessor->presetDatei().isEmpty());
+    EXPECT_TRUE (prozessor->presetVerwaltung().presetDatei().isEmpty());
     EXPECT_TRUE (kvo::web::presetFavoritenLesen().isEmpty());
     const auto papierkorb = wurzel->wurzel.getChildFile ("heim/.local/share/Trash/files");
     EXPECT_TRUE (papierkorb.getChildFile ("WEG.vorna").existsAsFile());
@@ -363,7 +363,7 @@ TEST_F (BrueckePresets, GefangenesPresetLadenUndZeigen)
     fangen();
     const auto f = nutzer ("Plucks-Keys/MOVEMENT LV0.vorna");
     ASSERT_TRUE (f.existsAsFile()) << hinweis();
-    prozessor->presetDateiSetzen (juce::String());
+    prozessor->presetVerwaltung().presetDateiSetzen (juce::String());
     kanal.gesendet.clear();
 
     seite (R"({"typ":"presetLaden","bank":"user","kategorie":"pluckskeys","nr":1,"name":"MOVEMENT LV0"})");
@@ -371,11 +371,11 @@ TEST_F (BrueckePresets, GefangenesPresetLadenUndZeigen)
     uhr += 4001.0;
     bruecke->takt (false);
     EXPECT_FALSE (bruecke->presetWartet);
-    EXPECT_EQ (prozessor->presetDatei(), f.getFullPathName()) << hinweis();
+    EXPECT_EQ (prozessor->presetVerwaltung().presetDatei(), f.getFullPathName()) << hinweis();
     EXPECT_EQ (kvo::web::jsonEinzeilig (presetSchluessel()),
                "{\"name\": \"MOVEMENT LV0\", \"bank\": \"user\", \"kategorie\": \"pluckskeys\", \"nr\": 1}");
 
-    prozessor->presetDateiSetzen ("/irgendwo/ganz.fremd.vorna");
+    prozessor->presetVerwaltung().presetDateiSetzen ("/irgendwo/ganz.fremd.vorna");
     EXPECT_EQ (kvo::web::jsonEinzeilig (presetSchluessel()), "{\"name\": \"ganz.fremd\"}");
 }
 
@@ -398,7 +398,7 @@ TEST_F (BrueckePresets, KobbelSaatBefehlUndSchluessel)
     for (const auto& [text, erwartet] : faelle)
     {
         befehl ("kobbelSaat", json (text));
-        EXPECT_EQ (prozessor->kobbelSaat.load(), erwartet) << text;
+        EXPECT_EQ (prozessor->presetVerwaltung().kobbelSaat(), erwartet) << text;
     }
     EXPECT_EQ ((int) bruecke->kobbelSaatWert(), 42);
     EXPECT_EQ ((int) bruecke->gesendet["kobbelSaat"], 42) << "the page set it itself";
@@ -438,7 +438,7 @@ TEST_F (BrueckePresets, PresetSchluesselZeigtInDieNeueListe)
             if (juce::String (name) == "BETA")
                 beta = f;
         }
-        prozessor->presetDateiSetzen (beta.getFullPathName());
+        prozessor->presetVerwaltung().presetDateiSetzen (beta.getFullPathName());
         bruecke->presetListe();
         bruecke->vergiss ("presets");
         bruecke->sendeZustand (true);

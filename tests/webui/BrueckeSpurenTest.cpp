@@ -319,14 +319,14 @@ TEST_F (BrueckeSpuren, SpurBefehleMarkierenDasPresetAlsGeaendert)
     for (const char* typ : { "spurErsetzen", "spurEntwickeln", "zoneNochmal" })
     {
         SCOPED_TRACE (typ);
-        prozessor->presetDateiSetzen (wurzel->wurzel.getChildFile ("Presets/A.vorna").getFullPathName());
-        prozessor->presetVeraendert = false;
+        prozessor->presetVerwaltung().presetDateiSetzen (wurzel->wurzel.getChildFile ("Presets/A.vorna").getFullPathName());
+        prozessor->presetVerwaltung().presetVeraendertSetzen (false);
         seite (juce::String (R"({"typ":")") + typ + R"(","nr":0})");
-        EXPECT_TRUE (prozessor->presetVeraendert);
+        EXPECT_TRUE (prozessor->presetVerwaltung().presetVeraendert());
     }
     // Without a current preset there is nothing to mark.
-    prozessor->presetDateiSetzen ({});
-    prozessor->presetVeraendert = false;
+    prozessor->presetVerwaltung().presetDateiSetzen ({});
+    prozessor->presetVerwaltung().presetVeraendertSetzen (false);
     seite (R"({"typ":"spurEntwickeln","nr":0})");
-    EXPECT_FALSE (prozessor->presetVeraendert);
+    EXPECT_FALSE (prozessor->presetVerwaltung().presetVeraendert());
 }

@@ -115,7 +115,7 @@ TEST_F (BrueckeTest, BereitGibtJedesMalDenVollenStandUndEinmalDieEinfuehrung)
     // A restored creature seed reaches the page.
     juce::ValueTree rekursion ("Rekursion");
     rekursion.setProperty ("kobbelSaat", 4321, nullptr);
-    prozessor->rekursionLaden (rekursion);
+    prozessor->presetVerwaltung().rekursionLaden (rekursion);
     bruecke->sendeZustand (false);
     const auto nachher = zustaende();
     ASSERT_EQ (nachher.size(), 1u);

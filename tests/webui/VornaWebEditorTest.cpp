@@ -42,7 +42,7 @@ TEST (WebEditor, GroesseKanalUndBereit)
     r.breiteSetzen (900);
     EXPECT_EQ (editor.getWidth(), 900);
     // The processor remembers the width; the next editor of it opens at that width.
-    EXPECT_EQ (p.fensterBreite.load(), 900);
+    EXPECT_EQ (p.presetVerwaltung().fensterBreite(), 900);
     {
         VornaWebEditor zweiter (p, nullptr);
         EXPECT_EQ (zweiter.getWidth(), 900);

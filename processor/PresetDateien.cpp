@@ -1,6 +1,6 @@
 // Preset load and save on the processor: a ".vorna" file into the running instrument and back.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processor/PluginProcessor.h"
+#include "processor/PresetVerwaltung.h"
 
 #include "Kern/Rezept/PlanerVokabeln.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
@@ -14,11 +14,11 @@ namespace
 {
 double jetztMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
-// Lets notes through again when the scope ends, on every path.
-struct NotenFreigabe
+// Lifts the note lock when the scope ends, on every path.
+struct NotenFrei
 {
-    Audioseite& seite;
-    ~NotenFreigabe() { seite.notenSperreSetzen (false); }
+    const std::function<void (bool)>& sperren;
+    ~NotenFrei() { sperren (false); }
 };
 
 const char* befundWort (int zustand)
@@ -32,32 +32,31 @@ const char* befundWort (int zustand)
 }
 } // namespace
 
-kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& datei)
+kvo::preset::LadeBericht PresetVerwaltung::presetLaden (const juce::File& datei)
 {
     const double start = jetztMs();
     kvo::preset::LadeBericht bericht;
     // The audio callback drops note-ons until the load has ended, however it ends.
-    audioseiteTeil.notenSperreSetzen (true);
-    const NotenFreigabe sperre { audioseiteTeil };
+    an.notenSperren (true);
+    const NotenFrei sperre { an.notenSperren };
 
     // The file is read and checked first: a file that fails changes nothing but the last report.
     kvo::preset::PresetInhalt inhalt;
     double t = jetztMs();
     kvo::preset::lesen (bericht, datei, parameter, inhalt);
     const double lesenMs = jetztMs() - t;
-    spuren().spurGainAnwenden();
-    spuren().stummSoloLaden();
+    an.spurenAnwenden();
     if (! bericht.ok)
     {
-        letzterLadeBericht = bericht;
+        ladeBericht = bericht;
         return bericht;
     }
 
     // Only now the recipes of the file replace the old ones.
-    rezepteBaum = juce::ValueTree ("Rezepte");
+    rezepteGemerkt = juce::ValueTree ("Rezepte");
     rezepteAusDateiMerken (datei);
     t = jetztMs();
-    audioseiteTeil.klangGenerationErhoehen();
+    an.klangGenerationErhoehen();
     const double zaehlerMs = jetztMs() - t;
 
     const auto& tag = inhalt.meta.motor;
@@ -66,25 +65,24 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
                           + ") - they play unchanged, evolving uses the current engine";
 
     // Quiet: both preview players stop and a level preview ends.
-    klangUebergabe().leereAnfrageEinreihen();
-    ebenenPlaetze().vorhoerAufheben();
-    vorhoerPufferVerwerfen();
+    an.stillLegen();
 
     t = jetztMs();
     {
-        const KlangUebergabe::Sperre klangSperre (klangUebergabe());
+        const bool vorher = an.neuerKlangSperren (true);
         tauchgang.setzeVerlaufZurueck();
+        an.neuerKlangSperren (vorher);
     }
     const double verlaufMs = jetztMs() - t;
-    klangUebergabe().presetEbeneNummerSetzen (-1);
-    druck().druckVorherLeeren();
+    an.presetEbeneNummerSetzen (-1);
+    an.druckVorherLeeren();
 
     // A layer that is silent, DC or not finite is reported and never played.
     for (auto& e : inhalt.ebenen)
     {
         if (kvo::preset::frames (e.audio) == 0)
             continue;
-        const int zustand = SampleGedaechtnis::klangZustand (*e.audio, e.rate);
+        const int zustand = an.klangZustand (*e.audio, e.rate);
         if (zustand == kvo::KlangBefund::ok)
             continue;
         bericht.ebenenProbleme.add ("level " + juce::String (e.level) + " " + befundWort (zustand));
@@ -93,15 +91,15 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
 
     t = jetztMs();
     presetEbenenVerteilen (inhalt.ebenen);
-    bericht.nachPresetGeladen = klangUebergabe().ebenenNamenBauen();
-    bericht.ebenenGeladen = static_cast<int> (presetFavoriten.size()) + (klangUebergabe().presetEbene() != nullptr ? 1 : 0);
+    bericht.nachPresetGeladen = an.ebenenNamenBauen();
+    bericht.ebenenGeladen = static_cast<int> (favoritenWartend.size()) + (an.presetEbene() != nullptr ? 1 : 0);
     const double uebergabeMs = jetztMs() - t;
 
     t = jetztMs();
-    auto& bib = bibliothek();
+    auto& bib = an.bibliothek();
     for (int i = 0; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
         oneShots.leeren (i, false);
-    fehlendeSamples.clear();
+    fehlendeVerweise.clear();
     for (const auto& verweis : inhalt.samples)
     {
         const auto fund = kvo::preset::verweisSuchen (verweis, bib);
@@ -109,7 +107,7 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
         {
             bericht.fehlendeOneShots.push_back (
                 { verweis.slot, fund.name.isNotEmpty() ? fund.name : kvo::preset::nachschlageName (verweis), fund.erwartet });
-            fehlendeSamples.push_back (verweis);
+            fehlendeVerweise.push_back (verweis);
             continue;
         }
         const bool entrauschen = rezept.entrauschenAn >= 0.5f;
@@ -130,7 +128,7 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
         else
         {
             bericht.fehlendeOneShots.push_back ({ verweis.slot, fund.datei.getFileName(), fehler });
-            fehlendeSamples.push_back (verweis);
+            fehlendeVerweise.push_back (verweis);
         }
     }
     const double oneShotMs = jetztMs() - t;
@@ -144,7 +142,7 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
     const double motorMs = jetztMs() - t;
 
     t = jetztMs();
-    klangUebergabe().ladeEbenenInStimmen();
+    an.ladeEbenenInStimmen();
     const double stimmenMs = jetztMs() - t;
 
     t = jetztMs();
@@ -163,21 +161,21 @@ kvo::preset::LadeBericht TesselAudioProcessor::presetLaden (const juce::File& da
                               schnappMs };
     std::copy (std::begin (zeiten), std::end (zeiten), std::begin (bericht.zeiten));
 
-    letzterLadeBericht = bericht;
-    presetVeraendert = false;
+    ladeBericht = bericht;
+    veraendert = false;
     parameterMerken();
     // No roll made before the load can be undone.
-    wuerfelbecherTeil.wuerfelZustandLeeren();
-    zustandsGeneration.fetch_add (1, std::memory_order_acq_rel);
+    an.wuerfelVergessen();
+    generation.fetch_add (1, std::memory_order_acq_rel);
     return bericht;
 }
 
-kvo::preset::SpeicherBericht TesselAudioProcessor::presetSpeichern (const juce::File& ziel, const kvo::preset::Meta& meta,
+kvo::preset::SpeicherBericht PresetVerwaltung::presetSpeichern (const juce::File& ziel, const kvo::preset::Meta& meta,
                                                                     bool ueberschreiben)
 {
     kvo::preset::SpeicherBericht bericht;
-    ebenenPlaetze().vorhoerAufheben();
-    if (presetOrdner().istWerk (ziel))
+    an.vorhoerAufheben();
+    if (kvo::preset::presetOrdner().istWerk (ziel))
     {
         bericht.fehler = "Factory presets are read-only - use \"Save as\".";
         return bericht;
@@ -192,7 +190,7 @@ kvo::preset::SpeicherBericht TesselAudioProcessor::presetSpeichern (const juce::
     inhalt.meta.motor = kvo::rek::motorKennung();
 
     // A slot without a one-shot writes again what the last load missed for it.
-    auto& bib = bibliothek();
+    auto& bib = an.bibliothek();
     std::vector<kvo::preset::SampleVerweis> behalten;
     for (int slot = 1; slot <= kvo::OneShotPlaetze::anzahlPlaetze; ++slot)
     {
@@ -204,7 +202,7 @@ kvo::preset::SpeicherBericht TesselAudioProcessor::presetSpeichern (const juce::
                 { slot, kvo::preset::sampleVerweisFuer (datei, bib.werkOrdner, bib.ordnerListe()), o.pfad, datei.getFileName() });
             continue;
         }
-        for (const auto& s : fehlendeSamples)
+        for (const auto& s : fehlendeVerweise)
             if (s.slot == slot)
             {
                 inhalt.samples.push_back (s);
@@ -232,21 +230,21 @@ kvo::preset::SpeicherBericht TesselAudioProcessor::presetSpeichern (const juce::
         return bericht;
 
     presetDateiPfad = ziel.getFullPathName();
-    presetVeraendert = false;
+    veraendert = false;
     for (const auto& e : inhalt.ebenen)
         if (e.role == "gewaehlt" && kvo::preset::frames (e.audio) > 0)
         {
-            klangUebergabe().presetEbeneSetzen (std::make_shared<const kvo::preset::EbeneAudio> (e));
+            an.presetEbeneSetzen (std::make_shared<const kvo::preset::EbeneAudio> (e));
             break;
         }
-    klangUebergabe().presetEbeneGespeichertSetzen (klangUebergabe().presetEbene() != nullptr);
+    an.presetEbeneGespeichertSetzen (an.presetEbene() != nullptr);
     if (! tauchgang.levelListe.empty())
     {
         const auto& level = tauchgang.levelListe[static_cast<std::size_t> (tauchgang.aktuellerIndex)];
         if (level.gedruckt != nullptr || (level.nr >= 1 && level.klang != nullptr))
-            klangUebergabe().presetEbeneNummerSetzen (level.id);
+            an.presetEbeneNummerSetzen (level.id);
     }
-    nutzerIndex.ungueltig();
+    ebenenIndex.ungueltig();
     parameterMerken();
     schnappschussBauen();
     return bericht;

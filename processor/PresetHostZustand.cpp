@@ -1,11 +1,14 @@
 // The host state: parameters, one-shot files, the tracks tree and the preset-changed flag in the
 // framework's binary XML wrapper. Saving reads only what the message thread published; a restore
-// from another thread is applied on the message thread, in order.
+// from another thread is applied on the message thread, in order. Also the preset node of the host
+// state and the project level files.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processor/PluginProcessor.h"
+#include "processor/PresetVerwaltung.h"
 
 #include "content/HostZustand.h"
 #include "content/OneShotBibliothek.h"
+#include "content/ProjektEbenen.h"
+#include "content/Rezepte.h"
 #include "content/SpeicherText.h"
 #include "processor/ParameterIds.h"
 
@@ -49,7 +52,7 @@ juce::ValueTree mitAktuellenWerten (const juce::ValueTree& baum, const juce::Arr
 }
 } // namespace
 
-void TesselAudioProcessor::getStateInformation (juce::MemoryBlock& ziel)
+void PresetVerwaltung::getStateInformation (juce::MemoryBlock& ziel)
 {
     {
         // A restore still on its way to the message thread is the state, with the values as they
@@ -62,9 +65,9 @@ void TesselAudioProcessor::getStateInformation (juce::MemoryBlock& ziel)
         }
         if (wartend.getSize() > 0)
         {
-            const auto baum = mitAktuellenWerten (zustandsBaumAus (wartend.getData(), (int) wartend.getSize()), getParameters());
+            const auto baum = mitAktuellenWerten (zustandsBaumAus (wartend.getData(), (int) wartend.getSize()), parameterListe());
             if (const auto xml = baum.createXml())
-                copyXmlToBinary (*xml, ziel);
+                juce::AudioProcessor::copyXmlToBinary (*xml, ziel);
             return;
         }
     }
@@ -75,7 +78,7 @@ void TesselAudioProcessor::getStateInformation (juce::MemoryBlock& ziel)
     // The parameters from their own atomics; the other children from the snapshot. The live tree
     // belongs to the message thread.
     juce::ValueTree kopie (zustandsTyp);
-    for (auto* p : getParameters())
+    for (auto* p : parameterListe())
         if (const auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
             kopie.appendChild (paramKnoten (*r), nullptr);
     if (bild != nullptr)
@@ -92,11 +95,11 @@ void TesselAudioProcessor::getStateInformation (juce::MemoryBlock& ziel)
     if (const auto xml = kopie.createXml())
     {
         kvo::text::speicherbarMachen (*xml);
-        copyXmlToBinary (*xml, ziel);
+        juce::AudioProcessor::copyXmlToBinary (*xml, ziel);
     }
 }
 
-void TesselAudioProcessor::setStateInformation (const void* daten, int groesse)
+void PresetVerwaltung::setStateInformation (const void* daten, int groesse)
 {
     // Foreign or damaged state is ignored whole; the running state stays.
     const auto baum = zustandsBaumAus (daten, groesse);
@@ -112,14 +115,14 @@ void TesselAudioProcessor::setStateInformation (const void* daten, int groesse)
             const std::lock_guard<std::mutex> wache (zustandsSperre);
             wartendeZustaende.emplace_back (daten, static_cast<std::size_t> (groesse));
         }
-        amNachrichtenThread ([] (TesselAudioProcessor& p) { p.wartendeZustaendeAnwenden(); });
+        an.wartendeAnstossen();
         return;
     }
     wartendeZustaendeAnwenden();
     zustandAnwenden (baum);
 }
 
-void TesselAudioProcessor::wartendeZustaendeAnwenden()
+void PresetVerwaltung::wartendeZustaendeAnwenden()
 {
     for (;;)
     {
@@ -137,9 +140,9 @@ void TesselAudioProcessor::wartendeZustaendeAnwenden()
     }
 }
 
-void TesselAudioProcessor::parameterAnwenden (const juce::ValueTree& baum)
+void PresetVerwaltung::parameterAnwenden (const juce::ValueTree& baum)
 {
-    for (auto* p : getParameters())
+    for (auto* p : parameterListe())
         if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
         {
             const auto kind = baum.getChildWithProperty ("id", r->paramID);
@@ -158,7 +161,7 @@ void TesselAudioProcessor::parameterAnwenden (const juce::ValueTree& baum)
     evolveStand.exchange (evolveZeiger != nullptr && evolveZeiger->get() ? 1 : 0, std::memory_order_acq_rel);
 }
 
-void TesselAudioProcessor::zustandAnwenden (const juce::ValueTree& baum)
+void PresetVerwaltung::zustandAnwenden (const juce::ValueTree& baum)
 {
     if (! baum.isValid())
         return;
@@ -173,8 +176,7 @@ void TesselAudioProcessor::zustandAnwenden (const juce::ValueTree& baum)
         if (! kind.hasType (paramTyp))
             baumJetzt.appendChild (kind.createCopy(), nullptr);
 
-    spuren().spurGainAnwenden();
-    spuren().stummSoloLaden();
+    an.spurenAnwenden();
 
     zustandsMeldung.clear();
     for (int n = 0; n < kvo::OneShotPlaetze::anzahlPlaetze; ++n)
@@ -188,17 +190,75 @@ void TesselAudioProcessor::zustandAnwenden (const juce::ValueTree& baum)
         // A path from outside: opened only when it is absolute here and names an audio file.
         if (! kvo::bib::istAbsoluterPfad (pfad) || ! kvo::bib::hatAudioEndung (pfad))
             fehler = "Keine Audiodatei mit vollem Pfad: " + pfad;
-        else if (klangUebergabe().platzLaden (kvo::text::gespeichertenPfadFinden (pfad), fehler, n))
+        else if (an.platzLaden (kvo::text::gespeichertenPfadFinden (pfad), fehler, n))
             continue;
         zustandsMeldungAnhaengen (fehler);
     }
 
     presetZustandLaden (baum);
-    klangUebergabe().ladeEbenenInStimmen();
+    an.ladeEbenenInStimmen();
     parameterMerken();
-    presetVeraendert = static_cast<bool> (baum.getProperty ("presetVeraendert", false));
+    veraendert = static_cast<bool> (baum.getProperty ("presetVeraendert", false));
     // No roll made before the restore can be undone.
-    wuerfelbecherTeil.wuerfelZustandLeeren();
-    zustandsGeneration.fetch_add (1, std::memory_order_acq_rel);
+    an.wuerfelVergessen();
+    generation.fetch_add (1, std::memory_order_acq_rel);
     schnappschussAuffrischen();
+}
+
+juce::String PresetVerwaltung::projektEbeneSpeichern (const juce::AudioBuffer<float>& audio, double rate,
+                                                          std::uint32_t& pruefwert)
+{
+    return kvo::preset::projektEbeneSpeichern (kvo::preset::projektEbenenOrdner(), audio, rate, pruefwert);
+}
+
+void PresetVerwaltung::presetZustandSpeichern (juce::ValueTree& zustand, std::shared_ptr<const kvo::preset::PresetSchnappschuss> bild) const
+{
+    const auto knoten = kvo::preset::zustandsKnotenBauen (bild.get(), breite.load (std::memory_order_acquire),
+                                                          (double) an.lautstaerkeDb(),
+                                                          &PresetVerwaltung::projektEbeneSpeichern);
+    kvo::preset::zustandsKnotenSetzen (zustand, knoten);
+}
+
+void PresetVerwaltung::zustandsMeldungAnhaengen (const juce::String& text)
+{
+    zustandsMeldung = zustandsMeldung.isEmpty() ? text : zustandsMeldung + "  |  " + text;
+}
+
+void PresetVerwaltung::presetZustandLaden (const juce::ValueTree& zustand)
+{
+    an.presetEbeneSetzen (nullptr);
+    favoritenWartend.clear();
+    spurenWartend.clear();
+    chaosWartend.clear();
+    fehlendeVerweise.clear();
+    presetDateiPfad = {};
+    an.presetEbeneGespeichertSetzen (false);
+    an.presetEbeneNummerSetzen (-1);
+    an.druckVorherLeeren();
+    an.wuerfelSchloesserSetzen (0);
+
+    auto lesung = kvo::preset::zustandsKnotenLesen (zustand, [this] (int platz)
+                                                    { return oneShots.platz (platz).roh.getNumSamples() > 0; });
+    fehlendeVerweise = std::move (lesung.fehlend);
+    presetDateiPfad = lesung.preset;
+    const bool gewaehlt = lesung.gewaehlt != nullptr;
+    an.presetEbeneSetzen (std::move (lesung.gewaehlt));
+    an.presetEbeneGespeichertSetzen (gewaehlt && lesung.imPresetOrdner);
+    favoritenWartend = std::move (lesung.favoriten);
+    spurenWartend = std::move (lesung.spuren);
+    chaosWartend = std::move (lesung.chaos);
+    for (const auto& m : lesung.meldungen)
+        zustandsMeldungAnhaengen (m);
+
+    breite.exchange (lesung.fensterBreite, std::memory_order_acq_rel);
+    an.lautstaerkeSetzen (lesung.gesamtLautDb);
+    // Level, mode, fx, mix, shots; the mix lock is never kept.
+    an.wuerfelSchloesserSetzen ((lesung.schloss[0] ? 1 : 0) | (lesung.schloss[1] ? 2 : 0) | (lesung.schloss[2] ? 4 : 0)
+                                | (lesung.schloss[4] ? 16 : 0));
+
+    // The project's recipes replace the ones before, as a preset's do.
+    rezepteGemerkt = juce::ValueTree ("Rezepte");
+    kvo::preset::rezepteMerken (rezepteGemerkt, lesung.motor.getChildWithName ("Rezepte"));
+    rekursionLaden (lesung.motor);
+    schnappschussBauen();
 }

@@ -1,7 +1,7 @@
 // The preset snapshot (what a save would store now), the change test against the last load or
 // save, the layers a preset save stores, and the missing one-shots of the current preset.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processor/PluginProcessor.h"
+#include "processor/PresetVerwaltung.h"
 
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "content/EbenenAudio.h"
@@ -31,65 +31,74 @@ kvo::preset::EbeneAudio ebeneAus (const char* rolle, const tvn::Klang& klang, do
 }
 } // namespace
 
-juce::String TesselAudioProcessor::presetName() const
+PresetVerwaltung::PresetVerwaltung (juce::AudioProcessorValueTreeState& p, const ReglerSatz& r, tvn::Tauchgang& t,
+                                    kvo::OneShotPlaetze& o, juce::AudioFormatManager& f, const kvo::rek::MotorWerte& m,
+                                    juce::String& meldung, bool& spuren, std::atomic<int>& evolve,
+                                    juce::AudioParameterBool* const& evolveParameter, Anbindung a)
+    : parameter (p), regler (r), tauchgang (t), oneShots (o), formate (f), rezept (m), zustandsMeldung (meldung),
+      spurenModus (spuren), evolveStand (evolve), evolveZeiger (evolveParameter), an (std::move (a))
+{
+}
+
+juce::String PresetVerwaltung::presetName() const
 {
     return presetDateiPfad.isEmpty() ? juce::String() : juce::File (presetDateiPfad).getFileNameWithoutExtension();
 }
 
-void TesselAudioProcessor::presetDateiSetzen (const juce::String& pfad)
+void PresetVerwaltung::presetDateiSetzen (const juce::String& pfad)
 {
     presetDateiPfad = pfad;
     schnappschussBauen();
 }
 
-void TesselAudioProcessor::presetEbeneVergessen()
+void PresetVerwaltung::presetEbeneVergessen()
 {
-    klangUebergabe().presetEbeneSetzen (nullptr);
+    an.presetEbeneSetzen (nullptr);
     schnappschussBauen();
 }
 
-void TesselAudioProcessor::schnappschussBauen()
+void PresetVerwaltung::schnappschussBauen()
 {
     auto s = std::make_shared<PresetSchnappschuss>();
     s->preset = presetDateiPfad;
-    s->fehlend = fehlendeSamples;
+    s->fehlend = fehlendeVerweise;
 
     auto& t = tauchgang;
     // The dive's current level, which voice slot 0 plays in either mode; the tracks go beside it.
     const auto& aktuell = t.levelListe[static_cast<std::size_t> (t.aktuellerIndex)];
     const auto klang = t.aktuellerKlangUngeprueft();
+    const auto presetEbene = an.presetEbene();
 
     // Still the preset's own level: nothing played yet, or the current level is the one the
     // preset brought, unprinted, on the very buffer the preset gave it.
-    const bool eigene = klangUebergabe().presetEbene() != nullptr && klangUebergabe().presetEbeneGespeichert() && presetDateiPfad.isNotEmpty()
+    const bool eigene = presetEbene != nullptr && an.presetEbeneGespeichert() && presetDateiPfad.isNotEmpty()
                         && (klang == nullptr
-                            || (aktuell.id == klangUebergabe().presetEbeneNummer() && aktuell.gedruckt == nullptr
-                                && aktuell.klang == klangUebergabe().presetEbene()->audio));
+                            || (aktuell.id == an.presetEbeneNummer() && aktuell.gedruckt == nullptr
+                                && aktuell.klang == presetEbene->audio));
 
     // A copy of its own: the writer copies it on the host's thread while the live trees change.
     s->motor = rekursionBauen().createCopy();
-    const auto& schloss = wuerfelbecherTeil.schloesser();
-    s->schloss = (schloss.ebene ? 1 : 0) | (schloss.modus ? 2 : 0) | (schloss.fx ? 4 : 0) | (schloss.shots ? 16 : 0);
+    s->schloss = an.wuerfelSchloesser();
 
     for (const auto& k : t.spurKlaenge())
         s->spuren.push_back ({ k.klang, k.rate, k.spur, k.nr, static_cast<std::uint32_t> (k.saat), k.vorschlag });
     if (s->spuren.empty())
-        for (const auto& e : presetSpuren)
+        for (const auto& e : spurenWartend)
             s->spuren.push_back ({ e.audio, e.rate, e.track, e.level, e.seed, e.proposal });
 
     for (const auto& f : t.favoriten)
         if (auto k = f.aktuellerKlang())
             s->favoriten.push_back ({ std::move (k), f.aktuelleRate(), -1, f.nr, f.saat, f.vorschlag });
-    for (const auto& c : zonen().chaosKlaenge())
-        s->chaos.push_back ({ c.klang, c.rate, (int) s->chaos.size(), c.nr, c.saat, c.vorschlag });
+    for (const auto& c : an.chaosKlaenge())
+        s->chaos.push_back ({ c.audio, c.rate, (int) s->chaos.size(), c.level, c.seed, c.proposal });
 
     if (eigene)
     {
         const auto ordner = kvo::preset::vornaAudioOrdner (juce::File (presetDateiPfad));
         juce::File datei;
-        if (klangUebergabe().presetEbene()->file.isNotEmpty() && ! juce::File::isAbsolutePath (klangUebergabe().presetEbene()->file)
-            && ordner.getChildFile (klangUebergabe().presetEbene()->file).existsAsFile())
-            datei = ordner.getChildFile (klangUebergabe().presetEbene()->file);
+        if (presetEbene->file.isNotEmpty() && ! juce::File::isAbsolutePath (presetEbene->file)
+            && ordner.getChildFile (presetEbene->file).existsAsFile())
+            datei = ordner.getChildFile (presetEbene->file);
         if (datei == juce::File())
         {
             const auto gefunden = ordner.findChildFiles (juce::File::findFiles, false, "gewaehlt_*.flac;gewaehlt_*.wav");
@@ -102,18 +111,18 @@ void TesselAudioProcessor::schnappschussBauen()
         }
         else
         {
-            s->audio = klangUebergabe().presetEbene()->audio;
-            s->rate = klangUebergabe().presetEbene()->rate;
+            s->audio = presetEbene->audio;
+            s->rate = presetEbene->rate;
         }
-        if (pruefwertVon.lock() != klangUebergabe().presetEbene())
+        if (pruefwertVon.lock() != presetEbene)
         {
-            pruefwertWert = kvo::audioPruefwert (*klangUebergabe().presetEbene()->audio);
-            pruefwertVon = klangUebergabe().presetEbene();
+            pruefwertWert = kvo::audioPruefwert (*presetEbene->audio);
+            pruefwertVon = presetEbene;
         }
         s->pruefwert = pruefwertWert;
-        s->nummer = klangUebergabe().presetEbene()->level;
-        s->saat = klangUebergabe().presetEbene()->seed;
-        s->vorschlag = klangUebergabe().presetEbene()->proposal;
+        s->nummer = presetEbene->level;
+        s->saat = presetEbene->seed;
+        s->vorschlag = presetEbene->proposal;
     }
     else if (klang != nullptr)
     {
@@ -123,19 +132,19 @@ void TesselAudioProcessor::schnappschussBauen()
         s->saat = aktuell.saat;
         s->vorschlag = aktuell.vorschlag;
     }
-    else if (klangUebergabe().presetEbene() != nullptr && kvo::preset::frames (klangUebergabe().presetEbene()->audio) > 0)
+    else if (presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0)
     {
-        s->audio = klangUebergabe().presetEbene()->audio;
-        s->rate = klangUebergabe().presetEbene()->rate;
-        s->nummer = klangUebergabe().presetEbene()->level;
-        s->saat = klangUebergabe().presetEbene()->seed;
-        s->vorschlag = klangUebergabe().presetEbene()->proposal;
+        s->audio = presetEbene->audio;
+        s->rate = presetEbene->rate;
+        s->nummer = presetEbene->level;
+        s->saat = presetEbene->seed;
+        s->vorschlag = presetEbene->proposal;
     }
 
     schnappschussVeroeffentlichen (std::move (s));
 }
 
-void TesselAudioProcessor::schnappschussAuffrischen()
+void PresetVerwaltung::schnappschussAuffrischen()
 {
     const auto alt = schnappschuss.lade();
     if (alt == nullptr)
@@ -146,7 +155,7 @@ void TesselAudioProcessor::schnappschussAuffrischen()
     schnappschussVeroeffentlichen (std::make_shared<PresetSchnappschuss> (*alt));
 }
 
-void TesselAudioProcessor::schnappschussVeroeffentlichen (std::shared_ptr<PresetSchnappschuss> s)
+void PresetVerwaltung::schnappschussVeroeffentlichen (std::shared_ptr<PresetSchnappschuss> s)
 {
     // Copies of their own: the writer reads them on the host's thread while these trees live on.
     s->nebenBaeume.clear();
@@ -154,12 +163,12 @@ void TesselAudioProcessor::schnappschussVeroeffentlichen (std::shared_ptr<Preset
         if (! kind.hasType (paramTyp) && ! kind.hasType (presetKnotenTyp))
             s->nebenBaeume.push_back (kind.createCopy());
     s->keinPreset = presetDateiPfad.isEmpty();
-    s->veraendertOhneParameter = presetVeraendert || slotSignatur() != parameterBasis.signatur || ! ebeneWieBasis();
+    s->veraendertOhneParameter = veraendert || slotSignatur() != parameterBasis.signatur || ! ebeneWieBasis();
     s->basisWerte = parameterBasis.werte;
     schnappschuss.setze (std::move (s));
 }
 
-bool TesselAudioProcessor::ebeneWieBasis() const
+bool PresetVerwaltung::ebeneWieBasis() const
 {
     const auto& l = tauchgang.levelListe[static_cast<std::size_t> (tauchgang.aktuellerIndex)];
     const auto& b = parameterBasis;
@@ -167,41 +176,43 @@ bool TesselAudioProcessor::ebeneWieBasis() const
            && static_cast<int> (tauchgang.druckSicherungen.size()) == b.drucke;
 }
 
-void TesselAudioProcessor::presetEbenenVerteilen (std::vector<kvo::preset::EbeneAudio>& ebenen)
+void PresetVerwaltung::presetEbenenVerteilen (std::vector<kvo::preset::EbeneAudio>& ebenen)
 {
-    klangUebergabe().presetEbeneSetzen (nullptr);
-    presetFavoriten.clear();
-    presetSpuren.clear();
-    presetChaos.clear();
+    std::shared_ptr<const kvo::preset::EbeneAudio> presetEbene;
+    favoritenWartend.clear();
+    spurenWartend.clear();
+    chaosWartend.clear();
     for (auto& e : ebenen)
     {
         if (kvo::preset::frames (e.audio) < 1)
             continue;
         if (e.role == "spur")
-            presetSpuren.push_back (std::move (e));
+            spurenWartend.push_back (std::move (e));
         else if (e.role == "chaos")
-            presetChaos.push_back (std::move (e));
-        else if (e.role == "gewaehlt" && klangUebergabe().presetEbene() == nullptr)
-            klangUebergabe().presetEbeneSetzen (std::make_shared<const kvo::preset::EbeneAudio> (std::move (e)));
+            chaosWartend.push_back (std::move (e));
+        else if (e.role == "gewaehlt" && presetEbene == nullptr)
+            presetEbene = std::make_shared<const kvo::preset::EbeneAudio> (std::move (e));
         else
-            presetFavoriten.push_back (std::move (e));
+            favoritenWartend.push_back (std::move (e));
     }
-    klangUebergabe().presetEbeneGespeichertSetzen (klangUebergabe().presetEbene() != nullptr);
+    an.presetEbeneGespeichertSetzen (presetEbene != nullptr);
+    an.presetEbeneSetzen (std::move (presetEbene));
     ebenen.clear();
 }
 
-std::vector<kvo::preset::EbeneAudio> TesselAudioProcessor::zustandsEbenen()
+std::vector<kvo::preset::EbeneAudio> PresetVerwaltung::zustandsEbenen()
 {
     std::vector<kvo::preset::EbeneAudio> liste;
     auto& t = tauchgang;
     const auto& aktuell = t.levelListe[static_cast<std::size_t> (t.aktuellerIndex)];
+    const auto presetEbene = an.presetEbene();
     if (const auto klang = t.aktuellerKlangUngeprueft(); klang != nullptr && klang->getNumSamples() > 0)
     {
         liste.push_back (ebeneAus ("gewaehlt", klang, aktuell.aktuelleRate(), aktuell.nr, aktuell.saat, aktuell.vorschlag));
     }
-    else if (klangUebergabe().presetEbene() != nullptr && kvo::preset::frames (klangUebergabe().presetEbene()->audio) > 0)
+    else if (presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0)
     {
-        auto e = *klangUebergabe().presetEbene();
+        auto e = *presetEbene;
         e.role = "gewaehlt";
         liste.push_back (std::move (e));
     }
@@ -226,17 +237,17 @@ std::vector<kvo::preset::EbeneAudio> TesselAudioProcessor::zustandsEbenen()
         if (const auto k = f.aktuellerKlang())
             liste.push_back (ebeneAus ("favorit", k, f.aktuelleRate(), f.nr, f.saat, f.vorschlag));
     int chaosPlatz = 0;
-    for (const auto& c : zonen().chaosKlaenge())
-        liste.push_back (ebeneAus ("chaos", c.klang, c.rate, c.nr, c.saat, c.vorschlag, chaosPlatz++));
+    for (const auto& c : an.chaosKlaenge())
+        liste.push_back (ebeneAus ("chaos", c.audio, c.rate, c.level, c.seed, c.proposal, chaosPlatz++));
 
     if (! spurDa)
-        for (const auto& e : presetSpuren)
+        for (const auto& e : spurenWartend)
         {
             liste.push_back (e);
             liste.back().role = "spur";
         }
     if (t.favoriten.empty())
-        for (const auto& e : presetFavoriten)
+        for (const auto& e : favoritenWartend)
         {
             liste.push_back (e);
             liste.back().role = "favorit";
@@ -244,33 +255,33 @@ std::vector<kvo::preset::EbeneAudio> TesselAudioProcessor::zustandsEbenen()
     return liste;
 }
 
-void TesselAudioProcessor::fehlendesSampleVergessen (int platz)
+void PresetVerwaltung::fehlendesSampleVergessen (int platz)
 {
     const auto nummer = platz + 1;
-    fehlendeSamples.erase (std::remove_if (fehlendeSamples.begin(), fehlendeSamples.end(),
+    fehlendeVerweise.erase (std::remove_if (fehlendeVerweise.begin(), fehlendeVerweise.end(),
                                            [nummer] (const auto& v) { return v.slot == nummer; }),
-                           fehlendeSamples.end());
-    klangUebergabe().presetEbeneSetzen (nullptr);
+                           fehlendeVerweise.end());
+    an.presetEbeneSetzen (nullptr);
     schnappschussBauen();
 }
 
-int TesselAudioProcessor::fehlendeOneShotsSuchen (const juce::File& ordner)
+int PresetVerwaltung::fehlendeOneShotsSuchen (const juce::File& ordner)
 {
-    auto& bericht = letzterLadeBericht;
+    auto& bericht = ladeBericht;
     const int geladen = kvo::preset::fehlendeOneShotsVerknuepfen (bericht, ordner, [this] (int platz, const juce::File& datei) {
         juce::String fehler;
         // Through the slot load every other path takes: analysed and published, so the host state
         // and the next save carry the new path.
-        if (! klangUebergabe().oneShotLaden (datei, fehler, platz))
+        if (! an.oneShotLaden (datei, fehler, platz))
             return false;
-        fehlendeSamples.erase (std::remove_if (fehlendeSamples.begin(), fehlendeSamples.end(),
+        fehlendeVerweise.erase (std::remove_if (fehlendeVerweise.begin(), fehlendeVerweise.end(),
                                                [platz] (const auto& v) { return v.slot == platz + 1; }),
-                               fehlendeSamples.end());
+                               fehlendeVerweise.end());
         return true;
     });
     if (geladen > 0)
     {
-        klangUebergabe().ladeEbenenInStimmen();
+        an.ladeEbenenInStimmen();
         schnappschussBauen();
     }
     if (bericht.fehlendeOneShots.empty())
@@ -278,10 +289,10 @@ int TesselAudioProcessor::fehlendeOneShotsSuchen (const juce::File& ordner)
     return geladen;
 }
 
-void TesselAudioProcessor::parameterMerken()
+void PresetVerwaltung::parameterMerken()
 {
     auto werte = std::make_shared<std::vector<float>>();
-    for (const auto* p : getParameters())
+    for (const auto* p : parameterListe())
         werte->push_back (p->getValue());
     auto& b = parameterBasis;
     b.werte = std::move (werte);
@@ -294,16 +305,15 @@ void TesselAudioProcessor::parameterMerken()
     schnappschussAuffrischen();
 }
 
-juce::String TesselAudioProcessor::slotSignatur() const
+juce::String PresetVerwaltung::slotSignatur() const
 {
     juce::String s;
     for (int i = 0; i < kvo::OneShotPlaetze::anzahlPlaetze; ++i)
     {
-        const auto e = spuren().spurEinstellungen (i);
-        const auto z = static_cast<std::size_t> (i);
+        const auto e = an.spurEinstellungen (i);
         s << e.rueck << "," << e.loop << "," << e.multi << "," << juce::String (e.von) << "," << juce::String (e.bis)
-          << "," << juce::String (e.laut) << "," << e.okt << "," << (zonen().zonenStumm()[z] ? "1" : "0")
-          << (zonen().zonenSolo()[z] ? "1" : "0") << ",";
+          << "," << juce::String (e.laut) << "," << e.okt << "," << (an.zoneStumm (i) ? "1" : "0")
+          << (an.zoneSolo (i) ? "1" : "0") << ",";
         if (const auto& o = oneShots.platz (i); o.roh.getNumSamples() > 0)
             s << o.name;
         s << ";";
@@ -313,7 +323,7 @@ juce::String TesselAudioProcessor::slotSignatur() const
     return s;
 }
 
-bool TesselAudioProcessor::istPresetVeraendert()
+bool PresetVerwaltung::istPresetVeraendert()
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
     {
@@ -322,12 +332,12 @@ bool TesselAudioProcessor::istPresetVeraendert()
     }
     if (presetDateiPfad.isEmpty())
         return false;
-    if (presetVeraendert || parameterVeraendert (*parameterBasis.werte))
+    if (veraendert || parameterVeraendert (*parameterBasis.werte))
         return true;
     return slotSignatur() != parameterBasis.signatur || ! ebeneWieBasis();
 }
 
-bool TesselAudioProcessor::istPresetVeraendert (const PresetSchnappschuss& bild) const
+bool PresetVerwaltung::istPresetVeraendert (const PresetSchnappschuss& bild) const
 {
     if (bild.keinPreset)
         return false;
@@ -336,10 +346,10 @@ bool TesselAudioProcessor::istPresetVeraendert (const PresetSchnappschuss& bild)
     return bild.basisWerte == nullptr || parameterVeraendert (*bild.basisWerte);
 }
 
-bool TesselAudioProcessor::parameterVeraendert (const std::vector<float>& basis) const
+bool PresetVerwaltung::parameterVeraendert (const std::vector<float>& basis) const
 {
     // Parameter values are atomics: this part of the test runs on any thread.
-    const auto& liste = getParameters();
+    const auto& liste = parameterListe();
     if (static_cast<std::size_t> (liste.size()) != basis.size())
         return true;
     for (int i = 0; i < liste.size(); ++i)
@@ -348,24 +358,10 @@ bool TesselAudioProcessor::parameterVeraendert (const std::vector<float>& basis)
     return false;
 }
 
-void TesselAudioProcessor::markierePresetVeraendert()
+void PresetVerwaltung::markierePresetVeraendert()
 {
     if (presetDateiPfad.isEmpty())
         return;
-    presetVeraendert = true;
+    veraendert = true;
     schnappschussAuffrischen();
-}
-
-void TesselAudioProcessor::vorhoerPufferVerwerfen()
-{
-    audioseiteTeil.ausgabe().vorhoerSchacht.wartendenPufferVerwerfen();
-}
-
-bool TesselAudioProcessor::platzLadenUndMerken (const juce::File& datei, int platz, juce::String& meldung)
-{
-    vorhoerPufferVerwerfen();
-    if (! klangUebergabe().platzLaden (datei, meldung, platz))
-        return false;
-    bibliothek().hinzufuegen (datei);
-    return true;
 }

@@ -1,7 +1,7 @@
 // The engine tree "Rekursion" on the processor: where the dive stands, the creature seed, the pool
 // references, the history and the recipes; and the pool zones it brings back.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "processor/PluginProcessor.h"
+#include "processor/PresetVerwaltung.h"
 
 #include "content/BaumWerte.h"
 #include "content/PresetDatei.h"
@@ -21,9 +21,19 @@ const juce::Identifier idRekursion ("Rekursion"), idRezepte ("Rezepte"), idEbene
 constexpr int hoechsteKobbelSaat = 99999;
 
 juce::Identifier chaosId (int n, const char* teil) { return juce::Identifier ("chaos" + juce::String (n) + teil); }
+
+/** Holds the dive's new-sound announcements back and restores the lock on every way out, so
+    they reach the voices again. */
+struct Sperre
+{
+    explicit Sperre (const std::function<bool (bool)>& s) : sperren (s), vorher (s (true)) {}
+    ~Sperre() { sperren (vorher); }
+    const std::function<bool (bool)>& sperren;
+    const bool vorher;
+};
 } // namespace
 
-juce::ValueTree TesselAudioProcessor::rezepteBauen() const
+juce::ValueTree PresetVerwaltung::rezepteBauen() const
 {
     juce::ValueTree rezepte (idRezepte);
     std::set<int> vonSpuren;
@@ -58,14 +68,14 @@ juce::ValueTree TesselAudioProcessor::rezepteBauen() const
     if (std::none_of (rezepte.begin(), rezepte.end(), kvo::preset::rezeptGueltig))
     {
         rezepte = juce::ValueTree (idRezepte);
-        kvo::preset::rezepteMerken (rezepte, rezepteBaum);
+        kvo::preset::rezepteMerken (rezepte, rezepteGemerkt);
         return rezepte;
     }
-    kvo::preset::rezepteAuffuellen (rezepte, rezepteBaum);
+    kvo::preset::rezepteAuffuellen (rezepte, rezepteGemerkt);
     return rezepte;
 }
 
-void TesselAudioProcessor::rezepteAusDateiMerken (const juce::File& datei)
+void PresetVerwaltung::rezepteAusDateiMerken (const juce::File& datei)
 {
     if (! datei.existsAsFile())
         return;
@@ -79,10 +89,10 @@ void TesselAudioProcessor::rezepteAusDateiMerken (const juce::File& datei)
     if (element == nullptr)
         return;
 
-    kvo::preset::rezepteMerken (rezepteBaum, juce::ValueTree::fromXml (*element));
+    kvo::preset::rezepteMerken (rezepteGemerkt, juce::ValueTree::fromXml (*element));
 }
 
-juce::ValueTree TesselAudioProcessor::rekursionBauen() const
+juce::ValueTree PresetVerwaltung::rekursionBauen() const
 {
     juce::ValueTree rekursion (idRekursion);
     const auto& liste = tauchgang.levelListe;
@@ -96,8 +106,8 @@ juce::ValueTree TesselAudioProcessor::rekursionBauen() const
         rekursion.setProperty (idStrange, l.strange, nullptr);
     }
     rekursion.setProperty (idSpurenModus, spurenModus, nullptr);
-    if (const int kobbel = kobbelSaat.load (std::memory_order_acquire); kobbel > 0)
-        rekursion.setProperty (idKobbelSaat, kobbel, nullptr);
+    if (const int saat = kobbel.load (std::memory_order_acquire); saat > 0)
+        rekursion.setProperty (idKobbelSaat, saat, nullptr);
     for (int n = 0; n < 2; ++n)
     {
         const auto& v = poolVerweise[(std::size_t) n];
@@ -114,10 +124,10 @@ juce::ValueTree TesselAudioProcessor::rekursionBauen() const
     return rekursion;
 }
 
-void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
+void PresetVerwaltung::rekursionLaden (const juce::ValueTree& rekursion)
 {
     const bool gueltig = rekursion.isValid();
-    kobbelSaat.exchange (gueltig ? kvo::baum::ganz (rekursion, idKobbelSaat, 0, 0, hoechsteKobbelSaat) : 0,
+    kobbel.exchange (gueltig ? kvo::baum::ganz (rekursion, idKobbelSaat, 0, 0, hoechsteKobbelSaat) : 0,
                          std::memory_order_acq_rel);
 
     // The mode the sound was made in: its tracks and zones come back only in it. Older trees
@@ -129,11 +139,11 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
             tauchgang.spurenModus = spurenModus;
     }
 
-    klangUebergabe().quelleBauen();
+    an.quelleBauen();
 
-    // The layers go over to the dive: presetFavoriten and presetSpuren are cleared once they have.
+    // The layers go over to the dive: favoritenWartend and spurenWartend are cleared once they have.
     std::vector<tvn::Tauchgang::LevelEintrag> favoriten;
-    for (auto& f : presetFavoriten)
+    for (auto& f : favoritenWartend)
     {
         if (kvo::preset::frames (f.audio) < 1)
             continue;
@@ -150,51 +160,49 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
     const bool gedruckt = kvo::baum::wahr (verlauf, idGedruckt, false);
 
     tvn::Klang klang;
-    double rate = audioseiteTeil.rateFuerNachricht();
+    double rate = an.rateFuerNachricht();
     int nr = 0, vorschlag = 0;
     std::uint32_t saat = 0;
-    const bool gewaehlt = klangUebergabe().presetEbene() != nullptr && kvo::preset::frames (klangUebergabe().presetEbene()->audio) > 0
-                          && (klangUebergabe().presetEbene()->level >= 1 || gedruckt);
+    const auto presetEbene = an.presetEbene();
+    const bool gewaehlt = presetEbene != nullptr && kvo::preset::frames (presetEbene->audio) > 0
+                          && (presetEbene->level >= 1 || gedruckt);
     if (gewaehlt)
     {
         // The layer's own buffer, so the snapshot can tell the level is still the preset's.
-        klang = klangUebergabe().presetEbene()->audio;
-        rate = klangUebergabe().presetEbene()->rate;
-        nr = klangUebergabe().presetEbene()->level;
-        saat = klangUebergabe().presetEbene()->seed;
-        vorschlag = klangUebergabe().presetEbene()->proposal;
+        klang = presetEbene->audio;
+        rate = presetEbene->rate;
+        nr = presetEbene->level;
+        saat = presetEbene->seed;
+        vorschlag = presetEbene->proposal;
     }
     {
-        const KlangUebergabe::Sperre sperre (klangUebergabe());
+        const Sperre sperre (an.neuerKlangSperren);
         tauchgang.ladeVerlauf (verlauf, klang, rate, nr, saat, vorschlag, favoriten);
     }
-    klangUebergabe().presetEbeneNummerSetzen (gewaehlt && ! tauchgang.levelListe.empty()
-                            ? tauchgang.levelListe[(std::size_t) std::clamp<int> (tauchgang.aktuellerIndex, 0,
-                                                                                  (int) tauchgang.levelListe.size() - 1)]
-                                  .id
-                            : -1);
+    an.presetEbeneNummerSetzen (gewaehlt && ! tauchgang.levelListe.empty()
+                                    ? tauchgang.levelListe[(std::size_t) std::clamp<int> (tauchgang.aktuellerIndex, 0,
+                                                                                          (int) tauchgang.levelListe.size() - 1)]
+                                          .id
+                                    : -1);
     if (! favoriten.empty())
-        presetFavoriten.clear();
+        favoritenWartend.clear();
 
-    if (! presetSpuren.empty() && tauchgang.spurenModus)
+    if (! spurenWartend.empty() && tauchgang.spurenModus)
     {
         std::vector<tvn::Tauchgang::SpurKlang> liste;
-        for (auto& s : presetSpuren)
+        for (auto& s : spurenWartend)
             liste.push_back ({ s.track, s.level, (int) s.seed, s.proposal, s.rate, std::move (s.audio) });
         {
-            const KlangUebergabe::Sperre sperre (klangUebergabe());
+            const Sperre sperre (an.neuerKlangSperren);
             tauchgang.ladeSpuren (liste);
         }
-        presetSpuren.clear();
+        spurenWartend.clear();
         tauchgang.geladen = true;
     }
 
     // The history the earlier levels of slots 6 and 7 came from is not saved: they come back alone.
-    std::vector<Zonen::ChaosKlang> chaosAusZustand;
-    for (auto& c : presetChaos)
-        chaosAusZustand.push_back ({ std::move (c.audio), c.level, c.rate, c.seed, c.proposal });
-    zonen().chaosAusZustandSetzen (std::move (chaosAusZustand));
-    presetChaos.clear();
+    an.chaosAusZustandSetzen (chaosWartend);
+    chaosWartend.clear();
 
     poolVerweise = {};
     poolFest = gueltig && kvo::baum::wahr (rekursion, idChaosFest, false);
@@ -208,15 +216,15 @@ void TesselAudioProcessor::rekursionLaden (const juce::ValueTree& rekursion)
         v.schluessel = kvo::baum::saatVon (rekursion, chaosId (n, "Pruef"), 0);
     }
     poolNeuLaden.store (true, std::memory_order_release);
-    triggerAsyncUpdate();
+    an.updateAnstossen();
 }
 
-const std::vector<kvo::preset::NutzerEbene>& TesselAudioProcessor::nutzerEbenenIndex()
+const std::vector<kvo::preset::NutzerEbene>& PresetVerwaltung::nutzerEbenenIndex()
 {
-    return nutzerIndex.holen (presetOrdner());
+    return ebenenIndex.holen (kvo::preset::presetOrdner());
 }
 
-int TesselAudioProcessor::poolZiehen (std::uint64_t& zustand, int anzahl) noexcept
+int PresetVerwaltung::poolZiehen (std::uint64_t& zustand, int anzahl) noexcept
 {
     zustand = (zustand * 25214903917ull + 11ull) & ((1ull << 48) - 1ull);
     const double u = (double) (zustand >> 16) / 4294967296.0;
@@ -224,12 +232,11 @@ int TesselAudioProcessor::poolZiehen (std::uint64_t& zustand, int anzahl) noexce
     return std::clamp (index, 0, std::max (0, anzahl - 1));
 }
 
-void TesselAudioProcessor::poolEbenenLaden()
+void PresetVerwaltung::poolEbenenLaden()
 {
     // The old pool sounds go before the new ones load.
-    for (int n = 0; n < 2; ++n)
-        zonen().poolZoneSetzen (n, {});
-    std::array<Zonen::PoolZone, 2> poolZonen {};
+    an.poolZonenLeeren();
+    std::array<PoolZone, 2> poolZonen {};
     auto kandidaten = nutzerEbenenIndex();
 
     const auto annehmen = [&poolZonen] (const kvo::preset::NutzerEbene& e)
@@ -288,7 +295,7 @@ void TesselAudioProcessor::poolEbenenLaden()
             if (voll())
                 break;
             if (std::any_of (poolZonen.begin(), poolZonen.end(),
-                             [&e] (const Zonen::PoolZone& z) { return z.klang != nullptr && z.schluessel == e.schluessel(); }))
+                             [&e] (const PoolZone& z) { return z.klang != nullptr && z.schluessel == e.schluessel(); }))
                 continue;
             annehmen (e);
         }
@@ -299,7 +306,5 @@ void TesselAudioProcessor::poolEbenenLaden()
         const auto& z = poolZonen[n];
         poolVerweise[n] = { z.text, z.ebene, (std::uint32_t) z.schluessel };
     }
-    for (int n = 0; n < 2; ++n)
-        zonen().poolZoneSetzen (n, std::move (poolZonen[(std::size_t) n]));
-    zonen().zonenNeuBauen();
+    an.poolZonenSetzen (poolZonen);
 }
