@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -383,6 +384,164 @@ private:
 };
 #endif
 
+// The framework's WAV and AIFF readers parse metadata chunks too (cues, labels, categories,
+// broadcast, loop and XML data), and some of those parsers read past their buffers, allocate what
+// a length field claims or spend minutes on a hostile count. Nothing here uses metadata, so the
+// reader is shown those chunks under a name it skips: it walks the file exactly as before and
+// parses only the format and the audio. The walk below follows the reader's own, step by step.
+class ChunkSieb final : public juce::InputStream
+{
+public:
+    explicit ChunkSieb (std::unique_ptr<juce::InputStream> s) : ein (std::move (s))
+    {
+        const auto anfang = ein->getPosition();
+        laenge = ein->getTotalLength();
+        if (laenge > 12)
+            verdeckteFinden();
+        ein->setPosition (anfang);
+    }
+
+    juce::int64 getTotalLength() override { return ein->getTotalLength(); }
+    bool isExhausted() override { return ein->isExhausted(); }
+    juce::int64 getPosition() override { return ein->getPosition(); }
+    bool setPosition (juce::int64 p) override { return ein->setPosition (p); }
+
+    int read (void* ziel, int anzahl) override
+    {
+        const auto von = ein->getPosition();
+        const int gelesen = ein->read (ziel, anzahl);
+        if (gelesen > 0 && ! verdeckt.empty())
+            verdecken (static_cast<char*> (ziel), von, gelesen);
+        return gelesen;
+    }
+
+private:
+    struct Name
+    {
+        juce::int64 stelle;
+        char ersatz[4];
+    };
+
+    // Four bytes at `stelle` as the reader's readInt gives them: zero unless all are in the file.
+    bool kennung (juce::int64 stelle, char (&k)[4])
+    {
+        std::fill (std::begin (k), std::end (k), 0);
+        return stelle >= 0 && stelle + 4 <= laenge && ein->setPosition (stelle) && ein->read (k, 4) == 4;
+    }
+
+    juce::uint32 zahl (juce::int64 stelle, bool grossEndian)
+    {
+        char k[4];
+        if (! kennung (stelle, k))
+            return 0;
+        const auto* b = reinterpret_cast<const juce::uint8*> (k);
+        return grossEndian ? juce::ByteOrder::bigEndianInt (b) : juce::ByteOrder::littleEndianInt (b);
+    }
+
+    juce::int64 zahl64 (juce::int64 stelle)
+    {
+        return (juce::int64) ((juce::uint64) zahl (stelle, false) | ((juce::uint64) zahl (stelle + 4, false) << 32));
+    }
+
+    static bool gleich (const char (&k)[4], const char* name) { return std::memcmp (k, name, 4) == 0; }
+
+    template <std::size_t N>
+    static bool eineVon (const char (&k)[4], const char* const (&namen)[N])
+    {
+        return std::any_of (std::begin (namen), std::end (namen), [&k] (const char* n) { return gleich (k, n); });
+    }
+
+    void verdeckteFinden()
+    {
+        char k[4];
+        kennung (0, k);
+        if (gleich (k, "RIFF") || gleich (k, "RF64"))
+            wavGehen (gleich (k, "RF64"));
+        else if (gleich (k, "FORM"))
+            aiffGehen();
+    }
+
+    void wavGehen (bool rf64)
+    {
+        static const char* const metadaten[] { "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn" };
+        juce::uint64 ende = rf64 ? 0 : (juce::uint64) zahl (4, false) + 8;
+        juce::int64 datenLaenge = 0;
+        char k[4];
+        if (! kennung (8, k) || ! gleich (k, "WAVE"))
+            return;
+        juce::int64 stelle = 12;
+        if (rf64)
+        {
+            if (! kennung (12, k) || ! gleich (k, "ds64"))
+                return;
+            const auto l = zahl (16, false);
+            if (l < 28)
+                return;
+            ende = (juce::uint64) zahl64 (20) + 8;
+            datenLaenge = zahl64 (28);
+            stelle = 20 + (juce::int64) l + (l & 1);
+        }
+        while (stelle >= 0 && (juce::uint64) stelle < ende && stelle < laenge)
+        {
+            const bool ganz = kennung (stelle, k);
+            const auto l = zahl (stelle + 4, false);
+            // Where the reader stands after the header: a cut-off header is read as far as it goes.
+            const auto kopfEnde = std::min (stelle + 8, laenge);
+            auto kapitelEnde = kopfEnde + (juce::int64) l + (l & 1);
+            if (ganz && eineVon (k, metadaten))
+            {
+                // A zero length ends the reader's walk at a chunk it does not know; at one it
+                // knows and reads nothing of, the walk goes on as it did.
+                verdeckt.push_back ({ stelle, { 'J', 'U', 'N', 'K' } });
+                if (l == 0)
+                    std::memcpy (verdeckt.back().ersatz, "Trkn", 4);
+            }
+            else if (ganz && gleich (k, "data"))
+            {
+                if (rf64 && datenLaenge > 0)
+                    kapitelEnde = kopfEnde + datenLaenge + (datenLaenge & 1);
+            }
+            else if (! (ganz && gleich (k, "fmt ")) && kapitelEnde <= kopfEnde)
+            {
+                break;
+            }
+            stelle = kapitelEnde;
+        }
+    }
+
+    void aiffGehen()
+    {
+        static const char* const metadaten[] { "MARK", "COMT", "INST", "basc", "cate" };
+        const auto ende = (juce::int64) 8 + (juce::int32) zahl (4, true);
+        char k[4];
+        if (! kennung (8, k) || ! (gleich (k, "AIFF") || gleich (k, "AIFC")))
+            return;
+        for (juce::int64 stelle = 12; stelle < ende && stelle < laenge;)
+        {
+            const bool ganz = kennung (stelle, k);
+            const auto l = zahl (stelle + 4, true);
+            if (ganz && eineVon (k, metadaten))
+                verdeckt.push_back ({ stelle, { 'J', 'U', 'N', 'K' } });
+            const auto kapitelEnde = std::min (stelle + 8, laenge) + (juce::int64) l;
+            stelle = kapitelEnde + (kapitelEnde & 1);
+        }
+    }
+
+    void verdecken (char* ziel, juce::int64 von, int anzahl) const
+    {
+        auto it = std::lower_bound (verdeckt.begin(), verdeckt.end(), von - 3,
+                                    [] (const Name& n, juce::int64 s) { return n.stelle < s; });
+        for (; it != verdeckt.end() && it->stelle < von + anzahl; ++it)
+            for (int i = 0; i < 4; ++i)
+                if (const auto s = it->stelle + i; s >= von && s < von + anzahl)
+                    ziel[s - von] = it->ersatz[i];
+    }
+
+    std::unique_ptr<juce::InputStream> ein;
+    juce::int64 laenge = 0;
+    std::vector<Name> verdeckt; // in file order
+};
+
 // Any other format through the framework's reader, which fills with silence past the real end;
 // the stream tells when its bytes are all read.
 class JuceQuelle final : public AudioQuelle
@@ -464,7 +623,7 @@ std::unique_ptr<AudioQuelle> quelleOeffnen (juce::AudioFormat& format, const juc
     }
 #endif
     juce::ignoreUnused (ganzSkala);
-    auto q = std::make_unique<JuceQuelle> (format, std::move (ein));
+    auto q = std::make_unique<JuceQuelle> (format, std::make_unique<ChunkSieb> (std::move (ein)));
     return q->offen() ? std::move (q) : nullptr;
 }
 

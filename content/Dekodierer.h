@@ -40,7 +40,7 @@ protected:
 
 // The file as `format` reads it: FLAC, Ogg Vorbis and MP3 through their own libraries (libFLAC,
 // libvorbisfile, libmpg123), which say where the audio ends; WAV, AIFF and the rest through the
-// framework's reader. `ganzSkala` turns a
+// framework's reader, which is shown no metadata chunks. `ganzSkala` turns a
 // left-justified 32-bit integer sample into float (the framework's readers take 1 / 0x7fffffff).
 // Null when the file does not open as that format.
 std::unique_ptr<AudioQuelle> quelleOeffnen (juce::AudioFormat& format, const juce::File& datei,

@@ -336,3 +336,112 @@ TEST_F (Dekodierer, FeindlichesMp3LaedtOhneUeberlauf)
     EXPECT_EQ (ok, meldung.isEmpty()) << meldung;
     EXPECT_TRUE (kvo::alleEndlich (plaetze.platz (0).roh));
 }
+
+namespace
+{
+// One chunk: a four-letter name, a length field (its own when `laenge` is set, else the body's)
+// and the body, padded to an even size.
+juce::MemoryBlock kapitel (const char* name, const juce::MemoryBlock& inhalt, bool grossEndian, juce::int64 laenge = -1)
+{
+    juce::MemoryOutputStream m;
+    m.write (name, 4);
+    const auto l = (int) (laenge >= 0 ? laenge : (juce::int64) inhalt.getSize());
+    grossEndian ? m.writeIntBigEndian (l) : m.writeInt (l);
+    m << inhalt;
+    if ((inhalt.getSize() & 1) != 0)
+        m.writeByte (0);
+    return m.getMemoryBlock();
+}
+
+juce::MemoryBlock bytesAus (std::initializer_list<int> werte)
+{
+    juce::MemoryOutputStream m;
+    for (const int w : werte)
+        m.writeByte ((char) w);
+    return m.getMemoryBlock();
+}
+
+// The file with `kapitel` put right before the chunk named `vor`, the container's size mended.
+juce::MemoryBlock eingefuegt (const juce::MemoryBlock& datei, const char* vor, const juce::MemoryBlock& kapitel, bool grossEndian)
+{
+    const auto* b = static_cast<const char*> (datei.getData());
+    size_t stelle = 12;
+    while (stelle + 8 <= datei.getSize() && std::memcmp (b + stelle, vor, 4) != 0)
+    {
+        const auto* z = reinterpret_cast<const juce::uint8*> (b + stelle + 4);
+        const auto l = grossEndian ? juce::ByteOrder::bigEndianInt (z) : juce::ByteOrder::littleEndianInt (z);
+        stelle += 8 + l + (l & 1);
+    }
+    EXPECT_LT (stelle, datei.getSize()) << "no " << vor << " chunk";
+    juce::MemoryBlock aus (b, stelle);
+    aus.append (kapitel.getData(), kapitel.getSize());
+    aus.append (b + stelle, datei.getSize() - stelle);
+    const auto gesamt = (juce::uint32) (aus.getSize() - 8);
+    auto* z = static_cast<char*> (aus.getData()) + 4;
+    if (grossEndian)
+        for (int i = 0; i < 4; ++i)
+            z[i] = (char) (gesamt >> (24 - 8 * i));
+    else
+        for (int i = 0; i < 4; ++i)
+            z[i] = (char) (gesamt >> (8 * i));
+    return aus;
+}
+} // namespace
+
+TEST_F (Dekodierer, MetadatenKapitelAendernNichtsAmKlang)
+{
+    // The framework's readers parse cue, label, loop and category chunks, and some of those
+    // parsers read past their buffers or run over counts a chunk claims (the one-shot fuzz
+    // driver found an AIFF category tag of one byte; the sanitizer build catches a relapse).
+    // The instrument reads no metadata: with such chunks before the audio the file sounds the
+    // same as without them.
+    juce::AiffAudioFormat aif;
+    const auto kurz = ton (3000);
+    const auto wavRein = geschrieben (wav, kurz, 48000.0, 16);
+    const auto aifRein = geschrieben (aif, kurz, 48000.0, 16);
+    const auto riesig = bytesAus ({ 0xff, 0xff, 0xff, 0x7f });
+
+    const struct
+    {
+        const char* was;
+        const char* name;
+        juce::MemoryBlock daten;
+        const juce::MemoryBlock& rein;
+    } faelle[] {
+        { "AIFF category chunk with a one-byte tag", "a.aif",
+          eingefuegt (aifRein, "SSND", kapitel ("cate", bytesAus ({ 0, 0, 0, 0, 'A' }), true), true), aifRein },
+        { "AIFF category chunk shorter than its skipped field", "b.aif",
+          eingefuegt (aifRein, "SSND", kapitel ("cate", {}, true), true), aifRein },
+        { "AIFF markers and comments claiming 65535 entries", "c.aif",
+          eingefuegt (eingefuegt (aifRein, "SSND", kapitel ("MARK", bytesAus ({ 0xff, 0xff }), true), true), "SSND",
+                      kapitel ("COMT", bytesAus ({ 0xff, 0xff }), true), true),
+          aifRein },
+        { "WAV cue and loop chunks claiming 2^31 entries", "d.wav",
+          eingefuegt (eingefuegt (wavRein, "data", kapitel ("cue ", riesig, false), false), "data",
+                      kapitel ("smpl", bytesAus ({ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                   0xff, 0xff, 0xff, 0x7f }),
+                               false),
+                      false),
+          wavRein },
+        { "WAV label list whose label runs past its chunk", "e.wav",
+          eingefuegt (wavRein, "data",
+                      kapitel ("LIST", bytesAus ({ 'a', 'd', 't', 'l', 'l', 'a', 'b', 'l', 0xf0, 0xff, 0xff, 0x7f, 1, 0, 0, 0 }), false),
+                      false),
+          wavRein },
+        { "WAV empty list before the audio", "f.wav", eingefuegt (wavRein, "data", kapitel ("LIST", {}, false), false), wavRein },
+    };
+
+    kvo::OneShotPlaetze sauber;
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.was);
+        juce::String meldung;
+        const auto reinDatei = ablegen (temp, juce::String ("rein_" + juce::String (f.name)).toRawUTF8(), f.rein);
+        ASSERT_TRUE (sauber.laden (0, reinDatei, formate(), meldung, false)) << meldung;
+        kvo::OneShotPlaetze plaetze;
+        const auto datei = ablegen (temp, f.name, f.daten);
+        ASSERT_TRUE (plaetze.laden (0, datei, formate(), meldung, false)) << meldung;
+        EXPECT_EQ (plaetze.platz (0).roh.getNumSamples(), 3000);
+        EXPECT_EQ (kvo::audioPruefwert (plaetze.platz (0).roh), kvo::audioPruefwert (sauber.platz (0).roh));
+    }
+}
