@@ -98,7 +98,7 @@ BibliothekPresetsLeiste::Anschluesse BibliothekPresetsLeiste::anschluesseFuer (T
     a.presets.aktuellesPresetSetzen = [&p] (const juce::File& f) { p.presetVerwaltung().presetDateiSetzen (f.getFullPathName()); };
     a.presets.letzterLadeBericht = [&p] { return p.presetVerwaltung().letzterLadeBericht(); };
     a.presets.fehlendeNeuVerknuepfen = [&p] (const juce::File& ordner) { return p.presetVerwaltung().fehlendeOneShotsSuchen (ordner); };
-    a.zustandsMeldung = [&p] { return p.zustandsMeldung; };
+    a.zustandsMeldung = [&p] { return p.zustandsMeldung(); };
     a.ebeneExportieren = [&p] (const juce::File& ziel, juce::String& meldung, int zone) {
         const auto pfad = p.druck().ebeneExportieren (ziel == juce::File() ? juce::String() : ziel.getFullPathName(), meldung, zone);
         return juce::File::isAbsolutePath (pfad) ? juce::File (pfad) : juce::File();
@@ -123,7 +123,7 @@ BibliothekPresetsLeiste::Anschluesse BibliothekPresetsLeiste::anschluesseFuer (T
     a.bibliothek.platzName = [&p] (int platz) -> juce::String {
         if (platz < 0 || platz > 4)
             return {};
-        const auto anzeige = p.oneShots.anzeige();
+        const auto anzeige = p.oneShots().anzeige();
         const auto& eintrag = anzeige->plaetze[(size_t) platz];
         return eintrag.geladen ? eintrag.name : juce::String();
     };

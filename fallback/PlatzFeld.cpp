@@ -14,7 +14,7 @@ PlatzFeld::PlatzFeld (TesselAudioProcessor& p, int n) : prozessor (p), platz (n)
 
 void PlatzFeld::paint (juce::Graphics& g)
 {
-    const auto anzeige = prozessor.oneShots.anzeige();
+    const auto anzeige = prozessor.oneShots().anzeige();
     const auto& eintrag = anzeige->plaetze[(size_t) juce::jlimit (0, 4, platz)];
     const bool geladen = eintrag.geladen;
     const int w = getWidth(), h = getHeight();
@@ -62,7 +62,7 @@ void PlatzFeld::paint (juce::Graphics& g)
 
 void PlatzFeld::mouseDown (const juce::MouseEvent& e)
 {
-    if (! prozessor.oneShots.anzeige()->plaetze[(size_t) juce::jlimit (0, 4, platz)].geladen)
+    if (! prozessor.oneShots().anzeige()->plaetze[(size_t) juce::jlimit (0, 4, platz)].geladen)
         return;
     if (aufEntfernen (e.getPosition(), getWidth()))
         entfernen();
@@ -75,7 +75,7 @@ void PlatzFeld::entfernen()
 {
     // Whatever preview plays may be this slot's.
     prozessor.klangUebergabe().leereAnfrageEinreihen();
-    prozessor.oneShots.leeren (platz, true);
+    prozessor.oneShots().leeren (platz, true);
     prozessor.klangUebergabe().ladeEbenenInStimmen();
     prozessor.presetVerwaltung().fehlendesSampleVergessen (platz);
     if (statusMeldung)
@@ -84,13 +84,13 @@ void PlatzFeld::entfernen()
 
 void PlatzFeld::vorhoeren()
 {
-    const auto& oneShot = prozessor.oneShots.platz (platz);
+    const auto& oneShot = prozessor.oneShots().platz (platz);
     if (oneShot.roh.getNumSamples() == 0 || oneShot.bereit.getNumSamples() == 0)
         return;
     prozessor.audioseite().ausgabe().vorhoerSchacht.wartendenPufferVerwerfen();
     juce::AudioBuffer<float> kopie (oneShot.bereit);
     // The cut is timed at the rate the playback audio was prepared for.
-    kvo::kuerzeAufOneShotLaenge (kopie, oneShot.bereitRate > 0.0 ? oneShot.bereitRate : prozessor.oneShots.zielRate);
+    kvo::kuerzeAufOneShotLaenge (kopie, oneShot.bereitRate > 0.0 ? oneShot.bereitRate : prozessor.oneShots().zielRate);
     prozessor.audioseite().ausgabe().vorhoerSetzen (std::make_shared<const juce::AudioBuffer<float>> (std::move (kopie)));
 }
 

@@ -97,7 +97,7 @@ const juce::Colour reiterAktiv (0xff3a5a4e), reiterRuhend (0xff232329);
 // Raw (unnormalised) value of a parameter; none when the ID names no parameter.
 const std::atomic<float>* rohWert (TesselAudioProcessor& p, const juce::String& kennung)
 {
-    return kennung.isEmpty() ? nullptr : p.parameter.getRawParameterValue (kennung);
+    return kennung.isEmpty() ? nullptr : p.parameter().getRawParameterValue (kennung);
 }
 } // namespace
 
@@ -208,7 +208,7 @@ TesselAudioProcessorEditor::Regler& TesselAudioProcessorEditor::reglerAnlegen (c
     r->beschriftung.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (r->beschriftung);
 
-    auto* parameter = prozessor.parameter.getParameter (kennung);
+    auto* parameter = prozessor.parameter().getParameter (kennung);
     if (auto* wahl = dynamic_cast<juce::AudioParameterChoice*> (parameter))
     {
         r->auswahl = std::make_unique<juce::ComboBox>();
@@ -363,7 +363,7 @@ void TesselAudioProcessorEditor::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xff1b1b1f));
     g.fillRect (wellenBereich);
 
-    const auto klang = prozessor.stimmen.klangIn (0);
+    const auto klang = prozessor.stimmen().klangIn (0);
     const int n = klang != nullptr ? (int) std::min (klang->minima.size(), klang->maxima.size()) : 0;
     if (n > 0)
     {
@@ -396,12 +396,12 @@ void TesselAudioProcessorEditor::paint (juce::Graphics& g)
 
     g.setFont (juce::Font (12.0f));
     g.setColour (juce::Colour (0xff9a9aa2));
-    const auto anzeige = prozessor.oneShots.anzeige();
+    const auto anzeige = prozessor.oneShots().anzeige();
     juce::String zeile;
     if (anzeige->anzahl > 0)
     {
         // The length counts samples at the slot set's rate.
-        const double sekunden = anzeige->gesamtLaenge / std::max (prozessor.oneShots.zielRate, 1.0);
+        const double sekunden = anzeige->gesamtLaenge / std::max (prozessor.oneShots().zielRate, 1.0);
         zeile = "Ebene 0:  " + juce::String (anzeige->anzahl) + " von 5 Plaetzen,  " + juce::String (sekunden, 2) + " s";
     }
     else
@@ -409,8 +409,8 @@ void TesselAudioProcessorEditor::paint (juce::Graphics& g)
         zeile = "Kein One-Shot - Datei auf einen Platz oder hierher ziehen";
     }
     // The restore message stands whenever nothing else is to be reported.
-    if (statusText.isEmpty() && prozessor.zustandsMeldung.isNotEmpty())
-        statusText = prozessor.zustandsMeldung;
+    if (statusText.isEmpty() && prozessor.zustandsMeldung().isNotEmpty())
+        statusText = prozessor.zustandsMeldung();
     if (statusText.isNotEmpty())
     {
         g.setColour (juce::Colour (0xffd98a6a));
@@ -429,7 +429,7 @@ void TesselAudioProcessorEditor::timerCallback()
 {
     sichtbarkeitAbgleichen (false);
     levelAnzeigen();
-    if (loslassenWartet > 0 && (prozessor.evolveStand.load (std::memory_order_acquire) == 1
+    if (loslassenWartet > 0 && (prozessor.evolveStand().load (std::memory_order_acquire) == 1
                                 || ++loslassenWartet > loslassenHoechstens))
         evolveFreigeben();
     repaint();
@@ -437,15 +437,15 @@ void TesselAudioProcessorEditor::timerCallback()
 
 void TesselAudioProcessorEditor::levelAnzeigen()
 {
-    const auto& liste = prozessor.tauchgang.levelListe;
-    const int index = prozessor.tauchgang.aktuellerIndex;
+    const auto& liste = prozessor.tauchgang().levelListe;
+    const int index = prozessor.tauchgang().aktuellerIndex;
     const int nr = index >= 0 && index < (int) liste.size() ? (int) liste[(size_t) index].nr : 0;
     levelAnzeige.setText ("Level " + juce::String (nr), juce::dontSendNotification);
 }
 
 void TesselAudioProcessorEditor::evolveDruecken()
 {
-    auto* p = prozessor.parameter.getParameter (pid::tvnEvolve);
+    auto* p = prozessor.parameter().getParameter (pid::tvnEvolve);
     if (p == nullptr || evolveGehalten)
         return;
     evolveGehalten = true;
@@ -460,7 +460,7 @@ void TesselAudioProcessorEditor::evolveLoslassen()
         return;
     // The audio callback reads the switch once a block: a click shorter than a block would
     // never reach it, so the release waits (a few ticks at most) until the press was seen.
-    if (prozessor.evolveStand.load (std::memory_order_acquire) == 1)
+    if (prozessor.evolveStand().load (std::memory_order_acquire) == 1)
         evolveFreigeben();
     else
         loslassenWartet = 1;
@@ -470,7 +470,7 @@ void TesselAudioProcessorEditor::evolveFreigeben()
 {
     loslassenWartet = 0;
     evolveGehalten = false;
-    if (auto* p = prozessor.parameter.getParameter (pid::tvnEvolve))
+    if (auto* p = prozessor.parameter().getParameter (pid::tvnEvolve))
     {
         p->setValueNotifyingHost (0.0f);
         p->endChangeGesture();
@@ -520,7 +520,7 @@ void TesselAudioProcessorEditor::filesDropped (const juce::StringArray& dateien,
     int abgelegt = 0, uebrig = 0;
     for (const auto& pfad : dateien)
     {
-        const int frei = prozessor.oneShots.ersterFreierPlatz();
+        const int frei = prozessor.oneShots().ersterFreierPlatz();
         if (frei < 0)
         {
             ++uebrig;

@@ -4,6 +4,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/EbenenPlaetze.h"
 
+#include "processor/KlangSperre.h"
 #include "processor/Spuren.h"
 #include "content/DatenOrdner.h"
 #include "session/EbenenFavoriten.h"
@@ -21,20 +22,6 @@ bool gueltigeSpur (int spur) noexcept
 {
     return spur >= 0 && spur < 5;
 }
-
-// Holds the new-sound handler back for one swap and gives the flag its old value on every path.
-class KlangSperre
-{
-public:
-    explicit KlangSperre (const std::function<bool (bool)>& s) : sperren (s), alt (s (true)) {}
-    ~KlangSperre() { sperren (alt); }
-    KlangSperre (const KlangSperre&) = delete;
-    KlangSperre& operator= (const KlangSperre&) = delete;
-
-private:
-    const std::function<bool (bool)>& sperren;
-    const bool alt;
-};
 
 template <typename F>
 class AmEnde

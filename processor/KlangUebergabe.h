@@ -18,6 +18,7 @@
 #include "content/PresetInhalt.h"
 #include "dive/SyncDehnung.h"
 #include "dive/Tauchgang.h"
+#include "processor/KlangSperre.h"
 #include "processor/Audioseite.h"
 #include "processor/Regler.h"
 #include "processor/SampleAuftrag.h"
@@ -103,24 +104,14 @@ public:
         the sound being heard. */
     void beiNeuemKlang();
 
-    /** Holds the new-sound callback back while it lives and gives the flag its old value on every path. */
-    class Sperre
+    /** Holds the new-sound callback back while it lives. */
+    struct Sperre : KlangSperre
     {
-    public:
-        explicit Sperre (KlangUebergabe& k) : klang (k), vorher (k.stand.neuerKlangGesperrt)
-        {
-            klang.stand.neuerKlangGesperrt = true;
-        }
-        ~Sperre() { klang.stand.neuerKlangGesperrt = vorher; }
-        Sperre (const Sperre&) = delete;
-        Sperre& operator= (const Sperre&) = delete;
-
-    private:
-        KlangUebergabe& klang;
-        const bool vorher;
+        explicit Sperre (KlangUebergabe& k) : KlangSperre ([&k] (bool ja) { return k.neuerKlangSperren (ja); }) {}
     };
     bool neuerKlangGesperrt() const noexcept { return stand.neuerKlangGesperrt; }
-    void neuerKlangSperren (bool ja) noexcept { stand.neuerKlangGesperrt = ja; }
+    /** Sets whether the new-sound callback is held back; the value it had. */
+    bool neuerKlangSperren (bool ja) noexcept { return std::exchange (stand.neuerKlangGesperrt, ja); }
 
     // The level that came with the preset (plays before the dive has one); the preset side sets it.
     const std::shared_ptr<const kvo::preset::EbeneAudio>& presetEbene() const noexcept { return stand.presetEbene; }

@@ -37,15 +37,15 @@ TesselAudioProcessor::TesselAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Eingang", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Ausgang", juce::AudioChannelSet::stereo(), true)),
-      parameter (*this, nullptr, juce::Identifier ("TESSEL"), erstelleParameterLayout()),
-      rrAn (rundumAusUmgebung()),
-      hoersitzungTeil (tauchgang, oneShots, regler, zufall, spurenModus, getParameters(),
+      parameterTeil (*this, nullptr, juce::Identifier ("TESSEL"), erstelleParameterLayout()),
+      rrAnTeil (rundumAusUmgebung()),
+      hoersitzungTeil (tauchgangTeil, oneShotsTeil, reglerTeil, zufallTeil, spurenModusTeil, getParameters(),
                        { [this] (int platz) { presetVerwaltungTeil.fehlendesSampleVergessen (platz); },
                          [this] { klangUebergabeTeil.ladeEbenenInStimmen(); }, [this] { klangUebergabeTeil.quelleBauen(); },
                          [this] { zonenTeil.chaosAusZustandSetzen ({}); },
                          [this] (int art) { return audioseiteTeil.anspielArtTauschen (art); } }),
-      klangUebergabeTeil (regler, rezept, oneShots, formate, tauchgang, stimmen, granular,
-                          audioseiteTeil, aktuellesTempo,
+      klangUebergabeTeil (reglerTeil, rezeptTeil, oneShotsTeil, formateTeil, tauchgangTeil, stimmenTeil, granularTeil,
+                          audioseiteTeil, aktuellesTempoTeil,
                           {
                               .durchlaufBeginnen = [this] (int platz) { hoersitzungTeil.durchlaufBeginnen (platz); },
                               .fehlendesSampleVergessen = [this] (int platz) { presetVerwaltungTeil.fehlendesSampleVergessen (platz); },
@@ -59,18 +59,18 @@ TesselAudioProcessor::TesselAudioProcessor()
                               .zonenBauen = [this] (bool nurWennGeaendert) { zonenTeil.zonenBauen (nurWennGeaendert); },
                               .oneShotZahlMelden = [this] (int anzahl) { zonenTeil.zonenStatistikSetzen (27, static_cast<float> (anzahl)); },
                               .verarbeitungAnhalten = [this] (bool anhalten) { suspendProcessing (anhalten); },
-                              .festeBlende = [this] { return festeBlende; },
+                              .festeBlende = [this] { return festeBlendeTeil; },
                               .vorhoerStoppen = [this] { audioseiteTeil.ausgabe().vorhoerSetzen (nullptr); },
                               .updateAnfordern = [this] { updateAnfordern(); },
                               .asyncUpdateAnstossen = [this] { triggerAsyncUpdate(); },
                               .istGranularModus = [this] { return istGranularModus(); },
                               .schnappschussBauen = [this] { presetVerwaltungTeil.schnappschussBauen(); },
                           }),
-      spurenTeil (parameter, tauchgang, spurenAnbindung()),
-      presetVerwaltungTeil (parameter, regler, tauchgang, oneShots, formate, rezept, zustandsMeldung, spurenModus, evolveStand,
-                            evolveZeiger, presetAnbindung()),
-      sampleGedaechtnisTeil (stimmen),
-      zonenTeil (stimmen, tauchgang, oneShots, regler, rezept, sampleGedaechtnisTeil,
+      spurenTeil (parameterTeil, tauchgangTeil, spurenAnbindung()),
+      presetVerwaltungTeil (parameterTeil, reglerTeil, tauchgangTeil, oneShotsTeil, formateTeil, rezeptTeil, zustandsMeldungTeil, spurenModusTeil, evolveStandTeil,
+                            evolveZeigerTeil, presetAnbindung()),
+      sampleGedaechtnisTeil (stimmenTeil),
+      zonenTeil (stimmenTeil, tauchgangTeil, oneShotsTeil, reglerTeil, rezeptTeil, sampleGedaechtnisTeil,
                  Zonen::Anbindung {
                      [this] { return klangUebergabeTeil.namenAktualisierenAnstossen(); },
                      [this] (std::uint32_t, int anzahl) { return klangUebergabeTeil.quelleVeraltet (anzahl); },
@@ -81,9 +81,9 @@ TesselAudioProcessor::TesselAudioProcessor()
                          return std::make_pair (std::move (a.klang), a.bpm);
                      },
                      [this] { return audioseiteTeil.rateFuerNachricht(); } }),
-      ebenenPlaetzeTeil (tauchgang, stimmen, spurenTeil, zufall, ebenenPlaetzeAnbindung()),
-      wuerfelbecherTeil (parameter, regler, tauchgang, oneShots, zufall, zustandsMeldung, wuerfelAnbindung()),
-      vorladerTeil (regler, rezept, oneShots, formate, audioseiteTeil, lebt,
+      ebenenPlaetzeTeil (tauchgangTeil, stimmenTeil, spurenTeil, zufallTeil, ebenenPlaetzeAnbindung()),
+      wuerfelbecherTeil (parameterTeil, reglerTeil, tauchgangTeil, oneShotsTeil, zufallTeil, zustandsMeldungTeil, wuerfelAnbindung()),
+      vorladerTeil (reglerTeil, rezeptTeil, oneShotsTeil, formateTeil, audioseiteTeil, lebtTeil,
                     {
                         .bibliothek = [this]() -> kvo::bib::OneShotBibliothek& { return bibliothek(); },
                         .ersterKanalRms = [] (const juce::AudioBuffer<float>& puffer) { return Zonen::ersterKanalRms (puffer); },
@@ -98,106 +98,106 @@ TesselAudioProcessor::TesselAudioProcessor()
                             audioseiteTeil.ausgabe().vorhoerSchacht.pufferSetzen (std::move (klang));
                         },
                     }),
-      druckTeil (parameter, regler, tauchgang, oneShots, stimmen, klangUebergabeTeil.syncDehnung(), aktuellesTempo, lebt,
+      druckTeil (parameterTeil, reglerTeil, tauchgangTeil, oneShotsTeil, stimmenTeil, klangUebergabeTeil.syncDehnung(), aktuellesTempoTeil, lebtTeil,
                  druckAnbindung())
 {
-    formate.registerBasicFormats();
+    formateTeil.registerBasicFormats();
 
-    auto& r = regler;
-    r.tvnModus = suche<juce::AudioParameterChoice> (parameter, pid::tvnModus);
-    r.smpWurzel = suche<juce::AudioParameterInt> (parameter, pid::smpWurzel);
-    r.smpChop = suche<juce::AudioParameterBool> (parameter, pid::smpChop);
-    r.smpStart = suche<juce::AudioParameterFloat> (parameter, pid::smpStart);
-    r.smpEnde = suche<juce::AudioParameterFloat> (parameter, pid::smpEnde);
-    r.smpLoop = suche<juce::AudioParameterBool> (parameter, pid::smpLoop);
-    r.mixAttack = suche<juce::AudioParameterFloat> (parameter, pid::mixAttack);
-    r.mixDecay = suche<juce::AudioParameterFloat> (parameter, pid::mixDecay);
-    r.mixSustain = suche<juce::AudioParameterFloat> (parameter, pid::mixSustain);
-    r.mixRelease = suche<juce::AudioParameterFloat> (parameter, pid::mixRelease);
-    r.mixJeTaste = suche<juce::AudioParameterBool> (parameter, pid::mixJeTaste);
-    r.smpMulti = suche<juce::AudioParameterBool> (parameter, pid::smpMulti);
-    r.smpLayer = suche<juce::AudioParameterBool> (parameter, pid::smpLayer);
-    r.smpRr = suche<juce::AudioParameterBool> (parameter, pid::smpRr);
-    r.fxSaettigung = suche<juce::AudioParameterFloat> (parameter, pid::fxSaettigung);
-    r.fxGuete = suche<juce::AudioParameterChoice> (parameter, pid::fxGuete);
-    r.fxChorus = suche<juce::AudioParameterFloat> (parameter, pid::fxChorus);
-    r.fxChroma = suche<juce::AudioParameterFloat> (parameter, pid::fxChroma);
-    r.fxDelayPingPong = suche<juce::AudioParameterBool> (parameter, pid::fxDelayPingPong);
-    r.fxDelay = suche<juce::AudioParameterFloat> (parameter, pid::fxDelay);
-    r.fxDelayZeit = suche<juce::AudioParameterChoice> (parameter, pid::fxDelayZeit);
-    r.fxDelayRueck = suche<juce::AudioParameterFloat> (parameter, pid::fxDelayRueck);
-    r.fxHall = suche<juce::AudioParameterFloat> (parameter, pid::fxHall);
-    r.fxHallGroesse = suche<juce::AudioParameterFloat> (parameter, pid::fxHallGroesse);
-    r.mixHochpass = suche<juce::AudioParameterFloat> (parameter, pid::mixHochpass);
-    r.mixTief = suche<juce::AudioParameterFloat> (parameter, pid::mixTief);
-    r.mixHoehen = suche<juce::AudioParameterFloat> (parameter, pid::mixHoehen);
-    r.mixKompSchwelle = suche<juce::AudioParameterFloat> (parameter, pid::mixKompSchwelle);
-    r.mixKomp = suche<juce::AudioParameterFloat> (parameter, pid::mixKomp);
-    r.grnPosition = suche<juce::AudioParameterFloat> (parameter, pid::grnPosition);
-    r.grnScan = suche<juce::AudioParameterFloat> (parameter, pid::grnScan);
-    r.grnEnde = suche<juce::AudioParameterChoice> (parameter, pid::grnEnde);
-    r.grnStreuung = suche<juce::AudioParameterFloat> (parameter, pid::grnStreuung);
-    r.grnKorn = suche<juce::AudioParameterFloat> (parameter, pid::grnKorn);
-    r.grnDichte = suche<juce::AudioParameterFloat> (parameter, pid::grnDichte);
-    r.grnKante = suche<juce::AudioParameterFloat> (parameter, pid::grnKante);
-    r.grnZufall = suche<juce::AudioParameterFloat> (parameter, pid::grnZufall);
-    r.grnScanNeu = suche<juce::AudioParameterBool> (parameter, pid::grnScanNeu);
-    r.grnOktav = suche<juce::AudioParameterFloat> (parameter, pid::grnOktav);
-    r.grnAusgleich = suche<juce::AudioParameterFloat> (parameter, pid::grnAusgleich);
-    r.grnFilter = suche<juce::AudioParameterFloat> (parameter, pid::grnFilter);
-    r.tvnTakte = suche<juce::AudioParameterChoice> (parameter, pid::tvnTakte);
-    r.tvnPegel = suche<juce::AudioParameterFloat> (parameter, pid::tvnPegel);
-    r.tvnSaat = suche<juce::AudioParameterInt> (parameter, pid::tvnSaat);
+    auto& r = reglerTeil;
+    r.tvnModus = suche<juce::AudioParameterChoice> (parameterTeil, pid::tvnModus);
+    r.smpWurzel = suche<juce::AudioParameterInt> (parameterTeil, pid::smpWurzel);
+    r.smpChop = suche<juce::AudioParameterBool> (parameterTeil, pid::smpChop);
+    r.smpStart = suche<juce::AudioParameterFloat> (parameterTeil, pid::smpStart);
+    r.smpEnde = suche<juce::AudioParameterFloat> (parameterTeil, pid::smpEnde);
+    r.smpLoop = suche<juce::AudioParameterBool> (parameterTeil, pid::smpLoop);
+    r.mixAttack = suche<juce::AudioParameterFloat> (parameterTeil, pid::mixAttack);
+    r.mixDecay = suche<juce::AudioParameterFloat> (parameterTeil, pid::mixDecay);
+    r.mixSustain = suche<juce::AudioParameterFloat> (parameterTeil, pid::mixSustain);
+    r.mixRelease = suche<juce::AudioParameterFloat> (parameterTeil, pid::mixRelease);
+    r.mixJeTaste = suche<juce::AudioParameterBool> (parameterTeil, pid::mixJeTaste);
+    r.smpMulti = suche<juce::AudioParameterBool> (parameterTeil, pid::smpMulti);
+    r.smpLayer = suche<juce::AudioParameterBool> (parameterTeil, pid::smpLayer);
+    r.smpRr = suche<juce::AudioParameterBool> (parameterTeil, pid::smpRr);
+    r.fxSaettigung = suche<juce::AudioParameterFloat> (parameterTeil, pid::fxSaettigung);
+    r.fxGuete = suche<juce::AudioParameterChoice> (parameterTeil, pid::fxGuete);
+    r.fxChorus = suche<juce::AudioParameterFloat> (parameterTeil, pid::fxChorus);
+    r.fxChroma = suche<juce::AudioParameterFloat> (parameterTeil, pid::fxChroma);
+    r.fxDelayPingPong = suche<juce::AudioParameterBool> (parameterTeil, pid::fxDelayPingPong);
+    r.fxDelay = suche<juce::AudioParameterFloat> (parameterTeil, pid::fxDelay);
+    r.fxDelayZeit = suche<juce::AudioParameterChoice> (parameterTeil, pid::fxDelayZeit);
+    r.fxDelayRueck = suche<juce::AudioParameterFloat> (parameterTeil, pid::fxDelayRueck);
+    r.fxHall = suche<juce::AudioParameterFloat> (parameterTeil, pid::fxHall);
+    r.fxHallGroesse = suche<juce::AudioParameterFloat> (parameterTeil, pid::fxHallGroesse);
+    r.mixHochpass = suche<juce::AudioParameterFloat> (parameterTeil, pid::mixHochpass);
+    r.mixTief = suche<juce::AudioParameterFloat> (parameterTeil, pid::mixTief);
+    r.mixHoehen = suche<juce::AudioParameterFloat> (parameterTeil, pid::mixHoehen);
+    r.mixKompSchwelle = suche<juce::AudioParameterFloat> (parameterTeil, pid::mixKompSchwelle);
+    r.mixKomp = suche<juce::AudioParameterFloat> (parameterTeil, pid::mixKomp);
+    r.grnPosition = suche<juce::AudioParameterFloat> (parameterTeil, pid::grnPosition);
+    r.grnScan = suche<juce::AudioParameterFloat> (parameterTeil, pid::grnScan);
+    r.grnEnde = suche<juce::AudioParameterChoice> (parameterTeil, pid::grnEnde);
+    r.grnStreuung = suche<juce::AudioParameterFloat> (parameterTeil, pid::grnStreuung);
+    r.grnKorn = suche<juce::AudioParameterFloat> (parameterTeil, pid::grnKorn);
+    r.grnDichte = suche<juce::AudioParameterFloat> (parameterTeil, pid::grnDichte);
+    r.grnKante = suche<juce::AudioParameterFloat> (parameterTeil, pid::grnKante);
+    r.grnZufall = suche<juce::AudioParameterFloat> (parameterTeil, pid::grnZufall);
+    r.grnScanNeu = suche<juce::AudioParameterBool> (parameterTeil, pid::grnScanNeu);
+    r.grnOktav = suche<juce::AudioParameterFloat> (parameterTeil, pid::grnOktav);
+    r.grnAusgleich = suche<juce::AudioParameterFloat> (parameterTeil, pid::grnAusgleich);
+    r.grnFilter = suche<juce::AudioParameterFloat> (parameterTeil, pid::grnFilter);
+    r.tvnTakte = suche<juce::AudioParameterChoice> (parameterTeil, pid::tvnTakte);
+    r.tvnPegel = suche<juce::AudioParameterFloat> (parameterTeil, pid::tvnPegel);
+    r.tvnSaat = suche<juce::AudioParameterInt> (parameterTeil, pid::tvnSaat);
 
     // Second half: the remaining pointers, interleaved with the wiring.
-    r.tvnVornaModus = suche<juce::AudioParameterChoice> (parameter, pid::tvnVornaModus);
-    r.tvnStrange = suche<juce::AudioParameterInt> (parameter, pid::tvnStrange);
-    r.smpReverse = suche<juce::AudioParameterBool> (parameter, pid::smpReverse);
-    r.smpOktave = suche<juce::AudioParameterInt> (parameter, pid::smpOktave);
-    r.smpMultiPunkt = suche<juce::AudioParameterBool> (parameter, pid::smpMultiPunkt);
-    r.mixTiefpass = suche<juce::AudioParameterFloat> (parameter, pid::mixTiefpass);
-    r.mixHochpassQ = suche<juce::AudioParameterFloat> (parameter, pid::mixHochpassQ);
-    r.smpMpBlende = suche<juce::AudioParameterFloat> (parameter, pid::smpMpBlende);
+    r.tvnVornaModus = suche<juce::AudioParameterChoice> (parameterTeil, pid::tvnVornaModus);
+    r.tvnStrange = suche<juce::AudioParameterInt> (parameterTeil, pid::tvnStrange);
+    r.smpReverse = suche<juce::AudioParameterBool> (parameterTeil, pid::smpReverse);
+    r.smpOktave = suche<juce::AudioParameterInt> (parameterTeil, pid::smpOktave);
+    r.smpMultiPunkt = suche<juce::AudioParameterBool> (parameterTeil, pid::smpMultiPunkt);
+    r.mixTiefpass = suche<juce::AudioParameterFloat> (parameterTeil, pid::mixTiefpass);
+    r.mixHochpassQ = suche<juce::AudioParameterFloat> (parameterTeil, pid::mixHochpassQ);
+    r.smpMpBlende = suche<juce::AudioParameterFloat> (parameterTeil, pid::smpMpBlende);
     for (int n = 0; n < 5; ++n)
     {
         const auto i = static_cast<std::size_t> (n);
-        r.smpBlend[i] = suche<juce::AudioParameterFloat> (parameter, pid::smpBlend[n]);
-        r.smpOffset[i] = suche<juce::AudioParameterFloat> (parameter, pid::smpOffset[n]);
-        r.smpSlotWuerfel[i] = suche<juce::AudioParameterBool> (parameter, pid::smpSlotWuerfel[n]);
+        r.smpBlend[i] = suche<juce::AudioParameterFloat> (parameterTeil, pid::smpBlend[n]);
+        r.smpOffset[i] = suche<juce::AudioParameterFloat> (parameterTeil, pid::smpOffset[n]);
+        r.smpSlotWuerfel[i] = suche<juce::AudioParameterBool> (parameterTeil, pid::smpSlotWuerfel[n]);
     }
-    r.mixTiefpassQ = suche<juce::AudioParameterFloat> (parameter, pid::mixTiefpassQ);
+    r.mixTiefpassQ = suche<juce::AudioParameterFloat> (parameterTeil, pid::mixTiefpassQ);
     for (int n = 0; n < 2; ++n)
     {
         const auto i = static_cast<std::size_t> (n);
-        r.mixGlockeHz[i] = suche<juce::AudioParameterFloat> (parameter, pid::mixGlockeHz[n]);
-        r.mixGlockeDb[i] = suche<juce::AudioParameterFloat> (parameter, pid::mixGlockeDb[n]);
-        r.mixGlockeQ[i] = suche<juce::AudioParameterFloat> (parameter, pid::mixGlockeQ[n]);
+        r.mixGlockeHz[i] = suche<juce::AudioParameterFloat> (parameterTeil, pid::mixGlockeHz[n]);
+        r.mixGlockeDb[i] = suche<juce::AudioParameterFloat> (parameterTeil, pid::mixGlockeDb[n]);
+        r.mixGlockeQ[i] = suche<juce::AudioParameterFloat> (parameterTeil, pid::mixGlockeQ[n]);
     }
-    r.tvnGlide = suche<juce::AudioParameterFloat> (parameter, pid::tvnGlide);
-    r.smpVibrato = suche<juce::AudioParameterFloat> (parameter, pid::smpVibrato);
-    r.tvnChaos = suche<juce::AudioParameterFloat> (parameter, pid::tvnChaos);
-    r.tvnSync = suche<juce::AudioParameterBool> (parameter, pid::tvnSync);
-    r.tvnTempo = suche<juce::AudioParameterFloat> (parameter, pid::tvnTempo);
+    r.tvnGlide = suche<juce::AudioParameterFloat> (parameterTeil, pid::tvnGlide);
+    r.smpVibrato = suche<juce::AudioParameterFloat> (parameterTeil, pid::smpVibrato);
+    r.tvnChaos = suche<juce::AudioParameterFloat> (parameterTeil, pid::tvnChaos);
+    r.tvnSync = suche<juce::AudioParameterBool> (parameterTeil, pid::tvnSync);
+    r.tvnTempo = suche<juce::AudioParameterFloat> (parameterTeil, pid::tvnTempo);
 
     // Every installed function captures only this processor's address.
-    syncWecker.aufgabe = [this] { klangUebergabeTeil.syncNamenSetzen(); };
-    zeitWecker.aufgabe = [this] { letzteNoteMs = audioseiteTeil.noteZeit(); };
-    evolveZeiger = suche<juce::AudioParameterBool> (parameter, pid::tvnEvolve);
-    evolveWecker.aufgabe = [this] { evolveSchrittAusfuehren(); };
-    knacksWecker.aufgabe = [this] { audioseiteTeil.knackDetektor().knacksProtokollieren(); };
-    r.tvnBendBereich = suche<juce::AudioParameterInt> (parameter, pid::tvnBendBereich);
-    tauchgang.umgebung = [this] { return umgebungBauen(); };
-    tauchgang.angebot = [this] { hoersitzungTeil.angebotLoggen(); };
+    syncWeckerTeil.aufgabe = [this] { klangUebergabeTeil.syncNamenSetzen(); };
+    zeitWeckerTeil.aufgabe = [this] { letzteNoteMsTeil = audioseiteTeil.noteZeit(); };
+    evolveZeigerTeil = suche<juce::AudioParameterBool> (parameterTeil, pid::tvnEvolve);
+    evolveWeckerTeil.aufgabe = [this] { evolveSchrittAusfuehren(); };
+    knacksWeckerTeil.aufgabe = [this] { audioseiteTeil.knackDetektor().knacksProtokollieren(); };
+    r.tvnBendBereich = suche<juce::AudioParameterInt> (parameterTeil, pid::tvnBendBereich);
+    tauchgangTeil.umgebung = [this] { return umgebungBauen(); };
+    tauchgangTeil.angebot = [this] { hoersitzungTeil.angebotLoggen(); };
     // No new-sound callback is installed yet, so setting the mode notifies nobody.
-    tauchgang.spurenModus = spurenModus;
-    tauchgang.meldeKlang = [this] { klangUebergabeTeil.beiNeuemKlang(); };
-    tauchgang.imTakt = [this] { weckdienst.imTakt(); };
+    tauchgangTeil.spurenModus = spurenModusTeil;
+    tauchgangTeil.meldeKlang = [this] { klangUebergabeTeil.beiNeuemKlang(); };
+    tauchgangTeil.imTakt = [this] { weckdienst.imTakt(); };
 
-    zufall.setSeedRandomly();
+    zufallTeil.setSeedRandomly();
     zufallsSaat();
 
     if (wrapperType == wrapperType_Standalone && juce::JUCEApplicationBase::isStandaloneApp())
-        sigterm = std::make_unique<BeendenBeiSigterm>();
+        sigtermTeil = std::make_unique<BeendenBeiSigterm>();
     // A host may save before anything happened: the writer always finds a published picture.
     presetVerwaltungTeil.schnappschussBauen();
     weckdienst.startTimer (Weckdienst::wachMs);
@@ -263,11 +263,7 @@ EbenenPlaetze::Anbindung TesselAudioProcessor::ebenenPlaetzeAnbindung()
         presetVerwaltungTeil.nutzerIndex().ungueltig();
         return presetVerwaltungTeil.nutzerEbenenIndex();
     };
-    a.klangSperren = [this] (bool gesperrt) {
-        const bool alt = klangUebergabeTeil.neuerKlangGesperrt();
-        klangUebergabeTeil.neuerKlangSperren (gesperrt);
-        return alt;
-    };
+    a.klangSperren = [this] (bool gesperrt) { return klangUebergabeTeil.neuerKlangSperren (gesperrt); };
     a.zonenNeuBauen = [this] { zonenTeil.zonenNeuBauen(); };
     a.zonenMaskeAnwenden = [this] { zonenTeil.zonenMaskeAnwenden(); };
     a.zoneStimmen = [this] (int slot, const juce::AudioBuffer<float>& puffer, double rate, const void* kennung, int schluessel) {
@@ -285,15 +281,15 @@ EbenenPlaetze::Anbindung TesselAudioProcessor::ebenenPlaetzeAnbindung()
 TesselAudioProcessor::~TesselAudioProcessor()
 {
     // Callbacks that workers already posted find this false and return.
-    lebt->exchange (false);
+    lebtTeil->exchange (false);
     weckdienst.stopTimer();
     weckdienst.ruht = false;
     // From here on the dive cannot call back into this processor. The offer callback captures
     // the processor as well, so it goes too.
-    tauchgang.imTakt = nullptr;
-    tauchgang.umgebung = nullptr;
-    tauchgang.meldeKlang = nullptr;
-    tauchgang.angebot = nullptr;
+    tauchgangTeil.imTakt = nullptr;
+    tauchgangTeil.umgebung = nullptr;
+    tauchgangTeil.meldeKlang = nullptr;
+    tauchgangTeil.angebot = nullptr;
     cancelPendingUpdate();
 }
 
@@ -307,7 +303,7 @@ Druck::Anbindung TesselAudioProcessor::druckAnbindung()
         klangUebergabeTeil.presetEbeneSetzen (std::move (ebene));
         klangUebergabeTeil.ladeEbenenInStimmen();
     };
-    a.festeBlendeSetzen = [this] { festeBlende = true; };
+    a.festeBlendeSetzen = [this] { festeBlendeTeil = true; };
     a.gainSetzen = [this] (float db) { spurenTeil.gainSetzen (db); };
     a.stilllegen = [this] {
         if (updateAngefordert.exchange (false, std::memory_order_acq_rel))
@@ -339,9 +335,9 @@ void TesselAudioProcessor::druckInstanzStilllegen()
     // rebuild voices under the renderer's feet.
     weckdienst.stopTimer();
     weckdienst.ruht = false;
-    tauchgang.stopTimer();
+    tauchgangTeil.stopTimer();
     cancelPendingUpdate();
-    for (auto* w : { &syncWecker, &zeitWecker, &evolveWecker, &knacksWecker })
+    for (auto* w : { &syncWeckerTeil, &zeitWeckerTeil, &evolveWeckerTeil, &knacksWeckerTeil })
         w->cancelPendingUpdate();
 }
 
@@ -361,12 +357,12 @@ void TesselAudioProcessor::bereitenNachholen()
 {
     nachholenAnfrage.store (false, std::memory_order_release);
     const double r = nachholenRate.load (std::memory_order_acquire);
-    const int entrauschen = rezept.entrauschenAn >= 0.5f ? 1 : 0;
+    const int entrauschen = rezeptTeil.entrauschenAn >= 0.5f ? 1 : 0;
     if (klangUebergabeTeil.analyseWechseln (r, entrauschen))
     {
-        oneShots.zielRate = r;
-        oneShots.rauschMinderung = entrauschen != 0;
-        oneShots.allesAnalysieren();
+        oneShotsTeil.zielRate = r;
+        oneShotsTeil.rauschMinderung = entrauschen != 0;
+        oneShotsTeil.allesAnalysieren();
         vorladerTeil.vorhoerAnalysieren (r, entrauschen != 0);
     }
     klangUebergabeTeil.ladeEbenenInStimmen();
@@ -396,23 +392,23 @@ juce::AudioProcessorEditor* TesselAudioProcessor::createEditor()
 
 bool TesselAudioProcessor::istSamplerModus() const
 {
-    return regler.tvnModus == nullptr || regler.tvnModus->getIndex() == 0;
+    return reglerTeil.tvnModus == nullptr || reglerTeil.tvnModus->getIndex() == 0;
 }
 
 int TesselAudioProcessor::oktaveWert() const
 {
-    return regler.smpOktave != nullptr ? regler.smpOktave->get() : 0;
+    return reglerTeil.smpOktave != nullptr ? reglerTeil.smpOktave->get() : 0;
 }
 
 tvn::Umgebung TesselAudioProcessor::umgebungBauen() const
 {
     tvn::Umgebung u;
 
-    auto werte = std::make_shared<kvo::rek::MotorWerte> (rezept);
+    auto werte = std::make_shared<kvo::rek::MotorWerte> (rezeptTeil);
     if (umgebungsWert ("TESSEL_KOPIEFILTER", "1") == "0")
         werte->kopieFilterAn = 0.0f;
     // A listening round that compares ceilings hears the layers without the stand-in.
-    if (umgebungsWert ("TESSEL_ERSATZ", "1") != "0" && ! (tauchgang.deckeSchalter && tauchgang.hoerModus))
+    if (umgebungsWert ("TESSEL_ERSATZ", "1") != "0" && ! (tauchgangTeil.deckeSchalter && tauchgangTeil.hoerModus))
         werte->ersatzStummAn = 1.0f;
     if (umgebungsWert ("TESSEL_ATTACKAUSGLEICH", "0") == "1")
         werte->attackAusgleichAn = 1.0f;
@@ -435,59 +431,59 @@ tvn::Umgebung TesselAudioProcessor::umgebungBauen() const
         if (zonen().zonenStumm()[static_cast<std::size_t> (k)])
             u.stummMaske |= 1 << k;
 
-    u.saat = regler.tvnSaat != nullptr ? std::max (0, regler.tvnSaat->get()) : 1234;
-    u.wurzel = regler.smpWurzel != nullptr ? regler.smpWurzel->get() : 60;
-    u.bpm = aktuellesTempo.load (std::memory_order_relaxed);
+    u.saat = reglerTeil.tvnSaat != nullptr ? std::max (0, reglerTeil.tvnSaat->get()) : 1234;
+    u.wurzel = reglerTeil.smpWurzel != nullptr ? reglerTeil.smpWurzel->get() : 60;
+    u.bpm = aktuellesTempoTeil.load (std::memory_order_relaxed);
 
     // The user's mode and STRANGE count in every dive, not only in a listening session.
-    const auto& level = tauchgang.levelListe[static_cast<std::size_t> (tauchgang.aktuellerIndex)];
+    const auto& level = tauchgangTeil.levelListe[static_cast<std::size_t> (tauchgangTeil.aktuellerIndex)];
     // A listening run dives in its own mode.
-    if (tauchgang.hoerModus && regler.tvnVornaModus != nullptr)
-        u.modus = regler.tvnVornaModus->getIndex();
+    if (tauchgangTeil.hoerModus && reglerTeil.tvnVornaModus != nullptr)
+        u.modus = reglerTeil.tvnVornaModus->getIndex();
     else if (! level.varianten.empty() && level.modus >= 0 && level.modus <= 5)
         u.modus = level.modus;
-    else if (regler.tvnVornaModus != nullptr)
-        u.modus = regler.tvnVornaModus->getIndex();
+    else if (reglerTeil.tvnVornaModus != nullptr)
+        u.modus = reglerTeil.tvnVornaModus->getIndex();
     else
         u.modus = 2;
-    u.strange = regler.tvnStrange != nullptr ? regler.tvnStrange->get() : 50;
+    u.strange = reglerTeil.tvnStrange != nullptr ? reglerTeil.tvnStrange->get() : 50;
     return u;
 }
 
 void TesselAudioProcessor::evolveSchrittAusfuehren()
 {
-    const int wort = schrittWort.exchange (-1, std::memory_order_acq_rel);
+    const int wort = schrittWortTeil.exchange (-1, std::memory_order_acq_rel);
     if (wort == 1)
     {
         hoersitzungTeil.angebotAbschliessen();
         // The same EVOLVE as the page's: in tracks mode the tracks' pass.
-        if (tauchgang.evolveIstDurchgang())
-            tauchgang.evolveSpuren();
-        else if (tauchgang.bereit())
-            tauchgang.druecke (false);
+        if (tauchgangTeil.evolveIstDurchgang())
+            tauchgangTeil.evolveSpuren();
+        else if (tauchgangTeil.bereit())
+            tauchgangTeil.druecke (false);
     }
     else if (wort == 0)
     {
-        tauchgang.loslassen();
+        tauchgangTeil.loslassen();
     }
 }
 
 void TesselAudioProcessor::zufallsSaat()
 {
-    if (wrapperType == wrapperType_Undefined || regler.tvnSaat == nullptr)
+    if (wrapperType == wrapperType_Undefined || reglerTeil.tvnSaat == nullptr)
         return;
     // One generator step: (x >> 16) * 10000 >> 32.
-    const int saat = zufall.nextInt (10000);
-    auto& p = *regler.tvnSaat;
+    const int saat = zufallTeil.nextInt (10000);
+    auto& p = *reglerTeil.tvnSaat;
     p.beginChangeGesture();
     p.setValueNotifyingHost (p.convertTo0to1 (static_cast<float> (saat)));
     p.endChangeGesture();
-    tauchgang.umgebungGeaendert();
+    tauchgangTeil.umgebungGeaendert();
 }
 
 void TesselAudioProcessor::setzeParameterWert (const juce::String& id, float wert)
 {
-    auto* p = parameter.getParameter (id);
+    auto* p = parameterTeil.getParameter (id);
     if (p == nullptr || ! std::isfinite (wert))
         return;
     if (dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr || dynamic_cast<juce::AudioParameterInt*> (p) != nullptr)
@@ -497,7 +493,7 @@ void TesselAudioProcessor::setzeParameterWert (const juce::String& id, float wer
 
 void TesselAudioProcessor::amNachrichtenThread (std::function<void (TesselAudioProcessor&)> f)
 {
-    juce::MessageManager::callAsync ([token = lebt, p = this, f = std::move (f)] {
+    juce::MessageManager::callAsync ([token = lebtTeil, p = this, f = std::move (f)] {
         if (token->load())
             f (*p);
     });
@@ -508,7 +504,7 @@ bool TesselAudioProcessor::weckerWeiterreichen()
     bool weiter = updateAngefordert.exchange (false, std::memory_order_acq_rel);
     if (weiter)
         triggerAsyncUpdate();
-    for (auto* w : { &syncWecker, &zeitWecker, &evolveWecker, &knacksWecker })
+    for (auto* w : { &syncWeckerTeil, &zeitWeckerTeil, &evolveWeckerTeil, &knacksWeckerTeil })
         weiter = w->weiterreichen() || weiter;
     audioseiteTeil.ausgabe().vorhoerAufraeumen();
     return weiter;

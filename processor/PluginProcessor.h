@@ -5,21 +5,13 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
 #include <atomic>
-#include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <utility>
-#include <vector>
 
 #include "Kern/Rezept/MotorWerte.h"
 #include "Kern/Stimmen/Granular.h"
 #include "Kern/Stimmen/SampleStimmen.h"
-#include "Kern/Effekte/Resonatorbank.h"
 #include "processor/Audioseite.h"
 #include "processor/KlangUebergabe.h"
 #include "processor/Druck.h"
@@ -27,22 +19,16 @@
 #include "processor/Hoersitzung.h"
 #include "processor/PresetVerwaltung.h"
 #include "processor/Regler.h"
-#include "processor/SpurEinstellung.h"
 #include "processor/SampleGedaechtnis.h"
 #include "processor/Spuren.h"
-#include "processor/SpurWerte.h"
 #include "processor/SyncWecker.h"
 #include "processor/Vorlader.h"
 #include "processor/Wuerfelbecher.h"
 #include "processor/Zonen.h"
 #include "content/DatenOrdner.h"
 #include "content/OneShotPlaetze.h"
-#include "content/PresetInhalt.h"
-#include "content/PresetPool.h"
-#include "content/PresetZustand.h"
 #include "dive/Tauchgang.h"
 #include "dive/Umgebung.h"
-#include "session/NutzerEbenenIndex.h"
 
 class BeendenBeiSigterm;
 namespace kvo::bib
@@ -58,12 +44,56 @@ class TesselAudioProcessor : public juce::AudioProcessor,
 {
 public:
     using SyncWecker = ::SyncWecker;
-
     using Regler = ReglerSatz;
+    using SampleAuftrag = ::SampleAuftrag;
     using SpurEinstellung = spur::Einstellung;
 
     TesselAudioProcessor();
     ~TesselAudioProcessor() override;
+
+    // ---- What the components share, for the editors and the tests ----
+    const juce::String& zustandsMeldung() const noexcept { return zustandsMeldungTeil; }
+    /** Replaces the status line the editors show; message thread. */
+    void zustandsMeldungSetzen (const juce::String& text) { zustandsMeldungTeil = text; }
+    kvo::rek::MotorWerte& rezept() noexcept { return rezeptTeil; }
+    const kvo::rek::MotorWerte& rezept() const noexcept { return rezeptTeil; }
+    juce::AudioProcessorValueTreeState& parameter() noexcept { return parameterTeil; }
+    const juce::AudioProcessorValueTreeState& parameter() const noexcept { return parameterTeil; }
+    Regler& regler() noexcept { return reglerTeil; }
+    const Regler& regler() const noexcept { return reglerTeil; }
+    tvn::Tauchgang& tauchgang() noexcept { return tauchgangTeil; }
+    const tvn::Tauchgang& tauchgang() const noexcept { return tauchgangTeil; }
+    kvo::OneShotPlaetze& oneShots() noexcept { return oneShotsTeil; }
+    const kvo::OneShotPlaetze& oneShots() const noexcept { return oneShotsTeil; }
+    kvo::SampleStimmen& stimmen() noexcept { return stimmenTeil; }
+    const kvo::SampleStimmen& stimmen() const noexcept { return stimmenTeil; }
+    Granular& granular() noexcept { return granularTeil; }
+    const Granular& granular() const noexcept { return granularTeil; }
+    juce::AudioFormatManager& formate() noexcept { return formateTeil; }
+    juce::Random& zufall() noexcept { return zufallTeil; }
+    /** Cleared when the processor goes; work that may outlive it checks it first. */
+    const std::shared_ptr<std::atomic<bool>>& lebt() const noexcept { return lebtTeil; }
+    /** The dive plays five tracks at once; message thread. */
+    bool spurenModus() const noexcept { return spurenModusTeil; }
+    void spurenModusSetzen (bool an) noexcept { spurenModusTeil = an; }
+    bool rrAn() const noexcept { return rrAnTeil; }
+    /** Only a print instance keeps the blend tracks it was given. */
+    bool festeBlende() const noexcept { return festeBlendeTeil; }
+    // What the audio side hands over (atomics) and the wake-ups that carry it.
+    std::atomic<double>& aktuellesTempo() noexcept { return aktuellesTempoTeil; }
+    const std::atomic<double>& aktuellesTempo() const noexcept { return aktuellesTempoTeil; }
+    std::atomic<int>& evolveStand() noexcept { return evolveStandTeil; }
+    std::atomic<int>& schrittWort() noexcept { return schrittWortTeil; }
+    juce::AudioParameterBool* evolveZeiger() const noexcept { return evolveZeigerTeil; }
+    /** Time (high-resolution ms) of the last note-on, as zeitWecker carried it over. */
+    double letzteNoteMs() const noexcept { return letzteNoteMsTeil; }
+    SyncWecker& syncWecker() noexcept { return syncWeckerTeil; }
+    SyncWecker& zeitWecker() noexcept { return zeitWeckerTeil; }
+    SyncWecker& evolveWecker() noexcept { return evolveWeckerTeil; }
+    SyncWecker& knacksWecker() noexcept { return knacksWeckerTeil; }
+    /** Whether the audio side's wake-up flags wait for the dive's tick (the processor's own
+        timer rests while there is nothing to pass). */
+    bool weckdienstRuht() const { return weckdienst.ruht && ! weckdienst.isTimerRunning(); }
 
     /** The 81 parameters in their fixed order. */
     static juce::AudioProcessorValueTreeState::ParameterLayout erstelleParameterLayout();
@@ -94,7 +124,7 @@ public:
     /** True when tvn_modus is missing or stands on Sampler. */
     bool istSamplerModus() const;
     /** True when tvn_modus exists and stands on Granular. */
-    bool istGranularModus() const { return regler.tvnModus != nullptr && regler.tvnModus->getIndex() == 1; }
+    bool istGranularModus() const { return reglerTeil.tvnModus != nullptr && reglerTeil.tvnModus->getIndex() == 1; }
     /** smp_oktave rounded; 0 when missing. */
     int oktaveWert() const;
 
@@ -116,149 +146,112 @@ public:
     /** The process's one-shot library, shared with every other instance; made and loaded on first use. */
     kvo::bib::OneShotBibliothek& bibliothek();
 
-    /** Notes, MIDI, the engine drive, the output chain, the displays. */
-    Audioseite& audioseite() noexcept { return audioseiteTeil; }
-    const Audioseite& audioseite() const noexcept { return audioseiteTeil; }
-
     /** TESSEL_RR: round robin is off only for the exact text "0". */
     static bool rundumAusUmgebung();
-
-    // ---- Listening session ----------------------------------------------------------------
-    Hoersitzung& hoersitzung() noexcept { return hoersitzungTeil; }
-    const Hoersitzung& hoersitzung() const noexcept { return hoersitzungTeil; }
-
-    // ---- Presets, snapshot, change tracking, host state (PresetVerwaltung) ----
-    using PresetSchnappschuss = kvo::preset::PresetSchnappschuss;
-    PresetVerwaltung& presetVerwaltung() noexcept { return presetVerwaltungTeil; }
-    const PresetVerwaltung& presetVerwaltung() const noexcept { return presetVerwaltungTeil; }
-
-    // ---- Slot loads from the editors (ProzessorPlatzLaden.cpp), message thread -----------------
-    /** Drops the pending preview buffer, loads the slot and adds the file to the library. */
+    /** Sets a plain value (rounded for choice and integer parameters) with host notification;
+        unknown IDs are ignored. */
+    void setzeParameterWert (const juce::String& id, float wert);
+    /** Slot loads from the editors: drops the pending preview buffer, loads the slot and adds the
+        file to the library. Message thread. */
     bool platzLadenUndMerken (const juce::File& datei, int platz, juce::String& meldung);
     void vorhoerPufferVerwerfen();
 
-    // ---- Level slots, previews and level favourites; the tracks' play settings ----------------
+    // ---- The components; each one's header says which thread calls it ----
+    using PresetSchnappschuss = kvo::preset::PresetSchnappschuss;
+    /** Notes, MIDI, the engine drive, the output chain, the displays. */
+    Audioseite& audioseite() noexcept { return audioseiteTeil; }
+    const Audioseite& audioseite() const noexcept { return audioseiteTeil; }
+    /** Presets, snapshot, change tracking, host state. */
+    PresetVerwaltung& presetVerwaltung() noexcept { return presetVerwaltungTeil; }
+    const PresetVerwaltung& presetVerwaltung() const noexcept { return presetVerwaltungTeil; }
+    /** Level slots, previews and level favourites; the tracks' play settings. */
     EbenenPlaetze& ebenenPlaetze() noexcept { return ebenenPlaetzeTeil; }
     const EbenenPlaetze& ebenenPlaetze() const noexcept { return ebenenPlaetzeTeil; }
     Spuren& spuren() noexcept { return spurenTeil; }
     const Spuren& spuren() const noexcept { return spurenTeil; }
-
-    // ---- Sound hand-over and preload (KlangUebergabe, Vorlader) ----
+    /** Sound hand-over and preload. */
     KlangUebergabe& klangUebergabe() noexcept { return klangUebergabeTeil; }
     const KlangUebergabe& klangUebergabe() const noexcept { return klangUebergabeTeil; }
     Vorlader& vorlader() noexcept { return vorladerTeil; }
     const Vorlader& vorlader() const noexcept { return vorladerTeil; }
-
-    // ---- Dice and init preset (processor/Wuerfelbecher), exports (content/Export.cpp) ----------
+    /** Dice and init preset; printing and exports. */
     Wuerfelbecher& wuerfelbecher() noexcept { return wuerfelbecherTeil; }
     const Wuerfelbecher& wuerfelbecher() const noexcept { return wuerfelbecherTeil; }
-    /** Sets a plain value (rounded for choice and integer parameters) with host notification;
-        unknown IDs are ignored. */
-    void setzeParameterWert (const juce::String& id, float wert);
-
-    // ---- Zones and the voice-record memory (processor/Zonen.h, processor/SampleGedaechtnis.h) ----
+    Druck& druck() noexcept { return druckTeil; }
+    const Druck& druck() const noexcept { return druckTeil; }
+    /** Zones and the voice-record memory. */
     Zonen& zonen() noexcept { return zonenTeil; }
     const Zonen& zonen() const noexcept { return zonenTeil; }
     SampleGedaechtnis& sampleGedaechtnis() noexcept { return sampleGedaechtnisTeil; }
-
-    // ---- Printing and exports (processor/Druck.h) ----
-    Druck& druck() noexcept { return druckTeil; }
-    const Druck& druck() const noexcept { return druckTeil; }
-
-    // Members in construction order (destruction runs bottom to top).
-    juce::String zustandsMeldung;
-    kvo::rek::MotorWerte rezept;
-    juce::AudioProcessorValueTreeState parameter;
-    bool spurenModus = true;
-    const bool rrAn;
-    tvn::Tauchgang tauchgang;
+    /** The listening session. */
+    Hoersitzung& hoersitzung() noexcept { return hoersitzungTeil; }
+    const Hoersitzung& hoersitzung() const noexcept { return hoersitzungTeil; }
 
 private:
+    // Members in construction order (destruction runs bottom to top).
+    juce::String zustandsMeldungTeil;
+    kvo::rek::MotorWerte rezeptTeil;
+    juce::AudioProcessorValueTreeState parameterTeil;
+    bool spurenModusTeil = true;
+    const bool rrAnTeil;
+    tvn::Tauchgang tauchgangTeil;
+
     // The session's log drains its queue before the dive controller goes.
     Hoersitzung hoersitzungTeil;
 
-public:
-    std::atomic<double> aktuellesTempo { 120.0 };
-    juce::Random zufall;
-    std::shared_ptr<std::atomic<bool>> lebt = std::make_shared<std::atomic<bool>> (true);
-    juce::AudioFormatManager formate;
-    kvo::OneShotPlaetze oneShots;
-    Regler regler;
+    std::atomic<double> aktuellesTempoTeil { 120.0 };
+    juce::Random zufallTeil;
+    std::shared_ptr<std::atomic<bool>> lebtTeil = std::make_shared<std::atomic<bool>> (true);
+    juce::AudioFormatManager formateTeil;
+    kvo::OneShotPlaetze oneShotsTeil;
+    Regler reglerTeil;
     // The sound hand-over at the tempo stretcher's place (thread "VORNA Sync-Dehnung", started on
     // first use): after the typed pointers, before the wake-ups, so it goes after them and before
     // the slot sets. Its other state is values and shared sounds that nothing touches on destruction.
     KlangUebergabe klangUebergabeTeil;
-    SyncWecker syncWecker;
-    SyncWecker zeitWecker;
-    juce::AudioParameterBool* evolveZeiger = nullptr;
-    std::atomic<int> evolveStand { 0 };
-    std::atomic<int> schrittWort { -1 };
-    SyncWecker evolveWecker;
-    SyncWecker knacksWecker;
-    /** Whether the audio side's wake-up flags wait for the dive's tick (the processor's own
-        timer rests while there is nothing to pass). */
-    bool weckdienstRuht() const { return weckdienst.ruht && ! weckdienst.isTimerRunning(); }
+    SyncWecker syncWeckerTeil;
+    SyncWecker zeitWeckerTeil;
+    juce::AudioParameterBool* evolveZeigerTeil = nullptr;
+    std::atomic<int> evolveStandTeil { 0 };
+    std::atomic<int> schrittWortTeil { -1 };
+    SyncWecker evolveWeckerTeil;
+    SyncWecker knacksWeckerTeil;
 
-    /** Time (high-resolution ms) of the last note-on: the audio side stores it, zeitWecker
-        carries it over here. */
-    double letzteNoteMs = 0.0;
+    double letzteNoteMsTeil = 0.0;
+    // The engines (both threads use them) and the audio side.
+    kvo::SampleStimmen stimmenTeil;
+    Granular granularTeil;
 
-    // ---- the engines (both threads use them) and the audio side -----------------------------
-    kvo::SampleStimmen stimmen;
-    Granular granular;
-
-private:
     // Refers to the parameter state and the dive above; before the audio side, which reads its
     // track values, so they outlive it. Nothing to do on its way out.
     Spuren spurenTeil;
     Spuren::Anbindung spurenAnbindung();
     // After the engines it drives and the wake-ups it rings; it reads the update flag declared
     // further down only from the callback, never while being built or torn down.
-    Audioseite audioseiteTeil { Audioseite::Umfeld { *this, regler, rezept, stimmen, granular, rrAn, aktuellesTempo,
-                                                     spurenTeil.spurWerte(), syncWecker, zeitWecker, evolveWecker, knacksWecker,
-                                                     evolveZeiger, evolveStand, schrittWort, updateAngefordert },
+    Audioseite audioseiteTeil { Audioseite::Umfeld { *this, reglerTeil, rezeptTeil, stimmenTeil, granularTeil, rrAnTeil, aktuellesTempoTeil,
+                                                     spurenTeil.spurWerte(), syncWeckerTeil, zeitWeckerTeil, evolveWeckerTeil, knacksWeckerTeil,
+                                                     evolveZeigerTeil, evolveStandTeil, schrittWortTeil, updateAngefordert },
                                 Audioseite::Anbindung { [this] (double r) { bereitenAnstossen (r); } } };
 
-public:
-private:
     // Holds hooks that capture this processor, which outlives it.
     PresetVerwaltung presetVerwaltungTeil;
     PresetVerwaltung::Anbindung presetAnbindung();
 
-public:
-    /** Only a print instance keeps the blend tracks it was given. */
-    bool festeBlende = false;
+    bool festeBlendeTeil = false;
 
-private:
     // Keeps nothing of its own (its memory is shared by all instances); before the zones that use it.
     SampleGedaechtnis sampleGedaechtnisTeil;
     // Holds shared sounds only and touches nothing on destruction; after the dive and the voices.
     Zonen zonenTeil;
 
-private:
     // Holds sounds of its own only; goes before the tracks and the dive it refers to.
     EbenenPlaetze ebenenPlaetzeTeil;
     EbenenPlaetze::Anbindung ebenenPlaetzeAnbindung();
 
-public:
-    // ---- preset load speed ----
-    using SampleAuftrag = ::SampleAuftrag;
-    // ---- end of preset load speed ----
-private:
     // Plain data and references to members above: nothing of it is touched on destruction.
     Wuerfelbecher wuerfelbecherTeil;
     /** The dice's hooks into the other parts. */
     Wuerfelbecher::Anbindung wuerfelAnbindung();
-
-public:
-    /** The slots when the source was last built: their combined sound's check value and count. */
-    struct QuellSignatur
-    {
-        std::uint32_t pruefwert = 0;
-        int anzahl = -1;
-    } quellSignatur;
-
-private:
 
     /** True when it passed a flag on. */
     bool weckerWeiterreichen();
@@ -267,7 +260,6 @@ private:
     void bereitenAnstossen (double rate);
     /** Message-thread part of the preparation: one-shot analysis and the level reload. */
     void bereitenNachholen();
-
 
     std::atomic<bool> nachholenAnfrage { false };
     std::atomic<double> nachholenRate { 48000.0 };
@@ -287,13 +279,11 @@ private:
         bool ruht = false;
     };
 
-    // ---- preload pool and preview (Vorlader) ----
     // Its pool "VORNA Vorladen" is destroyed before the slot sets and the token its jobs touch;
     // its destructor empties it first.
     Vorlader vorladerTeil;
     std::atomic<bool> updateAngefordert { false };
 
-private:
     // Its print job renders only its own instance and its accept checks `lebt`, so it may end
     // after the dive's hooks and the preload pool; it goes before everything it was given.
     Druck druckTeil;
@@ -302,10 +292,9 @@ private:
         renderer touches it. */
     void druckInstanzStilllegen();
 
-public:
     // Only in the stand-alone program: SIGTERM closes it like its close button.
-    std::unique_ptr<BeendenBeiSigterm> sigterm;
-    std::shared_ptr<kvo::bib::OneShotBibliothek> bibliothekZeiger;
+    std::unique_ptr<BeendenBeiSigterm> sigtermTeil;
+    std::shared_ptr<kvo::bib::OneShotBibliothek> bibliothekZeigerTeil;
     // Last, so it stops before anything it passes wake-ups to goes.
     Weckdienst weckdienst { *this };
 

@@ -1,6 +1,7 @@
 // Preset load and save on the processor: a ".vorna" file into the running instrument and back.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/PresetVerwaltung.h"
+#include "processor/KlangSperre.h"
 
 #include "Kern/Rezept/PlanerVokabeln.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
@@ -69,9 +70,8 @@ kvo::preset::LadeBericht PresetVerwaltung::presetLaden (const juce::File& datei)
 
     t = jetztMs();
     {
-        const bool vorher = an.neuerKlangSperren (true);
+        const KlangSperre sperre (an.neuerKlangSperren);
         tauchgang.setzeVerlaufZurueck();
-        an.neuerKlangSperren (vorher);
     }
     const double verlaufMs = jetztMs() - t;
     an.presetEbeneNummerSetzen (-1);

@@ -2,6 +2,7 @@
 // references, the history and the recipes; and the pool zones it brings back.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/PresetVerwaltung.h"
+#include "processor/KlangSperre.h"
 
 #include "content/BaumWerte.h"
 #include "content/PresetDatei.h"
@@ -22,15 +23,6 @@ constexpr int hoechsteKobbelSaat = 99999;
 
 juce::Identifier chaosId (int n, const char* teil) { return juce::Identifier ("chaos" + juce::String (n) + teil); }
 
-/** Holds the dive's new-sound announcements back and restores the lock on every way out, so
-    they reach the voices again. */
-struct Sperre
-{
-    explicit Sperre (const std::function<bool (bool)>& s) : sperren (s), vorher (s (true)) {}
-    ~Sperre() { sperren (vorher); }
-    const std::function<bool (bool)>& sperren;
-    const bool vorher;
-};
 } // namespace
 
 juce::ValueTree PresetVerwaltung::rezepteBauen() const
@@ -176,7 +168,7 @@ void PresetVerwaltung::rekursionLaden (const juce::ValueTree& rekursion)
         vorschlag = presetEbene->proposal;
     }
     {
-        const Sperre sperre (an.neuerKlangSperren);
+        const KlangSperre sperre (an.neuerKlangSperren);
         tauchgang.ladeVerlauf (verlauf, klang, rate, nr, saat, vorschlag, favoriten);
     }
     an.presetEbeneNummerSetzen (gewaehlt && ! tauchgang.levelListe.empty()
@@ -193,7 +185,7 @@ void PresetVerwaltung::rekursionLaden (const juce::ValueTree& rekursion)
         for (auto& s : spurenWartend)
             liste.push_back ({ s.track, s.level, (int) s.seed, s.proposal, s.rate, std::move (s.audio) });
         {
-            const Sperre sperre (an.neuerKlangSperren);
+            const KlangSperre sperre (an.neuerKlangSperren);
             tauchgang.ladeSpuren (liste);
         }
         spurenWartend.clear();

@@ -7,7 +7,7 @@
 
 kvo::bib::OneShotBibliothek& TesselAudioProcessor::bibliothek()
 {
-    if (bibliothekZeiger == nullptr)
-        bibliothekZeiger = kvo::bib::prozessBibliothek (kvo::preset::bibliothekDatei(), kvo::preset::werkOneShotOrdner());
-    return *bibliothekZeiger;
+    if (bibliothekZeigerTeil == nullptr)
+        bibliothekZeigerTeil = kvo::bib::prozessBibliothek (kvo::preset::bibliothekDatei(), kvo::preset::werkOneShotOrdner());
+    return *bibliothekZeigerTeil;
 }

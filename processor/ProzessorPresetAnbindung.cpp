@@ -16,12 +16,7 @@ PresetVerwaltung::Anbindung TesselAudioProcessor::presetAnbindung()
     a.presetEbeneGespeichertSetzen = [this] (bool g) { klangUebergabeTeil.presetEbeneGespeichertSetzen (g); };
     a.presetEbeneNummer = [this] { return klangUebergabeTeil.presetEbeneNummer(); };
     a.presetEbeneNummerSetzen = [this] (int n) { klangUebergabeTeil.presetEbeneNummerSetzen (n); };
-    a.neuerKlangSperren = [this] (bool an)
-    {
-        const bool vorher = klangUebergabeTeil.neuerKlangGesperrt();
-        klangUebergabeTeil.neuerKlangSperren (an);
-        return vorher;
-    };
+    a.neuerKlangSperren = [this] (bool an) { return klangUebergabeTeil.neuerKlangSperren (an); };
     a.stillLegen = [this]
     {
         klangUebergabeTeil.leereAnfrageEinreihen();

@@ -102,8 +102,8 @@ Bruecke::Bruecke (TesselAudioProcessor& p, Sender s, Uhr u)
       abbildung (p, seitenWerte,
                  { [this] (const juce::String& k, const juce::var& v) { merke (k, v); },
                    [this] (const juce::String& k) { vergiss (k); }, [this] (const juce::String& t) { hinweis (t); },
-                   [this] { bereit(); }, [this] { return prozessor->tauchgang.hoerModus; },
-                   [this] { prozessor->tauchgang.umgebungGeaendert(); } },
+                   [this] { bereit(); }, [this] { return prozessor->tauchgang().hoerModus; },
+                   [this] { prozessor->tauchgang().umgebungGeaendert(); } },
                  [this] { return jetzt(); }),
       anzeigen (LiveAnzeigen::ausProzessor (p),
                 [this] (const juce::String& e, const juce::var& v) {

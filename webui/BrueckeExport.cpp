@@ -28,7 +28,7 @@ juce::File freierName (const juce::File& ordner, const juce::String& name)
     return f.exists() ? f.getNonexistentSibling (false) : f;
 }
 
-bool lagenModus (const TesselAudioProcessor& p) { return regler::wert (p.regler.smpLayer, false); }
+bool lagenModus (const TesselAudioProcessor& p) { return regler::wert (p.regler().smpLayer, false); }
 } // namespace
 
 void Bruecke::beiExport (const juce::var& event) { exportieren (feldInt (event, "zone", -1)); }
@@ -196,7 +196,7 @@ void Bruecke::beiSchichtExport (const juce::var& event)
 
 juce::File Bruecke::schichtExport (int nr, bool ziehen)
 {
-    const auto& t = prozessor->tauchgang;
+    const auto& t = prozessor->tauchgang();
     const tvn::Tauchgang::Level* level = nullptr;
     if (! t.levelListe.empty())
         level = &t.levelListe[(std::size_t) juce::jlimit (0, (int) t.levelListe.size() - 1, (int) t.aktuellerIndex)];

@@ -73,7 +73,7 @@ juce::var Bruecke::hoerWert() { return hoerZustand(); }
 juce::var Bruecke::hoerZustand()
 {
     const auto& p = *prozessor;
-    const auto& t = p.tauchgang;
+    const auto& t = p.tauchgang();
     const auto& sitzung = p.hoersitzung();
     const auto& kriterium = sitzung.einstellungen().kriterium;
     auto* o = new juce::DynamicObject();

@@ -72,7 +72,7 @@ void Bruecke::beiEinfuehrungZu (const juce::var&)
 
 bool Bruecke::schichtExportAn() const
 {
-    const auto* p = prozessor->parameter.getRawParameterValue (pid::smpLayer);
+    const auto* p = prozessor->parameter().getRawParameterValue (pid::smpLayer);
     return p != nullptr && p->load() > 0.5f;
 }
 

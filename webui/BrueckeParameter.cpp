@@ -12,11 +12,11 @@ namespace kvo::web
 {
 juce::var Bruecke::platzWerte (const char* const* ids, double faktor) const
 {
-    return kvo::web::platzWerte (prozessor->parameter, ids, faktor);
+    return kvo::web::platzWerte (prozessor->parameter(), ids, faktor);
 }
 
-double Bruecke::welleStart() const { return welleSeitenwert (prozessor->parameter, true); }
-double Bruecke::welleEnde() const { return welleSeitenwert (prozessor->parameter, false); }
+double Bruecke::welleStart() const { return welleSeitenwert (prozessor->parameter(), true); }
+double Bruecke::welleEnde() const { return welleSeitenwert (prozessor->parameter(), false); }
 bool Bruecke::kannUndo() const { return abbildung.kannUndo(); }
 bool Bruecke::kannRedo() const { return abbildung.kannRedo(); }
 
@@ -24,7 +24,7 @@ void Bruecke::seitenParameter (juce::DynamicObject& o, juce::DynamicObject& fx, 
 {
     for (const auto& zeile : parameterTabelle())
     {
-        const double wert = pageWert (zeile, prozessor->parameter);
+        const double wert = pageWert (zeile, prozessor->parameter());
         const juce::String gruppe (zeile.gruppe);
         if (gruppe.isEmpty())
         {

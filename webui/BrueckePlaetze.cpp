@@ -14,7 +14,7 @@ namespace kvo::web
 {
 int Bruecke::aktuelleEbenenNummer() const
 {
-    const auto& t = prozessor->tauchgang;
+    const auto& t = prozessor->tauchgang();
     return t.levelListe[(std::size_t) t.aktuellerIndex].nr;
 }
 
@@ -69,7 +69,7 @@ void Bruecke::platzGewaehlt (const juce::var& event)
     const int platz = feldInt (event, "platz", 0);
     if (platz < 1 || platz > 5)
         return;
-    const auto anzeige = prozessor->oneShots.anzeige();
+    const auto anzeige = prozessor->oneShots().anzeige();
     const auto& p = anzeige->plaetze[(std::size_t) (platz - 1)];
     if (! p.geladen || p.pfad.isEmpty())
         prozessor->klangUebergabe().leereAnfrageEinreihen();
@@ -80,7 +80,7 @@ void Bruecke::oneShotEntfernen (const juce::var& event)
     const int index = feldInt (event, "platz", 0) - 1;
     if (index >= 0 && index <= 4)
     {
-        prozessor->oneShots.leeren (index, true);
+        prozessor->oneShots().leeren (index, true);
         prozessor->klangUebergabe().ladeEbenenInStimmen();
         prozessor->presetVerwaltung().fehlendesSampleVergessen (index);
         saatErneuern();
@@ -154,7 +154,7 @@ void Bruecke::dateiUebernehmen()
         {
             int frei = -1;
             for (int s = 0; s < 5 && frei < 0; ++s)
-                if (p.oneShots.platz (s).roh.getNumSamples() == 0)
+                if (p.oneShots().platz (s).roh.getNumSamples() == 0)
                     frei = s;
             if (frei < 0)
             {
@@ -165,7 +165,7 @@ void Bruecke::dateiUebernehmen()
                 platzLaden (datei, frei);
                 if (aktuelleEbenenNummer() == 0)
                 {
-                    p.tauchgang.druecke (true);
+                    p.tauchgang().druecke (true);
                     beruehrt();
                 }
             }
@@ -200,11 +200,11 @@ void Bruecke::taste (const juce::var& event)
     }
 
     double d = 1.0;
-    if (const auto klang = p.stimmen.klangIn (0); klang != nullptr && klang->puffer.getNumSamples() > 0)
+    if (const auto klang = p.stimmen().klangIn (0); klang != nullptr && klang->puffer.getNumSamples() > 0)
     {
         double anteil = 1.0;
-        if (p.regler.smpStart != nullptr && p.regler.smpEnde != nullptr)
-            anteil = std::abs ((double) p.regler.smpEnde->get() - (double) p.regler.smpStart->get());
+        if (p.regler().smpStart != nullptr && p.regler().smpEnde != nullptr)
+            anteil = std::abs ((double) p.regler().smpEnde->get() - (double) p.regler().smpStart->get());
         d = klang->rate > 0.0 ? klang->puffer.getNumSamples() / klang->rate * anteil : 1.0;
     }
     d = juce::jlimit (0.25, 4.0, d);

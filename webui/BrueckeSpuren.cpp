@@ -46,7 +46,7 @@ void Bruecke::zonenNeu() { prozessor->zonen().zonenNeuBauen(); }
 void Bruecke::schichtSetzen (const juce::var& event, int art)
 {
     // The dive checks the layer number before it uses it: 0, negative or too large change nothing.
-    if (prozessor->tauchgang.setzeSchicht (feldInt (event, "nr", 0), art, feldBool (event, "an", false),
+    if (prozessor->tauchgang().setzeSchicht (feldInt (event, "nr", 0), art, feldBool (event, "an", false),
                                            feldInt (event, "spur", -1)))
     {
         zonenNeu();
@@ -60,12 +60,12 @@ void Bruecke::beiSchichtSolo (const juce::var& event) { schichtSetzen (event, 1)
 // The dive refuses a pin too many itself.
 void Bruecke::beiSchichtPin (const juce::var& event)
 {
-    prozessor->tauchgang.setzeSchicht (feldInt (event, "nr", 0), 2, feldBool (event, "an", false), -1);
+    prozessor->tauchgang().setzeSchicht (feldInt (event, "nr", 0), 2, feldBool (event, "an", false), -1);
 }
 
 void Bruecke::beiZoneSchloss (const juce::var& event)
 {
-    prozessor->tauchgang.setzeZonenSchloss (feldInt (event, "nr", 0), feldBool (event, "an", false));
+    prozessor->tauchgang().setzeZonenSchloss (feldInt (event, "nr", 0), feldBool (event, "an", false));
     vergiss ("zonen");
 }
 
@@ -91,7 +91,7 @@ void Bruecke::beiZoneSolo (const juce::var& event) { zoneStummOderSolo (event, t
 
 void Bruecke::beiZonenAlle (const juce::var&)
 {
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     for (auto& f : t.favoriten)
         f.pin = false;
     // Each lock may rebuild the zones through the new-sound handler: choose them all first.
@@ -109,14 +109,14 @@ void Bruecke::beiSpurErsetzen (const juce::var& event)
 {
     prozessor->presetVerwaltung().markierePresetVeraendert();
     // One count with the slot panel's replacements, so no two replacements share a seed.
-    prozessor->tauchgang.ersetzeSpur (feldInt (event, "nr", 0), prozessor->ebenenPlaetze().naechsteSpurErsetzung(), -1);
+    prozessor->tauchgang().ersetzeSpur (feldInt (event, "nr", 0), prozessor->ebenenPlaetze().naechsteSpurErsetzung(), -1);
     vergiss ("zonen");
 }
 
 void Bruecke::beiSpurEntwickeln (const juce::var& event)
 {
     prozessor->presetVerwaltung().markierePresetVeraendert();
-    prozessor->tauchgang.entwickleSpur (feldInt (event, "nr", 0));
+    prozessor->tauchgang().entwickleSpur (feldInt (event, "nr", 0));
     vergiss ("zonen");
 }
 
@@ -198,8 +198,8 @@ void Bruecke::beiSpurKaputt (const juce::var& event)
 void Bruecke::beiSpurenModus (const juce::var& event)
 {
     const bool an = feldBool (event, "an", false);
-    prozessor->spurenModus = an;
-    prozessor->tauchgang.setzeSpurenModus (an);
+    prozessor->spurenModusSetzen (an);
+    prozessor->tauchgang().setzeSpurenModus (an);
     vergiss ("zonen");
 }
 void Bruecke::beiZoneNochmal (const juce::var& event)
@@ -207,7 +207,7 @@ void Bruecke::beiZoneNochmal (const juce::var& event)
     auto& p = *prozessor;
     p.presetVerwaltung().markierePresetVeraendert();
     const int nr = feldInt (event, "nr", -1);
-    auto& t = p.tauchgang;
+    auto& t = p.tauchgang();
     if (nr >= 0 && nr <= 4)
     {
         // A favourite's zone keeps its level; a zone of the dive's history is drawn again.

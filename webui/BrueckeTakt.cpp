@@ -11,12 +11,12 @@ namespace kvo::web
 {
 juce::var Bruecke::favoritenWert()
 {
-    return favoritenZustand (prozessor->tauchgang, angezeigteEbene(), aktuellerModus(), aktuelleSaat());
+    return favoritenZustand (prozessor->tauchgang(), angezeigteEbene(), aktuellerModus(), aktuelleSaat());
 }
 
 juce::var Bruecke::schichtenWert()
 {
-    const auto& t = prozessor->tauchgang;
+    const auto& t = prozessor->tauchgang();
     auto wert = bauer.schichtenZustand (t.schichtText(), [&t] { return t.schichtBeschreibung(); });
     herkunftAnteil = bauer.herkunftAnteil;
     return wert;
@@ -67,7 +67,7 @@ void Bruecke::takt (bool sichtbar)
 {
     const bool live = sichtbar && (! bereitVerlangt || bereitErhalten);
     const Zeitlog::Messung messung ("Bruecke.takt");
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     t.spurAbgleichFaellig();
     presetSchritt();
 

@@ -43,7 +43,7 @@ bool spurSchritt (tvn::Tauchgang& t, std::vector<tvn::Tauchgang::SpurStand>& von
 
 const tvn::Tauchgang::Level& Bruecke::gespielterLevel() const
 {
-    const auto& t = prozessor->tauchgang;
+    const auto& t = prozessor->tauchgang();
     if (t.spurenModus)
         if (const int s = t.neuesteSpur(); s >= 0)
             return t.spuren[(std::size_t) s].level;
@@ -52,16 +52,16 @@ const tvn::Tauchgang::Level& Bruecke::gespielterLevel() const
 
 void Bruecke::levelWerteUebernehmen()
 {
-    const auto& l = aktuellerLevel (prozessor->tauchgang);
+    const auto& l = aktuellerLevel (prozessor->tauchgang());
     if (l.nr <= 0)
         return;
-    regler::inGeste (prozessor->regler.tvnVornaModus, (float) l.modus);
-    regler::inGeste (prozessor->regler.tvnStrange, (float) l.strange);
+    regler::inGeste (prozessor->regler().tvnVornaModus, (float) l.modus);
+    regler::inGeste (prozessor->regler().tvnStrange, (float) l.strange);
 }
 
 void Bruecke::beiEvolveDruck (const juce::var& event)
 {
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     const auto& aktuell = aktuellerLevel (t);
     bool tippen = aktuell.nr == 0;
     if (! tippen)
@@ -84,13 +84,13 @@ void Bruecke::beiEvolveDruck (const juce::var& event)
 void Bruecke::beiEvolveLoslassen (const juce::var&)
 {
     // The dive knows whether the press was a tap or a hold; the page's word is not needed.
-    prozessor->tauchgang.loslassen();
+    prozessor->tauchgang().loslassen();
     beruehrt();
 }
 
 void Bruecke::beiSchluepfen (const juce::var&)
 {
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     if (aktuellerLevel (t).nr != 0)
         return;
     // An immediate press: it also marks the page's release that follows as handled.
@@ -100,7 +100,7 @@ void Bruecke::beiSchluepfen (const juce::var&)
 
 bool Bruecke::levelVorSchritt()
 {
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     if (t.spurenModus)
         return spurSchritt (t, t.spurVorwaerts, t.spurVerlauf);
     if (t.aktuellerIndex + 1 >= (int) t.levelListe.size())
@@ -111,7 +111,7 @@ bool Bruecke::levelVorSchritt()
 
 bool Bruecke::levelZurueckSchritt()
 {
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     if (t.spurenModus)
     {
         const bool geschritten = spurSchritt (t, t.spurVerlauf, t.spurVorwaerts);
@@ -128,25 +128,25 @@ bool Bruecke::levelZurueckSchritt()
 
 void Bruecke::levelSchritt (int schritt)
 {
-    const int vorher = aktuellerLevel (prozessor->tauchgang).nr;
+    const int vorher = aktuellerLevel (prozessor->tauchgang()).nr;
     if (schritt < 0)
         levelZurueckSchritt();
     else
         levelVorSchritt();
-    if (aktuellerLevel (prozessor->tauchgang).nr != vorher)
+    if (aktuellerLevel (prozessor->tauchgang()).nr != vorher)
         levelWerteUebernehmen();
     beruehrt();
 }
 
 void Bruecke::beiVariante (const juce::var& event)
 {
-    prozessor->tauchgang.wechsleVariante (feldInt (event, "richtung", 1));
+    prozessor->tauchgang().wechsleVariante (feldInt (event, "richtung", 1));
     vergiss ("variante");
 }
 
 void Bruecke::beiLevelSpringen (const juce::var& event)
 {
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     const int vorher = aktuellerLevel (t).nr;
     t.springeZu (feldInt (event, "level", 0), feldInt (event, "variante", 0), feldInt (event, "seed", -1));
     if (aktuellerLevel (t).nr != vorher)
@@ -159,7 +159,7 @@ void Bruecke::beiLevelSpringen (const juce::var& event)
 
 void Bruecke::beiModus (const juce::var& event)
 {
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     if (t.hoerModus)
     {
         hinweis ("The mode is set by the listening session.");
@@ -167,14 +167,14 @@ void Bruecke::beiModus (const juce::var& event)
         return;
     }
     vergiss ("favoriten");
-    regler::inGeste (prozessor->regler.tvnVornaModus, (float) juce::jlimit (0, 5, feldInt (event, "nr", 1)));
+    regler::inGeste (prozessor->regler().tvnVornaModus, (float) juce::jlimit (0, 5, feldInt (event, "nr", 1)));
     t.umgebungGeaendert();
     sendeSchluessel ("modus", aktuellerModus());
 }
 
 void Bruecke::beiZurueck (const juce::var&)
 {
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     // The processor takes the sound back together with the settings the print reset.
     if (prozessor->druck().printZuruecknehmen())
     {
@@ -208,7 +208,7 @@ void Bruecke::druckFertig (bool erfolg, const juce::String& text)
 
 void Bruecke::beiFavorit (const juce::var& event)
 {
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     const bool an = feldBool (event, "an", false);
     const auto level = gespielterLevel();
     const auto vorher = t.favoriten.size();
@@ -236,7 +236,7 @@ void Bruecke::beiFavorit (const juce::var& event)
 
 void Bruecke::beiFavoritPin (const juce::var& event)
 {
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     vergiss ("favoriten");
     const int nr = feldInt (event, "level", 0);
     const int variante = feldInt (event, "variante", 0);

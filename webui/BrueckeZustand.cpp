@@ -33,7 +33,7 @@ void Bruecke::sendeSchluessel (const juce::String& key, const juce::var& wert)
 
 int Bruecke::angezeigteEbene() const
 {
-    const auto& t = prozessor->tauchgang;
+    const auto& t = prozessor->tauchgang();
     const auto& aktuell = t.levelListe[(std::size_t) t.aktuellerIndex];
     int nr = aktuell.nr;
     if (t.spurenModus && ! t.hoerLaeuft() && (nr > 0 || t.eiGeholt))
@@ -47,13 +47,13 @@ int Bruecke::angezeigteEbene() const
 
 int Bruecke::aktuellerModus() const
 {
-    const auto* p = prozessor->regler.tvnVornaModus;
+    const auto* p = prozessor->regler().tvnVornaModus;
     return p != nullptr ? (int) std::nearbyint ((double) p->getIndex()) : 1;
 }
 
 int Bruecke::aktuelleSaat() const
 {
-    const auto& t = prozessor->tauchgang;
+    const auto& t = prozessor->tauchgang();
     const auto& aktuell = t.levelListe[(std::size_t) t.aktuellerIndex];
     if (aktuell.nr > 0)
         return saatKurz (aktuell.saat);
@@ -62,7 +62,7 @@ int Bruecke::aktuelleSaat() const
 
 bool Bruecke::rechnet()
 {
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     if (const int g = zustandsGeneration(); g != rechnetStand)
     {
         rechnetStand = g;
@@ -82,7 +82,7 @@ bool Bruecke::rechnet()
 
 juce::var Bruecke::hinweisWert() const
 {
-    const auto& t = prozessor->tauchgang;
+    const auto& t = prozessor->tauchgang();
     if (hinweisText.isNotEmpty() && jetzt() < hinweisBis)
         return hinweisText;
     if (t.fehlschlagGemeldet)
@@ -94,14 +94,14 @@ juce::var Bruecke::hinweisWert() const
 
 bool Bruecke::schalter (const char* id) const
 {
-    const auto* p = prozessor->parameter.getRawParameterValue (id);
+    const auto* p = prozessor->parameter().getRawParameterValue (id);
     return p != nullptr && p->load() >= 0.5f;
 }
 
 void Bruecke::sendeZustand (bool voll)
 {
     auto& p = *prozessor;
-    auto& t = p.tauchgang;
+    auto& t = p.tauchgang();
     auto* o = new juce::DynamicObject();
     const juce::var wurzel (o);
     const auto setze = [&] (const char* key, const juce::var& wert) { schluesselSetzen (*o, key, wert, voll); };
@@ -175,7 +175,7 @@ void Bruecke::sendeZustand (bool voll)
     setze ("prints", (int) t.druckSicherungen.size());
     bool klingt = false;
     for (int i = 0; i < kvo::SampleStimmen::slotZahl && ! klingt; ++i)
-        if (const auto d = p.stimmen.klangIn (i))
+        if (const auto d = p.stimmen().klangIn (i))
             klingt = d->puffer.getNumChannels() > 0 && d->puffer.getNumSamples() > 0;
     setze ("tasten", objekt ({ { "n", std::min (8, p.audioseite().gehalteneNotenZahl()) },
                                { "anschlag", p.audioseite().anschlagZahl() },
@@ -189,7 +189,7 @@ void Bruecke::sendeZustand (bool voll)
     setze ("sync", schalter (pid::tvnSync));
     setze ("layer", schalter (pid::smpLayer));
 
-    setze ("tempoJetzt", rundeAuf (p.aktuellesTempo.load(), 1));
+    setze ("tempoJetzt", rundeAuf (p.aktuellesTempo().load(), 1));
     setze ("tempoVomWirt", p.audioseite().hostTempoDa());
     setze ("tempoEbene", aktuell.nr >= 1 ? rundeAuf (t.aktuellesBpm(), 1) : 0.0);
     setze ("syncGedehnt", p.klangUebergabe().syncGedehnt());
@@ -206,7 +206,7 @@ void Bruecke::sendeZustand (bool voll)
     if (voll || ! mix->getProperties().isEmpty())
         o->setProperty ("mix", mixWert);
 
-    const auto anzeige = p.oneShots.anzeige();
+    const auto anzeige = p.oneShots().anzeige();
     if (voll || anzeige != letzteAnzeige || gesendet.count ("slots") == 0)
     {
         letzteAnzeige = anzeige;

@@ -32,9 +32,9 @@ LiveAnzeigen::Quelle LiveAnzeigen::ausProzessor (TesselAudioProcessor& p)
     };
     q.spektrumRing = [&p] (float* aus) { p.audioseite().anzeigen().spektrumLesen (aus); };
     q.rate = [&p] { return p.audioseite().rateFuerNachricht(); };
-    q.hauptKlang = [&p] { return p.stimmen.klangIn (0); };
+    q.hauptKlang = [&p] { return p.stimmen().klangIn (0); };
     q.rueckwaerts = [&p] {
-        auto* r = p.parameter.getParameter (pid::smpReverse);
+        auto* r = p.parameter().getParameter (pid::smpReverse);
         return r != nullptr && r->convertFrom0to1 (r->getValue()) >= 0.5f;
     };
     return q;

@@ -142,7 +142,7 @@ ParameterAbbildung::~ParameterAbbildung()
 
 juce::RangedAudioParameter* ParameterAbbildung::parameterMit (const juce::String& id) const
 {
-    return prozessor.parameter.getParameter (id);
+    return prozessor.parameter().getParameter (id);
 }
 
 void ParameterAbbildung::setzeEcht (juce::RangedAudioParameter& p, double wert)
@@ -194,7 +194,7 @@ void ParameterAbbildung::param (const juce::String& id, double wert)
         seite.umgebungGeaendert();
 
     // What the page shows stays as it is: no echo of the page's own change.
-    const double neu = pageWert (*zeile, prozessor.parameter);
+    const double neu = pageWert (*zeile, prozessor.parameter());
     const double gezeigt = std::abs (neu - rundeAuf (wert, zeile->nachkomma)) >= 1e-6 ? wert : neu;
     if (*zeile->gruppe != 0)
         seitenWerte[zeile->seitenId] = gezeigt;
@@ -206,14 +206,14 @@ void ParameterAbbildung::welleGrenze (bool istStart, double wert)
 {
     if (! std::isfinite (wert))
         return;
-    const bool rueck = rueckwaerts (prozessor.parameter);
+    const bool rueck = rueckwaerts (prozessor.parameter());
     const char* ziel = (istStart != rueck) ? pid::smpStart : pid::smpEnde;
     auto* p = parameterMit (ziel);
     if (p == nullptr)
         return;
     gesteOeffnen (ziel);
     setzeEcht (*p, juce::jlimit (0.0, 1.0, rueck ? 1.0 - wert : wert));
-    const double neu = welleSeitenwert (prozessor.parameter, istStart);
+    const double neu = welleSeitenwert (prozessor.parameter(), istStart);
     if (seite.merke)
         seite.merke (istStart ? "welleStart" : "welleEnde", std::abs (neu - rundeAuf (wert, 4)) <= 1e-6 ? neu : wert);
 }
@@ -251,9 +251,9 @@ void ParameterAbbildung::platzParameter (const char* const* liste, const juce::v
     p->endChangeGesture();
     if (seite.merke)
     {
-        seite.merke ("blend", platzWerte (prozessor.parameter, pid::smpBlend, 100.0));
-        seite.merke ("offset", platzWerte (prozessor.parameter, pid::smpOffset, 1.0));
-        seite.merke ("slotWuerfel", platzWerte (prozessor.parameter, pid::smpSlotWuerfel, 1.0));
+        seite.merke ("blend", platzWerte (prozessor.parameter(), pid::smpBlend, 100.0));
+        seite.merke ("offset", platzWerte (prozessor.parameter(), pid::smpOffset, 1.0));
+        seite.merke ("slotWuerfel", platzWerte (prozessor.parameter(), pid::smpSlotWuerfel, 1.0));
     }
 }
 

@@ -139,19 +139,19 @@ juce::var zonenWelle (const juce::AudioBuffer<float>* puffer)
 ZonenEingaben zonenEingabenLesen (TesselAudioProcessor& p, int ebene)
 {
     ZonenEingaben e;
-    if (auto* multi = p.parameter.getParameter (pid::smpMulti))
+    if (auto* multi = p.parameter().getParameter (pid::smpMulti))
         e.multiAus = multi->convertFrom0to1 (multi->getValue()) < 0.5f;
     e.ebene = ebene;
-    e.zonen.reserve (p.tauchgang.zonen.size());
-    for (const auto& zone : p.tauchgang.zonen)
+    e.zonen.reserve (p.tauchgang().zonen.size());
+    for (const auto& zone : p.tauchgang().zonen)
         e.zonen.push_back (zoneEintrag (zone));
     e.mute = p.zonen().zonenStumm();
     e.solo = p.zonen().zonenSolo();
-    e.vorwaerts = p.spurenModus;
-    e.spurenModus = p.tauchgang.spurenModus;
+    e.vorwaerts = p.spurenModus();
+    e.spurenModus = p.tauchgang().spurenModus;
     for (std::size_t z = 0; z < 5; ++z)
     {
-        const auto& s = p.tauchgang.spuren[z];
+        const auto& s = p.tauchgang().spuren[z];
         auto& ziel = e.spuren[z];
         ziel.aktiv = s.aktiv;
         ziel.gesperrt = s.gesperrt;
@@ -162,7 +162,7 @@ ZonenEingaben zonenEingabenLesen (TesselAudioProcessor& p, int ebene)
         ziel.mute = s.level.muteMaske;
         ziel.solo = s.level.soloMaske;
         ziel.rate = s.level.rate;
-        e.puffer[z] = p.stimmen.klangIn ((int) z + 1);
+        e.puffer[z] = p.stimmen().klangIn ((int) z + 1);
         const auto k = p.spuren().spurEinstellungen ((int) z);
         e.einstellungen[z] = { k.rueck, k.loop, k.multi, wieGespeichert (k.von), wieGespeichert (k.bis),
                                wieGespeichert (k.pan), wieGespeichert (k.laut), k.okt };

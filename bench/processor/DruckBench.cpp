@@ -15,7 +15,7 @@ constexpr double rate = 48000.0;
 
 void setze (TesselAudioProcessor& p, const char* id, float wert)
 {
-    auto* par = p.parameter.getParameter (id);
+    auto* par = p.parameter().getParameter (id);
     par->setValueNotifyingHost (par->convertTo0to1 (wert));
 }
 
@@ -59,11 +59,11 @@ static void BM_DruckZweiSekundenAllesAn (benchmark::State& state)
     setze (p, pid::tvnSync, 0.0f);
     allesAn (p);
     const auto klang = zweiSekunden();
-    auto l = p.tauchgang.neuerLevel (2);
+    auto l = p.tauchgang().neuerLevel (2);
     l.klang = klang;
     l.rate = rate;
-    p.tauchgang.levelListe.push_back (l);
-    p.tauchgang.aktuellerIndex = static_cast<int> (p.tauchgang.levelListe.size()) - 1;
+    p.tauchgang().levelListe.push_back (l);
+    p.tauchgang().aktuellerIndex = static_cast<int> (p.tauchgang().levelListe.size()) - 1;
 
     // The reference: the same note through an instance prepared beforehand.
     Druck::DruckAuftrag bereit;
@@ -130,7 +130,7 @@ static void BM_DruckInstanzSchritte (benchmark::State& state)
         const double t1 = jetzt();
         for (auto* par : p.getParameters())
             if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (par))
-                i->parameter.getParameter (r->getParameterID())->setValueNotifyingHost (r->getValue());
+                i->parameter().getParameter (r->getParameterID())->setValueNotifyingHost (r->getValue());
         i->setPlayConfigDetails (2, 2, rate, 512);
         i->prepareToPlay (rate, 512);
         const double t2 = jetzt();

@@ -38,11 +38,11 @@ static void BM_KlangUebergabe (benchmark::State& state)
     const bool granular = state.range (0) == 1;
     TesselAudioProcessor p;
     p.prepareToPlay (rate, 512);
-    auto* modus = p.parameter.getParameter (pid::tvnModus);
+    auto* modus = p.parameter().getParameter (pid::tvnModus);
     modus->setValueNotifyingHost (modus->convertTo0to1 (granular ? 1.0f : 0.0f));
 
     // The processor's dive on a level with a source; each order computes one variant untimed.
-    auto& t = p.tauchgang;
+    auto& t = p.tauchgang();
     t.pruefeRate();
     const auto q = benchsignale::setzeEinschlagQuelle (t);
     auto l = t.neuerLevel (1);

@@ -84,7 +84,7 @@ void messe (benchmark::State& state, TesselAudioProcessor& p, TaktFaden& takt)
     state.counters["abklingen_s"] = abgeklungen ? zuletztUnruhig - aenderung : -1.0;
     if (abgeklungen)
         anteile ("ruhe_anteil", "ruhe_audio_anteil");
-    state.counters["level"] = p.tauchgang.levelListe[static_cast<std::size_t> (p.tauchgang.aktuellerIndex)].nr;
+    state.counters["level"] = p.tauchgang().levelListe[static_cast<std::size_t> (p.tauchgang().aktuellerIndex)].nr;
 }
 
 struct Instanz
@@ -107,10 +107,10 @@ bool levelEins (TesselAudioProcessor& p, const testhilfe::TempOrdner& ordner)
     juce::String fehler;
     if (! testhilfe::schreibeAudio (f, benchsignale::einschlag (220.0, 7), rate) || ! p.klangUebergabe().platzLaden (f, fehler, 0))
         return false;
-    const auto nr = [&p] { return p.tauchgang.levelListe[static_cast<std::size_t> (p.tauchgang.aktuellerIndex)].nr; };
-    if (! laufeBis ([&p] { return p.tauchgang.bereit(); }, 60.0))
+    const auto nr = [&p] { return p.tauchgang().levelListe[static_cast<std::size_t> (p.tauchgang().aktuellerIndex)].nr; };
+    if (! laufeBis ([&p] { return p.tauchgang().bereit(); }, 60.0))
         return false;
-    p.tauchgang.druecke (true);
+    p.tauchgang().druecke (true);
     return laufeBis ([&] { return nr() >= 1; }, 120.0);
 }
 } // namespace

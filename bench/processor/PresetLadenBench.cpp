@@ -116,7 +116,7 @@ void presetLadenMessen (benchmark::State& state, Art art)
             p->prepareToPlay (rate, 512);
         }
         const auto vorbereiten = [&] {
-            p->oneShots.cache.clear();
+            p->oneShots().cache.clear();
             if (art == Art::kalt)
                 return;
             p->vorlader().vorladen (v.preset);

@@ -27,7 +27,7 @@ namespace
 {
 void setze (TesselAudioProcessor& p, const char* id, float wert)
 {
-    auto* par = p.parameter.getParameter (id);
+    auto* par = p.parameter().getParameter (id);
     par->setValueNotifyingHost (par->convertTo0to1 (wert));
 }
 } // namespace
@@ -51,12 +51,12 @@ static void BM_ProzessorVolleNoten (benchmark::State& state)
         ton.setSample (0, i, x);
         ton.setSample (1, i, x);
     }
-    kvo::baueSampleDaten (p.stimmen, 0, ton, rate, "Bank", {}, 1.0f);
-    p.granular.schreibeEingang (ton);
-    p.granular.quelleGeladen = true;
-    p.granular.quelleLaenge = n;
-    p.granular.quelleGrundton = 57;
-    p.granular.quellePegel = 0.35f;
+    kvo::baueSampleDaten (p.stimmen(), 0, ton, rate, "Bank", {}, 1.0f);
+    p.granular().schreibeEingang (ton);
+    p.granular().quelleGeladen = true;
+    p.granular().quelleLaenge = n;
+    p.granular().quelleGrundton = 57;
+    p.granular().quellePegel = 0.35f;
     setze (p, pid::smpLoop, 1.0f);
     setze (p, pid::tvnModus, granularAn ? 1.0f : 0.0f);
 
@@ -71,7 +71,7 @@ static void BM_ProzessorVolleNoten (benchmark::State& state)
         p.processBlock (puffer, midi);
         benchmark::DoNotOptimize (puffer.getReadPointer (0));
     }
-    state.counters["stimmen"] = p.stimmen.aktiveStimmen();
+    state.counters["stimmen"] = p.stimmen().aktiveStimmen();
     state.counters["noten"] = p.audioseite().gehalteneNotenZahl();
     benchhilfe::echtzeitAnteil (state, block, rate);
 }
@@ -92,12 +92,12 @@ struct ProzessorLast
         constexpr int block = kettenvergleich::block;
         p.prepareToPlay (rate, block);
         const auto ton = kettenvergleich::klang();
-        kvo::baueSampleDaten (p.stimmen, 0, ton, rate, "Bank", {}, 1.0f);
-        p.granular.schreibeEingang (ton);
-        p.granular.quelleGeladen = true;
-        p.granular.quelleLaenge = ton.getNumSamples();
-        p.granular.quelleGrundton = 57;
-        p.granular.quellePegel = 0.35f;
+        kvo::baueSampleDaten (p.stimmen(), 0, ton, rate, "Bank", {}, 1.0f);
+        p.granular().schreibeEingang (ton);
+        p.granular().quelleGeladen = true;
+        p.granular().quelleLaenge = ton.getNumSamples();
+        p.granular().quelleGrundton = 57;
+        p.granular().quellePegel = 0.35f;
         setze (p, pid::smpLoop, 1.0f);
         setze (p, pid::tvnModus, fall == granularAcht ? 1.0f : 0.0f);
         const bool effekte = fall == achtMitEffekten;
@@ -119,7 +119,7 @@ struct ProzessorLast
         const int noten = fall == leer ? 0 : fall == zweiunddreissigMitStehlen ? 32 : 8;
         // Played notes search 16 voices; a fixed slot opens all 32, as in the voice benchmarks.
         if (fall == zweiunddreissigMitStehlen)
-            p.stimmen.festerSlot = 0;
+            p.stimmen().festerSlot = 0;
         for (int k = 0; k < noten; ++k)
             midi.addEvent (juce::MidiMessage::noteOn (1, 40 + k, 0.8f), k);
         p.processBlock (puffer, midi);
@@ -162,6 +162,6 @@ static void BM_ProzessorLast (benchmark::State& state)
     ProzessorLast u (static_cast<int> (state.range (0)));
     kettenvergleich::JuceKette j;
     benchhilfe::nebeneinander (state, u, j, kettenvergleich::block, kettenvergleich::rate, "prozessor", "juce_kette");
-    state.counters["stimmen"] = u.p.stimmen.aktiveStimmen();
+    state.counters["stimmen"] = u.p.stimmen().aktiveStimmen();
 }
 BENCHMARK (BM_ProzessorLast)->ArgName ("fall")->DenseRange (0, 3)->Unit (benchmark::kMicrosecond);

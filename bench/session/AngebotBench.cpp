@@ -63,7 +63,7 @@ static void BM_AngebotLoggen (benchmark::State& state)
 {
     Wurzel wurzel;
     TesselAudioProcessor p;
-    auto& t = p.tauchgang;
+    auto& t = p.tauchgang();
     auto l = t.neuerLevel (1);
     l.varianten = { variante (1), variante (2), variante (3) };
     t.levelListe.push_back (l);

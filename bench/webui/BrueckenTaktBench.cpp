@@ -43,10 +43,10 @@ struct Aufbau
     Aufbau()
     {
         for (int z = 1; z <= 5; ++z)
-            p.stimmen.setSampleDaten (z, spur (150.0 * z));
-        p.stimmen.setSampleDaten (0, spur (440.0));
-        original = p.stimmen.klangIn (3);
-        auto& t = p.tauchgang;
+            p.stimmen().setSampleDaten (z, spur (150.0 * z));
+        p.stimmen().setSampleDaten (0, spur (440.0));
+        original = p.stimmen().klangIn (3);
+        auto& t = p.tauchgang();
         for (int i = 0; i < 50; ++i)
         {
             tvn::Tauchgang::Level l;
@@ -71,7 +71,7 @@ struct Aufbau
 void messe (benchmark::State& state, int art)
 {
     Aufbau a;
-    auto* decay = a.p.parameter.getParameter (pid::mixDecay);
+    auto* decay = a.p.parameter().getParameter (pid::mixDecay);
     std::vector<double> ms;
     int n = 0;
     for (auto _ : state)
@@ -81,14 +81,14 @@ void messe (benchmark::State& state, int art)
         if (art == 1)
         {
             decay->setValueNotifyingHost (decay->convertTo0to1 ((float) (100 + n % 400)));
-            auto& stimme = a.p.stimmen.stimmen[0];
+            auto& stimme = a.p.stimmen().stimmen[0];
             stimme.aktiv = true;
             stimme.klang = a.original;
             stimme.position = 960.0 * (n % 500);
-            a.p.audioseite().anzeigen().spielPositionenMerken (a.p.stimmen);
+            a.p.audioseite().anzeigen().spielPositionenMerken (a.p.stimmen());
         }
         if (art == 2)
-            a.p.stimmen.setSampleDaten (3, n % 2 == 0 ? a.original : a.ersatz);
+            a.p.stimmen().setSampleDaten (3, n % 2 == 0 ? a.original : a.ersatz);
         const auto t0 = std::chrono::steady_clock::now();
         if (art == 3)
             a.b.bereit();

@@ -68,8 +68,8 @@ TEST (Abdruck, SitzungSchreibtZustaendeUndPresets)
         const juce::String art = spuren ? "spuren" : "ohne";
         KlangAufbau a;
         auto& p = *a.p;
-        p.spurenModus = spuren;
-        p.tauchgang.setzeSpurenModus (spuren);
+        p.spurenModusSetzen (spuren);
+        p.tauchgang().setzeSpurenModus (spuren);
         const std::array<juce::AudioBuffer<float>, 3> klaenge { testhilfe::sinus (196.0, rate, 24000, 0.6f),
                                                                   testhilfe::rauschen (7, 24000, 0.4f),
                                                                   testhilfe::sinus (330.0, rate, 24000, 0.5f) };
@@ -83,7 +83,7 @@ TEST (Abdruck, SitzungSchreibtZustaendeUndPresets)
         a.setze (pid::tvnVornaModus, 2.0f);
         a.setze (pid::fxHall, 0.4f);
         a.setze (pid::mixTief, 3.0f);
-        ASSERT_TRUE (warteBis (p, [&] { return p.tauchgang.bereit(); }, 20000.0));
+        ASSERT_TRUE (warteBis (p, [&] { return p.tauchgang().bereit(); }, 20000.0));
         evolveBis (a, 3);
 
         TesselAudioProcessor::SpurEinstellung e;

@@ -326,6 +326,6 @@ TEST (SpeicherTextHost, PlatzMitSolchemNamenKommtZurueck)
 
     testhilfe::KlangAufbau b;
     b.p->setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (bytes (b.p->oneShots.anzeige()->plaetze[0].pfad), bytes (f.getFullPathName()));
-    EXPECT_TRUE (b.p->zustandsMeldung.isEmpty()) << b.p->zustandsMeldung;
+    EXPECT_EQ (bytes (b.p->oneShots().anzeige()->plaetze[0].pfad), bytes (f.getFullPathName()));
+    EXPECT_TRUE (b.p->zustandsMeldung().isEmpty()) << b.p->zustandsMeldung();
 }

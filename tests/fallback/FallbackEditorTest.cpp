@@ -31,7 +31,7 @@ struct MitEditor : Aufbau
 
     void setze (const char* id, float wert)
     {
-        auto* par = p.parameter.getParameter (id);
+        auto* par = p.parameter().getParameter (id);
         ASSERT_NE (par, nullptr) << id;
         par->setValueNotifyingHost (par->convertTo0to1 (wert));
     }
@@ -168,7 +168,7 @@ TEST (FallbackEditor, SteuerungenFolgenDemParameterbaum)
     for (const auto& r : m.editor.regler)
     {
         ++proReiter[r->reiter];
-        ASSERT_NE (m.p.parameter.getParameter (r->kennung), nullptr) << r->kennung;
+        ASSERT_NE (m.p.parameter().getParameter (r->kennung), nullptr) << r->kennung;
         EXPECT_EQ (r->steuerung()->getName(), r->kennung);
         EXPECT_EQ (r->steuerung()->getParentComponent(), &m.editor);
         const int arten = (r->drehregler != nullptr) + (r->auswahl != nullptr) + (r->schalter != nullptr);
@@ -177,7 +177,7 @@ TEST (FallbackEditor, SteuerungenFolgenDemParameterbaum)
         {
             ASSERT_NE (r->auswahl, nullptr) << r->kennung;
             EXPECT_NE (r->auswahlBindung, nullptr);
-            auto* wahl = dynamic_cast<juce::AudioParameterChoice*> (m.p.parameter.getParameter (r->kennung));
+            auto* wahl = dynamic_cast<juce::AudioParameterChoice*> (m.p.parameter().getParameter (r->kennung));
             EXPECT_EQ (r->auswahl->getNumItems(), wahl->choices.size());
             EXPECT_EQ (r->auswahl->getSelectedItemIndex(), wahl->getIndex()) << r->kennung;
         }
@@ -213,7 +213,7 @@ TEST (FallbackEditor, SteuerungenFolgenDemParameterbaum)
     // A knob moved by the user reaches the parameter, and the host's change reaches the knob.
     auto& hall = *std::find_if (m.editor.regler.begin(), m.editor.regler.end(), [] (auto& r) { return r->kennung == pid::fxHall; });
     hall->drehregler->setValue (0.25, juce::sendNotificationSync);
-    EXPECT_NEAR (m.p.parameter.getRawParameterValue (pid::fxHall)->load(), 0.25f, 1.0e-3f);
+    EXPECT_NEAR (m.p.parameter().getRawParameterValue (pid::fxHall)->load(), 0.25f, 1.0e-3f);
     m.setze (pid::fxHall, 0.75f);
     ASSERT_TRUE (testhilfe::warteMitNachrichten ("the knob following the host", [&] { return std::abs (hall->drehregler->getValue() - 0.75) < 1.0e-3; },
                                                  testhilfe::warteGrenzeMs (2000.0)));
@@ -392,7 +392,7 @@ TEST (FallbackEditor, WelleUndZeilenImBild)
         daten->puffer = testhilfe::sinus (100.0, 48000.0, 4800);
         daten->minima.assign (512, -0.5f);
         daten->maxima.assign (512, 0.5f);
-        m.p.stimmen.setSampleDaten (0, daten);
+        m.p.stimmen().setSampleDaten (0, daten);
         const auto bild = eigenesBild (e);
         const juce::Colour blau (0xff4a9ad9);
         EXPECT_EQ (zaehleFarbe (bild, welle, juce::Colour (0xff55555e)), 0);
@@ -409,7 +409,7 @@ TEST (FallbackEditor, WelleUndZeilenImBild)
 
     // One slot: its count and the combined length.
     m.fuellen (2, "klang.wav");
-    const auto anzeige = m.p.oneShots.anzeige();
+    const auto anzeige = m.p.oneShots().anzeige();
     ASSERT_EQ (anzeige->anzahl, 1);
     const auto sekunden = juce::String (anzeige->gesamtLaenge / 48000.0, 2);
     EXPECT_EQ (sekunden, "0.50");
@@ -419,11 +419,11 @@ TEST (FallbackEditor, WelleUndZeilenImBild)
 TEST (FallbackEditor, WiederherstellMeldungBleibtBisSieErsetztWird)
 {
     MitEditor m;
-    m.p.zustandsMeldung = "Platz 1: a.wav fehlt  |  Platz 2: b.wav fehlt";
-    EXPECT_EQ (m.zeileAbweichung (m.p.zustandsMeldung, meldungFarbe), 0);
+    m.p.zustandsMeldungSetzen ("Platz 1: a.wav fehlt  |  Platz 2: b.wav fehlt");
+    EXPECT_EQ (m.zeileAbweichung (m.p.zustandsMeldung(), meldungFarbe), 0);
     m.editor.timerCallback();
-    EXPECT_EQ (m.zeileAbweichung (m.p.zustandsMeldung, meldungFarbe), 0);
-    EXPECT_EQ (m.editor.statusText, m.p.zustandsMeldung);
+    EXPECT_EQ (m.zeileAbweichung (m.p.zustandsMeldung(), meldungFarbe), 0);
+    EXPECT_EQ (m.editor.statusText, m.p.zustandsMeldung());
 
     // A slot field's message replaces it.
     m.editor.plaetze[0]->filesDropped ({ m.kaputt ("weg.wav").getFullPathName() }, 0, 0);
@@ -483,7 +483,7 @@ TEST (FallbackEditor, EvolveDrueckenHaltenLoslassen)
     for (const auto& fall : faelle)
     {
         MitEditor m;
-        auto* evolve = m.p.parameter.getParameter (pid::tvnEvolve);
+        auto* evolve = m.p.parameter().getParameter (pid::tvnEvolve);
         ASSERT_NE (evolve, nullptr);
         Gesten gesten;
         gesten.evolveName = evolve->getName (100);
@@ -494,7 +494,7 @@ TEST (FallbackEditor, EvolveDrueckenHaltenLoslassen)
         knopf.mouseDown (mausBei (knopf, { 5, 5 }));
         EXPECT_EQ (evolve->getValue(), 1.0f);
         EXPECT_EQ (gesten.begonnen, 1);
-        m.p.evolveStand = fall.druckGesehen ? 1 : 0;
+        m.p.evolveStand().store (fall.druckGesehen ? 1 : 0);
         knopf.mouseUp (mausBei (knopf, { 5, 5 }));
         for (int t = 0; t < fall.takteBisLos; ++t)
         {
@@ -506,7 +506,7 @@ TEST (FallbackEditor, EvolveDrueckenHaltenLoslassen)
         m.p.removeListener (&gesten);
 
         // The level shown follows the dive's current one.
-        auto& dive = m.p.tauchgang;
+        auto& dive = m.p.tauchgang();
         dive.levelListe.push_back (dive.levelListe.front());
         dive.levelListe.back().nr = 3;
         dive.aktuellerIndex = 1;
@@ -518,19 +518,19 @@ TEST (FallbackEditor, EvolveDrueckenHaltenLoslassen)
     {
         // The press seen late lets go at the next tick.
         MitEditor m;
-        auto* evolve = m.p.parameter.getParameter (pid::tvnEvolve);
+        auto* evolve = m.p.parameter().getParameter (pid::tvnEvolve);
         m.editor.evolveDruecken();
         m.editor.evolveLoslassen();
         m.editor.timerCallback();
         EXPECT_EQ (evolve->getValue(), 1.0f);
-        m.p.evolveStand = 1;
+        m.p.evolveStand().store (1);
         m.editor.timerCallback();
         EXPECT_EQ (evolve->getValue(), 0.0f);
     }
     {
         // Closing the editor while held lets go.
         Aufbau a;
-        auto* evolve = a.p.parameter.getParameter (pid::tvnEvolve);
+        auto* evolve = a.p.parameter().getParameter (pid::tvnEvolve);
         Gesten gesten;
         gesten.evolveName = evolve->getName (100);
         a.p.addListener (&gesten);

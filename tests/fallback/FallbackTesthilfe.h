@@ -105,11 +105,11 @@ struct Aufbau
     {
         std::array<bool, 5> b {};
         for (int i = 0; i < 5; ++i)
-            b[(size_t) i] = p.oneShots.platz (i).roh.getNumSamples() > 0;
+            b[(size_t) i] = p.oneShots().platz (i).roh.getNumSamples() > 0;
         return b;
     }
 
-    juce::String nameIn (int platz) const { return p.oneShots.platz (platz).name; }
+    juce::String nameIn (int platz) const { return p.oneShots().platz (platz).name; }
 
     // Whether preview A sounds in the output chain's next blocks (the chain is prepared once).
     bool vorhoerKlingt()

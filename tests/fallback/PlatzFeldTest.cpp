@@ -106,7 +106,7 @@ TEST (PlatzFeld, KlickAufXLeertSonstVorhoeren)
             EXPECT_FALSE (f.belegt()[2]) << fall.stelle.toString();
             EXPECT_FALSE (klingt) << fall.stelle.toString();
             EXPECT_EQ (f.meldungen, juce::StringArray ("")) << fall.stelle.toString();
-            EXPECT_EQ (f.p.oneShots.anzeige()->anzahl, 0);
+            EXPECT_EQ (f.p.oneShots().anzeige()->anzahl, 0);
         }
         else
         {
@@ -204,11 +204,11 @@ TEST (PlatzFeld, TitelIstDerNameOhneEndung)
     for (const auto& fall : faelle)
     {
         Feld f (1);
-        auto& platz = f.p.oneShots.plaetze[1];
+        auto& platz = f.p.oneShots().plaetze[1];
         platz.roh = testhilfe::sinus (440.0, 48000.0, 9600);
         platz.rate = 48000.0;
         platz.name = fall.name;
-        f.p.oneShots.allesAnalysieren();
+        f.p.oneShots().allesAnalysieren();
         const auto bild = eigenesBild (f.feld);
         const auto titel = textZeile (f.feld.getLocalBounds(), juce::Colour (0xff1d2a26), fall.titel, juce::Font (10.0f),
                                       juce::Colour (0xffbfe8d6), { 5, 1, 173, 12 }, juce::Justification::centredLeft, true);

@@ -27,7 +27,7 @@ TEST (DruckPruefwert, AllesAnBleibtBitgleich)
     for (const auto& [id, wert] : werte)
         a.setze (id, wert);
 
-    auto& t = a.p->tauchgang;
+    auto& t = a.p->tauchgang();
     auto l = t.neuerLevel (2);
     l.klang = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::tonMitRauschen (220.0, 24000, 9));
     l.rate = rate;

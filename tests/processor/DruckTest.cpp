@@ -116,7 +116,7 @@ tvn::Klang sinusKlang (int frames, float pegel = 0.4f, double abtast = rate)
 tvn::Tauchgang::Level& levelSetzen (TesselAudioProcessor& p, int nr, tvn::Klang klang, double levelRate = rate,
                                     double bpm = 120.0)
 {
-    auto& t = p.tauchgang;
+    auto& t = p.tauchgang();
     auto l = t.neuerLevel (nr);
     l.klang = std::move (klang);
     l.rate = levelRate;
@@ -148,10 +148,10 @@ testing::AssertionResult warte (const Ausgang& a)
 
 const tvn::Tauchgang::Level& aktuell (const TesselAudioProcessor& p)
 {
-    return p.tauchgang.levelListe[static_cast<std::size_t> (p.tauchgang.aktuellerIndex)];
+    return p.tauchgang().levelListe[static_cast<std::size_t> (p.tauchgang().aktuellerIndex)];
 }
 
-float normiert (TesselAudioProcessor& p, const char* id) { return p.parameter.getParameter (id)->getValue(); }
+float normiert (TesselAudioProcessor& p, const char* id) { return p.parameter().getParameter (id)->getValue(); }
 
 TEST (DruckStart, Verweigerungen)
 {
@@ -226,7 +226,7 @@ TEST (DruckStart, NotenlaengeGrundtonUndDehnung)
         a.setze (pid::smpOktave, static_cast<float> (f.oktave));
         a.setze (pid::smpWurzel, 57.0f);
         a.setze (pid::tvnSync, f.sync ? 1.0f : 0.0f);
-        a.p->aktuellesTempo = f.tempo;
+        a.p->aktuellesTempo().store (f.tempo);
         const auto& l = levelSetzen (*a.p, 4, sinusKlang (f.frames, 0.4f, f.levelRate), f.levelRate, f.levelBpm);
 
         Druck::DruckAuftrag auftrag;
@@ -242,14 +242,14 @@ TEST (DruckStart, NotenlaengeGrundtonUndDehnung)
             EXPECT_NEAR (auftrag.laenge, 32000 + 12000, 12000);
         ASSERT_NE (auftrag.instanz, nullptr);
         auto& instanz = dynamic_cast<TesselAudioProcessor&> (*auftrag.instanz);
-        EXPECT_TRUE (instanz.festeBlende);
-        ASSERT_NE (a.p->stimmen.blendSpurenJetzt(), nullptr);
-        EXPECT_EQ (instanz.stimmen.blendSpurenJetzt(), a.p->stimmen.blendSpurenJetzt())
+        EXPECT_TRUE (instanz.festeBlende());
+        ASSERT_NE (a.p->stimmen().blendSpurenJetzt(), nullptr);
+        EXPECT_EQ (instanz.stimmen().blendSpurenJetzt(), a.p->stimmen().blendSpurenJetzt())
             << "its own empty slots must not replace our blend tracks";
         EXPECT_EQ (instanz.getSampleRate(), rate);
-        EXPECT_EQ (instanz.regler.smpLoop->get(), false);
-        EXPECT_EQ (instanz.regler.fxGuete->getIndex(), 2);
-        EXPECT_EQ (instanz.regler.smpStart->get(), a.p->regler.smpStart->get()) << "the same excerpt plays";
+        EXPECT_EQ (instanz.regler().smpLoop->get(), false);
+        EXPECT_EQ (instanz.regler().fxGuete->getIndex(), 2);
+        EXPECT_EQ (instanz.regler().smpStart->get(), a.p->regler().smpStart->get()) << "the same excerpt plays";
     }
 }
 
@@ -301,7 +301,7 @@ TEST (DruckUebernahme, SetztKlangwerteZurueckUndUndoHoltSie)
     }
 
     for (const char* id : { pid::fxHall, pid::mixRelease, pid::smpBlend[0], pid::smpStart })
-        EXPECT_EQ (normiert (p, id), p.parameter.getParameter (id)->getDefaultValue()) << id;
+        EXPECT_EQ (normiert (p, id), p.parameter().getParameter (id)->getDefaultValue()) << id;
     for (const char* id : { pid::tvnSaat, pid::tvnVornaModus })
         EXPECT_EQ (normiert (p, id), vorher[id]) << id;
 
@@ -347,7 +347,7 @@ TEST (DruckUebernahme, LevelWechselVerwirftDenDruck)
     EXPECT_FALSE (*aus.ok);
     EXPECT_EQ (aus.text, "The level changed while printing - print discarded.");
     EXPECT_FALSE (p.druck().druckLaeuft());
-    for (const auto& l : p.tauchgang.levelListe)
+    for (const auto& l : p.tauchgang().levelListe)
         EXPECT_EQ (l.gedruckt, nullptr);
     EXPECT_EQ (normiert (p, pid::fxHall), hall);
     EXPECT_TRUE (p.druck().druckVorher().empty());
@@ -364,7 +364,7 @@ TEST (DruckUebernahme, GleicherKlangMitUndOhneNachrichtenschleife)
         KlangAufbau a;
         klangEinstellen (a);
         a.setze (pid::tvnTempo, 93.0f);
-        a.p->aktuellesTempo = 93.0;
+        a.p->aktuellesTempo().store (93.0);
         a.setze (pid::tvnSync, 0.0f);
         levelSetzen (*a.p, 3, sinusKlang (36000));
 

@@ -25,8 +25,8 @@ void levelSetzen (TesselAudioProcessor& p, int nr, double bpm, tvn::Klang klang)
     l.bpm = bpm;
     l.rate = 48000.0;
     l.klang = std::move (klang);
-    p.tauchgang.levelListe.push_back (l);
-    p.tauchgang.aktuellerIndex = static_cast<int> (p.tauchgang.levelListe.size()) - 1;
+    p.tauchgang().levelListe.push_back (l);
+    p.tauchgang().aktuellerIndex = static_cast<int> (p.tauchgang().levelListe.size()) - 1;
 }
 
 // Runs the message loop until the stretcher has finished n stretches and the messages it
@@ -72,7 +72,7 @@ TEST (EbeneInPlatz0, NameTempoUndDehnung)
             vorrat = a.p->klangUebergabe().syncDehnung().hole (klang, 48000.0, f.vorrat, nullptr);
             ASSERT_NE (vorrat, nullptr);
         }
-        a.p->aktuellesTempo = f.tempo;
+        a.p->aktuellesTempo().store (f.tempo);
 
         EXPECT_TRUE (a.p->klangUebergabe().ebenenNamenBauen());
         EXPECT_EQ (a.name (0), f.name);
@@ -89,7 +89,7 @@ TEST (EbeneInPlatz0, DehnerMeldetFertigUndPlatz0Folgt)
     KlangAufbau a;
     const auto klang = sinusKlang();
     levelSetzen (*a.p, 7, 100.0, klang);
-    a.p->aktuellesTempo = 150.0;
+    a.p->aktuellesTempo().store (150.0);
     ASSERT_TRUE (a.p->klangUebergabe().ebenenNamenBauen());
     ASSERT_EQ (a.name (0), "Level 7");
     a.p->audioseite().slicesBereitSetzen (false);
@@ -100,7 +100,7 @@ TEST (EbeneInPlatz0, DehnerMeldetFertigUndPlatz0Folgt)
     EXPECT_EQ (a.name (0), "Level 7 (sync)");
     EXPECT_TRUE (a.p->klangUebergabe().syncGedehnt());
     EXPECT_NEAR (a.p->klangUebergabe().syncKlangTempo(), 150.0, 1e-9);
-    EXPECT_EQ (a.p->stimmen.klangIn (0)->puffer.getNumSamples(), a.p->klangUebergabe().syncKlang()->getNumSamples());
+    EXPECT_EQ (a.p->stimmen().klangIn (0)->puffer.getNumSamples(), a.p->klangUebergabe().syncKlang()->getNumSamples());
     EXPECT_TRUE (a.p->audioseite().slicesBereit()) << "slices follow the swapped sound";
     EXPECT_TRUE (a.p->audioseite().granularVeraltet());
 }
@@ -109,7 +109,7 @@ TEST (EbeneInPlatz0, PresetEbeneVorDemErstenLevel)
 {
     KlangAufbau a;
     EXPECT_FALSE (a.p->klangUebergabe().ebenenNamenBauen()) << "neither a level nor a preset level";
-    EXPECT_EQ (a.p->klangUebergabe().platz0Klang().get(), &a.p->oneShots.ersterKlang().audio);
+    EXPECT_EQ (a.p->klangUebergabe().platz0Klang().get(), &a.p->oneShots().ersterKlang().audio);
 
     auto preset = std::make_shared<kvo::preset::EbeneAudio>();
     preset->level = 3;
@@ -118,7 +118,7 @@ TEST (EbeneInPlatz0, PresetEbeneVorDemErstenLevel)
     a.p->klangUebergabe().presetEbeneSetzen (preset);
     EXPECT_TRUE (a.p->klangUebergabe().ebenenNamenBauen());
     EXPECT_EQ (a.name (0), "Level 3 (preset)");
-    EXPECT_EQ (a.p->stimmen.klangIn (0)->rate, 44100.0);
+    EXPECT_EQ (a.p->stimmen().klangIn (0)->rate, 44100.0);
     EXPECT_EQ (a.p->klangUebergabe().platz0Klang(), preset->audio);
     EXPECT_EQ (a.p->klangUebergabe().platz0Ziel(), preset->audio);
     EXPECT_EQ (a.p->klangUebergabe().syncKlang(), nullptr);
@@ -136,8 +136,8 @@ TEST (EbeneInPlatz0, FremderThreadFordertNurAn)
     KlangAufbau a;
     a.laden (0, a.datei ("a.wav"));
     levelSetzen (*a.p, 7, 0.0, sinusKlang());
-    const auto vorher = a.p->stimmen.klangIn (0);
-    const auto zone = a.p->stimmen.klangIn (1);
+    const auto vorher = a.p->stimmen().klangIn (0);
+    const auto zone = a.p->stimmen().klangIn (1);
     bool antwort = true;
     std::thread fremd ([&] {
         antwort = a.p->klangUebergabe().ebenenNamenBauen();
@@ -146,42 +146,42 @@ TEST (EbeneInPlatz0, FremderThreadFordertNurAn)
     });
     fremd.join();
     EXPECT_FALSE (antwort);
-    EXPECT_EQ (a.p->stimmen.klangIn (0), vorher);
-    EXPECT_EQ (a.p->stimmen.klangIn (1), zone);
+    EXPECT_EQ (a.p->stimmen().klangIn (0), vorher);
+    EXPECT_EQ (a.p->stimmen().klangIn (1), zone);
     EXPECT_TRUE (a.p->audioseite().stimmenNeuLaden());
 
     ASSERT_TRUE (testhilfe::warteMitNachrichten ("the update on the message thread",
-                                                 [&] { return ! a.p->audioseite().stimmenNeuLaden() && a.p->stimmen.klangIn (1) != zone; },
+                                                 [&] { return ! a.p->audioseite().stimmenNeuLaden() && a.p->stimmen().klangIn (1) != zone; },
                                                  testhilfe::warteGrenzeMs (5000.0)));
     EXPECT_FALSE (a.p->audioseite().stimmenNeuLaden()) << "the update took the request";
     EXPECT_EQ (a.name (0), "Level 7");
-    EXPECT_NE (a.p->stimmen.klangIn (1), zone) << "the zones were built on the message thread";
+    EXPECT_NE (a.p->stimmen().klangIn (1), zone) << "the zones were built on the message thread";
 }
 
 TEST (DiveQuelle, AusDenGefuelltenPlaetzen)
 {
     KlangAufbau a;
     a.p->klangUebergabe().quelleBauen();
-    ASSERT_NE (a.p->tauchgang.standardQuelle, nullptr);
-    EXPECT_TRUE (a.p->tauchgang.standardQuelle->oneShots.empty());
-    EXPECT_EQ (a.p->tauchgang.standardQuelle->klang->getNumSamples(), 0);
+    ASSERT_NE (a.p->tauchgang().standardQuelle, nullptr);
+    EXPECT_TRUE (a.p->tauchgang().standardQuelle->oneShots.empty());
+    EXPECT_EQ (a.p->tauchgang().standardQuelle->klang->getNumSamples(), 0);
     EXPECT_EQ (a.p->klangUebergabe().slotDateienText(), "-|-|-|-|-|");
 
     const auto f1 = a.datei ("eins.wav", 0.5f, 220.0);
     const auto f2 = a.datei ("zwei.wav", 0.5f, 330.0, 30000);
     a.laden (0, f1);
     a.laden (2, f2);
-    const auto& q = *a.p->tauchgang.standardQuelle;
+    const auto& q = *a.p->tauchgang().standardQuelle;
     EXPECT_EQ (a.p->klangUebergabe().slotDateienText(), f1.getFullPathName() + "|-|" + f2.getFullPathName() + "|-|-|");
     ASSERT_EQ (q.oneShots.size(), 2u);
     EXPECT_EQ (q.kennungListe, (std::vector<std::uint32_t> { dateiKennung (f1), dateiKennung (f2) }));
     EXPECT_NE (q.kennungen(), nullptr);
     EXPECT_EQ (q.klang, q.oneShots.front());
-    EXPECT_EQ (q.klang->getNumSamples(), a.p->oneShots.platz (0).bereit.getNumSamples());
+    EXPECT_EQ (q.klang->getNumSamples(), a.p->oneShots().platz (0).bereit.getNumSamples());
     EXPECT_FALSE (q.ausKlang);
     EXPECT_EQ (q.rate, 48000.0);
-    const auto& null = a.p->tauchgang.levelListe.front();
-    EXPECT_EQ (null.quelle, a.p->tauchgang.standardQuelle);
+    const auto& null = a.p->tauchgang().levelListe.front();
+    EXPECT_EQ (null.quelle, a.p->tauchgang().standardQuelle);
     EXPECT_EQ (null.klang, q.klang);
 }
 
@@ -204,7 +204,7 @@ TEST (DiveQuelle, GleicheDateienBehaltenDieSpuren)
         a.laden (0, f1);
         a.laden (1, f2);
         const auto textVorher = a.p->klangUebergabe().slotDateienText();
-        a.p->tauchgang.spurVerlauf.emplace_back();
+        a.p->tauchgang().spurVerlauf.emplace_back();
 
         switch (f.schritt)
         {
@@ -215,12 +215,12 @@ TEST (DiveQuelle, GleicheDateienBehaltenDieSpuren)
                 a.laden (1, f1);
                 break;
             case Schritt::geleert:
-                a.p->oneShots.leeren (1, true);
+                a.p->oneShots().leeren (1, true);
                 a.p->klangUebergabe().ladeEbenenInStimmen();
                 break;
         }
         EXPECT_EQ (a.p->klangUebergabe().slotDateienText() != textVorher, f.neu);
-        EXPECT_EQ (a.p->tauchgang.spurVerlauf.empty(), f.neu) << "earlier track sets forgotten";
+        EXPECT_EQ (a.p->tauchgang().spurVerlauf.empty(), f.neu) << "earlier track sets forgotten";
     }
 }
 } // namespace

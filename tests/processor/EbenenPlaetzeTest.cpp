@@ -59,7 +59,7 @@ struct Plaetze
         }
         p().ebenenPlaetze().ebenenFavoritenLaden();
 
-        auto& t = p().tauchgang;
+        auto& t = p().tauchgang();
         t.spurenModus = true;
         if (diveLevel)
         {
@@ -120,7 +120,7 @@ TEST (EbenenPlaetze, NehmenUndOriginalZurueck)
 
         ASSERT_TRUE (p.ebenenPlaetze().bibliothekNehmen (1, i));
         EXPECT_FALSE (p.klangUebergabe().neuerKlangGesperrt());
-        const auto& spur = p.tauchgang.spuren[1].level;
+        const auto& spur = p.tauchgang().spuren[1].level;
         EXPECT_EQ (spur.nr, e.level);
         EXPECT_EQ (spur.saat, e.saat);
         ASSERT_NE (spur.klang, nullptr);
@@ -148,8 +148,8 @@ TEST (EbenenPlaetze, NehmenUndOriginalZurueck)
 
         ASSERT_TRUE (p.ebenenPlaetze().originalNehmen (1));
         EXPECT_FALSE (p.klangUebergabe().neuerKlangGesperrt());
-        EXPECT_EQ (p.tauchgang.spuren[1].level.klang, f.diveKlang);
-        EXPECT_EQ (p.tauchgang.spuren[1].level.nr, 3);
+        EXPECT_EQ (p.tauchgang().spuren[1].level.klang, f.diveKlang);
+        EXPECT_EQ (p.tauchgang().spuren[1].level.nr, 3);
         EXPECT_TRUE (gleich (p.spuren().spurEinstellungen (1), f.eigene)) << text (p.spuren().spurEinstellungen (1));
         EXPECT_EQ (p.ebenenPlaetze().bibliothekIndexVonSpur (1), -1);
         EXPECT_FALSE (EbenenPlaetzeEinblick::originalSpuren (p)[1].vorhanden);
@@ -158,7 +158,7 @@ TEST (EbenenPlaetze, NehmenUndOriginalZurueck)
 
         // Nothing left to give back: true, nothing changes.
         EXPECT_TRUE (p.ebenenPlaetze().originalNehmen (1));
-        EXPECT_EQ (p.tauchgang.spuren[1].level.klang, f.diveKlang);
+        EXPECT_EQ (p.tauchgang().spuren[1].level.klang, f.diveKlang);
     }
 }
 
@@ -169,11 +169,11 @@ TEST (EbenenPlaetze, WeitergezogeneSpurHaeltKeinenBibliotheksLevel)
     auto& p = f.p();
     ASSERT_TRUE (p.ebenenPlaetze().bibliothekNehmen (1, 0));
     ASSERT_EQ (p.ebenenPlaetze().bibliothekIndexVonSpur (1), 0);
-    p.tauchgang.spuren[1].level.klang = ton (550.0);
+    p.tauchgang().spuren[1].level.klang = ton (550.0);
     EXPECT_EQ (p.ebenenPlaetze().bibliothekIndexVonSpur (1), -1);
     EXPECT_EQ (p.ebenenPlaetze().originalNummer (1), 3) << "the track's own level number";
     EXPECT_TRUE (p.ebenenPlaetze().originalNehmen (1)) << "nothing to give back";
-    EXPECT_NE (p.tauchgang.spuren[1].level.klang, f.diveKlang);
+    EXPECT_NE (p.tauchgang().spuren[1].level.klang, f.diveKlang);
 }
 
 TEST (EbenenPlaetze, ZufallNieZweimalHintereinander)
@@ -206,7 +206,7 @@ TEST (EbenenPlaetze, LeererIndexErsetztDieSpur)
         auto& p = f.p();
         ASSERT_TRUE (EbenenPlaetzeEinblick::nutzerEbenen (p).empty());
         EbenenPlaetzeEinblick::bibliothekSpuren (p)[1].index = 4;
-        auto& t = p.tauchgang;
+        auto& t = p.tauchgang();
         if (vorrat)
         {
             tvn::Tauchgang::VorratEintrag v;
@@ -233,7 +233,7 @@ TEST (EbenenPlaetze, ErsterLevelEinesLeerenTauchgangs)
 {
     Plaetze f (2, false, false);
     auto& p = f.p();
-    auto& t = p.tauchgang;
+    auto& t = p.tauchgang();
     auto q = std::make_shared<tvn::Quelle>();
     q->oneShots.push_back (tvn::alsKlang (testhilfe::sinus (220.0, 48000.0, 4800, 0.5f, 1)));
     q->klang = q->oneShots.front();
@@ -282,7 +282,7 @@ TEST (EbenenPlaetze, UngueltigeEingabenOhneWirkung)
     EXPECT_FALSE (p.ebenenPlaetze().bibliothekNehmen (1, f.index ("Ebene2")));
     EXPECT_FALSE (p.ebenenPlaetze().bibliothekVorhoeren (1, f.index ("Ebene2")));
 
-    EXPECT_EQ (p.tauchgang.spuren[1].level.klang, f.diveKlang);
+    EXPECT_EQ (p.tauchgang().spuren[1].level.klang, f.diveKlang);
     EXPECT_TRUE (gleich (p.spuren().spurEinstellungen (1), f.eigene));
     EXPECT_FALSE (EbenenPlaetzeEinblick::originalSpuren (p)[1].vorhanden);
     EXPECT_TRUE (EbenenPlaetzeEinblick::spurRueckgaengig (p).empty());
@@ -299,13 +299,13 @@ TEST (EbenenPlaetze, KlangSperreBehaeltIhrenWert)
             SCOPED_TRACE ((int) gesperrt * 10 + (int) spurenModus);
             Plaetze f (1, false);
             auto& p = f.p();
-            p.tauchgang.spurenModus = spurenModus;
+            p.tauchgang().spurenModus = spurenModus;
             p.klangUebergabe().neuerKlangSperren (gesperrt);
             EXPECT_EQ (p.ebenenPlaetze().bibliothekNehmen (1, 0), spurenModus) << "outside tracks mode the dive refuses";
             EXPECT_EQ (p.klangUebergabe().neuerKlangGesperrt(), gesperrt);
-            p.tauchgang.spurenModus = true;
+            p.tauchgang().spurenModus = true;
             ASSERT_TRUE (p.ebenenPlaetze().bibliothekNehmen (1, 0));
-            p.tauchgang.spurenModus = spurenModus;
+            p.tauchgang().spurenModus = spurenModus;
             EXPECT_EQ (p.ebenenPlaetze().originalNehmen (1), spurenModus);
             EXPECT_EQ (p.klangUebergabe().neuerKlangGesperrt(), gesperrt);
         }
@@ -351,7 +351,7 @@ TEST (EbenenPlaetze, RueckgaengigHoechstens64UndZurueckrollen)
 
     // Entries of track sets the dive still holds stay; the newer ones are applied, newest first.
     EbenenPlaetzeEinblick::spurRueckgaengig (p).clear();
-    auto& t = p.tauchgang;
+    auto& t = p.tauchgang();
     t.spurVerlauf.assign (3, {});
     for (int n = 1; n <= 3; ++n)
     {
@@ -376,10 +376,10 @@ TEST (EbenenPlaetze, VorhoerenUndAufheben)
     ASSERT_TRUE (p.ebenenPlaetze().bibliothekVorhoeren (1, mit));
     EXPECT_EQ (EbenenPlaetzeEinblick::vorhoerSpur (p), 1);
     EXPECT_EQ (p.zonen().vorhoerZone(), 1);
-    EXPECT_EQ (p.stimmen.hoerbar.load(), 1 << 2) << "the previewed zone alone";
+    EXPECT_EQ (p.stimmen().hoerbar.load(), 1 << 2) << "the previewed zone alone";
     EXPECT_EQ (f.a.name (2), "Library LV9 MitSpur");
     EXPECT_EQ (p.spuren().spurEinstellungen (1).okt, 2) << "the level's settings for the preview";
-    EXPECT_EQ (p.tauchgang.spuren[1].level.klang, f.diveKlang) << "the dive is not changed";
+    EXPECT_EQ (p.tauchgang().spuren[1].level.klang, f.diveKlang) << "the dive is not changed";
 
     // A second preview keeps the settings saved by the first.
     ASSERT_TRUE (p.ebenenPlaetze().bibliothekVorhoeren (1, f.index ("Ebene0")));
@@ -396,16 +396,16 @@ TEST (EbenenPlaetze, VorhoerenUndAufheben)
     EXPECT_EQ (EbenenPlaetzeEinblick::vorhoerSpur (p), -1);
     EXPECT_EQ (p.zonen().vorhoerZone(), -1);
     EXPECT_FALSE (EbenenPlaetzeEinblick::vorhoerGesichert (p));
-    EXPECT_EQ (p.stimmen.hoerbar.load(), 0);
+    EXPECT_EQ (p.stimmen().hoerbar.load(), 0);
 
     // A preview on another track gives the first track its settings back.
     ASSERT_TRUE (p.ebenenPlaetze().bibliothekVorhoeren (1, mit));
     ASSERT_TRUE (p.ebenenPlaetze().bibliothekVorhoeren (3, mit));
     EXPECT_TRUE (gleich (p.spuren().spurEinstellungen (1), f.eigene)) << text (p.spuren().spurEinstellungen (1));
-    EXPECT_EQ (p.stimmen.hoerbar.load(), 1 << 4);
+    EXPECT_EQ (p.stimmen().hoerbar.load(), 1 << 4);
     ASSERT_TRUE (p.ebenenPlaetze().bibliothekVorhoeren (3, -1));
     EXPECT_EQ (p.spuren().spurEinstellungen (3).okt, 0);
-    EXPECT_EQ (p.stimmen.hoerbar.load(), 0);
+    EXPECT_EQ (p.stimmen().hoerbar.load(), 0);
 }
 
 // Taking a level after previewing it: the track's own settings are what the original keeps.
@@ -422,7 +422,7 @@ TEST (EbenenPlaetze, NehmenNachVorhoerenMerktDieEigenenEinstellungen)
 
     ASSERT_TRUE (p.ebenenPlaetze().originalVorhoeren (1));
     EXPECT_EQ (f.a.name (2), "Original LV3");
-    EXPECT_EQ (p.stimmen.hoerbar.load(), 1 << 2);
+    EXPECT_EQ (p.stimmen().hoerbar.load(), 1 << 2);
     ASSERT_TRUE (p.ebenenPlaetze().originalNehmen (1));
     EXPECT_TRUE (gleich (p.spuren().spurEinstellungen (1), f.eigene)) << text (p.spuren().spurEinstellungen (1));
     EXPECT_EQ (p.zonen().vorhoerZone(), -1);
@@ -435,25 +435,25 @@ TEST (EbenenPlaetze, SchichtVorhoeren)
     auto zwei = std::make_shared<kvo::rek::FertigeEbene>();
     zwei->teile = { testhilfe::sinus (220.0, 48000.0, 4800, 0.3f), testhilfe::sinus (440.0, 48000.0, 4800, 0.3f) };
     zwei->klang = testhilfe::sinus (220.0, 48000.0, 4800, 0.3f);
-    p.tauchgang.spuren[1].level.ebene = zwei;
-    const auto vorher = p.stimmen.klangIn (2);
+    p.tauchgang().spuren[1].level.ebene = zwei;
+    const auto vorher = p.stimmen().klangIn (2);
 
     EXPECT_FALSE (p.ebenenPlaetze().schichtVorhoeren (1, 3));
     EXPECT_EQ (p.zonen().vorhoerZone(), -1);
-    EXPECT_EQ (p.stimmen.klangIn (2), vorher);
-    EXPECT_EQ (p.stimmen.hoerbar.load(), 0);
+    EXPECT_EQ (p.stimmen().klangIn (2), vorher);
+    EXPECT_EQ (p.stimmen().hoerbar.load(), 0);
 
     ASSERT_TRUE (p.ebenenPlaetze().schichtVorhoeren (1, 2));
     EXPECT_EQ (f.a.name (2), "Layer 2 of track 2");
     EXPECT_EQ (p.zonen().vorhoerZone(), 1);
-    EXPECT_EQ (p.stimmen.hoerbar.load(), 1 << 2);
-    const auto gehoert = p.stimmen.klangIn (2);
+    EXPECT_EQ (p.stimmen().hoerbar.load(), 1 << 2);
+    const auto gehoert = p.stimmen().klangIn (2);
     ASSERT_NE (gehoert, nullptr);
     EXPECT_NEAR (testhilfe::rms (gehoert->puffer, 0), testhilfe::rms (zwei->teile[1], 0), 1e-3) << "the layer alone";
 
     ASSERT_TRUE (p.ebenenPlaetze().schichtVorhoeren (1, 0));
     EXPECT_EQ (p.zonen().vorhoerZone(), -1);
-    EXPECT_EQ (p.stimmen.hoerbar.load(), 0);
+    EXPECT_EQ (p.stimmen().hoerbar.load(), 0);
 }
 
 TEST (EbenenPlaetze, Beschreibung)
@@ -474,7 +474,7 @@ TEST (EbenenPlaetze, Beschreibung)
     e.rezeptModus = -1;
     e.modus = 1;
     b = p.ebenenPlaetze().nutzerEbeneBeschreibung (e);
-    const auto werte = tvn::Tauchgang::motorWerteFuer (p.tauchgang.umgebung().motorWerte, 1, 50, true);
+    const auto werte = tvn::Tauchgang::motorWerteFuer (p.tauchgang().umgebung().motorWerte, 1, 50, true);
     ASSERT_NE (werte, nullptr);
     EXPECT_EQ (b.modus, kvo::rek::waehleModus (*werte, 4242, 1)) << "level 0 counts as 1";
     EXPECT_FALSE (b.gespeichert);

@@ -32,7 +32,7 @@ inline bool warteBis (TesselAudioProcessor& p, const std::function<bool()>& bedi
 // The level the user sees: in tracks mode the deepest track's.
 inline int tiefe (TesselAudioProcessor& p)
 {
-    auto& t = p.tauchgang;
+    auto& t = p.tauchgang();
     int nr = t.levelListe[(std::size_t) t.aktuellerIndex].nr;
     if (t.spurenModus)
         if (const int s = t.neuesteSpur(); s >= 0)
@@ -43,9 +43,9 @@ inline int tiefe (TesselAudioProcessor& p)
 // No press, pass or level computation under way.
 inline bool ruhig (TesselAudioProcessor& p)
 {
-    const auto& t = p.tauchgang;
+    const auto& t = p.tauchgang();
     return ! t.beschaeftigt() && ! t.tasteGedrueckt && ! t.durchgangLaeuft && t.spurBefehle.empty()
-           && p.schrittWort.load() == -1;
+           && p.schrittWort().load() == -1;
 }
 
 inline void evolveDruecken (KlangAufbau& a)
@@ -55,7 +55,7 @@ inline void evolveDruecken (KlangAufbau& a)
         a.setze (pid::tvnEvolve, wert);
         // The audio side sees the edge in its next block; the message thread takes it.
         block (*a.p);
-        warteBis (*a.p, [&] { return a.p->schrittWort.load() == -1; }, 1000.0);
+        warteBis (*a.p, [&] { return a.p->schrittWort().load() == -1; }, 1000.0);
     }
 }
 } // namespace evolvehilfe

@@ -46,8 +46,8 @@ std::vector<juce::AudioBuffer<float>> dreiOneShots()
 
 void spurenModusSetzen (TesselAudioProcessor& p, bool an)
 {
-    p.spurenModus = an;
-    p.tauchgang.setzeSpurenModus (an);
+    p.spurenModusSetzen (an);
+    p.tauchgang().setzeSpurenModus (an);
 }
 
 // What plays and what the dive knows, for comparing two instances.
@@ -60,9 +60,9 @@ struct Bild
     {
         Bild b;
         for (int i = 0; i < 8; ++i)
-            if (const auto d = p.stimmen.klangIn (i); d != nullptr && d->puffer.getNumSamples() > 0)
+            if (const auto d = p.stimmen().klangIn (i); d != nullptr && d->puffer.getNumSamples() > 0)
                 b.stimmen[(std::size_t) i] = kvo::audioPruefwert (d->puffer);
-        auto& t = p.tauchgang;
+        auto& t = p.tauchgang();
         const auto& l = t.levelListe[(std::size_t) t.aktuellerIndex];
         b.level << l.nr << " seed " << (juce::int64) l.saat << " variant " << l.vorschlag;
         b.verlauf = t.speichereVerlauf().toXmlString();
@@ -120,7 +120,7 @@ TEST_P (GespeichertWieGespielt, HostZustandUndPresetBringenDasGespielteZurueck)
         ASSERT_TRUE (testhilfe::schreibeAudio (datei, shots[(std::size_t) i], rate));
         a.laden (i, datei);
     }
-    ASSERT_TRUE (warteBis (p, [&] { return p.tauchgang.bereit(); }, testhilfe::warteGrenzeMs (6000.0)))
+    ASSERT_TRUE (warteBis (p, [&] { return p.tauchgang().bereit(); }, testhilfe::warteGrenzeMs (6000.0)))
         << "the dive never had its source and rate";
 
     // Press after press: a press the dive could not take yet is made again once it is idle.
@@ -136,7 +136,7 @@ TEST_P (GespeichertWieGespielt, HostZustandUndPresetBringenDasGespielteZurueck)
     ASSERT_TRUE (ruhig (p)) << "the dive did not come to rest";
     if (spuren)
     {
-        EXPECT_EQ (p.tauchgang.levelListe[(std::size_t) p.tauchgang.aktuellerIndex].nr, 1)
+        EXPECT_EQ (p.tauchgang().levelListe[(std::size_t) p.tauchgang().aktuellerIndex].nr, 1)
             << "in tracks mode EVOLVE passes the tracks, as the page's does";
     }
     const auto vorher = Bild::von (p);
@@ -156,7 +156,7 @@ TEST_P (GespeichertWieGespielt, HostZustandUndPresetBringenDasGespielteZurueck)
         auto b = std::make_unique<KlangAufbau>();
         spurenModusSetzen (*b->p, ! spuren);
         laden (*b->p);
-        EXPECT_EQ (b->p->spurenModus, spuren);
+        EXPECT_EQ (b->p->spurenModus(), spuren);
         const bool da = warteBis (*b->p, [&] { return Bild::von (*b->p).stimmenText() == vorher.stimmenText(); },
                                   testhilfe::warteGrenzeMs (12000.0));
         EXPECT_TRUE (da) << "the voice slots never played the saved sounds";

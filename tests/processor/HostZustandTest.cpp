@@ -51,7 +51,7 @@ juce::XmlElement* param (juce::XmlElement& xml, const char* id)
 
 juce::String pfadIn (const TesselAudioProcessor& p, int platz)
 {
-    return p.oneShots.anzeige()->plaetze[static_cast<std::size_t> (platz)].pfad;
+    return p.oneShots().anzeige()->plaetze[static_cast<std::size_t> (platz)].pfad;
 }
 
 } // namespace
@@ -72,7 +72,7 @@ TEST (HostZustand, FuenfPlaetzeKommenInReihenfolgeVerschobeneWerdenGemeldet)
     laden (*b.p, block);
     for (int n = 0; n < 5; ++n)
         EXPECT_EQ (pfadIn (*b.p, n), dateien[static_cast<std::size_t> (n)].getFullPathName()) << n;
-    EXPECT_TRUE (b.p->zustandsMeldung.isEmpty()) << b.p->zustandsMeldung;
+    EXPECT_TRUE (b.p->zustandsMeldung().isEmpty()) << b.p->zustandsMeldung();
     EXPECT_EQ (b.p->presetVerwaltung().zustandsGeneration(), generation + 1);
 
     // Two files moved away: their slots stay empty, both are named, joined by the separator.
@@ -82,7 +82,7 @@ TEST (HostZustand, FuenfPlaetzeKommenInReihenfolgeVerschobeneWerdenGemeldet)
     laden (*c.p, block);
     for (int n = 0; n < 5; ++n)
         EXPECT_EQ (pfadIn (*c.p, n), n == 1 || n == 3 ? juce::String() : dateien[static_cast<std::size_t> (n)].getFullPathName()) << n;
-    EXPECT_EQ (c.p->zustandsMeldung, "Die Datei gibt es nicht: platz1.wav  |  Die Datei gibt es nicht: platz3.wav");
+    EXPECT_EQ (c.p->zustandsMeldung(), "Die Datei gibt es nicht: platz1.wav  |  Die Datei gibt es nicht: platz3.wav");
 }
 
 TEST (HostZustand, WiederherstellenRichtetFlaggenUndPfade)
@@ -108,24 +108,24 @@ TEST (HostZustand, WiederherstellenRichtetFlaggenUndPfade)
           [] (KlangAufbau& b) { EXPECT_TRUE (b.p->presetVerwaltung().presetVeraendert()); } },
         { "ohne smp_layer", [] (juce::XmlElement& x) { x.removeChildElement (param (x, pid::smpLayer), true); },
           [] (KlangAufbau& b) { b.setze (pid::smpLayer, 1.0f); },
-          [] (KlangAufbau& b) { EXPECT_FALSE (b.p->regler.smpLayer->get()); } },
+          [] (KlangAufbau& b) { EXPECT_FALSE (b.p->regler().smpLayer->get()); } },
         { "smp_layer an", [] (juce::XmlElement& x) { param (x, pid::smpLayer)->setAttribute ("value", 1.0); }, keinVorher,
-          [] (KlangAufbau& b) { EXPECT_TRUE (b.p->regler.smpLayer->get()); } },
+          [] (KlangAufbau& b) { EXPECT_TRUE (b.p->regler().smpLayer->get()); } },
         { "smp_multi aus", [] (juce::XmlElement& x) { param (x, pid::smpMulti)->setAttribute ("value", 0.0); }, keinVorher,
-          [] (KlangAufbau& b) { EXPECT_FALSE (b.p->regler.smpMulti->get()) << "restored as saved"; } },
+          [] (KlangAufbau& b) { EXPECT_FALSE (b.p->regler().smpMulti->get()) << "restored as saved"; } },
         { "tvn_evolve an", [] (juce::XmlElement& x) { param (x, pid::tvnEvolve)->setAttribute ("value", 1.0); }, keinVorher,
           [] (KlangAufbau& b) {
-              EXPECT_TRUE (b.p->evolveZeiger->get());
+              EXPECT_TRUE (b.p->evolveZeiger()->get());
               // The next blocks see no edge: no press is asked for.
               juce::AudioBuffer<float> puffer (2, 512);
               juce::MidiBuffer midi;
               for (int i = 0; i < 3; ++i)
                   b.p->processBlock (puffer, midi);
-              EXPECT_EQ (b.p->schrittWort.load(), -1);
+              EXPECT_EQ (b.p->schrittWort().load(), -1);
           } },
         { "ein Wert keine Zahl", [] (juce::XmlElement& x) { param (x, pid::mixKomp)->setAttribute ("value", "nan"); },
           [] (KlangAufbau& b) { b.setze (pid::mixKomp, 4.0f); },
-          [] (KlangAufbau& b) { EXPECT_FLOAT_EQ (b.p->regler.mixKomp->get(), 4.0f); } },
+          [] (KlangAufbau& b) { EXPECT_FLOAT_EQ (b.p->regler().mixKomp->get(), 4.0f); } },
     };
     for (const auto& f : faelle)
     {
@@ -161,10 +161,10 @@ TEST (HostZustand, WiederherstellenRichtetFlaggenUndPfade)
         KlangAufbau b;
         laden (*b.p, blockAus (xml));
         EXPECT_EQ (pfadIn (*b.p, 2).isNotEmpty(), f.geladen);
-        EXPECT_EQ (b.p->zustandsMeldung.isEmpty(), f.geladen) << b.p->zustandsMeldung;
+        EXPECT_EQ (b.p->zustandsMeldung().isEmpty(), f.geladen) << b.p->zustandsMeldung();
         if (! f.geladen)
         {
-            EXPECT_TRUE (b.p->zustandsMeldung.contains (f.pfad.fromLastOccurrenceOf ("/", false, false)));
+            EXPECT_TRUE (b.p->zustandsMeldung().contains (f.pfad.fromLastOccurrenceOf ("/", false, false)));
         }
     }
 }
@@ -222,7 +222,7 @@ TEST (HostZustand, WiederherstellenVonAnderemFadenWirdNachgereicht)
         EXPECT_EQ (zwischen, zweiter);
     }).join();
     // The values are in place at once; slots, tracks and the dive wait for the message thread.
-    EXPECT_FLOAT_EQ (b.p->regler.mixKomp->get(), 6.0f);
+    EXPECT_FLOAT_EQ (b.p->regler().mixKomp->get(), 6.0f);
     EXPECT_EQ (b.p->presetVerwaltung().zustandsGeneration(), generation);
     EXPECT_TRUE (pfadIn (*b.p, 0).isEmpty());
     EXPECT_EQ (speichern (*b.p), zweiter);
@@ -232,7 +232,7 @@ TEST (HostZustand, WiederherstellenVonAnderemFadenWirdNachgereicht)
     ASSERT_TRUE (testhilfe::warteMitNachrichten (
         "both restores applied", [&] { return b.p->presetVerwaltung().zustandsGeneration() >= generation + 2 && pfadIn (*b.p, 0) == pfadIn (*a.p, 0); },
         testhilfe::warteGrenzeMs (5000.0)));
-    EXPECT_FLOAT_EQ (b.p->regler.mixKomp->get(), 6.0f);
+    EXPECT_FLOAT_EQ (b.p->regler().mixKomp->get(), 6.0f);
     EXPECT_EQ (pfadIn (*b.p, 0), pfadIn (*a.p, 0));
     EXPECT_EQ (b.p->presetVerwaltung().zustandsGeneration(), generation + 2);
     const auto danach = xmlAus (speichern (*b.p));
@@ -278,16 +278,16 @@ TEST (HostZustand, SpeichernAufAnderemFadenWaehrendSichAllesAendert)
         b.laden (i % 5, dateien[static_cast<std::size_t> (i & 1)]);
         if (i % 4 == 0)
         {
-            b.p->oneShots.leeren ((i + 2) % 5, true);
+            b.p->oneShots().leeren ((i + 2) % 5, true);
             b.p->presetVerwaltung().fehlendesSampleVergessen ((i + 2) % 5);
         }
         // Levels: a favourite of the dive and a preset's chosen layer come and go.
         tvn::Tauchgang::Level l;
         l.nr = i;
         l.klang = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (110.0 + i, 48000.0, 4800));
-        b.p->tauchgang.favoriten.push_back (l);
-        if (b.p->tauchgang.favoriten.size() > 3)
-            b.p->tauchgang.favoriten.erase (b.p->tauchgang.favoriten.begin());
+        b.p->tauchgang().favoriten.push_back (l);
+        if (b.p->tauchgang().favoriten.size() > 3)
+            b.p->tauchgang().favoriten.erase (b.p->tauchgang().favoriten.begin());
         std::vector<kvo::preset::EbeneAudio> ebenen (1);
         ebenen[0].audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (220.0, 48000.0, 2400));
         ebenen[0].level = i;
@@ -319,7 +319,7 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     favorit.nr = 2;
     favorit.saat = 77u;
     favorit.klang = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::tonMitRauschen (392.0, 24000, 9u));
-    a.p->tauchgang.favoriten.push_back (favorit);
+    a.p->tauchgang().favoriten.push_back (favorit);
     a.p->wuerfelbecher().schloesserSetzen ({ true, true, true, true });
     a.p->presetVerwaltung().fensterBreiteSetzen (812);
     a.p->audioseite().lautstaerkeDbSetzen (-7.5f);
@@ -336,7 +336,7 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
 
     KlangAufbau b;
     laden (*b.p, block);
-    EXPECT_TRUE (b.p->zustandsMeldung.isEmpty()) << b.p->zustandsMeldung;
+    EXPECT_TRUE (b.p->zustandsMeldung().isEmpty()) << b.p->zustandsMeldung();
     const auto& schloss = b.p->wuerfelbecher().schloesser();
     EXPECT_TRUE (schloss.ebene && schloss.modus && schloss.fx && schloss.shots);
     EXPECT_EQ (b.p->presetVerwaltung().fensterBreite(), 812);
@@ -346,8 +346,8 @@ TEST (HostZustand, EbeneFavoritUndSchloesserKommenInNeueInstanz)
     EXPECT_EQ (b.name (0), "Level 3");
     // Voice slot 0 plays that very buffer.
     EXPECT_EQ (b.p->klangUebergabe().platz0Klang(), b.p->klangUebergabe().presetEbene()->audio);
-    ASSERT_EQ (b.p->tauchgang.favoriten.size(), 1u);
-    EXPECT_EQ (b.p->tauchgang.favoriten[0].nr, 2);
+    ASSERT_EQ (b.p->tauchgang().favoriten.size(), 1u);
+    EXPECT_EQ (b.p->tauchgang().favoriten[0].nr, 2);
     // Saved again, the same files and numbers come out.
     const auto wieder = xmlAus (speichern (*b.p));
     ASSERT_NE (wieder, nullptr);

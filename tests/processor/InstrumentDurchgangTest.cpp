@@ -61,7 +61,7 @@ TEST (InstrumentDurchgang, OneShotEvolveNotePresetUndHostZustand)
     auto& p = *a.p;
 
     // EVOLVE through its parameter: press, release, and the first level arrives in voice slot 0.
-    ASSERT_TRUE (warteBis (p, "the dive's source and rate", [&] { return p.tauchgang.bereit(); }));
+    ASSERT_TRUE (warteBis (p, "the dive's source and rate", [&] { return p.tauchgang().bereit(); }));
     for (const float evolve : { 1.0f, 0.0f })
     {
         a.setze (pid::tvnEvolve, evolve);
@@ -69,10 +69,10 @@ TEST (InstrumentDurchgang, OneShotEvolveNotePresetUndHostZustand)
         juce::AudioBuffer<float> puffer (2, 512);
         juce::MidiBuffer midi;
         block (p, puffer, midi);
-        ASSERT_TRUE (warteBis (p, "the message thread's EVOLVE step", [&] { return p.schrittWort.load() == -1; }));
+        ASSERT_TRUE (warteBis (p, "the message thread's EVOLVE step", [&] { return p.schrittWort().load() == -1; }));
     }
     ASSERT_TRUE (warteBis (p, "level 1 in voice slot 0", [&] { return a.name (0).startsWith ("Level 1"); })) << a.name (0);
-    const auto level = pruefwert (p.tauchgang.aktuellerKlang());
+    const auto level = pruefwert (p.tauchgang().aktuellerKlang());
     ASSERT_NE (level, 0u);
     EXPECT_GT (noteSpitze (p), 0.01f);
 
@@ -90,8 +90,8 @@ TEST (InstrumentDurchgang, OneShotEvolveNotePresetUndHostZustand)
     {
         KlangAufbau b;
         b.p->setStateInformation (zustand.getData(), (int) zustand.getSize());
-        EXPECT_TRUE (b.p->zustandsMeldung.isEmpty()) << b.p->zustandsMeldung;
-        EXPECT_EQ (b.p->oneShots.anzeige()->plaetze[0].pfad, shot.getFullPathName());
+        EXPECT_TRUE (b.p->zustandsMeldung().isEmpty()) << b.p->zustandsMeldung();
+        EXPECT_EQ (b.p->oneShots().anzeige()->plaetze[0].pfad, shot.getFullPathName());
         EXPECT_EQ (b.p->presetVerwaltung().presetDatei(), datei.getFullPathName());
         ASSERT_TRUE (warteBis (*b.p, "the level in voice slot 0", [&] { return pruefwert (b.p->klangUebergabe().platz0Klang()) == level; }, 30000.0));
         EXPECT_GT (noteSpitze (*b.p), 0.01f);
@@ -103,7 +103,7 @@ TEST (InstrumentDurchgang, OneShotEvolveNotePresetUndHostZustand)
         const auto geladen = c.p->presetVerwaltung().presetLaden (datei);
         ASSERT_TRUE (geladen.ok) << geladen.fehler;
         EXPECT_EQ (geladen.oneShotsGeladen, 1);
-        EXPECT_EQ (c.p->oneShots.anzeige()->plaetze[0].pfad, shot.getFullPathName());
+        EXPECT_EQ (c.p->oneShots().anzeige()->plaetze[0].pfad, shot.getFullPathName());
         ASSERT_TRUE (warteBis (*c.p, "the level in voice slot 0", [&] { return pruefwert (c.p->klangUebergabe().platz0Klang()) == level; }, 30000.0));
         EXPECT_GT (noteSpitze (*c.p), 0.01f);
     }

@@ -21,11 +21,11 @@ inline void laufeNachrichten (int ms) { juce::MessageManager::getInstance()->run
 inline testing::AssertionResult weckerDurch (TesselAudioProcessor& p)
 {
     bool gelaufen = false;
-    auto aufgabe = std::move (p.knacksWecker.aufgabe);
-    p.knacksWecker.aufgabe = [&gelaufen] { gelaufen = true; };
-    p.knacksWecker.wecken();
+    auto aufgabe = std::move (p.knacksWecker().aufgabe);
+    p.knacksWecker().aufgabe = [&gelaufen] { gelaufen = true; };
+    p.knacksWecker().wecken();
     auto r = warteMitNachrichten ("a pass of the processor's timer", [&] { return gelaufen; }, warteGrenzeMs (2000.0));
-    p.knacksWecker.aufgabe = std::move (aufgabe);
+    p.knacksWecker().aufgabe = std::move (aufgabe);
     return r;
 }
 
@@ -39,7 +39,7 @@ struct KlangAufbau
 
     void setze (const char* id, float wert)
     {
-        auto* par = p->parameter.getParameter (id);
+        auto* par = p->parameter().getParameter (id);
         ASSERT_NE (par, nullptr) << id;
         par->setValueNotifyingHost (par->convertTo0to1 (wert));
     }
@@ -60,7 +60,7 @@ struct KlangAufbau
 
     juce::String name (int slot) const
     {
-        const auto d = p->stimmen.klangIn (slot);
+        const auto d = p->stimmen().klangIn (slot);
         return d != nullptr ? d->name : juce::String ("<leer>");
     }
 

@@ -58,7 +58,7 @@ void ladenWaehrendDerAudioThreadSpielt (int ladungen)
     {
         const int slot = n % 5;
         if (n % 97 == 96)
-            a.p->oneShots.leeren (slot, true);
+            a.p->oneShots().leeren (slot, true);
         else if (! a.p->klangUebergabe().platzLaden (dateien[(n / 5 + n) % 3], fehler, slot))
         {
             ADD_FAILURE() << fehler;

@@ -16,12 +16,12 @@ TEST (KlangUebergabe, OhneOneShotsIstAllesLeer)
 {
     KlangAufbau a;
     a.p->klangUebergabe().ladeEbenenInStimmen();
-    EXPECT_EQ (a.p->stimmen.klangIn (0), nullptr) << "empty sound, empty name";
+    EXPECT_EQ (a.p->stimmen().klangIn (0), nullptr) << "empty sound, empty name";
     for (int s = 1; s <= 5; ++s)
-        EXPECT_EQ (a.p->stimmen.klangIn (s), nullptr) << s;
-    EXPECT_EQ (a.p->stimmen.sliceSatz(), nullptr);
+        EXPECT_EQ (a.p->stimmen().klangIn (s), nullptr) << s;
+    EXPECT_EQ (a.p->stimmen().sliceSatz(), nullptr);
     EXPECT_FALSE (a.p->audioseite().slicesBereit());
-    EXPECT_FALSE (a.p->granular.quelleGeladen);
+    EXPECT_FALSE (a.p->granular().quelleGeladen);
 }
 
 TEST (KlangUebergabe, GemischteReihenfolgeNachSaat)
@@ -46,9 +46,9 @@ TEST (KlangUebergabe, GemischteReihenfolgeNachSaat)
             EXPECT_EQ (a.name (0), "Ebene 0 (3 von 5)");
             for (int j = 0; j < 3; ++j)
                 EXPECT_EQ (a.name (j + 1), namen[f.plaetze[(size_t) j]]) << "voice slot " << j + 1;
-            EXPECT_EQ (a.p->stimmen.klangIn (4), nullptr);
-            EXPECT_EQ (a.p->stimmen.klangIn (5), nullptr);
-            EXPECT_EQ (a.p->oneShots.ersterKlang().saat, f.saat);
+            EXPECT_EQ (a.p->stimmen().klangIn (4), nullptr);
+            EXPECT_EQ (a.p->stimmen().klangIn (5), nullptr);
+            EXPECT_EQ (a.p->oneShots().ersterKlang().saat, f.saat);
             EXPECT_EQ (a.p->zonen().zonenStatistik()[27], 3.0f);
         }
     }
@@ -60,7 +60,7 @@ TEST (KlangUebergabe, LautheitAngeglichenHoechstensZwoelfDezibel)
 {
     KlangAufbau a;
     a.setze (pid::smpMulti, 0.0f);
-    a.p->rezept.entrauschenAn = 0.0f;
+    a.p->rezept().entrauschenAn = 0.0f;
     a.laden (0, a.datei ("laut1.wav", 0.295f));
     a.laden (1, a.datei ("laut2.wav", 0.295f));
     a.laden (2, a.datei ("leise.wav", 0.01f));
@@ -68,8 +68,8 @@ TEST (KlangUebergabe, LautheitAngeglichenHoechstensZwoelfDezibel)
         for (int s = 1; s <= 3; ++s)
             if (a.name (s) == name)
             {
-                const auto& bereit = a.p->oneShots.platz (name == "leise.wav" ? 2 : 0).bereit;
-                return testhilfe::rms (a.p->stimmen.klangIn (s)->puffer, 0) / testhilfe::rms (bereit, 0);
+                const auto& bereit = a.p->oneShots().platz (name == "leise.wav" ? 2 : 0).bereit;
+                return testhilfe::rms (a.p->stimmen().klangIn (s)->puffer, 0) / testhilfe::rms (bereit, 0);
             }
         return 0.0f;
     };
@@ -89,12 +89,12 @@ TEST (KlangUebergabe, GranularQuelleLaengen)
     {
         SCOPED_TRACE (f.samples);
         KlangAufbau a;
-        kvo::baueSampleDaten (a.p->stimmen, 0, testhilfe::sinus (440.0, a.rate, f.samples), a.rate, "x", {}, 1.0f);
+        kvo::baueSampleDaten (a.p->stimmen(), 0, testhilfe::sinus (440.0, a.rate, f.samples), a.rate, "x", {}, 1.0f);
         EXPECT_EQ (a.p->klangUebergabe().ladeGranularQuelle (false), f.erwartet);
-        EXPECT_EQ (a.p->granular.quelleLaenge, f.erwartet);
-        EXPECT_EQ (a.p->granular.quelleGeladen, f.erwartet > 0);
-        EXPECT_EQ (a.p->granular.quelleGrundton, 60);
-        EXPECT_EQ (a.p->granular.quellePegel > 0.0f, f.erwartet > 0);
+        EXPECT_EQ (a.p->granular().quelleLaenge, f.erwartet);
+        EXPECT_EQ (a.p->granular().quelleGeladen, f.erwartet > 0);
+        EXPECT_EQ (a.p->granular().quelleGrundton, 60);
+        EXPECT_EQ (a.p->granular().quellePegel > 0.0f, f.erwartet > 0);
         EXPECT_FALSE (a.p->audioseite().granularLaedt());
     }
 }
@@ -114,7 +114,7 @@ TEST (KlangUebergabe, UpdateNimmtAnfragenUndLaedtGranularNurWennVeraltet)
         KlangAufbau a;
         a.laden (0, a.datei ("a.wav"));
         a.setze (pid::tvnModus, f.granularModus ? 1.0f : 0.0f);
-        a.p->granular.quelleLaenge = 0;
+        a.p->granular().quelleLaenge = 0;
         a.p->klangUebergabe().granularVergessen();
         a.p->audioseite().granularVeraltetSetzen (f.veraltet);
         a.p->audioseite().granularWechselTauschen (true);
@@ -122,7 +122,7 @@ TEST (KlangUebergabe, UpdateNimmtAnfragenUndLaedtGranularNurWennVeraltet)
         a.p->handleAsyncUpdate();
         EXPECT_FALSE (a.p->audioseite().granularWechsel());
         EXPECT_FALSE (a.p->audioseite().blendAnfrage());
-        EXPECT_EQ (a.p->granular.quelleLaenge > 0, f.laedt);
+        EXPECT_EQ (a.p->granular().quelleLaenge > 0, f.laedt);
         EXPECT_EQ (a.p->audioseite().granularVeraltet(), f.veraltet && ! f.laedt);
         EXPECT_EQ (a.p->klangUebergabe().granularKlang() != nullptr, f.laedt);
     }
@@ -131,9 +131,9 @@ TEST (KlangUebergabe, UpdateNimmtAnfragenUndLaedtGranularNurWennVeraltet)
 TEST (KlangUebergabe, SliceStartsKurzerKlang)
 {
     KlangAufbau a;
-    kvo::baueSampleDaten (a.p->stimmen, 0, testhilfe::sinus (440.0, a.rate, 5), a.rate, "x", {}, 1.0f);
+    kvo::baueSampleDaten (a.p->stimmen(), 0, testhilfe::sinus (440.0, a.rate, 5), a.rate, "x", {}, 1.0f);
     a.p->klangUebergabe().baueSliceSatz();
-    const auto satz = a.p->stimmen.sliceSatz();
+    const auto satz = a.p->stimmen().sliceSatz();
     ASSERT_NE (satz, nullptr);
     EXPECT_EQ (satz->anfaenge, (std::vector<int> { 0, 1, 2, 3, 4 }));
     EXPECT_TRUE (a.p->audioseite().slicesBereit());
@@ -143,18 +143,18 @@ TEST (KlangUebergabe, BlendSpurenNurBeiGeaendertemVersatz)
 {
     KlangAufbau a;
     a.laden (0, a.datei ("a.wav"));
-    const auto erste = a.p->stimmen.blendSpurenJetzt();
+    const auto erste = a.p->stimmen().blendSpurenJetzt();
     ASSERT_NE (erste, nullptr);
     a.p->klangUebergabe().blendSpurenNeuBauen();
-    EXPECT_EQ (a.p->stimmen.blendSpurenJetzt(), erste) << "nothing changed: nothing rebuilt";
+    EXPECT_EQ (a.p->stimmen().blendSpurenJetzt(), erste) << "nothing changed: nothing rebuilt";
 
     a.setze (pid::smpOffset[2], 120.0f);
     a.p->klangUebergabe().blendSpurenNeuBauen();
-    const auto zweite = a.p->stimmen.blendSpurenJetzt();
+    const auto zweite = a.p->stimmen().blendSpurenJetzt();
     EXPECT_NE (zweite, erste);
     EXPECT_EQ (a.p->audioseite().offsetGesehen (2), 120.0f);
     a.p->klangUebergabe().blendSpurenNeuBauen();
-    EXPECT_EQ (a.p->stimmen.blendSpurenJetzt(), zweite) << "rebuilt once";
+    EXPECT_EQ (a.p->stimmen().blendSpurenJetzt(), zweite) << "rebuilt once";
 }
 
 TEST (PlatzLaden, SchlechteDateiAendertNichts)
@@ -172,28 +172,28 @@ TEST (PlatzLaden, SchlechteDateiAendertNichts)
     for (const auto& f : faelle)
     {
         SCOPED_TRACE (f.text);
-        const auto vorher = a.p->stimmen.klangIn (0);
-        const auto anzeige = a.p->oneShots.anzeige();
+        const auto vorher = a.p->stimmen().klangIn (0);
+        const auto anzeige = a.p->oneShots().anzeige();
         juce::String fehler;
         EXPECT_FALSE (a.p->klangUebergabe().platzLaden (f.datei, fehler, 0));
         EXPECT_EQ (fehler, f.text);
-        EXPECT_EQ (a.p->stimmen.klangIn (0), vorher);
-        EXPECT_EQ (a.p->oneShots.anzeige(), anzeige);
-        EXPECT_EQ (a.p->oneShots.platz (0).name, "gut.wav");
+        EXPECT_EQ (a.p->stimmen().klangIn (0), vorher);
+        EXPECT_EQ (a.p->oneShots().anzeige(), anzeige);
+        EXPECT_EQ (a.p->oneShots().platz (0).name, "gut.wav");
     }
 }
 
 TEST (PlatzLaden, GeaenderteRauschminderungBereitetAlleNeu)
 {
     KlangAufbau a;
-    a.p->rezept.entrauschenAn = 1.0f;
+    a.p->rezept().entrauschenAn = 1.0f;
     a.laden (0, a.datei ("a.wav"));
-    ASSERT_TRUE (a.p->oneShots.platz (0).bereitMitRauschMinderung);
-    a.p->rezept.entrauschenAn = 0.0f;
+    ASSERT_TRUE (a.p->oneShots().platz (0).bereitMitRauschMinderung);
+    a.p->rezept().entrauschenAn = 0.0f;
     a.laden (1, a.datei ("b.wav"));
-    EXPECT_FALSE (a.p->oneShots.rauschMinderung);
-    EXPECT_FALSE (a.p->oneShots.platz (0).bereitMitRauschMinderung) << "the old slot prepared alike";
-    EXPECT_FALSE (a.p->oneShots.platz (1).bereitMitRauschMinderung);
+    EXPECT_FALSE (a.p->oneShots().rauschMinderung);
+    EXPECT_FALSE (a.p->oneShots().platz (0).bereitMitRauschMinderung) << "the old slot prepared alike";
+    EXPECT_FALSE (a.p->oneShots().platz (1).bereitMitRauschMinderung);
     EXPECT_EQ (a.name (0), "Ebene 0 (2 von 5)");
 }
 
@@ -206,24 +206,24 @@ TEST (KlangUebergabe, BereitenLaedtStimmenAufDemNachrichtenThread)
         SCOPED_TRACE (fremd);
         KlangAufbau a;
         a.laden (0, a.datei ("a.wav"));
-        a.p->stimmen.setSampleDaten (0, nullptr);
+        a.p->stimmen().setSampleDaten (0, nullptr);
         if (fremd)
         {
             std::thread host ([&] { a.p->prepareToPlay (44100.0, 256); });
             host.join();
-            EXPECT_EQ (a.p->stimmen.klangIn (0), nullptr) << "not before the message thread's turn";
+            EXPECT_EQ (a.p->stimmen().klangIn (0), nullptr) << "not before the message thread's turn";
             ASSERT_TRUE (testhilfe::warteMitNachrichten ("voice slot 0 filled on the message thread",
-                                                         [&] { return a.p->stimmen.klangIn (0) != nullptr; },
+                                                         [&] { return a.p->stimmen().klangIn (0) != nullptr; },
                                                          testhilfe::warteGrenzeMs (2000.0)));
         }
         else
         {
             a.p->prepareToPlay (44100.0, 256);
         }
-        ASSERT_NE (a.p->stimmen.klangIn (0), nullptr);
+        ASSERT_NE (a.p->stimmen().klangIn (0), nullptr);
         EXPECT_EQ (a.name (0), "Ebene 0 (1 von 5)");
-        EXPECT_EQ (a.p->stimmen.klangIn (0)->rate, 44100.0);
-        EXPECT_GT (a.p->granular.quelleLaenge, 0) << "the prepared granular engine has its source again";
+        EXPECT_EQ (a.p->stimmen().klangIn (0)->rate, 44100.0);
+        EXPECT_GT (a.p->granular().quelleLaenge, 0) << "the prepared granular engine has its source again";
     }
 }
 

@@ -32,7 +32,7 @@ void PrintTo (const Arbeit& a, std::ostream* os)
 
 Arbeit arbeit (TesselAudioProcessor& p)
 {
-    return { p.tauchgang.auftragZaehler, p.tauchgang.rechnerAuftraege, p.klangUebergabe().syncDehnung().fertigeDehnungen() };
+    return { p.tauchgang().auftragZaehler, p.tauchgang().rechnerAuftraege, p.klangUebergabe().syncDehnung().fertigeDehnungen() };
 }
 
 /** Audio blocks and messages, as a host gives them, until the condition holds or ms have passed. */
@@ -52,7 +52,7 @@ bool laufeBis (TesselAudioProcessor& p, const std::function<bool()>& bedingung, 
 
 int levelNr (const TesselAudioProcessor& p)
 {
-    return p.tauchgang.levelListe[static_cast<std::size_t> (p.tauchgang.aktuellerIndex)].nr;
+    return p.tauchgang().levelListe[static_cast<std::size_t> (p.tauchgang().aktuellerIndex)].nr;
 }
 
 // Generous bounds: real computations on a shared machine, maybe under a sanitizer.
@@ -77,8 +77,8 @@ void levelEins (KlangAufbau& a)
 {
     a.laden (0, a.datei ("kurz.wav", 0.5f, 220.0, 9600));
     auto& p = *a.p;
-    ASSERT_TRUE (laufeBis (p, [&] { return p.tauchgang.bereit(); }, grenzeMs));
-    p.tauchgang.druecke (true);
+    ASSERT_TRUE (laufeBis (p, [&] { return p.tauchgang().bereit(); }, grenzeMs));
+    p.tauchgang().druecke (true);
     ASSERT_TRUE (laufeBis (p, [&] { return levelNr (p) >= 1; }, grenzeMs)) << "level 1 did not arrive";
 }
 } // namespace
@@ -121,7 +121,7 @@ TEST (Leerlauf, WeckdienstRuhtUndKommtMitDerErstenAenderungZurueck)
         << "the wake-up timer did not rest with idle blocks";
 
     bool gesetzt = false;
-    p.syncWecker.aufgabe = [&gesetzt] { gesetzt = true; };
+    p.syncWecker().aufgabe = [&gesetzt] { gesetzt = true; };
     a.setze (pid::tvnTempo, 93.0f);
     juce::AudioBuffer<float> puffer (2, 512);
     juce::MidiBuffer midi;

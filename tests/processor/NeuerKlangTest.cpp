@@ -20,13 +20,13 @@ tvn::Klang ton (double hz, int frames = 24000)
 int neuerLevel (TesselAudioProcessor& p, int nr, tvn::Klang klang)
 {
     tvn::Tauchgang::Level l;
-    l.id = 700 + static_cast<int> (p.tauchgang.levelListe.size());
+    l.id = 700 + static_cast<int> (p.tauchgang().levelListe.size());
     l.nr = nr;
     l.bpm = 0.0;
     l.klang = std::move (klang);
-    p.tauchgang.levelListe.push_back (l);
-    p.tauchgang.aktuellerIndex = static_cast<int> (p.tauchgang.levelListe.size()) - 1;
-    return p.tauchgang.aktuellerIndex;
+    p.tauchgang().levelListe.push_back (l);
+    p.tauchgang().aktuellerIndex = static_cast<int> (p.tauchgang().levelListe.size()) - 1;
+    return p.tauchgang().aktuellerIndex;
 }
 
 TEST (NeuerKlang, GesperrtAendertNichts)
@@ -36,11 +36,11 @@ TEST (NeuerKlang, GesperrtAendertNichts)
     preset->audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (220.0, 48000.0, 4800));
     a.p->klangUebergabe().presetEbeneSetzen (preset);
     neuerLevel (*a.p, 1, ton (330.0));
-    const auto vorher = a.p->stimmen.klangIn (0);
+    const auto vorher = a.p->stimmen().klangIn (0);
     a.p->klangUebergabe().neuerKlangSperren (true);
     a.p->klangUebergabe().beiNeuemKlang();
     EXPECT_EQ (a.p->klangUebergabe().presetEbene(), preset);
-    EXPECT_EQ (a.p->stimmen.klangIn (0), vorher);
+    EXPECT_EQ (a.p->stimmen().klangIn (0), vorher);
 }
 
 // The preset's level stays while the dive stays on its level; a move, a print or another
@@ -56,7 +56,7 @@ TEST (NeuerKlang, PresetEbeneNurAufIhremLevel)
         preset->level = 3;
         preset->audio = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::sinus (220.0, 48000.0, 4800));
         const int index = neuerLevel (*a.p, 3, preset->audio);
-        auto& liste = a.p->tauchgang.levelListe;
+        auto& liste = a.p->tauchgang().levelListe;
         a.p->klangUebergabe().presetEbeneSetzen (preset);
         a.p->klangUebergabe().presetEbeneNummerSetzen (liste[(size_t) index].id);
         a.p->klangUebergabe().presetEbeneGespeichertSetzen (true);
@@ -81,14 +81,14 @@ TEST (NeuerKlang, GleicherKlangLaedtPlatz0UndSlicesEinmal)
     KlangAufbau a;
     neuerLevel (*a.p, 2, ton (330.0));
     a.p->klangUebergabe().beiNeuemKlang();
-    const auto klang = a.p->stimmen.klangIn (0);
-    const auto slices = a.p->stimmen.sliceSatz();
+    const auto klang = a.p->stimmen().klangIn (0);
+    const auto slices = a.p->stimmen().sliceSatz();
     ASSERT_NE (klang, nullptr);
     EXPECT_EQ (a.name (0), "Level 2");
     ASSERT_NE (slices, nullptr);
     a.p->klangUebergabe().beiNeuemKlang();
-    EXPECT_EQ (a.p->stimmen.klangIn (0), klang);
-    EXPECT_EQ (a.p->stimmen.sliceSatz(), slices);
+    EXPECT_EQ (a.p->stimmen().klangIn (0), klang);
+    EXPECT_EQ (a.p->stimmen().sliceSatz(), slices);
 }
 
 // Sampler mode only marks the granular source stale, and the switch to Granular reloads it;
@@ -104,12 +104,12 @@ TEST (NeuerKlang, GranularQuelleJeNachModus)
         juce::MidiBuffer midi;
         a.p->processBlock (puffer, midi);
         ASSERT_TRUE (testhilfe::weckerDurch (*a.p)) << "the mode switch's update";
-        a.p->granular.quelleLaenge = 0;
+        a.p->granular().quelleLaenge = 0;
 
         neuerLevel (*a.p, 1, ton (330.0));
         a.p->klangUebergabe().beiNeuemKlang();
         EXPECT_EQ (a.p->audioseite().granularVeraltet(), ! granularModus);
-        EXPECT_EQ (a.p->granular.quelleLaenge > 0, granularModus);
+        EXPECT_EQ (a.p->granular().quelleLaenge > 0, granularModus);
         EXPECT_EQ (a.p->klangUebergabe().granularKlang() == a.p->klangUebergabe().platz0Klang(), granularModus);
         if (granularModus)
             continue;
@@ -118,7 +118,7 @@ TEST (NeuerKlang, GranularQuelleJeNachModus)
         a.p->processBlock (puffer, midi);
         EXPECT_TRUE (testhilfe::warteAuf ("the granular source after the switch", [&] { return ! a.p->audioseite().granularVeraltet(); },
                                           [] { testhilfe::laufeNachrichten (10); }, testhilfe::warteGrenzeMs (5000.0)));
-        EXPECT_GT (a.p->granular.quelleLaenge, 0);
+        EXPECT_GT (a.p->granular().quelleLaenge, 0);
     }
 }
 
@@ -128,35 +128,35 @@ TEST (NeuerKlang, WaehrendDesHaltensNurPlatz0)
     KlangAufbau a;
     neuerLevel (*a.p, 1, ton (330.0));
     a.p->klangUebergabe().beiNeuemKlang();
-    const auto zone = a.p->stimmen.klangIn (1);
+    const auto zone = a.p->stimmen().klangIn (1);
     const auto granular = a.p->klangUebergabe().granularKlang();
 
-    a.p->tauchgang.haltenAktiv = true;
+    a.p->tauchgang().haltenAktiv = true;
     neuerLevel (*a.p, 2, ton (440.0));
     a.p->klangUebergabe().beiNeuemKlang();
     EXPECT_EQ (a.name (0), "Level 2");
-    EXPECT_EQ (a.p->stimmen.klangIn (1), zone) << "zones wait";
+    EXPECT_EQ (a.p->stimmen().klangIn (1), zone) << "zones wait";
     EXPECT_EQ (a.p->klangUebergabe().granularKlang(), granular) << "granular source waits";
     neuerLevel (*a.p, 3, ton (550.0));
     a.p->klangUebergabe().beiNeuemKlang();
     EXPECT_EQ (a.name (0), "Level 3");
 
-    a.p->tauchgang.haltenAktiv = false;
+    a.p->tauchgang().haltenAktiv = false;
     a.p->klangUebergabe().beiNeuemKlang();
-    EXPECT_NE (a.p->stimmen.klangIn (1), zone);
+    EXPECT_NE (a.p->stimmen().klangIn (1), zone);
     EXPECT_TRUE (a.p->audioseite().granularVeraltet());
 }
 
 TEST (NeuerKlang, OhneAllesLeererPlatz0UndZonenAusNichts)
 {
     KlangAufbau a;
-    kvo::baueSampleDaten (a.p->stimmen, 0, testhilfe::sinus (220.0, 48000.0, 480), 48000.0, "alt", {}, 1.0f);
+    kvo::baueSampleDaten (a.p->stimmen(), 0, testhilfe::sinus (220.0, 48000.0, 480), 48000.0, "alt", {}, 1.0f);
     a.p->klangUebergabe().platz0Vergessen();
     a.p->klangUebergabe().beiNeuemKlang();
-    EXPECT_EQ (a.p->stimmen.klangIn (0), nullptr) << "an empty sound with an empty name";
-    EXPECT_EQ (a.p->stimmen.sliceSatz(), nullptr);
+    EXPECT_EQ (a.p->stimmen().klangIn (0), nullptr) << "an empty sound with an empty name";
+    EXPECT_EQ (a.p->stimmen().sliceSatz(), nullptr);
     for (int s = 1; s <= 7; ++s)
-        EXPECT_EQ (a.p->stimmen.klangIn (s), nullptr) << s;
+        EXPECT_EQ (a.p->stimmen().klangIn (s), nullptr) << s;
 }
 } // namespace
 
@@ -185,15 +185,15 @@ TEST (NeuerKlang, EvolveUeberDenParameterBisZurNote)
             testhilfe::laufeNachrichten (10);
         }, testhilfe::warteGrenzeMs (ruhigMs));
     };
-    ASSERT_TRUE (warteBis ("the dive's source and rate", [&] { return a.p->tauchgang.bereit(); }, 30000.0));
+    ASSERT_TRUE (warteBis ("the dive's source and rate", [&] { return a.p->tauchgang().bereit(); }, 30000.0));
     for (const float evolve : { 1.0f, 0.0f })
     {
         a.setze (pid::tvnEvolve, evolve);
         block();
-        ASSERT_TRUE (warteBis ("the message thread's EVOLVE step", [&] { return a.p->schrittWort.load() == -1; }, 30000.0));
+        ASSERT_TRUE (warteBis ("the message thread's EVOLVE step", [&] { return a.p->schrittWort().load() == -1; }, 30000.0));
     }
     ASSERT_TRUE (warteBis ("level 1 in voice slot 0", [&] { return a.name (0) == "Level 1"; }, 120000.0)) << a.name (0);
-    EXPECT_EQ (a.p->klangUebergabe().platz0Klang(), a.p->tauchgang.aktuellerKlang());
+    EXPECT_EQ (a.p->klangUebergabe().platz0Klang(), a.p->tauchgang().aktuellerKlang());
 
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     float lautestes = 0.0f;

@@ -11,7 +11,7 @@ using parametertabelle::Art;
 
 juce::RangedAudioParameter& param (TesselAudioProcessor& p, const juce::String& id)
 {
-    auto* r = p.parameter.getParameter (id);
+    auto* r = p.parameter().getParameter (id);
     EXPECT_NE (r, nullptr) << id;
     return *r;
 }
@@ -105,19 +105,19 @@ TEST (ParameterLayout, FamilienFeldStimmtMitDenTypisiertenZeigern)
     TesselAudioProcessor p;
     for (std::size_t n = 0; n < 5; ++n)
     {
-        EXPECT_EQ (p.regler.smpBlend[n], p.parameter.getParameter (pid::smpBlend[n]));
-        EXPECT_EQ (p.regler.smpOffset[n], p.parameter.getParameter (pid::smpOffset[n]));
-        EXPECT_EQ (p.regler.smpSlotWuerfel[n], p.parameter.getParameter (pid::smpSlotWuerfel[n]));
-        EXPECT_EQ (p.parameter.getParameter (pid::smpBlend[n])->getName (20), "Blend " + juce::String (n + 1));
+        EXPECT_EQ (p.regler().smpBlend[n], p.parameter().getParameter (pid::smpBlend[n]));
+        EXPECT_EQ (p.regler().smpOffset[n], p.parameter().getParameter (pid::smpOffset[n]));
+        EXPECT_EQ (p.regler().smpSlotWuerfel[n], p.parameter().getParameter (pid::smpSlotWuerfel[n]));
+        EXPECT_EQ (p.parameter().getParameter (pid::smpBlend[n])->getName (20), "Blend " + juce::String (n + 1));
     }
     for (std::size_t b = 0; b < 2; ++b)
     {
-        EXPECT_EQ (p.regler.mixGlockeHz[b], p.parameter.getParameter (pid::mixGlockeHz[b]));
-        EXPECT_EQ (p.regler.mixGlockeDb[b], p.parameter.getParameter (pid::mixGlockeDb[b]));
-        EXPECT_EQ (p.regler.mixGlockeQ[b], p.parameter.getParameter (pid::mixGlockeQ[b]));
+        EXPECT_EQ (p.regler().mixGlockeHz[b], p.parameter().getParameter (pid::mixGlockeHz[b]));
+        EXPECT_EQ (p.regler().mixGlockeDb[b], p.parameter().getParameter (pid::mixGlockeDb[b]));
+        EXPECT_EQ (p.regler().mixGlockeQ[b], p.parameter().getParameter (pid::mixGlockeQ[b]));
     }
     // Every typed pointer found its parameter.
-    const auto& r = p.regler;
+    const auto& r = p.regler();
     const void* zeiger[] { r.tvnModus, r.smpWurzel, r.smpChop, r.smpStart, r.smpEnde, r.smpLoop, r.mixAttack,
                            r.mixDecay, r.mixSustain, r.mixRelease, r.mixJeTaste, r.smpMulti, r.smpLayer, r.smpRr,
                            r.fxSaettigung, r.fxGuete, r.fxChorus, r.fxChroma, r.fxDelayPingPong, r.fxDelay,
@@ -127,7 +127,7 @@ TEST (ParameterLayout, FamilienFeldStimmtMitDenTypisiertenZeigern)
                            r.grnAusgleich, r.grnFilter, r.tvnTakte, r.tvnPegel, r.tvnSaat, r.tvnVornaModus,
                            r.tvnStrange, r.smpReverse, r.smpOktave, r.smpMultiPunkt, r.mixTiefpass, r.mixHochpassQ,
                            r.smpMpBlende, r.mixTiefpassQ, r.tvnGlide, r.smpVibrato, r.tvnChaos, r.tvnSync,
-                           r.tvnTempo, r.tvnBendBereich, p.evolveZeiger };
+                           r.tvnTempo, r.tvnBendBereich, p.evolveZeiger() };
     int n = 0;
     for (auto* z : zeiger)
         EXPECT_NE (z, nullptr) << "Zeiger " << n++;

@@ -83,7 +83,7 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     // The dive has no favourites: the kept ones are saved.
     a.p->presetVerwaltung().presetFavoritenSetzen ({ testhilfe::ebene ("favorit", 5, 55), testhilfe::ebene ("favorit", 6, 66) });
     // A level of the dive, its current one: what voice slot 0 plays and the file's chosen level.
-    auto& t = a.p->tauchgang;
+    auto& t = a.p->tauchgang();
     auto level = t.neuerLevel (2);
     level.klang = std::make_shared<const juce::AudioBuffer<float>> (testhilfe::tonMitRauschen (196.0, 24000, 4u));
     t.levelListe.push_back (level);
@@ -118,12 +118,12 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     for (auto* q : a.p->getParameters())
         q->setValueNotifyingHost (q->getDefaultValue());
     for (int i = 0; i < 5; ++i)
-        a.p->oneShots.leeren (i, true);
+        a.p->oneShots().leeren (i, true);
     a.p->klangUebergabe().presetEbeneSetzen (nullptr);
     a.p->presetVerwaltung().presetFavoritenSetzen ({});
     a.p->presetVerwaltung().presetSpurenSetzen ({});
     a.p->presetVerwaltung().presetDateiSetzen ({});
-    a.p->tauchgang.setzeVerlaufZurueck();
+    a.p->tauchgang().setzeVerlaufZurueck();
     a.p->klangUebergabe().ladeEbenenInStimmen();
     const int generation = a.p->presetVerwaltung().zustandsGeneration();
     const int klang = a.p->audioseite().klangGeneration();
@@ -133,26 +133,26 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     EXPECT_EQ (a.parameterWerte(), werte) << "the 81 values";
     EXPECT_EQ (bericht.oneShotsGeladen, 2);
     EXPECT_TRUE (bericht.fehlendeOneShots.empty());
-    const auto anzeige = a.p->oneShots.anzeige();
+    const auto anzeige = a.p->oneShots().anzeige();
     EXPECT_EQ (anzeige->plaetze[0].pfad, kick.getFullPathName());
     EXPECT_FALSE (anzeige->plaetze[1].geladen);
     EXPECT_EQ (anzeige->plaetze[2].pfad, snare.getFullPathName());
 
     EXPECT_TRUE (bericht.nachPresetGeladen);
-    ASSERT_NE (a.p->stimmen.klangIn (0), nullptr);
+    ASSERT_NE (a.p->stimmen().klangIn (0), nullptr);
     // The chosen level became the dive's current level: voice slot 0 plays it under its number.
     EXPECT_EQ (a.name (0), "Level " + juce::String (gewaehlt->level));
     ASSERT_NE (a.p->klangUebergabe().presetEbene(), nullptr);
     EXPECT_EQ (kvo::audioPruefwert (*a.p->klangUebergabe().presetEbene()->audio), gewaehlt->checksum);
-    const auto levelKlang = a.p->tauchgang.aktuellerKlang();
+    const auto levelKlang = a.p->tauchgang().aktuellerKlang();
     ASSERT_NE (levelKlang, nullptr);
     EXPECT_EQ (kvo::audioPruefwert (*levelKlang), gewaehlt->checksum);
     EXPECT_EQ (bericht.ebenenGeladen, 3) << "two favourites and the chosen level";
     // The favourites and track levels went on to the dive.
-    EXPECT_EQ (a.p->tauchgang.favoriten.size(), favoriten);
+    EXPECT_EQ (a.p->tauchgang().favoriten.size(), favoriten);
     EXPECT_TRUE (a.p->presetVerwaltung().presetFavoriten().empty());
     size_t spurKlaenge = 0;
-    for (const auto& k : a.p->tauchgang.spurKlaenge())
+    for (const auto& k : a.p->tauchgang().spurKlaenge())
         spurKlaenge += k.klang != nullptr ? 1u : 0u;
     EXPECT_EQ (spurKlaenge, spuren);
     EXPECT_EQ (a.p->presetVerwaltung().rezepteBaum().getNumChildren(), std::min (24, datei.motor.getChildWithName ("Rezepte").getNumChildren()));
@@ -163,7 +163,7 @@ TEST (PresetLaden, RundreiseUeberDenProzessor)
     EXPECT_EQ (a.p->presetVerwaltung().zustandsGeneration(), generation + 1);
     EXPECT_EQ (a.p->audioseite().klangGeneration(), klang + 1);
     EXPECT_FALSE (a.p->audioseite().notenGesperrt());
-    EXPECT_TRUE (a.p->zustandsMeldung.isEmpty());
+    EXPECT_TRUE (a.p->zustandsMeldung().isEmpty());
     for (int i = 0; i < 11; ++i)
         EXPECT_GE (bericht.zeiten[i], 0.0) << i;
     EXPECT_GE (bericht.zeiten[0], bericht.zeiten[1] + bericht.zeiten[2] + bericht.zeiten[3]);
@@ -211,7 +211,7 @@ TEST (PresetLaden, UnbrauchbareEbenenWerdenGemeldet)
         ASSERT_TRUE (bericht.ok) << bericht.fehler;
         EXPECT_TRUE (bericht.ebenenProbleme.contains ("level 2 " + juce::String (f.wort))) << bericht.ebenenProbleme.joinIntoString ("|");
         EXPECT_EQ (a.p->klangUebergabe().presetEbene(), nullptr);
-        EXPECT_EQ (a.p->tauchgang.favoriten.size(), 1u);
+        EXPECT_EQ (a.p->tauchgang().favoriten.size(), 1u);
         EXPECT_EQ (bericht.ebenenGeladen, 1);
         EXPECT_FALSE (bericht.nachPresetGeladen);
     }
@@ -231,14 +231,14 @@ TEST (PresetLaden, OneShotsPerPfadUndFehlende)
 
     EXPECT_EQ (bericht.oneShotsGeladen, 1);
     EXPECT_EQ (bericht.perAbsolutemPfad, juce::StringArray ("da.wav"));
-    EXPECT_EQ (a.p->oneShots.anzeige()->plaetze[0].pfad, da.getFullPathName());
+    EXPECT_EQ (a.p->oneShots().anzeige()->plaetze[0].pfad, da.getFullPathName());
     ASSERT_EQ (bericht.fehlendeOneShots.size(), 1u);
     EXPECT_EQ (bericht.fehlendeOneShots[0].slot, 4);
     EXPECT_EQ (bericht.fehlendeOneShots[0].name, "verloren.wav");
     EXPECT_EQ (bericht.fehlendeOneShots[0].erwartet, verloren.getFullPathName());
     ASSERT_EQ (a.p->presetVerwaltung().fehlendeSamples().size(), 1u);
     EXPECT_EQ (a.p->presetVerwaltung().fehlendeSamples()[0].slot, 4);
-    EXPECT_EQ (a.p->zustandsMeldung, "1 one-shot(s) of preset \"SUCHE\" missing - see PRESETS");
+    EXPECT_EQ (a.p->zustandsMeldung(), "1 one-shot(s) of preset \"SUCHE\" missing - see PRESETS");
 
     // Saved again with slot 4 still empty: the reference is kept, counted as missing and not as
     // outside the library.
@@ -281,13 +281,13 @@ TEST (PresetLaden, KaputteDateiAendertNichts)
         {
             ASSERT_TRUE (kaputt.replaceWithText (f.text));
         }
-        const auto anzeige = a.p->oneShots.anzeige();
+        const auto anzeige = a.p->oneShots().anzeige();
         const auto ebene = a.p->klangUebergabe().presetEbene();
-        const auto stimme = a.p->stimmen.klangIn (0);
+        const auto stimme = a.p->stimmen().klangIn (0);
         const auto werte = a.parameterWerte();
         const int klang = a.p->audioseite().klangGeneration();
         const int generation = a.p->presetVerwaltung().zustandsGeneration();
-        const int levelId = a.p->tauchgang.levelListe[(std::size_t) a.p->tauchgang.aktuellerIndex].id;
+        const int levelId = a.p->tauchgang().levelListe[(std::size_t) a.p->tauchgang().aktuellerIndex].id;
         a.p->presetVerwaltung().rezepteBaum().appendChild (rezept (7), nullptr);
         const auto rezepte = a.p->presetVerwaltung().rezepteBaum().toXmlString();
 
@@ -295,12 +295,12 @@ TEST (PresetLaden, KaputteDateiAendertNichts)
         EXPECT_FALSE (bericht.ok);
         EXPECT_FALSE (bericht.fehler.isEmpty());
         EXPECT_EQ (a.p->presetVerwaltung().letzterLadeBericht().fehler, bericht.fehler);
-        EXPECT_EQ (a.p->oneShots.anzeige(), anzeige);
+        EXPECT_EQ (a.p->oneShots().anzeige(), anzeige);
         EXPECT_EQ (a.p->klangUebergabe().presetEbene(), ebene);
-        EXPECT_EQ (a.p->stimmen.klangIn (0), stimme);
+        EXPECT_EQ (a.p->stimmen().klangIn (0), stimme);
         EXPECT_EQ (a.parameterWerte(), werte);
         EXPECT_EQ (a.p->presetVerwaltung().presetDatei(), altDatei.getFullPathName());
-        EXPECT_EQ (a.p->tauchgang.levelListe[(std::size_t) a.p->tauchgang.aktuellerIndex].id, levelId) << "the dive stays";
+        EXPECT_EQ (a.p->tauchgang().levelListe[(std::size_t) a.p->tauchgang().aktuellerIndex].id, levelId) << "the dive stays";
         EXPECT_EQ (a.p->presetVerwaltung().rezepteBaum().toXmlString(), rezepte);
         EXPECT_EQ (a.p->audioseite().klangGeneration(), klang);
         EXPECT_EQ (a.p->presetVerwaltung().zustandsGeneration(), generation);
@@ -330,7 +330,7 @@ TEST (PresetSpeichern, FavoritenDesGeladenenPresets)
     kvo::preset::PresetInhalt inhalt;
     inhalt.ebenen = { testhilfe::ebene ("favorit", 8, 80), testhilfe::ebene ("favorit", 9, 90) };
     ASSERT_TRUE (a.p->presetVerwaltung().presetLaden (a.schreibe ("FAV", inhalt)).ok);
-    EXPECT_EQ (a.p->tauchgang.favoriten.size(), 2u) << "handed to the dive";
+    EXPECT_EQ (a.p->tauchgang().favoriten.size(), 2u) << "handed to the dive";
 
     const auto ziel = a.nutzerOrdner().getChildFile ("FAV2.vorna");
     ASSERT_TRUE (a.p->presetVerwaltung().presetSpeichern (ziel, {}, false).ok);

@@ -124,8 +124,8 @@ TEST (PresetSchnappschuss, VerteilenGibtEbeneFavoritenUndSpuren)
 TEST (PresetSchnappschuss, SpurenModusOhneAktiveSpurBehaeltDieDesPresets)
 {
     KlangAufbau k;
-    ASSERT_TRUE (k.p->tauchgang.spurenModus);
-    ASSERT_TRUE (k.p->tauchgang.spurKlaenge().empty());
+    ASSERT_TRUE (k.p->tauchgang().spurenModus);
+    ASSERT_TRUE (k.p->tauchgang().spurKlaenge().empty());
     std::vector<kvo::preset::EbeneAudio> ebenen { ebene ("spur", 7, 300.0f, 2), ebene ("spur", 8, 400.0f, 4),
                                                   ebene ("favorit", 9, 500.0f) };
     k.p->presetVerwaltung().presetEbenenVerteilen (ebenen);
@@ -189,7 +189,7 @@ TEST (PresetAenderung, Aenderungstest)
           }, true },
         { "ein One-Shot mehr", true, [] (KlangAufbau& k) { k.laden (3, k.datei ("neu.wav")); }, true },
         { "eine Druck-Sicherung mehr", true, [] (KlangAufbau& k) {
-              k.p->tauchgang.druckSicherungen.push_back ({});
+              k.p->tauchgang().druckSicherungen.push_back ({});
               k.p->klangUebergabe().beiNeuemKlang();
           }, true },
         { "markiert", true, [] (KlangAufbau& k) { k.p->presetVerwaltung().markierePresetVeraendert(); }, true },
@@ -227,12 +227,12 @@ TEST (FehlendeOneShots, GefundeneWerdenGeladenUndGespeichert)
     k.p->presetVerwaltung().fehlendeSamplesSetzen ({ { 2, "user:/alt/zwei.wav", "/alt/zwei.wav", "zwei.wav" },
                                                      { 4, "user:/alt/vier.wav", "/alt/vier.wav", "vier.wav" },
                                                      { 5, "user:/alt/zwei.txt", "/alt/zwei.txt", "zwei.txt" } });
-    k.p->zustandsMeldung = "Die Datei gibt es nicht: zwei.wav";
+    k.p->zustandsMeldungSetzen ("Die Datei gibt es nicht: zwei.wav");
     k.p->presetVerwaltung().schnappschussBauen();
 
     EXPECT_EQ (k.p->presetVerwaltung().fehlendeOneShotsSuchen (suche), 1);
     const auto gefunden = suche.getChildFile ("tief/zwei.wav").getFullPathName();
-    EXPECT_EQ (k.p->oneShots.anzeige()->plaetze[1].pfad, gefunden);
+    EXPECT_EQ (k.p->oneShots().anzeige()->plaetze[1].pfad, gefunden);
     EXPECT_EQ (bericht.oneShotsGeladen, 1);
     ASSERT_EQ (bericht.fehlendeOneShots.size(), 2u);
     EXPECT_EQ (bericht.fehlendeOneShots[0].slot, 4);
@@ -241,9 +241,9 @@ TEST (FehlendeOneShots, GefundeneWerdenGeladenUndGespeichert)
     ASSERT_EQ (k.p->presetVerwaltung().schnappschussLesen()->fehlend.size(), 2u);
     EXPECT_EQ (k.p->presetVerwaltung().schnappschussLesen()->fehlend[0].slot, 4);
     // Something is still missing: the message stays.
-    EXPECT_FALSE (k.p->zustandsMeldung.isEmpty());
+    EXPECT_FALSE (k.p->zustandsMeldung().isEmpty());
     // The voices play it and the next host save names it.
-    EXPECT_NE (k.p->stimmen.klangIn (1), nullptr);
+    EXPECT_NE (k.p->stimmen().klangIn (1), nullptr);
     juce::MemoryBlock block;
     k.p->getStateInformation (block);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
@@ -254,12 +254,12 @@ TEST (FehlendeOneShots, GefundeneWerdenGeladenUndGespeichert)
     ASSERT_TRUE (testhilfe::schreibeAudio (suche.getChildFile ("vier.wav"), testhilfe::sinus (440.0, 48000.0, 24000), 48000.0));
     EXPECT_EQ (k.p->presetVerwaltung().fehlendeOneShotsSuchen (suche), 1);
     EXPECT_EQ (bericht.fehlendeOneShots.size(), 1u);
-    EXPECT_FALSE (k.p->zustandsMeldung.isEmpty());
+    EXPECT_FALSE (k.p->zustandsMeldung().isEmpty());
     vorher = bericht;
     vorher.fehlendeOneShots.clear();
     k.p->presetVerwaltung().letzterLadeBerichtSetzen (vorher);
     EXPECT_EQ (k.p->presetVerwaltung().fehlendeOneShotsSuchen (suche), 0);
-    EXPECT_TRUE (k.p->zustandsMeldung.isEmpty());
+    EXPECT_TRUE (k.p->zustandsMeldung().isEmpty());
 }
 
 TEST (FehlendeOneShots, VergessenNimmtNurDenPlatzUndDieEbeneDesPresets)
@@ -288,7 +288,7 @@ TEST (PresetSchnappschuss, LadenUndMerkenNimmtDieDateiInDieBibliothek)
     juce::String meldung;
     const auto datei = k.datei ("merken.wav");
     EXPECT_TRUE (k.p->platzLadenUndMerken (datei, 1, meldung)) << meldung;
-    EXPECT_EQ (k.p->oneShots.anzeige()->plaetze[1].pfad, datei.getFullPathName());
+    EXPECT_EQ (k.p->oneShots().anzeige()->plaetze[1].pfad, datei.getFullPathName());
     EXPECT_TRUE (k.p->bibliothek().eintragIndex (datei.getFullPathName()) >= 0);
 
     const auto fehlt = k.ordner.datei ("fehlt.wav");

@@ -45,13 +45,13 @@ struct Aufbau
 
     void setze (const char* id, float wert)
     {
-        auto* par = p.parameter.getParameter (id);
+        auto* par = p.parameter().getParameter (id);
         ASSERT_NE (par, nullptr) << id;
         par->setValueNotifyingHost (par->convertTo0to1 (wert));
     }
 
     // A 440 Hz sine in voice slot 0.
-    void sinusLaden (double hz = 440.0) { kvo::baueSampleDaten (p.stimmen, 0, testhilfe::sinus (hz, rate, (int) (2 * rate)), rate, "Sinus", {}, 1.0f); }
+    void sinusLaden (double hz = 440.0) { kvo::baueSampleDaten (p.stimmen(), 0, testhilfe::sinus (hz, rate, (int) (2 * rate)), rate, "Sinus", {}, 1.0f); }
 
     juce::AudioBuffer<float>& block (int n = 512)
     {
@@ -76,7 +76,7 @@ struct Aufbau
     {
         for (int i = 0; i < kvo::SampleStimmen::spielStimmen; ++i)
         {
-            const auto& v = p.stimmen.stimmen[(size_t) i];
+            const auto& v = p.stimmen().stimmen[(size_t) i];
             if (v.aktiv && ! v.losgelassen && v.note == note)
                 return &v;
         }
@@ -113,7 +113,7 @@ TEST (ProzessorBlock, NotenTonhoeheUndTonhoehenrad)
         juce::AudioBuffer<float> alles (2, 20 * 512);
         for (int b = 0; b < 20; ++b)
             alles.copyFrom (0, b * 512, a.block(), 0, 0, 512);
-        EXPECT_DOUBLE_EQ (a.p.stimmen.tonZiel, f.halbtoene) << f.rad;
+        EXPECT_DOUBLE_EQ (a.p.stimmen().tonZiel, f.halbtoene) << f.rad;
         const double hz = testhilfe::tonhoehe (alles, a.rate, 0, 4800, 4096);
         EXPECT_NEAR (hz, f.hz, f.hz * 0.005) << "note " << f.note << " rad " << f.rad;
     }
@@ -122,7 +122,7 @@ TEST (ProzessorBlock, NotenTonhoeheUndTonhoehenrad)
 TEST (ProzessorBlock, LeererBlockAendertNichts)
 {
     Aufbau a;
-    Zaehler evolve (a.p.evolveWecker), sync (a.p.syncWecker), zeit (a.p.zeitWecker);
+    Zaehler evolve (a.p.evolveWecker()), sync (a.p.syncWecker()), zeit (a.p.zeitWecker());
     a.setze (pid::tvnEvolve, 1.0f);
     a.setze (pid::tvnTempo, 90.0f);
     a.setze (pid::tvnModus, 1.0f);
@@ -131,19 +131,19 @@ TEST (ProzessorBlock, LeererBlockAendertNichts)
     juce::AudioBuffer<float> leer (2, 0);
     a.p.processBlock (leer, a.midi);
     ASSERT_TRUE (testhilfe::weckerDurch (a.p));
-    EXPECT_EQ (a.p.evolveStand.load(), 0);
-    EXPECT_EQ (a.p.schrittWort.load(), -1);
-    EXPECT_EQ (a.p.aktuellesTempo.load(), 120.0);
+    EXPECT_EQ (a.p.evolveStand().load(), 0);
+    EXPECT_EQ (a.p.schrittWort().load(), -1);
+    EXPECT_EQ (a.p.aktuellesTempo().load(), 120.0);
     EXPECT_EQ (a.p.audioseite().notenWartend(), 1);
     EXPECT_FALSE (a.p.audioseite().granularWechsel());
-    EXPECT_EQ (a.p.stimmen.aktiveStimmen(), 0);
+    EXPECT_EQ (a.p.stimmen().aktiveStimmen(), 0);
     EXPECT_EQ (evolve.n + sync.n + zeit.n, 0);
 }
 
 TEST (ProzessorBlock, EvolveKantenWerdenSchritte)
 {
     Aufbau a;
-    Zaehler wecker (a.p.evolveWecker);
+    Zaehler wecker (a.p.evolveWecker());
     const struct
     {
         float wert;
@@ -157,7 +157,7 @@ TEST (ProzessorBlock, EvolveKantenWerdenSchritte)
         ASSERT_TRUE (testhilfe::warteMitNachrichten ("the EVOLVE wake-up", [&] { return wecker.n >= s.wecker; },
                                                      testhilfe::warteGrenzeMs (2000.0)));
         ASSERT_TRUE (testhilfe::weckerDurch (a.p));
-        EXPECT_EQ (a.p.schrittWort.load(), s.wort);
+        EXPECT_EQ (a.p.schrittWort().load(), s.wort);
         EXPECT_EQ (wecker.n, s.wecker);
     }
 }
@@ -165,7 +165,7 @@ TEST (ProzessorBlock, EvolveKantenWerdenSchritte)
 TEST (ProzessorBlock, TempoVomHostUndSyncWecker)
 {
     Aufbau a;
-    Zaehler sync (a.p.syncWecker);
+    Zaehler sync (a.p.syncWecker());
     Kopf kopf;
     a.p.setPlayHead (&kopf);
     const struct
@@ -186,7 +186,7 @@ TEST (ProzessorBlock, TempoVomHostUndSyncWecker)
         ASSERT_TRUE (testhilfe::warteMitNachrichten ("the sync wake-up", [&] { return sync.n >= s.wecker; },
                                                      testhilfe::warteGrenzeMs (2000.0)));
         ASSERT_TRUE (testhilfe::weckerDurch (a.p));
-        EXPECT_DOUBLE_EQ (a.p.aktuellesTempo.load(), s.tempo);
+        EXPECT_DOUBLE_EQ (a.p.aktuellesTempo().load(), s.tempo);
         EXPECT_EQ (a.p.audioseite().hostTempoDa(), s.vomHost);
         EXPECT_EQ (sync.n, s.wecker) << s.tempo;
     }
@@ -197,7 +197,7 @@ TEST (ProzessorBlock, TempoVomHostUndSyncWecker)
     ASSERT_TRUE (testhilfe::warteMitNachrichten ("the sync wake-up of tvn_sync", [&] { return sync.n >= 3; },
                                                  testhilfe::warteGrenzeMs (2000.0)));
     ASSERT_TRUE (testhilfe::weckerDurch (a.p));
-    EXPECT_DOUBLE_EQ (a.p.aktuellesTempo.load(), 90.0);
+    EXPECT_DOUBLE_EQ (a.p.aktuellesTempo().load(), 90.0);
     EXPECT_EQ (sync.n, 3);
 }
 
@@ -384,10 +384,10 @@ TEST (ProzessorBlock, ControllerSperreUndNotenAus)
     a.setze (pid::smpVibrato, 0.25f);
     a.midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 0);
     a.block();
-    EXPECT_DOUBLE_EQ (a.p.stimmen.vibratoZiel, 50.0);
+    EXPECT_DOUBLE_EQ (a.p.stimmen().vibratoZiel, 50.0);
     a.midi.addEvent (juce::MidiMessage::controllerEvent (3, 1, 0), 0);
     a.block();
-    EXPECT_DOUBLE_EQ (a.p.stimmen.vibratoZiel, 12.5);
+    EXPECT_DOUBLE_EQ (a.p.stimmen().vibratoZiel, 12.5);
 
     for (int cc : { 120, 123 })
     {
@@ -467,7 +467,7 @@ TEST (ProzessorAntrieb, TempoGrenzenDerStimmen)
         kopf.bpm = bpm;
         a.p.setPlayHead (&kopf);
         a.block();
-        EXPECT_DOUBLE_EQ (a.p.stimmen.tempo, erwartet) << bpm;
+        EXPECT_DOUBLE_EQ (a.p.stimmen().tempo, erwartet) << bpm;
     }
 }
 
@@ -487,17 +487,17 @@ TEST (ProzessorAntrieb, WerteErreichenDieEngines)
     a.setze (pid::tvnChaos, 0.7f);
     a.p.audioseite().slotZahlSetzen (12);
     a.p.audioseite().slicesBereitSetzen (true);
-    a.p.rezept.slotWuerfelChance = 0.4f;
-    a.p.rezept.slotWuerfelChanceMin = 0.9f;
-    a.p.rezept.slotWuerfelHalte = 0.0f;
+    a.p.rezept().slotWuerfelChance = 0.4f;
+    a.p.rezept().slotWuerfelChanceMin = 0.9f;
+    a.p.rezept().slotWuerfelHalte = 0.0f;
     a.block();
-    const auto& s = a.p.stimmen;
+    const auto& s = a.p.stimmen();
     EXPECT_EQ (s.grundton, 127);
     EXPECT_EQ (s.oktave, -3);
-    EXPECT_EQ (a.p.granular.oktavVersatz, -3);
+    EXPECT_EQ (a.p.granular().oktavVersatz, -3);
     EXPECT_EQ (s.einblendMs, 10.0f);
     EXPECT_EQ (s.biegeBereich, 24);
-    EXPECT_EQ (a.p.granular.ausgleich, 0.25f);
+    EXPECT_EQ (a.p.granular().ausgleich, 0.25f);
     EXPECT_EQ (s.blendGewichte[2], 0.5f);
     EXPECT_EQ (s.blendZufallMaske, 0b10010);
     EXPECT_EQ (s.blendChanceMin, 0.4f) << "a minimum above the chance is lowered to it";
@@ -510,8 +510,8 @@ TEST (ProzessorAntrieb, WerteErreichenDieEngines)
     EXPECT_NEAR (s.chaos, 0.7f, 1e-6f);
     a.setze (pid::smpMulti, 0.0f);
     a.block();
-    EXPECT_TRUE (a.p.stimmen.slicesAn);
-    EXPECT_EQ (a.p.stimmen.sliceBasisNote, 127);
+    EXPECT_TRUE (a.p.stimmen().slicesAn);
+    EXPECT_EQ (a.p.stimmen().sliceBasisNote, 127);
 }
 
 TEST (ProzessorAntrieb, AnfragenAnDenNachrichtenThread)
@@ -608,7 +608,7 @@ TEST (ProzessorBereiten, ZweitesGleichesBereitenAllokiertNichts)
         EXPECT_EQ (allokationen, 0u);
         EXPECT_EQ (freigaben, 0u);
     }
-    EXPECT_EQ (a.p.stimmen.aktiveStimmen(), 0) << "tails are at rest";
+    EXPECT_EQ (a.p.stimmen().aktiveStimmen(), 0) << "tails are at rest";
     // Smaller blocks keep the larger buses.
     a.p.prepareToPlay (48000.0, 128);
     EXPECT_EQ (a.p.audioseite().stimmenPuffer().getNumSamples(), 512);
@@ -626,13 +626,13 @@ TEST (ProzessorBereiten, OneShotsNurBeiNeuerRateOderSchalter)
                    { 44100.0, 0.0f, false } };
     for (const auto& s : schritte)
     {
-        p.rezept.entrauschenAn = s.entrauschen;
-        const auto vorher = p.oneShots.anzeige();
+        p.rezept().entrauschenAn = s.entrauschen;
+        const auto vorher = p.oneShots().anzeige();
         p.prepareToPlay (s.rate, 512);
-        EXPECT_EQ (p.oneShots.anzeige() != vorher, s.neu) << s.rate << " " << s.entrauschen;
-        EXPECT_EQ (p.oneShots.zielRate, s.rate);
+        EXPECT_EQ (p.oneShots().anzeige() != vorher, s.neu) << s.rate << " " << s.entrauschen;
+        EXPECT_EQ (p.oneShots().zielRate, s.rate);
         EXPECT_EQ (p.vorlader().vorhoerPlaetze().zielRate, s.rate);
-        EXPECT_EQ (p.oneShots.rauschMinderung, s.entrauschen >= 0.5f);
+        EXPECT_EQ (p.oneShots().rauschMinderung, s.entrauschen >= 0.5f);
     }
 }
 
@@ -644,13 +644,13 @@ TEST (ProzessorBereiten, AusserhalbDesNachrichtenThreadsNachgeholt)
     fremd.join();
     // The audio side runs at the new rate at once; the slots follow on the message thread.
     EXPECT_EQ (a.p.audioseite().abtastRate(), 44100.0);
-    EXPECT_EQ (a.p.oneShots.zielRate, 48000.0);
+    EXPECT_EQ (a.p.oneShots().zielRate, 48000.0);
     a.an (69);
     EXPECT_GT (testhilfe::rms (a.block (256)), 0.01f);
     ASSERT_TRUE (testhilfe::warteMitNachrichten (
-        "the slots' new rate", [&] { return a.p.oneShots.zielRate == 44100.0 && a.p.vorlader().vorhoerPlaetze().zielRate == 44100.0; },
+        "the slots' new rate", [&] { return a.p.oneShots().zielRate == 44100.0 && a.p.vorlader().vorhoerPlaetze().zielRate == 44100.0; },
         testhilfe::warteGrenzeMs (2000.0)));
-    EXPECT_EQ (a.p.oneShots.zielRate, 44100.0);
+    EXPECT_EQ (a.p.oneShots().zielRate, 44100.0);
     EXPECT_EQ (a.p.vorlader().vorhoerPlaetze().zielRate, 44100.0);
 }
 
@@ -712,14 +712,14 @@ TEST (ProzessorEchtzeit, TausendVolleBloecke)
     Aufbau a;
     a.sinusLaden();
     for (int slot = 1; slot <= 2; ++slot)
-        kvo::baueSampleDaten (a.p.stimmen, slot, testhilfe::sinus (220.0 * slot, a.rate, 48000), a.rate, "Schicht", {}, 1.0f);
+        kvo::baueSampleDaten (a.p.stimmen(), slot, testhilfe::sinus (220.0 * slot, a.rate, 48000), a.rate, "Schicht", {}, 1.0f);
     a.p.audioseite().slotZahlSetzen (2);
     const auto quelle = testhilfe::sinus (330.0, a.rate, 96000);
-    a.p.granular.schreibeEingang (quelle);
-    a.p.granular.quelleGeladen = true;
-    a.p.granular.quelleLaenge = quelle.getNumSamples();
-    a.p.granular.quelleGrundton = 64;
-    a.p.granular.quellePegel = testhilfe::rms (quelle);
+    a.p.granular().schreibeEingang (quelle);
+    a.p.granular().quelleGeladen = true;
+    a.p.granular().quelleLaenge = quelle.getNumSamples();
+    a.p.granular().quelleGrundton = 64;
+    a.p.granular().quellePegel = testhilfe::rms (quelle);
     a.setze (pid::tvnGlide, 0.3f);
     a.setze (pid::smpLoop, 1.0f);
     // Every effect of the chain on, and the click detector watching.
@@ -768,8 +768,8 @@ TEST (ProzessorEchtzeit, TausendVolleBloecke)
             a.p.audioseite().lautstaerkeDbSetzen (-30.0f * static_cast<float> ((b / 19) % 3));
         if (b % 89 == 0)
         {
-            a.p.stimmen.bandstoppSekunden = 0.2f;
-            a.p.stimmen.bandstoppAnfrage = true;
+            a.p.stimmen().bandstoppSekunden = 0.2f;
+            a.p.stimmen().bandstoppAnfrage = true;
         }
         a.p.audioseite().ausgabe().vorhoerAufraeumen();
         kopf.spielt = b % 300 > 20;

@@ -46,29 +46,29 @@ TEST (ProzessorPresetZustand, GespeichertUndInNeueInstanzGeladen)
     EXPECT_EQ (kvo::preset::projektEbenenOrdner().getNumberOfChildFiles (juce::File::findFiles), 3);
 
     TesselAudioProcessor q;
-    q.zustandsMeldung = "shot.wav fehlt";
+    q.zustandsMeldungSetzen ("shot.wav fehlt");
     q.presetVerwaltung().presetZustandLaden (ueberXml (zustand));
     ASSERT_NE (q.klangUebergabe().presetEbene(), nullptr);
     EXPECT_EQ (q.klangUebergabe().presetEbene()->level, 5);
     EXPECT_EQ (kvo::audioPruefwert (*q.klangUebergabe().presetEbene()->audio), kvo::audioPruefwert (*bild->audio));
     EXPECT_FALSE (q.klangUebergabe().presetEbeneGespeichert());
-    const auto& aktuell = q.tauchgang.levelListe[(std::size_t) q.tauchgang.aktuellerIndex];
+    const auto& aktuell = q.tauchgang().levelListe[(std::size_t) q.tauchgang().aktuellerIndex];
     EXPECT_EQ (q.klangUebergabe().presetEbeneNummer(), aktuell.id);
     EXPECT_EQ (aktuell.nr, 5);
     // Favourite and track levels went to the dive.
     EXPECT_TRUE (q.presetVerwaltung().presetFavoriten().empty());
-    ASSERT_EQ (q.tauchgang.favoriten.size(), 1u);
-    EXPECT_EQ (q.tauchgang.favoriten[0].nr, 3);
+    ASSERT_EQ (q.tauchgang().favoriten.size(), 1u);
+    EXPECT_EQ (q.tauchgang().favoriten[0].nr, 3);
     EXPECT_TRUE (q.presetVerwaltung().presetSpuren().empty());
-    EXPECT_TRUE (q.tauchgang.spuren[2].aktiv);
-    EXPECT_EQ (q.tauchgang.spuren[2].level.nr, 4);
+    EXPECT_TRUE (q.tauchgang().spuren[2].aktiv);
+    EXPECT_EQ (q.tauchgang().spuren[2].level.nr, 4);
     // "schloss" 31: level, mode, fx and shots; the mix lock is never kept.
     const auto& schloss = q.wuerfelbecher().schloesser();
     EXPECT_TRUE (schloss.ebene && schloss.modus && schloss.fx && schloss.shots);
     EXPECT_EQ (q.presetVerwaltung().fensterBreite(), 1100);
     EXPECT_EQ (q.audioseite().lautstaerkeDb(), -9.0f);
     EXPECT_EQ (q.presetVerwaltung().kobbelSaat(), 99999);
-    EXPECT_EQ (q.zustandsMeldung, "shot.wav fehlt"); // nothing went wrong
+    EXPECT_EQ (q.zustandsMeldung(), "shot.wav fehlt"); // nothing went wrong
     EXPECT_FALSE (q.klangUebergabe().neuerKlangGesperrt());
 }
 
@@ -101,9 +101,9 @@ TEST (ProzessorPresetZustand, WiederherstellenBeginntImmerLeer)
     juce::ValueTree knoten ("VORNA_PRESET");
     knoten.setProperty ("ebeneFehlt", 4, nullptr);
     zustand.appendChild (knoten, nullptr);
-    p.zustandsMeldung = "a.wav fehlt";
+    p.zustandsMeldungSetzen ("a.wav fehlt");
     p.presetVerwaltung().presetZustandLaden (ueberXml (zustand));
-    EXPECT_EQ (p.zustandsMeldung, "a.wav fehlt  |  The level of this project (4) could not be stored when it was saved - "
+    EXPECT_EQ (p.zustandsMeldung(), "a.wav fehlt  |  The level of this project (4) could not be stored when it was saved - "
                                   "playing the level computed from the one-shots.");
 }
 } // namespace

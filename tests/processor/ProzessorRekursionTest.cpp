@@ -72,7 +72,7 @@ TEST (ProzessorRekursion, KobbelSaatWirdBegrenzt)
 TEST (ProzessorRekursion, SpurenUndArchivImRezeptBaum)
 {
     TesselAudioProcessor p;
-    auto& t = p.tauchgang;
+    auto& t = p.tauchgang();
     // Two tracks on level 12 and one inactive track.
     for (int i : { 0, 1, 3 })
     {
@@ -136,12 +136,12 @@ TEST (ProzessorRekursion, GewaehlteEbeneNullNurWennGedruckt)
         ebene->audio = std::make_shared<const juce::AudioBuffer<float>> (ton (3));
         p.klangUebergabe().presetEbeneSetzen (ebene);
         juce::ValueTree r ("Rekursion");
-        auto verlauf = p.tauchgang.speichereVerlauf();
+        auto verlauf = p.tauchgang().speichereVerlauf();
         if (gedruckt)
             verlauf.setProperty ("gedruckt", true, nullptr);
         r.appendChild (verlauf, nullptr);
         p.presetVerwaltung().rekursionLaden (r);
-        const auto& aktuell = p.tauchgang.levelListe[(std::size_t) p.tauchgang.aktuellerIndex];
+        const auto& aktuell = p.tauchgang().levelListe[(std::size_t) p.tauchgang().aktuellerIndex];
         if (gedruckt)
         {
             EXPECT_EQ (p.klangUebergabe().presetEbeneNummer(), aktuell.id);

@@ -22,7 +22,7 @@ TEST_F (ProzessorSitzung, AngebotsRueckrufSchreibtNurImHoermodus)
     for (const bool hoeren : { false, true })
     {
         TesselAudioProcessor p;
-        auto& t = p.tauchgang;
+        auto& t = p.tauchgang();
         auto l = t.neuerLevel (1);
         auto v = std::make_shared<kvo::rek::FertigeEbene>();
         v->klang = testhilfe::sinus (330.0, 48000.0, 4800);
@@ -61,7 +61,7 @@ TEST_F (ProzessorSitzung, RundenAusDemErgebnisBisZurNaechsten)
     auto p = std::make_unique<TesselAudioProcessor>();
     p->setPlayConfigDetails (0, 2, 48000.0, 512);
     p->prepareToPlay (48000.0, 512);
-    auto& t = p->tauchgang;
+    auto& t = p->tauchgang();
     p->hoersitzung().hoerSessionBeginnen (gelesen (R"({"durchlaeufe": ["body|keys"], "jeDurchlauf": 6})"));
     ASSERT_TRUE (t.hoerModus);
     EXPECT_EQ (p->hoersitzung().einstellungen().zaehler["BODY|KEYS"], 2) << "resumed from the earlier log";
@@ -160,14 +160,14 @@ TEST (ProzessorSitzungUmgebung, HoermodusUndDecke)
     };
     const Fall faelle[] { { false, false, 1.0f, 4 }, { false, true, 1.0f, 4 }, { true, false, 1.0f, 1 }, { true, true, 0.0f, 1 } };
     TesselAudioProcessor p;
-    p.rezept.ersatzStummAn = 0.0f;
-    auto& t = p.tauchgang;
+    p.rezept().ersatzStummAn = 0.0f;
+    auto& t = p.tauchgang();
     auto l = t.neuerLevel (1);
     l.modus = 4;
     l.varianten = { std::make_shared<kvo::rek::FertigeEbene>() };
     t.levelListe.push_back (l);
     t.aktuellerIndex = 1;
-    auto* m = p.regler.tvnVornaModus;
+    auto* m = p.regler().tvnVornaModus;
     ASSERT_NE (m, nullptr);
     m->setValueNotifyingHost (m->convertTo0to1 (1.0f));
     for (const auto& f : faelle)

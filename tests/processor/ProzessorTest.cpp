@@ -39,19 +39,19 @@ TEST (Prozessor, GrundEigenschaften)
     TesselAudioProcessor p;
     EXPECT_EQ (p.getName(), "TESSEL");
     EXPECT_EQ (p.getTailLengthSeconds(), 2.0);
-    EXPECT_EQ (p.parameter.state.getType().toString(), "TESSEL");
+    EXPECT_EQ (p.parameter().state.getType().toString(), "TESSEL");
     EXPECT_TRUE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_EQ (p.getNumPrograms(), 1);
-    EXPECT_TRUE (p.tauchgang.spurenModus);
-    EXPECT_TRUE (p.tauchgang.umgebung != nullptr);
-    EXPECT_TRUE (p.tauchgang.meldeKlang != nullptr);
-    EXPECT_TRUE (p.tauchgang.angebot != nullptr);
+    EXPECT_TRUE (p.tauchgang().spurenModus);
+    EXPECT_TRUE (p.tauchgang().umgebung != nullptr);
+    EXPECT_TRUE (p.tauchgang().meldeKlang != nullptr);
+    EXPECT_TRUE (p.tauchgang().angebot != nullptr);
     EXPECT_TRUE (p.istSamplerModus());
     EXPECT_EQ (p.oktaveWert(), 0);
     // The formats every file reader of the instrument relies on.
     for (auto endung : { ".wav", ".aiff", ".flac", ".ogg", ".mp3" })
-        EXPECT_NE (p.formate.findFormatForFileExtension (endung), nullptr) << endung;
+        EXPECT_NE (p.formate().findFormatForFileExtension (endung), nullptr) << endung;
 }
 
 TEST (Prozessor, BusBelegungNurMonoOderStereoAusgang)
@@ -85,7 +85,7 @@ TEST (Prozessor, RundumSchalterAusDerUmgebung)
     {
         Umgebungsvariable v ("TESSEL_RR", wert);
         TesselAudioProcessor p;
-        EXPECT_EQ (p.rrAn, an) << (wert != nullptr ? wert : "(nicht gesetzt)");
+        EXPECT_EQ (p.rrAn(), an) << (wert != nullptr ? wert : "(nicht gesetzt)");
     }
 }
 
@@ -113,9 +113,9 @@ TEST (Prozessor, UmgebungsSchalterAendernGenauIhreWerte)
 {
     TesselAudioProcessor p;
     // The processor's recipe: ersatzStummAn off, so the default switch shows.
-    p.rezept.ersatzStummAn = 0.0f;
-    p.rezept.kopieFilterAn = 1.0f;
-    const auto& w = p.rezept;
+    p.rezept().ersatzStummAn = 0.0f;
+    p.rezept().kopieFilterAn = 1.0f;
+    const auto& w = p.rezept();
     int anker = -1;
     for (int k = 0; k < kvo::rek::anzahlAufgaben; ++k)
         if (std::strcmp (kvo::rek::aufgabeName (k), "anker") == 0)
@@ -153,10 +153,10 @@ TEST (Prozessor, UmgebungsSchalterAendernGenauIhreWerte)
 
         const auto u = p.umgebungBauen();
         ASSERT_NE (u.motorWerte, nullptr);
-        EXPECT_NE (u.motorWerte.get(), &p.rezept);
+        EXPECT_NE (u.motorWerte.get(), &p.rezept());
         auto erwartet = f.anders;
         std::sort (erwartet.begin(), erwartet.end());
-        EXPECT_EQ (abweichendeWorte (*u.motorWerte, p.rezept), erwartet);
+        EXPECT_EQ (abweichendeWorte (*u.motorWerte, p.rezept()), erwartet);
     }
     Umgebungsvariable anker1 ("TESSEL_ANKER_OHNE_TP", "1");
     Umgebungsvariable schleife ("TESSEL_SCHLEIFE_REPARIERT", "1");
@@ -179,11 +179,11 @@ TEST (Prozessor, UmgebungAusParameternUndLevel)
     EXPECT_EQ (u.strange, 50);
     EXPECT_EQ (u.stummMaske, 0);
 
-    setze (p.regler.tvnSaat, 77.0f);
-    setze (p.regler.smpWurzel, 48.0f);
-    setze (p.regler.tvnVornaModus, 4.0f);
-    setze (p.regler.tvnStrange, 83.0f);
-    p.aktuellesTempo.store (97.5);
+    setze (p.regler().tvnSaat, 77.0f);
+    setze (p.regler().smpWurzel, 48.0f);
+    setze (p.regler().tvnVornaModus, 4.0f);
+    setze (p.regler().tvnStrange, 83.0f);
+    p.aktuellesTempo().store (97.5);
     p.zonen().zoneStummSetzen (0, true);
     p.zonen().zoneStummSetzen (3, true);
     u = p.umgebungBauen();
@@ -195,7 +195,7 @@ TEST (Prozessor, UmgebungAusParameternUndLevel)
     EXPECT_EQ (u.stummMaske, 0b01001);
 
     // A level holding variants keeps its own mode; one outside 0..5 falls back to the choice.
-    auto& level = p.tauchgang.levelListe[static_cast<std::size_t> (p.tauchgang.aktuellerIndex)];
+    auto& level = p.tauchgang().levelListe[static_cast<std::size_t> (p.tauchgang().aktuellerIndex)];
     level.modus = 1;
     EXPECT_EQ (p.umgebungBauen().modus, 4) << "without variants the level's mode does not count";
     level.varianten.push_back (std::make_shared<const kvo::rek::FertigeEbene>());
@@ -210,7 +210,7 @@ TEST (Prozessor, UmgebungAusParameternUndLevel)
 TEST (Prozessor, UmgebungOhneParameterNimmtDieVorgaben)
 {
     TesselAudioProcessor p;
-    p.regler = {};
+    p.regler() = {};
     const auto u = p.umgebungBauen();
     EXPECT_EQ (u.saat, 1234);
     EXPECT_EQ (u.wurzel, 60);
@@ -235,19 +235,19 @@ void bereitMachen (tvn::Tauchgang& t)
 TEST (Prozessor, EvolveWortDrueckenUndLoslassen)
 {
     TesselAudioProcessor p;
-    auto& t = p.tauchgang;
+    auto& t = p.tauchgang();
     bereitMachen (t);
     ASSERT_TRUE (t.bereit());
 
     // -1: nothing.
     p.evolveSchrittAusfuehren();
     EXPECT_FALSE (t.tasteGedrueckt);
-    EXPECT_EQ (p.schrittWort.load(), -1);
+    EXPECT_EQ (p.schrittWort().load(), -1);
 
     // 1: a press that becomes a hold when kept.
-    p.schrittWort.store (1);
+    p.schrittWort().store (1);
     p.evolveSchrittAusfuehren();
-    EXPECT_EQ (p.schrittWort.load(), -1);
+    EXPECT_EQ (p.schrittWort().load(), -1);
     EXPECT_TRUE (t.tasteGedrueckt);
     EXPECT_FALSE (t.haltenAktiv);
     EXPECT_FALSE (t.sofortGetippt);
@@ -257,9 +257,9 @@ TEST (Prozessor, EvolveWortDrueckenUndLoslassen)
     EXPECT_TRUE (t.tasteGedrueckt);
 
     // 0: released before the hold became active, so it counts as one tap.
-    p.schrittWort.store (0);
+    p.schrittWort().store (0);
     p.evolveSchrittAusfuehren();
-    EXPECT_EQ (p.schrittWort.load(), -1);
+    EXPECT_EQ (p.schrittWort().load(), -1);
     EXPECT_FALSE (t.tasteGedrueckt);
     EXPECT_EQ (t.offeneDruecke, 1);
 }
@@ -284,7 +284,7 @@ TEST (Prozessor, EvolveWortWieDieSeite)
     {
         SCOPED_TRACE (testing::Message() << "tracks " << f.spuren << ", level " << f.nr << ", session " << f.hoer);
         TesselAudioProcessor p;
-        auto& t = p.tauchgang;
+        auto& t = p.tauchgang();
         bereitMachen (t);
         t.spurenModus = f.spuren;
         t.hoerModus = f.hoer;
@@ -296,7 +296,7 @@ TEST (Prozessor, EvolveWortWieDieSeite)
             t.aktuellerIndex = (int) t.levelListe.size() - 1;
         }
         const int durchgaenge = t.durchgangNr;
-        p.schrittWort.store (1);
+        p.schrittWort().store (1);
         p.evolveSchrittAusfuehren();
         EXPECT_EQ (t.durchgangNr > durchgaenge, f.durchgang);
         EXPECT_EQ (t.tasteGedrueckt, ! f.durchgang);
@@ -306,38 +306,38 @@ TEST (Prozessor, EvolveWortWieDieSeite)
 TEST (Prozessor, EvolveOhneBereitenTauchgangDruecktNicht)
 {
     TesselAudioProcessor p;
-    ASSERT_FALSE (p.tauchgang.bereit());
-    p.schrittWort.store (1);
+    ASSERT_FALSE (p.tauchgang().bereit());
+    p.schrittWort().store (1);
     p.evolveSchrittAusfuehren();
-    EXPECT_FALSE (p.tauchgang.tasteGedrueckt);
-    EXPECT_EQ (p.schrittWort.load(), -1);
+    EXPECT_FALSE (p.tauchgang().tasteGedrueckt);
+    EXPECT_EQ (p.schrittWort().load(), -1);
 }
 
 TEST (Prozessor, WeckerLaufenAufDemNachrichtenThread)
 {
     TesselAudioProcessor p;
     int laeufe = 0;
-    p.knacksWecker.aufgabe = [&laeufe] { ++laeufe; };
+    p.knacksWecker().aufgabe = [&laeufe] { ++laeufe; };
     // Woken several times before the timer passes it on: runs once.
-    p.knacksWecker.wecken();
-    p.knacksWecker.wecken();
+    p.knacksWecker().wecken();
+    p.knacksWecker().wecken();
     ASSERT_TRUE (testhilfe::warteMitNachrichten ("the click wake-up's task", [&] { return laeufe > 0; },
                                                  testhilfe::warteGrenzeMs (2000.0)));
     ASSERT_TRUE (testhilfe::nachrichtenDurch());
     EXPECT_EQ (laeufe, 1);
 
     p.audioseite().noteZeitSetzen (4321.5);
-    p.zeitWecker.wecken();
-    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the note time on the message thread", [&] { return p.letzteNoteMs == 4321.5; },
+    p.zeitWecker().wecken();
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the note time on the message thread", [&] { return p.letzteNoteMs() == 4321.5; },
                                                  testhilfe::warteGrenzeMs (2000.0)));
-    EXPECT_EQ (p.letzteNoteMs, 4321.5);
+    EXPECT_EQ (p.letzteNoteMs(), 4321.5);
 
     // The EVOLVE wake-up takes the step word on the message thread.
-    p.schrittWort.store (0);
-    p.evolveWecker.wecken();
-    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the step word taken", [&] { return p.schrittWort.load() == -1; },
+    p.schrittWort().store (0);
+    p.evolveWecker().wecken();
+    ASSERT_TRUE (testhilfe::warteMitNachrichten ("the step word taken", [&] { return p.schrittWort().load() == -1; },
                                                  testhilfe::warteGrenzeMs (2000.0)));
-    EXPECT_EQ (p.schrittWort.load(), -1);
+    EXPECT_EQ (p.schrittWort().load(), -1);
 }
 
 TEST (Prozessor, NachrichtNachDemEndeBleibtOhneWirkung)
@@ -347,16 +347,16 @@ TEST (Prozessor, NachrichtNachDemEndeBleibtOhneWirkung)
         TesselAudioProcessor p;
         p.amNachrichtenThread ([&gelaufen] (TesselAudioProcessor& q) {
             ++gelaufen;
-            q.zustandsMeldung = "lebt";
+            q.zustandsMeldungSetzen ("lebt");
         });
         ASSERT_TRUE (testhilfe::nachrichtenDurch());
         EXPECT_EQ (gelaufen, 1);
-        EXPECT_EQ (p.zustandsMeldung, "lebt");
+        EXPECT_EQ (p.zustandsMeldung(), "lebt");
 
         // Posted from a worker, delivered after the processor went.
         std::thread ([&p, &gelaufen] { p.amNachrichtenThread ([&gelaufen] (TesselAudioProcessor& q) {
                          ++gelaufen;
-                         q.zustandsMeldung = "zu spaet";
+                         q.zustandsMeldungSetzen ("zu spaet");
                      }); }).join();
     }
     ASSERT_TRUE (testhilfe::nachrichtenDurch());
@@ -370,7 +370,7 @@ TEST (Prozessor, ZwanzigInstanzenNacheinander)
     {
         auto p = std::make_unique<TesselAudioProcessor>();
         laufeNachrichten (5);
-        EXPECT_EQ (p->tauchgang.offeneBegraebnisse(), 0);
+        EXPECT_EQ (p->tauchgang().offeneBegraebnisse(), 0);
     }
     // Each goes within its bounded waits; an idle dive ends at once. A hang, not a speed.
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, testhilfe::warteGrenzeMs (20 * 2000.0))
@@ -381,10 +381,10 @@ TEST (Prozessor, ZufallsSaatNurUnterEinemWrapper)
 {
     {
         TesselAudioProcessor direkt;
-        EXPECT_EQ (direkt.regler.tvnSaat->get(), 1234);
-        direkt.zufall.setSeed (42);
+        EXPECT_EQ (direkt.regler().tvnSaat->get(), 1234);
+        direkt.zufall().setSeed (42);
         direkt.zufallsSaat();
-        EXPECT_EQ (direkt.regler.tvnSaat->get(), 1234);
+        EXPECT_EQ (direkt.regler().tvnSaat->get(), 1234);
     }
 
     WrapperTyp vst3 (juce::AudioProcessor::wrapperType_VST3);
@@ -392,7 +392,7 @@ TEST (Prozessor, ZufallsSaatNurUnterEinemWrapper)
     for (int i = 0; i < 4; ++i)
     {
         TesselAudioProcessor p;
-        const int saat = p.regler.tvnSaat->get();
+        const int saat = p.regler().tvnSaat->get();
         EXPECT_GE (saat, 0);
         EXPECT_LE (saat, 9999);
         andererWert = andererWert || saat != 1234;
@@ -401,29 +401,29 @@ TEST (Prozessor, ZufallsSaatNurUnterEinemWrapper)
 
     // One step of the 48-bit generator: (x >> 16) * 10000 >> 32.
     TesselAudioProcessor p;
-    p.zufall.setSeed (42);
+    p.zufall().setSeed (42);
     std::uint64_t x = 42;
     x = (x * 0x5DEECE66DULL + 11) & ((1ULL << 48) - 1);
     const auto erwartet = static_cast<int> (((x >> 16) * 10000ULL) >> 32);
     p.zufallsSaat();
-    EXPECT_EQ (p.regler.tvnSaat->get(), erwartet);
+    EXPECT_EQ (p.regler().tvnSaat->get(), erwartet);
     EXPECT_EQ (p.umgebungBauen().saat, erwartet);
 }
 
 TEST (Prozessor, ZustandRundreiseUndMuell)
 {
     TesselAudioProcessor a;
-    setze (a.regler.mixKomp, 4.0f);
-    setze (a.regler.smpBlend[2], 0.35f);
-    setze (a.regler.tvnVornaModus, 5.0f);
+    setze (a.regler().mixKomp, 4.0f);
+    setze (a.regler().smpBlend[2], 0.35f);
+    setze (a.regler().tvnVornaModus, 5.0f);
     juce::MemoryBlock block;
     a.getStateInformation (block);
 
     TesselAudioProcessor b;
     b.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-    EXPECT_FLOAT_EQ (b.regler.mixKomp->get(), 4.0f);
-    EXPECT_FLOAT_EQ (b.regler.smpBlend[2]->get(), 0.35f);
-    EXPECT_EQ (b.regler.tvnVornaModus->getIndex(), 5);
+    EXPECT_FLOAT_EQ (b.regler().mixKomp->get(), 4.0f);
+    EXPECT_FLOAT_EQ (b.regler().smpBlend[2]->get(), 0.35f);
+    EXPECT_EQ (b.regler().tvnVornaModus->getIndex(), 5);
 
     juce::MemoryBlock vorher;
     b.getStateInformation (vorher);

@@ -18,7 +18,7 @@ juce::AudioBuffer<float> verstimmt (double cent, float pegel = 0.4f)
 
 void spielt (TesselAudioProcessor& p, const juce::AudioBuffer<float>& klang)
 {
-    auto& s = p.tauchgang.spuren[0];
+    auto& s = p.tauchgang().spuren[0];
     s.aktiv = true;
     s.level.id = 100;
     s.level.nr = 20;
@@ -26,7 +26,7 @@ void spielt (TesselAudioProcessor& p, const juce::AudioBuffer<float>& klang)
     s.level.rate = 48000.0;
     s.level.klang = std::make_shared<const juce::AudioBuffer<float>> (klang);
     for (std::size_t i = 1; i < 5; ++i)
-        p.tauchgang.spuren[i].aktiv = false;
+        p.tauchgang().spuren[i].aktiv = false;
 }
 
 void erwarteGleich (const kvo::SampleDaten& ist, const kvo::SampleDaten& soll)
@@ -58,7 +58,7 @@ TEST (ZonenVorrat, StimmkorrekturJeInhalt)
         SCOPED_TRACE (f.cent);
         spielt (*a.p, verstimmt (f.cent));
         a.p->zonen().zonenNeuBauen();
-        EXPECT_NEAR (a.p->stimmen.slots[1].cent.load(), f.korrektur, 1.0f);
+        EXPECT_NEAR (a.p->stimmen().slots[1].cent.load(), f.korrektur, 1.0f);
     }
 }
 
@@ -82,7 +82,7 @@ TEST (ZonenVorrat, StimmdatenJeInhaltUndEinstellung)
     {
         SCOPED_TRACE (juce::String (f.slot) + " " + f.name + " " + juce::String (f.verstaerkung));
         a.p->sampleGedaechtnis().sampleDatenBauen (f.slot, *f.klang, 48000.0, f.name, "pfad", f.verstaerkung);
-        const auto ist = a.p->stimmen.klangIn (f.slot);
+        const auto ist = a.p->stimmen().klangIn (f.slot);
         const auto soll = kvo::macheSampleDaten (*f.klang, 48000.0, f.name, "pfad", f.verstaerkung);
         ASSERT_NE (ist, nullptr);
         erwarteGleich (*ist, *soll);

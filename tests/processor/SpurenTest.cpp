@@ -11,7 +11,7 @@ using Einstellung = TesselAudioProcessor::SpurEinstellung;
 
 juce::ValueTree spur (TesselAudioProcessor& p, int t)
 {
-    return p.parameter.state.getOrCreateChildWithName ("Spuren", nullptr).getOrCreateChildWithName ("Spur" + juce::String (t), nullptr);
+    return p.parameter().state.getOrCreateChildWithName ("Spuren", nullptr).getOrCreateChildWithName ("Spur" + juce::String (t), nullptr);
 }
 
 // The settings as the audio callback hands them to voice slot t + 1.
@@ -20,7 +20,7 @@ const kvo::SlotWerte& imMotor (KlangAufbau& a, int t)
     juce::AudioBuffer<float> puffer (2, 64);
     juce::MidiBuffer midi;
     a.p->processBlock (puffer, midi);
-    return a.p->stimmen.slots[(size_t) t + 1];
+    return a.p->stimmen().slots[(size_t) t + 1];
 }
 
 TEST (SpurEinstellungen, GainGanzeDezibelInDenGrenzen)
@@ -33,7 +33,7 @@ TEST (SpurEinstellungen, GainGanzeDezibelInDenGrenzen)
     {
         KlangAufbau a;
         a.p->spuren().gainSetzen (f.ein);
-        EXPECT_EQ ((double) a.p->parameter.state.getChildWithName ("Spuren").getProperty ("gain"), f.gespeichert) << f.ein;
+        EXPECT_EQ ((double) a.p->parameter().state.getChildWithName ("Spuren").getProperty ("gain"), f.gespeichert) << f.ein;
         EXPECT_EQ (a.p->audioseite().ausgabeGainDb(), f.gespeichert);
     }
 }
@@ -94,7 +94,7 @@ TEST (SpurEinstellungen, EinstellenSchreibtAlleSchluesselNurFuerGueltigeSpuren)
     a.p->spuren().spurEinstellen (4, e);
     a.p->spuren().spurEinstellen (5, { 1, 1, 1, 0.5f, 0.5f, 0.0f, 0.0f, 1 });
     a.p->spuren().spurEinstellen (-1, { 1, 1, 1, 0.5f, 0.5f, 0.0f, 0.0f, 1 });
-    const auto baum = a.p->parameter.state.getChildWithName ("Spuren");
+    const auto baum = a.p->parameter().state.getChildWithName ("Spuren");
     EXPECT_EQ (baum.getNumChildren(), 1) << "indices outside 0..4 are ignored";
     const auto k = baum.getChildWithName ("Spur4");
     EXPECT_TRUE (k.getProperty ("rueck").isInt());
@@ -113,7 +113,7 @@ TEST (SpurEinstellungen, StummUndSoloAusDemBaumInDieMasken)
     KlangAufbau a;
     for (int t = 0; t < 3; ++t)
     {
-        auto& s = a.p->tauchgang.spuren[(size_t) t];
+        auto& s = a.p->tauchgang().spuren[(size_t) t];
         s.aktiv = true;
         s.level.id = 500 + t;
         s.level.nr = 3 + t;
@@ -124,8 +124,8 @@ TEST (SpurEinstellungen, StummUndSoloAusDemBaumInDieMasken)
     a.p->spuren().stummSoloLaden();
     EXPECT_EQ (a.p->zonen().zonenStumm(), (std::array<bool, 5> { false, true, false, false, false }));
     EXPECT_EQ (a.p->zonen().zonenSolo(), (std::array<bool, 5> { false, false, true, false, false }));
-    EXPECT_EQ (a.p->stimmen.stumm.load(), 1 << 2);
-    EXPECT_EQ (a.p->stimmen.hoerbar.load(), 1 << 3);
+    EXPECT_EQ (a.p->stimmen().stumm.load(), 1 << 2);
+    EXPECT_EQ (a.p->stimmen().hoerbar.load(), 1 << 3);
 
     a.p->zonen().zoneStummSetzen (0, true);
     a.p->spuren().zoneStummSolo (0);
@@ -138,7 +138,7 @@ TEST (SpurEinstellungen, StummUndSoloAusDemBaumInDieMasken)
 TEST (SpurEinstellungen, FavoritenMerkenIhreSpuren)
 {
     KlangAufbau a;
-    auto& favoriten = a.p->tauchgang.favoriten;
+    auto& favoriten = a.p->tauchgang().favoriten;
     // Every level here has number 4: the favourites are told apart by id alone.
     const auto favorit = [&] (int id) {
         tvn::Tauchgang::Level l;

@@ -84,8 +84,8 @@ private:
 struct VorladeAufbau : KlangAufbau
 {
     ErsatzWurzel wurzel { "_vorladen" };
-    bool entrauschen() const { return p->rezept.entrauschenAn >= 0.5f; }
-    bool gecacht (const juce::File& f) const { return imCache (p->oneShots, f, p->oneShots.zielRate, entrauschen()); }
+    bool entrauschen() const { return p->rezept().entrauschenAn >= 0.5f; }
+    bool gecacht (const juce::File& f) const { return imCache (p->oneShots(), f, p->oneShots().zielRate, entrauschen()); }
 };
 
 // Which references give work: cached ones and missing files queue nothing and use no generation.
@@ -134,13 +134,13 @@ TEST (Vorladen, ErgebnisseLandenImCacheOhneDekodierenAmNachrichtenThread)
     {
         EXPECT_TRUE (a.gecacht (dateien[i])) << i;
         juce::String fehler;
-        ASSERT_TRUE (a.p->oneShots.laden (i, dateien[i], keineFormate, fehler, false)) << fehler;
+        ASSERT_TRUE (a.p->oneShots().laden (i, dateien[i], keineFormate, fehler, false)) << fehler;
         // The same preparation a direct load gives.
         kvo::OneShotPlaetze direkt;
-        direkt.zielRate = a.p->oneShots.zielRate;
+        direkt.zielRate = a.p->oneShots().zielRate;
         direkt.rauschMinderung = a.entrauschen();
-        ASSERT_TRUE (direkt.laden (0, dateien[i], a.p->formate, fehler, false)) << fehler;
-        EXPECT_EQ (kvo::audioPruefwert (a.p->oneShots.platz (i).bereit), kvo::audioPruefwert (direkt.platz (0).bereit));
+        ASSERT_TRUE (direkt.laden (0, dateien[i], a.p->formate(), fehler, false)) << fehler;
+        EXPECT_EQ (kvo::audioPruefwert (a.p->oneShots().platz (i).bereit), kvo::audioPruefwert (direkt.platz (0).bereit));
     }
     // A second request for the same preset has nothing left to do.
     a.p->vorlader().vorladen (preset);
@@ -157,7 +157,7 @@ TEST (Vorladen, PresetLadenFindetAllesImCache)
     const auto preset = presetMit (a.ordner.datei ("V.vorna"), dateien);
     a.p->vorlader().vorladen (preset);
     ASSERT_TRUE (warteAufVorladen (*a.p));
-    a.p->formate.clearFormats();
+    a.p->formate().clearFormats();
     const auto bericht = a.p->presetVerwaltung().presetLaden (preset);
     ASSERT_TRUE (bericht.ok) << bericht.fehler;
     EXPECT_EQ (bericht.oneShotsGeladen, 3);
@@ -191,21 +191,21 @@ TEST (Vorladen, SpaeteRueckmeldungOhneWirkung)
     const auto datei = a.datei ("spaet.wav");
     kvo::OneShotPlaetze fremd;
     juce::String fehler;
-    ASSERT_TRUE (fremd.laden (0, datei, a.p->formate, fehler, false)) << fehler;
+    ASSERT_TRUE (fremd.laden (0, datei, a.p->formate(), fehler, false)) << fehler;
     Vorlader::Vorgeladene ergebnisse { fremd.cache.front() };
 
     auto tot = std::make_shared<std::atomic<bool>> (false);
     Vorlader::vorgeladeneUebernehmen (&a.p->vorlader(), tot, 7, ergebnisse);
     EXPECT_EQ (a.p->vorlader().vorladeFertigNummer(), 0);
-    EXPECT_TRUE (a.p->oneShots.cache.empty());
+    EXPECT_TRUE (a.p->oneShots().cache.empty());
 
-    Vorlader::vorgeladeneUebernehmen (&a.p->vorlader(), a.p->lebt, 7, ergebnisse);
+    Vorlader::vorgeladeneUebernehmen (&a.p->vorlader(), a.p->lebt(), 7, ergebnisse);
     EXPECT_EQ (a.p->vorlader().vorladeFertigNummer(), 7);
-    EXPECT_EQ (a.p->oneShots.cache.size(), 1u);
+    EXPECT_EQ (a.p->oneShots().cache.size(), 1u);
     // An older generation never lowers the mark.
-    Vorlader::vorgeladeneUebernehmen (&a.p->vorlader(), a.p->lebt, 3, ergebnisse);
+    Vorlader::vorgeladeneUebernehmen (&a.p->vorlader(), a.p->lebt(), 3, ergebnisse);
     EXPECT_EQ (a.p->vorlader().vorladeFertigNummer(), 7);
-    EXPECT_EQ (a.p->oneShots.cache.size(), 1u);
+    EXPECT_EQ (a.p->oneShots().cache.size(), 1u);
 }
 
 // Destroyed while the job runs: the destructor returns within its wait, and the job's late
@@ -357,7 +357,7 @@ TEST (Vorhoeren, LautheitAngleichNurMitMulti)
                      f.erwartetDb, 0.5);
         EXPECT_LE (testhilfe::spitze (aus), 1.0f);
         // The five slots are not touched.
-        EXPECT_EQ (a.p->oneShots.ersterFreierPlatz(), 3);
+        EXPECT_EQ (a.p->oneShots().ersterFreierPlatz(), 3);
     }
 }
 
@@ -394,7 +394,7 @@ TEST (Vorhoeren, GekuerztAusDemCacheUndFehler)
     EXPECT_EQ (testhilfe::spitze (aus, -1, n, aus.getNumSamples() - n), 0.0f);
     EXPECT_LT (testhilfe::spitze (aus, -1, n - 50, 50), 0.01f) << "faded out at the end";
 
-    a.p->formate.clearFormats();
+    a.p->formate().clearFormats();
     EXPECT_TRUE (a.p->vorlader().oneShotVorhoeren (datei, fehler, -1)) << fehler;
     EXPECT_EQ (a.p->vorlader().vorhoerPlaetze().cache.size(), 1u);
 

@@ -39,8 +39,8 @@ void werteGleich (TesselAudioProcessor& erwartet, TesselAudioProcessor& gelesen)
 {
     for (const auto& [id, wert] : bruchWerte)
     {
-        const auto* a = erwartet.parameter.getParameter (id);
-        const auto* b = gelesen.parameter.getParameter (id);
+        const auto* a = erwartet.parameter().getParameter (id);
+        const auto* b = gelesen.parameter().getParameter (id);
         ASSERT_TRUE (a != nullptr && b != nullptr) << id;
         EXPECT_NEAR (b->getValue(), a->getValue(), 1.0e-6f) << id;
         EXPECT_NEAR (b->convertFrom0to1 (b->getValue()), wert, 1.0e-3f) << id;

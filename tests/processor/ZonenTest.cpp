@@ -33,7 +33,7 @@ void spuren (TesselAudioProcessor& p, const std::vector<tvn::Klang>& klaenge)
 {
     for (std::size_t i = 0; i < 5; ++i)
     {
-        auto& s = p.tauchgang.spuren[i];
+        auto& s = p.tauchgang().spuren[i];
         s.aktiv = i < klaenge.size();
         if (s.aktiv)
             s.level = level (100 + (int) i, 20 + (int) i, klaenge[i]);
@@ -69,13 +69,13 @@ TEST (Zonen, LautheitAufDasMittelHoechstensZwoelfDezibel)
         EXPECT_NEAR (st[(size_t) slot + 8], f.pegel[(size_t) f.zone] / std::sqrt (2.0f), 1e-3) << "gated loudness";
         EXPECT_EQ (st[26], f.geklemmt);
         EXPECT_EQ (st[27], (float) f.pegel.size());
-        ASSERT_NE (a.p->stimmen.klangIn (slot), nullptr);
+        ASSERT_NE (a.p->stimmen().klangIn (slot), nullptr);
         EXPECT_EQ (a.name (slot), "Zone " + juce::String (slot));
-        EXPECT_NEAR (testhilfe::rms (a.p->stimmen.klangIn (slot)->puffer, 0) / testhilfe::rms (*klaenge[(size_t) f.zone], 0),
+        EXPECT_NEAR (testhilfe::rms (a.p->stimmen().klangIn (slot)->puffer, 0) / testhilfe::rms (*klaenge[(size_t) f.zone], 0),
                      std::pow (10.0, f.gainDb / 20.0), 0.01);
         EXPECT_EQ (a.p->zonen().zonenKlang (f.zone), klaenge[(size_t) f.zone]);
         for (int leer = (int) f.pegel.size() + 1; leer <= 5; ++leer)
-            EXPECT_EQ (a.p->stimmen.klangIn (leer), nullptr) << leer;
+            EXPECT_EQ (a.p->stimmen().klangIn (leer), nullptr) << leer;
     }
 }
 
@@ -86,17 +86,17 @@ TEST (Zonen, StummSoloUndVorhoerMasken)
     a.p->zonen().zoneStummSetzen (1, true);
     a.p->zonen().zoneSoloSetzen (0, true);
     a.p->zonen().zonenNeuBauen();
-    EXPECT_EQ (testhilfe::spitze (a.p->stimmen.klangIn (2)->puffer), 0.0f) << "muted zone at gain 0";
-    EXPECT_EQ (a.p->stimmen.stumm.load(), 1 << 2);
-    EXPECT_EQ (a.p->stimmen.hoerbar.load(), 1 << 1);
+    EXPECT_EQ (testhilfe::spitze (a.p->stimmen().klangIn (2)->puffer), 0.0f) << "muted zone at gain 0";
+    EXPECT_EQ (a.p->stimmen().stumm.load(), 1 << 2);
+    EXPECT_EQ (a.p->stimmen().hoerbar.load(), 1 << 1);
 
     a.p->zonen().vorhoerZoneSetzen (2);
     a.p->zonen().zonenMaskeAnwenden();
-    EXPECT_EQ (a.p->stimmen.hoerbar.load(), 1 << 3) << "the previewed zone alone";
+    EXPECT_EQ (a.p->stimmen().hoerbar.load(), 1 << 3) << "the previewed zone alone";
     a.p->zonen().vorhoerZoneSetzen (-1);
     a.setze (pid::smpMulti, 0.0f);
     a.p->zonen().zonenMaskeAnwenden();
-    EXPECT_EQ (a.p->stimmen.hoerbar.load(), 0) << "no solo outside multi mode";
+    EXPECT_EQ (a.p->stimmen().hoerbar.load(), 0) << "no solo outside multi mode";
 }
 
 // Earlier levels no track plays fill the two pool slots: the lowest and the highest number.
@@ -104,7 +104,7 @@ TEST (Zonen, ChaosLevelInDenPoolPlaetzen)
 {
     KlangAufbau a;
     spuren (*a.p, { ton (0.3f), ton (0.3f), ton (0.3f), ton (0.3f), ton (0.3f) });
-    auto& liste = a.p->tauchgang.levelListe;
+    auto& liste = a.p->tauchgang().levelListe;
     for (const int nr : { 9, 4, 12, 9 })
         liste.push_back (level (200 + (int) liste.size(), nr, ton (0.2f, 110.0 * nr)));
     liste.push_back (level (300, 22, ton (0.2f))) /* a track plays number 22 */;
@@ -139,7 +139,7 @@ TEST (Zonen, StimmkorrekturAbFuenfunddreissigCent)
     KlangAufbau a;
     spuren (*a.p, { std::make_shared<const juce::AudioBuffer<float>> (verstimmt (40.0, 48000)) });
     a.p->zonen().zonenNeuBauen();
-    EXPECT_NEAR (a.p->stimmen.slots[1].cent.load(), -40.0f, 1.0f);
+    EXPECT_NEAR (a.p->stimmen().slots[1].cent.load(), -40.0f, 1.0f);
 }
 
 // The pitch search's correlation sums run side by side; the found correction keeps its bits for
@@ -176,12 +176,12 @@ TEST (Zonen, NurBeiGeaendertenPufferNeu)
     KlangAufbau a;
     spuren (*a.p, { ton (0.3f), ton (0.2f) });
     a.p->zonen().zonenBauen (true);
-    const auto erste = a.p->stimmen.klangIn (1);
+    const auto erste = a.p->stimmen().klangIn (1);
     ASSERT_NE (erste, nullptr);
     a.p->zonen().zonenBauen (true);
-    EXPECT_EQ (a.p->stimmen.klangIn (1), erste) << "same buffers: voices loaded once";
+    EXPECT_EQ (a.p->stimmen().klangIn (1), erste) << "same buffers: voices loaded once";
     a.p->zonen().zonenBauen (false);
-    EXPECT_NE (a.p->stimmen.klangIn (1), erste);
+    EXPECT_NE (a.p->stimmen().klangIn (1), erste);
 
     a.setze (pid::smpMulti, 0.0f);
     a.p->zonen().zonenBauen (true);

@@ -24,7 +24,7 @@ juce::File wav (const juce::File& ordner, const juce::String& name, int frames =
 
 int laenge (const TesselAudioProcessor& p, int stimmPlatz)
 {
-    const auto d = p.stimmen.klangIn (stimmPlatz);
+    const auto d = p.stimmen().klangIn (stimmPlatz);
     return d != nullptr ? d->puffer.getNumSamples() : 0;
 }
 
@@ -113,12 +113,12 @@ TEST_F (HoerLauf, AusschaltenAusJedemZustand)
 TEST_F (HoerLauf, VorbereitenLeertDiePlaetzeUndSetztModusUndStrange)
 {
     durchlauf (R"({"durchlaeufe": ["glitch|pad"], "strange": 70, "decke": true})");
-    fuelle (p->oneShots.plaetze[3], wurzel.getChildFile ("alt.wav"));
+    fuelle (p->oneShots().plaetze[3], wurzel.getChildFile ("alt.wav"));
     p->hoersitzung().naechsterDurchlauf();
-    EXPECT_EQ (p->oneShots.platz (3).roh.getNumSamples(), 0);
+    EXPECT_EQ (p->oneShots().platz (3).roh.getNumSamples(), 0);
     EXPECT_TRUE (t().deckeSchalter);
-    EXPECT_EQ (tvn::Tauchgang::modusAusIndex (p->regler.tvnVornaModus->getIndex()), 2);
-    EXPECT_EQ (p->regler.tvnStrange->get(), 70);
+    EXPECT_EQ (tvn::Tauchgang::modusAusIndex (p->regler().tvnVornaModus->getIndex()), 2);
+    EXPECT_EQ (p->regler().tvnStrange->get(), 70);
     EXPECT_TRUE (e().wartetAufShot);
     EXPECT_EQ (p->hoersitzung().hoerMeldung(),
                "Round 1 (judge: SOUND). Next run: GLITCH - feed ONE PAD one-shot to the egg (any you like).");
@@ -226,7 +226,7 @@ TEST_F (HoerLauf, StartMitDemGeladenenOneShot)
         p->hoersitzung().naechsterDurchlauf();
         const auto datei = wurzel.getChildFile ("klavier.wav");
         ASSERT_TRUE (datei.replaceWithText ("nicht wirklich Audio"));
-        fuelle (p->oneShots.plaetze[1], datei);
+        fuelle (p->oneShots().plaetze[1], datei);
         p->hoersitzung().durchlaufBeginnen (1);
 
         EXPECT_FALSE (e().wartetAufShot);
@@ -247,7 +247,7 @@ TEST_F (HoerLauf, StartMitDemGeladenenOneShot)
         }
 
         // A second one-shot during the run is only asked away.
-        fuelle (p->oneShots.plaetze[4], wurzel.getChildFile ("noch.wav"));
+        fuelle (p->oneShots().plaetze[4], wurzel.getChildFile ("noch.wav"));
         p->hoersitzung().durchlaufBeginnen (4);
         EXPECT_EQ (p->hoersitzung().hoerMeldung(), "Only ONE one-shot per run, please - remove the others.");
         EXPECT_EQ (p->hoersitzung().protokoll().eintraege(), static_cast<int> (z.size()));

@@ -36,12 +36,12 @@ TEST_F (HoerFluss, EvolveDruckUeberspringtDasAngebotLoslassenNie)
     ASSERT_TRUE (t().bereit());
 
     angebot();
-    p->schrittWort.store (0);
+    p->schrittWort().store (0);
     p->evolveSchrittAusfuehren();
     EXPECT_TRUE (t().hoerLaeuft()) << "a release never closes an offer";
     EXPECT_TRUE (eintraege ("weiter").empty());
 
-    p->schrittWort.store (1);
+    p->schrittWort().store (1);
     p->evolveSchrittAusfuehren();
     EXPECT_FALSE (t().hoerLaeuft());
     EXPECT_TRUE (t().tasteGedrueckt) << "the press is processed after the skip";
@@ -232,7 +232,7 @@ TEST_F (HoerFluss, TiefengrenzeSaetNeu)
         SCOPED_TRACE (alt);
         TearDown();
         SetUp();
-        setze (p->regler.tvnSaat, (float) alt);
+        setze (p->regler().tvnSaat, (float) alt);
         durchlauf ("{\"tiefeBis\": 2, \"startEbene\": 0}");
         angebot();
         p->hoersitzung().hoerUrteil (0, -1);
@@ -248,7 +248,7 @@ TEST_F (HoerFluss, TiefengrenzeSaetNeu)
         EXPECT_EQ ((int) tiefe[0]["bis"], 2);
         EXPECT_EQ ((int) tiefe[0]["saatAlt"], alt);
         EXPECT_EQ ((int) tiefe[0]["saatNeu"], neu);
-        EXPECT_EQ (p->regler.tvnSaat->get(), neu);
+        EXPECT_EQ (p->regler().tvnSaat->get(), neu);
         EXPECT_EQ (t().aktuellerIndex, 0) << "a new dive from level 0";
         EXPECT_EQ (p->hoersitzung().hoerMeldung(), "Level 2 reached - new dive, diving to level 0 first.");
     }
@@ -301,9 +301,9 @@ TEST_F (HoerFluss, SchluesselInIhrerReihenfolge)
 TEST_F (HoerFluss, AngebotBeschreibtLevelWegUndRunde)
 {
     durchlauf();
-    p->oneShots.plaetze[2].roh = testhilfe::sinus (440.0, 48000.0, 480);
-    p->oneShots.plaetze[2].name = "glocke.wav";
-    p->oneShots.plaetze[2].pfad = wurzel.getChildFile ("fehlt/glocke.wav").getFullPathName();
+    p->oneShots().plaetze[2].roh = testhilfe::sinus (440.0, 48000.0, 480);
+    p->oneShots().plaetze[2].name = "glocke.wav";
+    p->oneShots().plaetze[2].pfad = wurzel.getChildFile ("fehlt/glocke.wav").getFullPathName();
     angebot();
     auto a = eintraege ("angebot");
     ASSERT_EQ (a.size(), 1u);
@@ -322,8 +322,8 @@ TEST_F (HoerFluss, AngebotBeschreibtLevelWegUndRunde)
     EXPECT_EQ ((int) shot["platz"], 3);
     EXPECT_EQ (shot["kennung"].toString(), "0") << "a missing file";
     EXPECT_EQ (shot["pruefwert"].toString(),
-               juce::String::toHexString ((juce::int64) kvo::audioPruefwert (p->oneShots.plaetze[2].roh)));
-    EXPECT_DOUBLE_EQ ((double) a[0]["einstellungen"][pid::tvnStrange], (double) p->regler.tvnStrange->get());
+               juce::String::toHexString ((juce::int64) kvo::audioPruefwert (p->oneShots().plaetze[2].roh)));
+    EXPECT_DOUBLE_EQ ((double) a[0]["einstellungen"][pid::tvnStrange], (double) p->regler().tvnStrange->get());
     ASSERT_EQ (a[0]["varianten"].size(), 3);
     EXPECT_EQ ((int) a[0]["varianten"][0]["variante"], 1);
     EXPECT_EQ ((int) a[0]["varianten"][0]["vorschlag"], 12) << "base 10 + order value 2";

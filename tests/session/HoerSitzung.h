@@ -39,7 +39,7 @@ protected:
         SitzungsWurzel::TearDown();
     }
 
-    tvn::Tauchgang& t() { return p->tauchgang; }
+    tvn::Tauchgang& t() { return p->tauchgang(); }
     HoerEinstellungen& e() { return p->hoersitzung().einstellungen(); }
     Hoersitzung::Wiederholungsstand& stand() { return p->hoersitzung().wiederholungsstand(); }
 
@@ -81,7 +81,7 @@ protected:
     void saeZufall (int saat)
     {
         juce::Random r (saat);
-        p->zufall.setSeed (r.nextInt64());
+        p->zufall().setSeed (r.nextInt64());
     }
 
     /** Every line written so far, parsed, once the writer has caught up. */

@@ -31,7 +31,7 @@ struct Bild
                 b.werte[mitId->paramID] = roh->getValue();
         for (int i = 0; i < 5; ++i)
         {
-            const auto& o = p.oneShots.platz (i);
+            const auto& o = p.oneShots().platz (i);
             b.plaetze[(size_t) i] = o.roh.getNumSamples() > 0 ? o.pfad : juce::String();
             b.spuren[(size_t) i] = p.spuren().spurEinstellungen (i);
         }
@@ -79,7 +79,7 @@ struct Wuerfelbank
         return dateien;
     }
 
-    float wert (const char* id) { return a.p->parameter.getParameter (id)->convertFrom0to1 (a.p->parameter.getParameter (id)->getValue()); }
+    float wert (const char* id) { return a.p->parameter().getParameter (id)->convertFrom0to1 (a.p->parameter().getParameter (id)->getValue()); }
 
     KlangAufbau a;
 };
@@ -116,7 +116,7 @@ TEST (Wuerfel, GleicheSaatGleicherWurfZweiterWurfAnders)
 
     EXPECT_EQ (eins.a.p->wuerfelbecher().wuerfelSaat(), 1234);
     EXPECT_FLOAT_EQ (eins.wert ("tvn_saat"), 2674.0f);
-    EXPECT_EQ (eins.a.p->tauchgang.nachlaufZiel, 18);
+    EXPECT_EQ (eins.a.p->tauchgang().nachlaufZiel, 18);
 
     const auto b1 = Bild::von (*eins.a.p), b2 = Bild::von (*zwei.a.p);
     EXPECT_EQ (b1.werte, b2.werte);
@@ -156,7 +156,7 @@ TEST (Wuerfel, SchloesserBehaltenIhrenTeil)
         auto& p = *w.a.p;
         p.wuerfelbecher().schloesserSetzen ({ f.ebene, f.modus, f.fx, f.shots });
         const auto vorher = Bild::von (p);
-        const int resets = p.tauchgang.ruecksetzZaehler;
+        const int resets = p.tauchgang().ruecksetzZaehler;
 
         p.wuerfelbecher().wuerfeln (p.wuerfelbecher().schloesser().ebene);
         const auto nachher = Bild::von (p);
@@ -165,7 +165,7 @@ TEST (Wuerfel, SchloesserBehaltenIhrenTeil)
 
         EXPECT_TRUE (p.wuerfelbecher().wuerfelZustand().vorhanden);
         EXPECT_EQ (hat ("tvn_saat"), f.saatNeu);
-        EXPECT_EQ (p.tauchgang.ruecksetzZaehler != resets, f.tauchgangNeu);
+        EXPECT_EQ (p.tauchgang().ruecksetzZaehler != resets, f.tauchgangNeu);
         EXPECT_EQ (p.wuerfelbecher().wuerfelZustand().tauchgangZurueck, f.tauchgangNeu);
         if (! f.modusFrei)
         {
@@ -225,7 +225,7 @@ TEST (Wuerfel, LeereBibliothekLaesstPlaetzeUndIhrUndoInRuhe)
     EXPECT_FALSE (p.wuerfelbecher().wuerfelZustand().plaetzeZurueck);
     EXPECT_EQ (Bild::von (p).plaetze[2], f.getFullPathName());
     // Someone changes the slots after the roll: undo must not touch them.
-    p.oneShots.leeren (2, true);
+    p.oneShots().leeren (2, true);
     EXPECT_TRUE (p.wuerfelbecher().wuerfelZurueck());
     EXPECT_TRUE (Bild::von (p).plaetze[2].isEmpty());
 }
@@ -273,7 +273,7 @@ TEST (Wuerfel, UndoMitVerschwundenerDateiMeldetFehler)
     ASSERT_TRUE (eigen.deleteFile());
 
     EXPECT_FALSE (p.wuerfelbecher().wuerfelZurueck());
-    EXPECT_TRUE (p.zustandsMeldung.contains (eigen.getFileName())) << p.zustandsMeldung;
+    EXPECT_TRUE (p.zustandsMeldung().contains (eigen.getFileName())) << p.zustandsMeldung();
     // The rest is restored all the same.
     EXPECT_EQ (Bild::von (p).werte, vorher.werte);
     EXPECT_FALSE (p.wuerfelbecher().wuerfelZurueck());
@@ -322,9 +322,9 @@ TEST (Wuerfel, PresetInitAllesAufVorgabe)
         const auto s = p.spuren().spurEinstellungen (t);
         EXPECT_EQ (s.rueck, -1);
         EXPECT_EQ (s.laut, 0.0f);
-        EXPECT_FALSE ((bool) p.parameter.state.getChildWithName ("Spuren").getChildWithName ("Spur" + juce::String (t)).getProperty ("mute"));
+        EXPECT_FALSE ((bool) p.parameter().state.getChildWithName ("Spuren").getChildWithName ("Spur" + juce::String (t)).getProperty ("mute"));
     }
-    EXPECT_EQ ((double) p.parameter.state.getChildWithName ("Spuren").getProperty ("gain"), 0.0);
+    EXPECT_EQ ((double) p.parameter().state.getChildWithName ("Spuren").getProperty ("gain"), 0.0);
     for (const auto& platz : Bild::von (p).plaetze)
         EXPECT_TRUE (platz.isEmpty());
     EXPECT_FALSE (p.wuerfelbecher().wuerfelZustand().vorhanden);
@@ -399,8 +399,8 @@ TEST (Wuerfel, SpurenModusHoltFuenfNutzerEbenenUndMeldetDenPool)
         testhilfe::legePoolPreset (nutzer, { "P" + juce::String (i), "2026-12-01", { testhilfe::ebene ("gewaehlt", 2 + i, 10u + (std::uint32_t) i) } });
     Wuerfelbank w;
     auto& p = *w.a.p;
-    p.spurenModus = true;
-    p.tauchgang.spurenModus = true;
+    p.spurenModusSetzen (true);
+    p.tauchgang().spurenModus = true;
 
     Umgebungsvariable diag ("TESSEL_POOL_DIAG", "1");
     testing::internal::CaptureStdout();
@@ -410,7 +410,7 @@ TEST (Wuerfel, SpurenModusHoltFuenfNutzerEbenenUndMeldetDenPool)
     EXPECT_EQ (ausgabe, "      POOL-DIAG  spurenModus an, Ordner " + nutzer.getFullPathName()
                             + " (da), Nutzer-Ebenen 6, Index gesamt 6\n");
     int aktiv = 0, tiefste = 0;
-    for (const auto& s : p.tauchgang.spuren)
+    for (const auto& s : p.tauchgang().spuren)
         if (s.aktiv)
         {
             ++aktiv;
@@ -418,7 +418,7 @@ TEST (Wuerfel, SpurenModusHoltFuenfNutzerEbenenUndMeldetDenPool)
             tiefste = std::max (tiefste, (int) s.level.nr);
         }
     EXPECT_EQ (aktiv, 5);
-    EXPECT_EQ (p.tauchgang.tiefe, tiefste);
+    EXPECT_EQ (p.tauchgang().tiefe, tiefste);
 
     // Without the folder the line says so, and the tracks stay as they are.
     ASSERT_TRUE (nutzer.deleteRecursively());

@@ -10,7 +10,7 @@ namespace testhilfe
     re-synchronisation, no stretch waiting. */
 inline bool ruhig (TesselAudioProcessor& p)
 {
-    auto& t = p.tauchgang;
+    auto& t = p.tauchgang();
     return t.nachrechenIds.empty() && (! t.rechnerLaeuft || t.laufenderRechner().istFertig())
            && t.offeneBegraebnisse() == 0 && ! t.beschaeftigt() && ! t.abgleichFaellig
            && ! p.klangUebergabe().syncDehnung().auftragWartet();

@@ -20,7 +20,7 @@ struct BrueckeBibliothek : BrueckeStand
         for (int i = 0; i < 2; ++i)
             testhilfe::legePoolPreset (ordner, { "Ebene" + juce::String (i), "2026-12-01",
                                                  { testhilfe::ebene ("gewaehlt", 2 + i, 300u + (unsigned) i) } });
-        auto& t = prozessor->tauchgang;
+        auto& t = prozessor->tauchgang();
         t.spurenModus = true;
         tvn::Tauchgang::Level l;
         l.id = 400;
@@ -69,12 +69,12 @@ TEST_F (BrueckeBibliothek, NehmenVorhoerenUndZurueck)
     ASSERT_TRUE (zonenVergessen (R"({"typ":"bibliothekVorhoer","spur":1,"index":1})"));
     EXPECT_EQ (p.zonen().vorhoerZone(), 1);
     ASSERT_TRUE (zonenVergessen (R"({"typ":"bibliothekOriginalVorhoer","spur":1})"));
-    EXPECT_TRUE (p.stimmen.klangIn (2)->name.startsWith ("Original LV3"));
+    EXPECT_TRUE (p.stimmen().klangIn (2)->name.startsWith ("Original LV3"));
     ASSERT_TRUE (zonenVergessen (R"({"typ":"bibliothekVorhoer","spur":1,"index":-1})"));
     EXPECT_EQ (p.zonen().vorhoerZone(), -1);
 
     ASSERT_TRUE (zonenVergessen (R"({"typ":"bibliothekOriginalNehmen","spur":1})"));
-    EXPECT_EQ (p.tauchgang.spuren[1].level.klang, diveKlang);
+    EXPECT_EQ (p.tauchgang().spuren[1].level.klang, diveKlang);
     EXPECT_EQ (kvo::web::zonenEingabenLesen (p, 4).bibIndex[1], -1);
 
     EXPECT_FALSE (zonenVergessen (R"({"typ":"schichtVorhoer","spur":1,"nr":3})")) << "the track's level has no layers";
@@ -83,7 +83,7 @@ TEST_F (BrueckeBibliothek, NehmenVorhoerenUndZurueck)
 // A library level as the first level of an empty dive: the next state says so, once.
 TEST_F (BrueckeBibliothek, SchluepfenEinmal)
 {
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     t.aktuellerIndex = 0;
     t.levelListe.resize (1);
     t.spuren[1] = {};

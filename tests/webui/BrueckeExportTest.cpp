@@ -15,7 +15,7 @@ protected:
         BrueckeStand::SetUp();
         // A plain print keeps the test about names and folders.
         prozessor->druck().exportDruckSetzen ([] (const juce::AudioBuffer<float>& k, double) { return k; });
-        auto* modus = prozessor->regler.tvnVornaModus;
+        auto* modus = prozessor->regler().tvnVornaModus;
         modus->setValueNotifyingHost (modus->convertTo0to1 (1.0f));
     }
 
@@ -138,7 +138,7 @@ TEST_F (BrueckeExport, ZiehenSchreibtImmerNachExports)
 
     // Every track in layer mode: one mixed file.
     spur (0);
-    prozessor->regler.smpLayer->setValueNotifyingHost (1.0f);
+    prozessor->regler().smpLayer->setValueNotifyingHost (1.0f);
     seite (R"({"typ":"exportZiehen","zone":-1})");
     EXPECT_EQ (gezogen, exports().getChildFile ("VORNA_Movement_E000.wav"));
 }
@@ -155,7 +155,7 @@ TEST_F (BrueckeExport, SchichtMitAufgabeImNamenUndFreiemZaehler)
     }
     ebene->plan.kopien.resize (1);
     ebene->plan.kopien[0].aufgabe = 3; // "wolke"
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     tvn::Tauchgang::Level l = t.levelListe.front();
     l.nr = 4;
     l.rate = 44100.0;

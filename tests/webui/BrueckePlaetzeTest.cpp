@@ -43,13 +43,13 @@ TEST_F (BrueckePlaetze, AnfrageNimmtNurEineAnkunftDieHoechstensZweiSekundenAelte
     uhr += 2500.0;
     seite (R"({"typ":"oneShotLaden","platz":2,"quelle":"datei","datei":"a:b?.wav"})");
     EXPECT_EQ (bruecke->anfragen.size(), 1u) << "too old an arrival is not taken";
-    EXPECT_FALSE (prozessor->oneShots.anzeige()->plaetze[1].geladen);
+    EXPECT_FALSE (prozessor->oneShots().anzeige()->plaetze[1].geladen);
 
     uhr += 100.0;
     fallenLassen ("a:b?.wav", wav); // the same file again: a newer arrival
     EXPECT_TRUE (bruecke->anfragen.empty());
     EXPECT_TRUE (bruecke->angekommen.empty());
-    const auto anzeige = prozessor->oneShots.anzeige();
+    const auto anzeige = prozessor->oneShots().anzeige();
     ASSERT_TRUE (anzeige->plaetze[1].geladen);
     EXPECT_EQ (anzeige->plaetze[1].pfad, imports().getChildFile ("ab.wav").getFullPathName());
     EXPECT_GE (prozessor->bibliothek().eintragIndex (anzeige->plaetze[1].pfad), 0);
@@ -60,8 +60,8 @@ TEST_F (BrueckePlaetze, AnfrageNimmtNurEineAnkunftDieHoechstensZweiSekundenAelte
     uhr += 2000.0;
     seite (R"({"typ":"oneShotLaden","platz":3,"quelle":"datei","datei":"c.wav"})");
     seite (R"({"typ":"oneShotLaden","platz":4,"quelle":"datei","datei":"c.wav"})");
-    EXPECT_TRUE (prozessor->oneShots.anzeige()->plaetze[2].geladen);
-    EXPECT_FALSE (prozessor->oneShots.anzeige()->plaetze[3].geladen);
+    EXPECT_TRUE (prozessor->oneShots().anzeige()->plaetze[2].geladen);
+    EXPECT_FALSE (prozessor->oneShots().anzeige()->plaetze[3].geladen);
     ASSERT_EQ (bruecke->anfragen.size(), 1u);
     EXPECT_EQ (bruecke->anfragen[0].platz, 3);
 
@@ -81,7 +81,7 @@ TEST_F (BrueckePlaetze, FuetternFuelltDenErstenFreienPlatzBisFuenfVollSind)
         const auto name = "f" + juce::String (i) + ".wav";
         seite (R"({"typ":"fuettern","datei":")" + name + R"("})");
         fallenLassen (name, wavBytes (200.0 + 50.0 * i));
-        EXPECT_TRUE (prozessor->oneShots.anzeige()->plaetze[(std::size_t) i].geladen) << i;
+        EXPECT_TRUE (prozessor->oneShots().anzeige()->plaetze[(std::size_t) i].geladen) << i;
         EXPECT_EQ (hinweis(), "") << i;
     }
     // The first feed into the fresh instrument asked for the navigation refresh.
@@ -90,14 +90,14 @@ TEST_F (BrueckePlaetze, FuetternFuelltDenErstenFreienPlatzBisFuenfVollSind)
     seite (R"({"typ":"fuettern","datei":"sechs.wav"})");
     fallenLassen ("sechs.wav", wav);
     EXPECT_EQ (hinweis(), "I'm full! Remove one first.");
-    EXPECT_EQ (prozessor->oneShots.anzeige()->anzahl, 5);
+    EXPECT_EQ (prozessor->oneShots().anzeige()->anzahl, 5);
 
     seite (R"({"typ":"oneShotEntfernen","platz":3})");
-    EXPECT_FALSE (prozessor->oneShots.anzeige()->plaetze[2].geladen);
+    EXPECT_FALSE (prozessor->oneShots().anzeige()->plaetze[2].geladen);
     EXPECT_EQ (bruecke->gesendet.count ("slots"), 0u);
     seite (R"({"typ":"fuettern","datei":"sieben.wav"})");
     fallenLassen ("sieben.wav", wavBytes (990.0));
-    EXPECT_EQ (prozessor->oneShots.anzeige()->plaetze[2].name, "sieben.wav");
+    EXPECT_EQ (prozessor->oneShots().anzeige()->plaetze[2].name, "sieben.wav");
 }
 
 TEST_F (BrueckePlaetze, LadenAusDerBibliothekUndUngueltigePlaetze)
@@ -110,26 +110,26 @@ TEST_F (BrueckePlaetze, LadenAusDerBibliothekUndUngueltigePlaetze)
 
     seite (R"({"typ":"oneShotLaden","platz":6,"quelle":"nutzer","kategorie":"Perc","name":"hat.wav"})");
     seite (R"({"typ":"oneShotLaden","platz":0,"quelle":"nutzer","kategorie":"Perc","name":"hat.wav"})");
-    EXPECT_EQ (prozessor->oneShots.anzeige()->anzahl, 0);
+    EXPECT_EQ (prozessor->oneShots().anzeige()->anzahl, 0);
     EXPECT_EQ (hinweis(), "");
 
     seite (R"({"typ":"oneShotLaden","platz":1,"quelle":"nutzer","kategorie":"Perc","name":"Tom.wav"})");
     EXPECT_EQ (hinweis(), "Unknown one-shot: Tom.wav");
     seite (R"({"typ":"oneShotLaden","platz":5,"quelle":"nutzer","kategorie":"perc","name":"HAT.WAV"})");
-    EXPECT_TRUE (prozessor->oneShots.anzeige()->plaetze[4].geladen);
+    EXPECT_TRUE (prozessor->oneShots().anzeige()->plaetze[4].geladen);
 
     // A file that does not load gives the loader's own text.
     const auto kaputt = wurzel->wurzel.getChildFile ("kaputt.wav");
     kaputt.replaceWithText ("kein Klang");
     bruecke->platzLaden (kaputt, 0);
     EXPECT_NE (hinweis(), "");
-    EXPECT_FALSE (prozessor->oneShots.anzeige()->plaetze[0].geladen);
+    EXPECT_FALSE (prozessor->oneShots().anzeige()->plaetze[0].geladen);
 
     // Out-of-range removals and an empty slot's choice change nothing.
     seite (R"({"typ":"oneShotEntfernen","platz":6})");
     seite (R"({"typ":"oneShotEntfernen","platz":0})");
     seite (R"({"typ":"platzGewaehlt","platz":1})");
-    EXPECT_TRUE (prozessor->oneShots.anzeige()->plaetze[4].geladen);
+    EXPECT_TRUE (prozessor->oneShots().anzeige()->plaetze[4].geladen);
 }
 
 TEST_F (BrueckePlaetze, TasteHaeltSoLangeWieDerAusschnittDerEbene)
@@ -153,9 +153,9 @@ TEST_F (BrueckePlaetze, TasteHaeltSoLangeWieDerAusschnittDerEbene)
         b.clear();
         for (int i = 0; i < b.getNumSamples(); ++i)
             b.setSample (0, i, 0.3f * (float) std::sin (i * 0.05));
-        prozessor->regler.smpStart->setValueNotifyingHost (prozessor->regler.smpStart->convertTo0to1 (f.start));
-        prozessor->regler.smpEnde->setValueNotifyingHost (prozessor->regler.smpEnde->convertTo0to1 (f.ende));
-        prozessor->stimmen.setSampleDaten (0, f.sekunden > 0.0 ? kvo::macheSampleDaten (b, 48000.0, "e", {}, 1.0f) : nullptr);
+        prozessor->regler().smpStart->setValueNotifyingHost (prozessor->regler().smpStart->convertTo0to1 (f.start));
+        prozessor->regler().smpEnde->setValueNotifyingHost (prozessor->regler().smpEnde->convertTo0to1 (f.ende));
+        prozessor->stimmen().setSampleDaten (0, f.sekunden > 0.0 ? kvo::macheSampleDaten (b, 48000.0, "e", {}, 1.0f) : nullptr);
         noten (*prozessor);
 
         const double start = uhr;
@@ -244,7 +244,7 @@ TEST_F (BrueckePlaetze, OneShotVorhoerenSpieltUndStoppt)
     seite (R"({"typ":"oneShotVorhoeren","name":"hat.wav","quelle":"nutzer","kategorie":"Perc"})");
     EXPECT_EQ (hinweis(), "");
     EXPECT_GT (block(), 0.01f);
-    EXPECT_EQ (prozessor->oneShots.anzeige()->anzahl, 0);
+    EXPECT_EQ (prozessor->oneShots().anzeige()->anzahl, 0);
 
     seite (R"({"typ":"oneShotVorhoeren"})");
     for (int i = 0; i < 3; ++i)
@@ -293,6 +293,6 @@ TEST_F (BrueckePlaetze, WartendesPresetLaedtNachDemVorladen)
     bruecke->takt (false);
     EXPECT_FALSE (bruecke->presetWartet);
     EXPECT_EQ (prozessor->presetVerwaltung().presetDatei(), preset.getFullPathName());
-    EXPECT_TRUE (prozessor->oneShots.anzeige()->plaetze[0].geladen);
+    EXPECT_TRUE (prozessor->oneShots().anzeige()->plaetze[0].geladen);
     EXPECT_EQ (hinweis(), "1 one-shot(s) missing.");
 }

@@ -57,7 +57,7 @@ protected:
     /** The dive shows this level number (with its mode) as current. */
     void aufLevel (int nr, int modus)
     {
-        auto& t = prozessor->tauchgang;
+        auto& t = prozessor->tauchgang();
         auto l = t.levelListe.back();
         l.nr = nr;
         l.modus = modus;
@@ -67,7 +67,7 @@ protected:
     }
     void modusSetzen (int modus)
     {
-        auto* p = prozessor->parameter.getParameter (pid::tvnVornaModus);
+        auto* p = prozessor->parameter().getParameter (pid::tvnVornaModus);
         p->setValueNotifyingHost (p->convertTo0to1 ((float) modus));
     }
     void fangen (const juce::String& extra = {})

@@ -16,14 +16,14 @@ TEST_F (BrueckeSpuren, SchichtNummernAusserhalbAendernNichts)
         {
             bruecke->merke ("zonen", "vorher");
             seite (juce::String (R"({"typ":")") + typ + R"(","an":true,"spur":-1,"nr":)" + juce::String (nr) + "}");
-            const auto& t = prozessor->tauchgang;
+            const auto& t = prozessor->tauchgang();
             const auto& l = t.levelListe[(std::size_t) t.aktuellerIndex];
             EXPECT_EQ (l.muteMaske | l.soloMaske | l.pinMaske, 0) << typ << " " << nr;
             EXPECT_EQ (bruecke->gesendet.count ("zonen"), 1u) << typ << " " << nr;
         }
     // Without a field the page's default nr 0 is refused as well.
     seite (R"({"typ":"schichtMute","an":true})");
-    EXPECT_EQ (prozessor->tauchgang.levelListe[0].muteMaske, 0);
+    EXPECT_EQ (prozessor->tauchgang().levelListe[0].muteMaske, 0);
 }
 
 TEST_F (BrueckeSpuren, ZonenStummUndSoloAufDieFuenfZonenBegrenzt)
@@ -65,7 +65,7 @@ TEST_F (BrueckeSpuren, ZonenStummUndSoloAufDieFuenfZonenBegrenzt)
 
 TEST_F (BrueckeSpuren, ZonenAlleLoestFavoritenUndSperrtNurEigeneZonen)
 {
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     t.spurenModus = true;
     t.favoriten.resize (2);
     for (auto& f : t.favoriten)
@@ -86,11 +86,11 @@ TEST_F (BrueckeSpuren, ZonenAlleLoestFavoritenUndSperrtNurEigeneZonen)
 TEST_F (BrueckeSpuren, SpurenModusGehtAnProzessorUndTauchgang)
 {
     seite (R"({"typ":"spurenModus","an":false})");
-    EXPECT_FALSE (prozessor->spurenModus);
-    EXPECT_FALSE (prozessor->tauchgang.spurenModus);
+    EXPECT_FALSE (prozessor->spurenModus());
+    EXPECT_FALSE (prozessor->tauchgang().spurenModus);
     seite (R"({"typ":"spurenModus","an":true})");
-    EXPECT_TRUE (prozessor->spurenModus);
-    EXPECT_TRUE (prozessor->tauchgang.spurenModus);
+    EXPECT_TRUE (prozessor->spurenModus());
+    EXPECT_TRUE (prozessor->tauchgang().spurenModus);
     // Tracks that do not exist are refused by the dive; the list is sent again either way.
     for (const char* typ : { "spurErsetzen", "spurEntwickeln", "zoneSchloss" })
     {
@@ -104,7 +104,7 @@ TEST_F (BrueckeSpuren, SpurenModusGehtAnProzessorUndTauchgang)
 // get the same number, so never the same seed for the fresh level.
 TEST_F (BrueckeSpuren, SpurErsetzenZaehltMitDemSlotFeld)
 {
-    prozessor->tauchgang.spurenModus = true;
+    prozessor->tauchgang().spurenModus = true;
     EbenenPlaetzeEinblick::spurErsetzZaehler (*prozessor) = 5;
     seite (R"({"typ":"spurErsetzen","nr":0})");
     EXPECT_EQ (EbenenPlaetzeEinblick::spurErsetzZaehler (*prozessor), 6);
@@ -195,7 +195,7 @@ TEST_F (BrueckeSpuren, SpurBefehleBegrenzenUndSchreibenNurIhrenWert)
                                                      << text (erwartet);
             }
             // The value is limited before it is stored: a saved state holds no out-of-range value.
-            const auto knoten = prozessor->parameter.state.getChildWithName ("Spuren").getChildWithName (
+            const auto knoten = prozessor->parameter().state.getChildWithName ("Spuren").getChildWithName (
                 "Spur" + juce::String (nr));
             const auto ist = prozessor->spuren().spurEinstellungen (nr);
             EXPECT_EQ ((double) knoten["pan"], (double) ist.pan);
@@ -232,7 +232,7 @@ TEST_F (BrueckeSpuren, SpurBefehleOhneGueltigeSpurAendernNichts)
 // knob or a range flag, the zones it shows are not sent again until the release.
 TEST_F (BrueckeSpuren, ZonenNachEinerSpurAenderung)
 {
-    *prozessor->regler.smpMulti = true;
+    *prozessor->regler().smpMulti = true;
     const auto zonenGesendet = [this] {
         kanal.gesendet.clear();
         bruecke->sendeZustand (false);
@@ -289,7 +289,7 @@ TEST_F (BrueckeSpuren, KaputteSpurMeldetDassNichtsGespeichertWurde)
 
 TEST_F (BrueckeSpuren, ZoneNochmalZiehtNurZonenDesVerlaufsNeu)
 {
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     t.zonen.assign (2, {});
     t.zonen[1].favorit = 0; // zone 1 plays a favourite
     int meldungen = 0;

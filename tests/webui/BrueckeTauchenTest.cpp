@@ -35,7 +35,7 @@ protected:
         bruecke = std::make_unique<Bruecke> (
             *prozessor, [this] (const juce::String& e, const juce::var& p) { kanal.send (e, p); }, [this] { return uhr; });
         // The processor starts in tracks mode; the tests that want it switch it on.
-        prozessor->tauchgang.spurenModus = false;
+        prozessor->tauchgang().spurenModus = false;
     }
 
     void TearDown() override
@@ -47,7 +47,7 @@ protected:
 
     void seite (const char* text) { bruecke->ereignis (juce::JSON::parse (juce::String::fromUTF8 (text))); }
 
-    tvn::Tauchgang& tauchgang() { return prozessor->tauchgang; }
+    tvn::Tauchgang& tauchgang() { return prozessor->tauchgang(); }
 
     /** A level with that number (and a sound when asked) becomes the current one. */
     tvn::Tauchgang::Level& aufLevel (int nr, bool mitKlang = true)
@@ -198,8 +198,8 @@ TEST_F (BrueckeTauchen, LevelSchritteOhneSpuren)
 
     seite (R"({"typ": "levelZurueck"})");
     EXPECT_EQ (t.aktuellerIndex, 1);
-    EXPECT_EQ (prozessor->regler.tvnVornaModus->getIndex(), 4);
-    EXPECT_EQ (prozessor->regler.tvnStrange->get(), 77);
+    EXPECT_EQ (prozessor->regler().tvnVornaModus->getIndex(), 4);
+    EXPECT_EQ (prozessor->regler().tvnStrange->get(), 77);
     seite (R"({"typ": "levelZurueck"})");
     seite (R"({"typ": "levelZurueck"})");
     EXPECT_EQ (t.aktuellerIndex, 0);
@@ -250,13 +250,13 @@ TEST_F (BrueckeTauchen, SchrittZurueckNimmtDieSpurEinstellungenDerTieferenSaetze
 TEST_F (BrueckeTauchen, ModusBegrenztUndDieSitzungHaeltIhn)
 {
     seite (R"({"typ": "modus", "nr": 9})");
-    EXPECT_EQ (prozessor->regler.tvnVornaModus->getIndex(), 5);
+    EXPECT_EQ (prozessor->regler().tvnVornaModus->getIndex(), 5);
     auto werte = gesendeteSchluessel();
     EXPECT_EQ ((int) werte["modus"], 5);
 
     tauchgang().hoerModus = true;
     seite (R"({"typ": "modus", "nr": 2})");
-    EXPECT_EQ (prozessor->regler.tvnVornaModus->getIndex(), 5);
+    EXPECT_EQ (prozessor->regler().tvnVornaModus->getIndex(), 5);
     EXPECT_EQ (bruecke->hinweisText, "The mode is set by the listening session.");
     werte = gesendeteSchluessel();
     EXPECT_EQ ((int) werte["modus"], 5);
@@ -285,7 +285,7 @@ TEST_F (BrueckeTauchen, DruckRuecknahmeUndAbschluss)
     EXPECT_EQ (bruecke->hinweisText, "Print undone.");
     EXPECT_TRUE (t.druckSicherungen.empty());
     EXPECT_TRUE (prozessor->druck().druckVorher().empty());
-    EXPECT_FLOAT_EQ (prozessor->parameter.getParameter ("fx_hall")->getValue(), 0.25f);
+    EXPECT_FLOAT_EQ (prozessor->parameter().getParameter ("fx_hall")->getValue(), 0.25f);
 
     bruecke->hinweisText = {};
     bruecke->seitenWerte["fx.sat"] = 0.5;

@@ -103,7 +103,7 @@ TEST_F (BrueckeTest, BereitGibtJedesMalDenVollenStandUndEinmalDieEinfuehrung)
         EXPECT_EQ ((double) voll["halten"]["taktMs"], 700.0);
         EXPECT_TRUE (voll["halten"]["wartet"].isBool());
         EXPECT_EQ ((int) voll["level"], 0);
-        EXPECT_EQ ((int) voll["modus"], (int) prozessor->regler.tvnVornaModus->getIndex());
+        EXPECT_EQ ((int) voll["modus"], (int) prozessor->regler().tvnVornaModus->getIndex());
         EXPECT_TRUE (bruecke->bereitErhalten);
     }
 
@@ -142,7 +142,7 @@ TEST_F (BrueckeTest, BeimDruckenVerweigertGenauDieNavigation)
         bruecke->merke ("strange", 50);
         bruecke->hinweisText = {};
         const auto vorher = bruecke->gesendet.size();
-        const int index = prozessor->tauchgang.aktuellerIndex;
+        const int index = prozessor->tauchgang().aktuellerIndex;
         auto* o = new juce::DynamicObject();
         o->setProperty ("typ", zeile.typ);
         o->setProperty ("name", "mix");
@@ -153,7 +153,7 @@ TEST_F (BrueckeTest, BeimDruckenVerweigertGenauDieNavigation)
             for (const char* k : vergessen)
                 EXPECT_EQ (bruecke->gesendet.count (k), 0u) << zeile.typ << " " << k;
             EXPECT_EQ (bruecke->gesendet.size(), vorher - std::size (vergessen)) << zeile.typ;
-            EXPECT_EQ (prozessor->tauchgang.aktuellerIndex, index);
+            EXPECT_EQ (prozessor->tauchgang().aktuellerIndex, index);
         }
     }
     EXPECT_EQ (verweigert, gesperrt);
@@ -397,7 +397,7 @@ TEST_F (BrueckeTest, HinweisEinmalDannDieTexteDesTauchgangs)
     EXPECT_TRUE (h[0].isVoid());
 
     // While the dive reports changed settings, that text takes the hint's place once it expires.
-    prozessor->tauchgang.umgebungAnders = true;
+    prozessor->tauchgang().umgebungAnders = true;
     h = hinweise();
     ASSERT_EQ (h.size(), 1u);
     EXPECT_EQ (h[0].toString(), "! Changes apply from the next level.");
@@ -405,7 +405,7 @@ TEST_F (BrueckeTest, HinweisEinmalDannDieTexteDesTauchgangs)
     EXPECT_EQ (hinweise().at (0).toString(), "Kurz");
     uhr += 3500.0;
     EXPECT_EQ (hinweise().at (0).toString(), "! Changes apply from the next level.");
-    prozessor->tauchgang.umgebungAnders = false;
+    prozessor->tauchgang().umgebungAnders = false;
 
     // A new message of the processor becomes the hint, once.
     prozessor->hoersitzung().hoerMeldungSetzen ("Runde 2 von 5");
@@ -419,7 +419,7 @@ TEST_F (BrueckeTest, SofortGesendeterSchluesselWirdNichtWiederholt)
 {
     seite (R"({"typ":"bereit"})");
     zustaende();
-    auto* modus = prozessor->regler.tvnVornaModus;
+    auto* modus = prozessor->regler().tvnVornaModus;
     modus->setValueNotifyingHost (modus->convertTo0to1 (3.0f));
     bruecke->sendeSchluessel ("modus", 3);
     auto z = zustaende();
@@ -606,7 +606,7 @@ TEST (BrueckeZeitlog, JedesEreignisSchliesstSeinenBereich)
 
 TEST_F (BrueckeTest, SchalterMitIhrenVorgaben)
 {
-    auto echt = [this] (const char* id) { return prozessor->parameter.getRawParameterValue (id)->load(); };
+    auto echt = [this] (const char* id) { return prozessor->parameter().getRawParameterValue (id)->load(); };
     seite (R"({"typ":"sync","an":false})");
     EXPECT_EQ (echt (pid::tvnSync), 0.0f);
     seite (R"({"typ":"sync"})");
@@ -634,7 +634,7 @@ TEST_F (BrueckeTest, TaktSendetErstNachBereitUndNurGeaenderteMitglieder)
     uhr += 33;
     bruecke->takt (true);
     EXPECT_TRUE (zustaende().empty());
-    auto* decay = prozessor->parameter.getParameter (pid::mixDecay);
+    auto* decay = prozessor->parameter().getParameter (pid::mixDecay);
     decay->setValueNotifyingHost (decay->convertTo0to1 (250.0f));
     uhr += 33;
     bruecke->takt (true);
@@ -661,7 +661,7 @@ TEST_F (BrueckeTest, TaktSendetErstNachBereitUndNurGeaenderteMitglieder)
 // again.
 TEST_F (BrueckeTest, SchichtenUndHerkunftAnteilAusDemTauchgang)
 {
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     auto ebene = std::make_shared<kvo::rek::FertigeEbene>();
     for (std::uint32_t herkunft : { 0b101u, 0u })
     {
@@ -700,7 +700,7 @@ TEST_F (BrueckeTest, SchichtenUndHerkunftAnteilAusDemTauchgang)
 // In tracks mode the level shown is the highest of the current level and the zones' levels.
 TEST_F (BrueckeTest, LevelInSpurenAusDenZonen)
 {
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     t.spurenModus = true;
     t.levelListe[(std::size_t) t.aktuellerIndex].nr = 2;
     tvn::Tauchgang::Zone zone;
@@ -740,7 +740,7 @@ TEST_F (BrueckeTest, NavigationNachSechshundertMillisekundenNichtWaehrendDesTauc
 {
     seite (R"({"typ":"bereit"})");
     zustaende();
-    auto& t = prozessor->tauchgang;
+    auto& t = prozessor->tauchgang();
     bruecke->beruehrt();
     t.offeneDruecke = 1; // the dive is busy
     for (int i = 0; i < 30; ++i)

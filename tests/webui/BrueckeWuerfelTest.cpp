@@ -38,9 +38,9 @@ TEST_F (BrueckeWuerfel, SchlossSetztNurDieVierGruppen)
 TEST_F (BrueckeWuerfel, WurfMitSchloessernUndUndo)
 {
     auto& p = *prozessor;
-    auto* saat = p.regler.tvnSaat;
+    auto* saat = p.regler().tvnSaat;
     saat->setValueNotifyingHost (saat->convertTo0to1 (321.0f));
-    const int resets = p.tauchgang.ruecksetzZaehler;
+    const int resets = p.tauchgang().ruecksetzZaehler;
 
     seite (R"({"typ":"wuerfel","schloesser":{"level":1,"mode":0,"fx":true,"shots":1,"mix":1}})");
     EXPECT_TRUE (p.wuerfelbecher().schloesser().ebene);
@@ -51,12 +51,12 @@ TEST_F (BrueckeWuerfel, WurfMitSchloessernUndUndo)
     // The level lock holds the seed and the dive.
     EXPECT_TRUE (p.wuerfelbecher().wuerfelZustand().vorhanden);
     EXPECT_EQ (saat->get(), 321);
-    EXPECT_EQ (p.tauchgang.ruecksetzZaehler, resets);
+    EXPECT_EQ (p.tauchgang().ruecksetzZaehler, resets);
 
     seite (R"({"typ":"wuerfel","schloesser":{"level":false}})");
     EXPECT_FALSE (p.wuerfelbecher().schloesser().ebene);
     EXPECT_NE (saat->get(), 321);
-    EXPECT_EQ (p.tauchgang.ruecksetzZaehler, resets + 1);
+    EXPECT_EQ (p.tauchgang().ruecksetzZaehler, resets + 1);
 
     kanal.gesendet.clear();
     seite (R"({"typ":"wuerfelZurueck"})");
@@ -74,7 +74,7 @@ TEST_F (BrueckeWuerfel, WurfMitSchloessernUndUndo)
 
 TEST_F (BrueckeWuerfel, PresetInitSetztDenKlangZurueck)
 {
-    auto* hall = prozessor->parameter.getParameter ("fx_hall");
+    auto* hall = prozessor->parameter().getParameter ("fx_hall");
     hall->setValueNotifyingHost (0.9f);
     prozessor->wuerfelbecher().wuerfeln (true);
     seite (R"({"typ":"presetInit"})");

@@ -251,17 +251,17 @@ TEST (LiveAnzeigen, SpurKoepfeAusDenSlotsDerStimmen)
     const Stimme stimmen[] { { 0, 10.0 }, { 2, 50.0 }, { 6, 20.0 }, { 5, 100.0 }, { 2, 25.0 } };
     for (std::size_t i = 0; i < std::size (stimmen); ++i)
     {
-        auto& v = p.stimmen.stimmen[i];
+        auto& v = p.stimmen().stimmen[i];
         v.aktiv = true;
         v.klang = klang;
         v.slot = stimmen[i].slot;
         v.position = stimmen[i].position;
     }
-    p.audioseite().anzeigen().spielPositionenMerken (p.stimmen);
+    p.audioseite().anzeigen().spielPositionenMerken (p.stimmen());
     for (std::size_t i = 0; i < std::size (stimmen); ++i)
     {
-        p.stimmen.stimmen[i].aktiv = false;
-        p.stimmen.stimmen[i].klang.reset();
+        p.stimmen().stimmen[i].aktiv = false;
+        p.stimmen().stimmen[i].klang.reset();
     }
 
     std::vector<Gesendet> g;

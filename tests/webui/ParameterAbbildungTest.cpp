@@ -51,11 +51,11 @@ struct Aufbau
     std::map<juce::String, double> seitenWerte;
     ParameterAbbildung abb { p, seitenWerte, b.seite(), [this] { return uhr; } };
 
-    double echt (const char* id) { return *echterWert (p.parameter, id); }
-    int index (const char* id) { return p.parameter.getParameter (id)->getParameterIndex(); }
+    double echt (const char* id) { return *echterWert (p.parameter(), id); }
+    int index (const char* id) { return p.parameter().getParameter (id)->getParameterIndex(); }
     void setze (const char* id, float echtWert)
     {
-        auto* q = p.parameter.getParameter (id);
+        auto* q = p.parameter().getParameter (id);
         q->setValueNotifyingHost (q->convertTo0to1 (echtWert));
     }
     // One editor tick's share of the history.
@@ -96,7 +96,7 @@ TEST (ParameterAbbildung, TabelleUndRueckweg)
         Aufbau a;
         a.abb.param (f.seitenId, f.wert);
         EXPECT_NEAR (a.echt (f.parameterId), f.echt, 1e-3) << f.seitenId << " " << f.wert;
-        EXPECT_NEAR (pageWert (*zeileFuer (f.seitenId), a.p.parameter), f.seite, 1e-9) << f.seitenId;
+        EXPECT_NEAR (pageWert (*zeileFuer (f.seitenId), a.p.parameter()), f.seite, 1e-9) << f.seitenId;
     }
 }
 
@@ -148,15 +148,15 @@ TEST (ParameterAbbildung, WellenbereichSpiegeltMitReverse)
     EXPECT_NEAR (a.echt (pid::smpEnde), 0.75, 1e-6);
     a.abb.param ("welle.ende", 0.9);
     EXPECT_NEAR (a.echt (pid::smpStart), 0.1, 1e-6);
-    EXPECT_NEAR (welleSeitenwert (a.p.parameter, true), 0.25, 1e-9);
-    EXPECT_NEAR (welleSeitenwert (a.p.parameter, false), 0.9, 1e-9);
+    EXPECT_NEAR (welleSeitenwert (a.p.parameter(), true), 0.25, 1e-9);
+    EXPECT_NEAR (welleSeitenwert (a.p.parameter(), false), 0.9, 1e-9);
 }
 
 TEST (ParameterAbbildung, SchalterUndPlatzwerte)
 {
     Aufbau a;
     Aufzeichner rec;
-    auto* sync = a.p.parameter.getParameter (pid::tvnSync);
+    auto* sync = a.p.parameter().getParameter (pid::tvnSync);
     sync->addListener (&rec);
     a.abb.schalter (pid::tvnSync, false);
     EXPECT_EQ (a.echt (pid::tvnSync), 0);
@@ -200,7 +200,7 @@ TEST (ParameterAbbildung, ZiehenGibtEineGesteUndEinenSchritt)
 {
     Aufbau a;
     Aufzeichner rec;
-    a.p.parameter.getParameter (pid::mixAttack)->addListener (&rec);
+    a.p.parameter().getParameter (pid::mixAttack)->addListener (&rec);
     a.tick();
     double wert = 10;
     for (double t = 0; t < 2000; t += 33)
@@ -217,7 +217,7 @@ TEST (ParameterAbbildung, ZiehenGibtEineGesteUndEinenSchritt)
     const int i = a.index (pid::mixAttack);
     EXPECT_EQ (rec.anfaenge[i], 1);
     EXPECT_EQ (rec.enden[i], 1);
-    a.p.parameter.getParameter (pid::mixAttack)->removeListener (&rec);
+    a.p.parameter().getParameter (pid::mixAttack)->removeListener (&rec);
 
     a.abb.einstellungUndoRedo (true);
     EXPECT_EQ (a.echt (pid::mixAttack), 0.0);
@@ -294,7 +294,7 @@ TEST (ParameterAbbildung, DestruktorSchliesstOffeneGesten)
     Bruecke b;
     Aufzeichner rec;
     std::map<juce::String, double> werte;
-    auto* q = p.parameter.getParameter (pid::fxHall);
+    auto* q = p.parameter().getParameter (pid::fxHall);
     q->addListener (&rec);
     {
         ParameterAbbildung abb (p, werte, b.seite());

@@ -172,7 +172,7 @@ TEST (ZustandsBauer, ZonenAusDemProzessor)
     TesselAudioProcessor p;
     auto e = zonenEingabenLesen (p, 0);
     EXPECT_FALSE (e.multiAus);
-    auto* multi = p.parameter.getParameter ("smp_multi");
+    auto* multi = p.parameter().getParameter ("smp_multi");
     multi->setValueNotifyingHost (0.0f);
     EXPECT_TRUE (zonenEingabenLesen (p, 0).multiAus);
 }
@@ -191,7 +191,7 @@ TEST (ZustandsBauer, ZonenLesenTauchgangFlaggenUndSpurEinstellungen)
         z.ersatz = ersatz;
         return z;
     };
-    p.tauchgang.zonen = { zone (7, 0, true, false, false), zone (4, -1, false, true, false),
+    p.tauchgang().zonen = { zone (7, 0, true, false, false), zone (4, -1, false, true, false),
                           zone (9, -1, false, false, true) };
     p.zonen().zoneStummSetzen (1, true);
     p.zonen().zoneSoloSetzen (2, true);
@@ -280,7 +280,7 @@ TEST (ZustandsBauer, SchichtenUndHerkunftAnteil)
 TEST (ZustandsBauer, FavoritZeigtDenLebendenModus)
 {
     TesselAudioProcessor p;
-    auto& d = p.tauchgang;
+    auto& d = p.tauchgang();
     tvn::Tauchgang::Level eins;
     eins.id = 77;
     eins.nr = 3;
