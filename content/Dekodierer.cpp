@@ -401,6 +401,10 @@ public:
         ein->setPosition (anfang);
     }
 
+    /** False for a file the reader must not see: a WAV whose extensible format chunk claims more
+        channels than the framework's channel types can name (it would form invalid ones). */
+    bool lesbar() const noexcept { return ! unlesbar; }
+
     juce::int64 getTotalLength() override { return ein->getTotalLength(); }
     bool isExhausted() override { return ein->isExhausted(); }
     juce::int64 getPosition() override { return ein->getPosition(); }
@@ -496,12 +500,20 @@ private:
                 if (l == 0)
                     std::memcpy (verdeckt.back().ersatz, "Trkn", 4);
             }
+            else if (ganz && gleich (k, "fmt "))
+            {
+                // Past 128 channels beyond the mask the reader's discrete channel types leave
+                // their enumeration's range.
+                const auto formatUndKanaele = zahl (kopfEnde, false);
+                if ((formatUndKanaele & 0xffff) == 0xfffe && l >= 40 && (formatUndKanaele >> 16) > 128)
+                    unlesbar = true;
+            }
             else if (ganz && gleich (k, "data"))
             {
                 if (rf64 && datenLaenge > 0)
                     kapitelEnde = kopfEnde + datenLaenge + (datenLaenge & 1);
             }
-            else if (! (ganz && gleich (k, "fmt ")) && kapitelEnde <= kopfEnde)
+            else if (kapitelEnde <= kopfEnde)
             {
                 break;
             }
@@ -540,6 +552,7 @@ private:
     std::unique_ptr<juce::InputStream> ein;
     juce::int64 laenge = 0;
     std::vector<Name> verdeckt; // in file order
+    bool unlesbar = false;
 };
 
 // Any other format through the framework's reader, which fills with silence past the real end;
@@ -623,7 +636,10 @@ std::unique_ptr<AudioQuelle> quelleOeffnen (juce::AudioFormat& format, const juc
     }
 #endif
     juce::ignoreUnused (ganzSkala);
-    auto q = std::make_unique<JuceQuelle> (format, std::make_unique<ChunkSieb> (std::move (ein)));
+    auto sieb = std::make_unique<ChunkSieb> (std::move (ein));
+    if (! sieb->lesbar())
+        return {};
+    auto q = std::make_unique<JuceQuelle> (format, std::move (sieb));
     return q->offen() ? std::move (q) : nullptr;
 }
 

@@ -445,3 +445,36 @@ TEST_F (Dekodierer, MetadatenKapitelAendernNichtsAmKlang)
         EXPECT_EQ (kvo::audioPruefwert (plaetze.platz (0).roh), kvo::audioPruefwert (sauber.platz (0).roh));
     }
 }
+
+TEST_F (Dekodierer, ErweitertesWavMitMehrKanaelenAlsBenanntWerdenAbgewiesen)
+{
+    // The framework's WAV reader names each channel of an extensible format chunk; past 128
+    // unnamed ones its channel types leave their enumeration (the one-shot fuzz driver found it).
+    // Such a file is refused with a reason, the slot left as it was.
+    juce::MemoryOutputStream fmt;
+    fmt.writeShort ((short) 0xfffe);
+    fmt.writeShort (200);
+    fmt.writeInt (48000);
+    fmt.writeInt (48000 * 400);
+    fmt.writeShort (400);
+    fmt.writeShort (16);
+    fmt.writeShort (22);
+    fmt.writeShort (16);
+    fmt.writeInt (0); // no channel mask
+    for (const int b : { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 }) // PCM
+        fmt.writeByte ((char) b);
+    juce::MemoryOutputStream m;
+    m.write ("RIFF", 4);
+    m.writeInt (0);
+    m.write ("WAVE", 4);
+    m << kapitel ("fmt ", fmt.getMemoryBlock(), false) << kapitel ("data", juce::MemoryBlock (4000, true), false);
+    auto daten = m.getMemoryBlock();
+    const auto gesamt = (juce::uint32) (daten.getSize() - 8);
+    std::memcpy (static_cast<char*> (daten.getData()) + 4, &gesamt, 4);
+
+    kvo::OneShotPlaetze plaetze;
+    juce::String meldung;
+    EXPECT_FALSE (plaetze.laden (0, ablegen (temp, "viele.wav", daten), formate(), meldung, false));
+    EXPECT_TRUE (meldung.isNotEmpty());
+    EXPECT_EQ (plaetze.platz (0).roh.getNumSamples(), 0);
+}
