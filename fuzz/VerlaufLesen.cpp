@@ -290,8 +290,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* daten, std::size_t n)
     const auto e = lies (daten, n);
 
     auto q = std::make_shared<tvn::Quelle>();
-    q->oneShots().push_back (tvn::alsKlang (ton (330.0, 480)));
-    q->klang = q->oneShots().front();
+    q->oneShots.push_back (tvn::alsKlang (ton (330.0, 480)));
+    q->klang = q->oneShots.front();
     q->id = 1;
     const std::shared_ptr<const tvn::Quelle> quelle = q;
     const auto nullKlang = geteilt (ton (110.0, 480));
