@@ -564,6 +564,9 @@ public:
     {
         datenStrom = strom.get();
         leser.reset (format.createReaderFor (strom.release(), true));
+        // Frames of no whole byte cannot be read: the AIFF reader would divide by their size.
+        if (leser != nullptr && leser->lengthInSamples > 0 && (leser->numChannels * leser->bitsPerSample) / 8 == 0)
+            leser.reset();
         if (leser == nullptr)
             return;
         k.rate = leser->sampleRate;

@@ -446,11 +446,12 @@ TEST_F (Dekodierer, MetadatenKapitelAendernNichtsAmKlang)
     }
 }
 
-TEST_F (Dekodierer, ErweitertesWavMitMehrKanaelenAlsBenanntWerdenAbgewiesen)
+TEST_F (Dekodierer, KoepfeDieDerLeserNichtLesenKannWerdenAbgewiesen)
 {
-    // The framework's WAV reader names each channel of an extensible format chunk; past 128
-    // unnamed ones its channel types leave their enumeration (the one-shot fuzz driver found it).
-    // Such a file is refused with a reason, the slot left as it was.
+    // Headers the framework's readers would act on with undefined behaviour (the one-shot fuzz
+    // driver found both): an extensible WAV naming more channels than its channel types reach
+    // past 128 unnamed ones, and an AIFF whose frames have no whole byte (it divides by their
+    // size). Each is refused with a reason, the slot left as it was.
     juce::MemoryOutputStream fmt;
     fmt.writeShort ((short) 0xfffe);
     fmt.writeShort (200);
@@ -468,13 +469,20 @@ TEST_F (Dekodierer, ErweitertesWavMitMehrKanaelenAlsBenanntWerdenAbgewiesen)
     m.writeInt (0);
     m.write ("WAVE", 4);
     m << kapitel ("fmt ", fmt.getMemoryBlock(), false) << kapitel ("data", juce::MemoryBlock (4000, true), false);
-    auto daten = m.getMemoryBlock();
-    const auto gesamt = (juce::uint32) (daten.getSize() - 8);
-    std::memcpy (static_cast<char*> (daten.getData()) + 4, &gesamt, 4);
+    auto vieleKanaele = m.getMemoryBlock();
+    const auto gesamt = (juce::uint32) (vieleKanaele.getSize() - 8);
+    std::memcpy (static_cast<char*> (vieleKanaele.getData()) + 4, &gesamt, 4);
 
-    kvo::OneShotPlaetze plaetze;
-    juce::String meldung;
-    EXPECT_FALSE (plaetze.laden (0, ablegen (temp, "viele.wav", daten), formate(), meldung, false));
-    EXPECT_TRUE (meldung.isNotEmpty());
-    EXPECT_EQ (plaetze.platz (0).roh.getNumSamples(), 0);
+    auto nullBits = aiff (1000, 48000.0, 4000);
+    bytes (nullBits)[26] = bytes (nullBits)[27] = 0; // COMM's sample size
+
+    for (const auto& [name, daten] : { std::pair { "viele.wav", vieleKanaele }, std::pair { "nullbits.aif", nullBits } })
+    {
+        SCOPED_TRACE (name);
+        kvo::OneShotPlaetze plaetze;
+        juce::String meldung;
+        EXPECT_FALSE (plaetze.laden (0, ablegen (temp, name, daten), formate(), meldung, false));
+        EXPECT_TRUE (meldung.isNotEmpty());
+        EXPECT_EQ (plaetze.platz (0).roh.getNumSamples(), 0);
+    }
 }
