@@ -175,6 +175,14 @@ bool OneShotPlaetze::laden (int index, const juce::File& datei, juce::AudioForma
         fehler = name + " ist beschaedigt: es enthaelt ungueltige Samples (NaN oder unendlich).";
         return false;
     }
+    // A float file may hold any finite value; a million times full scale is no sound, and the
+    // preparation's interpolation and sums would run out of range.
+    for (int c = 0; c < neu.roh.getNumChannels(); ++c)
+        if (neu.roh.getMagnitude (c, 0, neu.roh.getNumSamples()) > 1.0e6f)
+        {
+            fehler = name + " ist beschaedigt: seine Samples liegen weit jenseits des Vollausschlags.";
+            return false;
+        }
 
     vorbereiten (neu);
     if (neu.bereit.getNumSamples() <= 1)

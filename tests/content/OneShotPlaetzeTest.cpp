@@ -49,6 +49,8 @@ TEST_F (OneShotPlaetzeTest, FehlerTexteUndDerPlatzBehaeltSeinenKlang)
 
     auto nan = testhilfe::sinus (440.0, 48000.0, 24000);
     nan.setSample (0, 1000, std::numeric_limits<float>::quiet_NaN());
+    auto riesig = testhilfe::sinus (440.0, 48000.0, 24000);
+    riesig.setSample (0, 1000, 3.0e38f);
     juce::MemoryBlock halberKopf ("RIFF\x10\0\0\0WAVEfmt ", 16);
     const auto ordner = temp.datei ("ordner");
     ordner.createDirectory();
@@ -70,6 +72,7 @@ TEST_F (OneShotPlaetzeTest, FehlerTexteUndDerPlatzBehaeltSeinenKlang)
         { 0, schreibeBytes ("kein.wav", juce::MemoryBlock ("das ist kein audio, nur text", 28)), "kein.wav liess sich nicht lesen." },
         { 0, schreibeBytes ("halb.wav", halberKopf), "halb.wav liess sich nicht lesen." },
         { 0, schreibe ("nan.wav", nan, 48000.0, 32), "nan.wav ist beschaedigt: es enthaelt ungueltige Samples (NaN oder unendlich)." },
+        { 0, schreibe ("riesig.wav", riesig, 48000.0, 32), "riesig.wav ist beschaedigt: seine Samples liegen weit jenseits des Vollausschlags." },
         { 0, schreibeBytes ("rate.wav", wavKopf (2, 2000000, 16, 4000, 4000)),
           "rate.wav ist beschaedigt: Abtastrate 2000000 Hz ist nicht glaubhaft." },
         // JUCE refuses a rate that does not fit a signed 32-bit number itself.
