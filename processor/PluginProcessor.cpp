@@ -2,13 +2,10 @@
 #include "processor/PluginProcessor.h"
 #include "content/OneShotBibliothek.h"
 
-#include "fallback/TesselAudioProcessorEditor.h"
 #include "Kern/Rezept/PlanerVokabeln.h"
 #include "processor/BeendenBeiSigterm.h"
 #include "processor/ParameterIds.h"
 #include "processor/ReglerLesen.h"
-#include "webui/VornaWebEditor.h"
-#include "webui/WebView2Verfuegbar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -372,22 +369,6 @@ bool TesselAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 {
     const auto& aus = layouts.getMainOutputChannelSet();
     return aus == juce::AudioChannelSet::mono() || aus == juce::AudioChannelSet::stereo();
-}
-
-juce::AudioProcessorEditor* TesselAudioProcessor::createEditor()
-{
-    // The page when its view can run here and comes up; the classic editor otherwise, and in
-    // place of a view that ends by itself later.
-    if (webView2Verfuegbar())
-    {
-        auto web = std::make_unique<VornaWebEditor> (*this);
-        if (web->netzAnsicht() != nullptr)
-        {
-            web->ersatzEditor = [this] { return std::make_unique<TesselAudioProcessorEditor> (*this); };
-            return web.release();
-        }
-    }
-    return new TesselAudioProcessorEditor (*this);
 }
 
 bool TesselAudioProcessor::istSamplerModus() const

@@ -70,7 +70,7 @@ kvo::preset::LadeBericht PresetVerwaltung::presetLaden (const juce::File& datei)
 
     t = jetztMs();
     {
-        const KlangSperre sperre (an.neuerKlangSperren);
+        const KlangSperre klangSperre (an.neuerKlangSperren);
         tauchgang.setzeVerlaufZurueck();
     }
     const double verlaufMs = jetztMs() - t;
