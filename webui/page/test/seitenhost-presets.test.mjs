@@ -41,6 +41,9 @@ test('Against vorna_seitenhost: catch as new, rename, load another and back; a f
     await page.locator('#ic-presets').click();
     await page.locator('#pm-bank-user').click();
     await page.locator('#pm-tab-pads').click();
+    // The row may come after the tab's click (the list follows the host's answer): wait for it, not for a speed.
+    await page.waitForFunction(n => [...document.querySelectorAll('#pm-liste .pm-zeile:not(.pm-init) .pm-name')]
+      .some(e => e.textContent === n), BOESE.toUpperCase(), { timeout: 10000 });
     const boese = await page.evaluate(() => [...document.querySelectorAll('#pm-liste .pm-zeile:not(.pm-init) .pm-name')]
       .map(e => ({ text: e.textContent, kinder: e.children.length })));
     assert.deepEqual(boese, [{ text: BOESE.toUpperCase(), kinder: 0 }]);
