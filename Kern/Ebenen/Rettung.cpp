@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Ebenen/Rettung.h"
 
+#include "Kern/Ebenen/Variantenreihe.h"
 #include "Kern/Rezept/PlanerZufall.h"
 
+#include <atomic>
+#include <exception>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace kvo::rek
 {
@@ -38,26 +42,77 @@ FertigeEbene retteMit (const Vorausrechner::VarianteRechnung& variante, const Re
 
     const int frisch = rezeptAnzahl (werte.rettungSchichten, 1, std::numeric_limits<int>::max());
     const int versuche = rezeptAnzahl (werte.rettungVersuche, 1, 4);
-    // A recomputation cut short by a stop says nothing about the variant: the layer stays.
-    const auto rechne = [&] (std::int32_t s, FertigeEbene& aus) {
-        if (kontext.sollHalten())
-            return false;
-        aus = variante (kontext, werte, quellen, eltern, s, ebene, vorschlag, wurzel, bpm, original, frisch, {},
-                        nullptr, 0u, -1);
-        return ! kontext.angehalten();
+    const auto saatVon = [&] (int i) {
+        return i == 0 ? saat : static_cast<std::int32_t> (rettungsSaat (static_cast<std::uint32_t> (saat), ebene, i));
+    };
+    const auto rechne = [&] (const Rechenkontext& k, int i) {
+        return variante (k, werte, quellen, eltern, saatVon (i), ebene, vorschlag, wurzel, bpm, original, frisch, {},
+                         nullptr, 0u, -1);
     };
 
+    // Attempts are taken in their order until one is good enough; a later one replaces the best
+    // so far only when it is better.
     FertigeEbene bester;
-    if (! rechne (saat, bester))
-        return ebene0;
-    for (int i = 1; i < versuche && schlecht (bester, werte); ++i)
-    {
-        FertigeEbene versuch;
-        if (! rechne (static_cast<std::int32_t> (rettungsSaat (static_cast<std::uint32_t> (saat), ebene, i)), versuch))
-            return ebene0;
-        if ((stumm (bester) && ! stumm (versuch))
+    const auto nimm = [&] (int i, FertigeEbene&& versuch) {
+        if (i == 0 || (stumm (bester) && ! stumm (versuch))
             || (! stumm (bester) && ! stumm (versuch) && versuch.ergebnis.strafe < bester.ergebnis.strafe))
             bester = std::move (versuch);
+        return schlecht (bester, werte);
+    };
+
+    if (kontext.aufThread && versuche > 1)
+    {
+        // On the calculator's thread the later attempts start at once on the free background
+        // threads: each is a pure function of its seed, so taking them in order gives the layer
+        // the attempts one after the other give. Once one is good the rest are stopped unused.
+        std::atomic<bool> genug { false };
+        Rechenkontext reihe (kontext);
+        reihe.vergissHalt();
+        reihe.stopAbfrage = [&genug, &kontext] { return genug.load (std::memory_order_acquire) || kontext.sollHalten(); };
+        std::vector<std::exception_ptr> fehler (static_cast<std::size_t> (versuche));
+        int genommen = 0;
+        bool luecke = false;
+        rechneReihe (
+            reihe, werte, versuche,
+            [&] (const Rechenkontext& k, int i) {
+                try
+                {
+                    return rechne (k, i);
+                }
+                catch (...)
+                {
+                    fehler[static_cast<std::size_t> (i)] = std::current_exception();
+                    throw;
+                }
+            },
+            [&] (int i, FertigeEbene&& versuch) {
+                // An attempt left out threw: one after the other, its exception would have ended
+                // the rescue there.
+                luecke = i != genommen;
+                if (! luecke)
+                    genommen = i + 1;
+                if (luecke || ! nimm (i, std::move (versuch)))
+                    genug.store (true, std::memory_order_release);
+            });
+        if (genommen < versuche && fehler[static_cast<std::size_t> (genommen)] && (luecke || ! genug.load()))
+            std::rethrow_exception (fehler[static_cast<std::size_t> (genommen)]);
+        // A recomputation cut short by a stop says nothing about the variant: the layer stays.
+        if (genommen < versuche && ! genug.load())
+            return ebene0;
+    }
+    else
+    {
+        for (int i = 0; i < versuche; ++i)
+        {
+            // A recomputation cut short by a stop says nothing about the variant: the layer stays.
+            if (kontext.sollHalten())
+                return ebene0;
+            auto versuch = rechne (kontext, i);
+            if (kontext.angehalten())
+                return ebene0;
+            if (! nimm (i, std::move (versuch)))
+                break;
+        }
     }
 
     if (! stumm (bester) && (stumm (ebene0) || bester.ergebnis.strafe < ebene0.ergebnis.strafe))

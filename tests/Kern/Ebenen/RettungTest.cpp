@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Ebenen/Rettung.h"
 
+#include "Kern/Ebenen/KernReserve.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <mutex>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -64,6 +68,43 @@ FertigeEbene rette (Drehbuch& d, const MotorWerte& w, FertigeEbene a, const Rech
     static const juce::AudioBuffer<float> original;
     return retteMit (d.rechnung(), k, w, quellen, eltern, 1234, 3, 7, 60, 100.0, original, std::move (a));
 }
+
+// The attempts of a rescue and the layer it keeps: a, the answers in attempt order, the calls
+// one after the other makes, the kept layer's mark and whether it was rescued.
+struct VersuchsFall
+{
+    const char* was;
+    float versuche;
+    FertigeEbene a;
+    std::vector<FertigeEbene> antworten;
+    std::size_t aufrufe;
+    int marke;
+    bool gerettet;
+};
+std::vector<VersuchsFall> versuchsFaelle()
+{
+    return {
+        { "ein Versuch, ob gut oder nicht", 1.0f, ebeneMit (8.0f, false, 1), { ebeneMit (7.0f, false, 2) }, 1, 2, true },
+        { "guter erster Versuch: kein zweiter", 2.0f, ebeneMit (8.0f, false, 1), { ebeneMit (1.0f, false, 2) }, 1, 2,
+          true },
+        { "schlechter erster: zweiter besser", 2.0f, ebeneMit (9.0f, false, 1),
+          { ebeneMit (8.5f, false, 2), ebeneMit (7.0f, false, 3) }, 2, 3, true },
+        { "Gleichstand ersetzt den Versuch nicht", 2.0f, ebeneMit (9.0f, true, 1),
+          { ebeneMit (7.0f, false, 2), ebeneMit (7.0f, false, 3) }, 2, 2, true },
+        { "Gleichstand mit A: A bleibt", 1.0f, ebeneMit (8.0f, false, 1), { ebeneMit (8.0f, false, 2) }, 1, 1, false },
+        { "stumm und stumm: A bleibt", 2.0f, ebeneMit (0.0f, true, 1),
+          { ebeneMit (0.0f, true, 2), ebeneMit (0.0f, true, 3) }, 2, 1, false },
+        { "stummer Versuch weicht hoerbarem", 2.0f, ebeneMit (0.0f, true, 1),
+          { ebeneMit (0.0f, true, 2), ebeneMit (12.0f, false, 3) }, 2, 3, true },
+        { "hoerbarer Versuch weicht keinem stummen", 3.0f, ebeneMit (9.0f, false, 1),
+          { ebeneMit (8.0f, false, 2), ebeneMit (0.0f, true, 3), ebeneMit (10.0f, false, 4) }, 3, 2, true },
+        { "hoerbare, aber schlechtere Rettung", 1.0f, ebeneMit (7.0f, false, 1), { ebeneMit (9.0f, false, 2) }, 1, 1,
+          false },
+        { "hoechstens vier Versuche", 9.0f, ebeneMit (0.0f, true, 1), { ebeneMit (0.0f, true, 2) }, 4, 1, false },
+        { "Versuche NaN: einer", std::numeric_limits<float>::quiet_NaN(), ebeneMit (0.0f, true, 1),
+          { ebeneMit (0.0f, true, 2) }, 1, 1, false },
+    };
+}
 } // namespace
 
 TEST (Rettung, VersuchsSaat)
@@ -105,38 +146,7 @@ TEST (Rettung, BleibtUnberuehrtOhneAnlass)
 
 TEST (Rettung, VersucheUndAuswahl)
 {
-    struct Fall
-    {
-        const char* was;
-        float versuche;
-        FertigeEbene a;
-        std::vector<FertigeEbene> antworten;
-        std::size_t aufrufe;
-        int marke;
-        bool gerettet;
-    };
-    const Fall faelle[] = {
-        { "ein Versuch, ob gut oder nicht", 1.0f, ebeneMit (8.0f, false, 1), { ebeneMit (7.0f, false, 2) }, 1, 2, true },
-        { "guter erster Versuch: kein zweiter", 2.0f, ebeneMit (8.0f, false, 1), { ebeneMit (1.0f, false, 2) }, 1, 2,
-          true },
-        { "schlechter erster: zweiter besser", 2.0f, ebeneMit (9.0f, false, 1),
-          { ebeneMit (8.5f, false, 2), ebeneMit (7.0f, false, 3) }, 2, 3, true },
-        { "Gleichstand ersetzt den Versuch nicht", 2.0f, ebeneMit (9.0f, true, 1),
-          { ebeneMit (7.0f, false, 2), ebeneMit (7.0f, false, 3) }, 2, 2, true },
-        { "Gleichstand mit A: A bleibt", 1.0f, ebeneMit (8.0f, false, 1), { ebeneMit (8.0f, false, 2) }, 1, 1, false },
-        { "stumm und stumm: A bleibt", 2.0f, ebeneMit (0.0f, true, 1),
-          { ebeneMit (0.0f, true, 2), ebeneMit (0.0f, true, 3) }, 2, 1, false },
-        { "stummer Versuch weicht hoerbarem", 2.0f, ebeneMit (0.0f, true, 1),
-          { ebeneMit (0.0f, true, 2), ebeneMit (12.0f, false, 3) }, 2, 3, true },
-        { "hoerbarer Versuch weicht keinem stummen", 3.0f, ebeneMit (9.0f, false, 1),
-          { ebeneMit (8.0f, false, 2), ebeneMit (0.0f, true, 3), ebeneMit (10.0f, false, 4) }, 3, 2, true },
-        { "hoerbare, aber schlechtere Rettung", 1.0f, ebeneMit (7.0f, false, 1), { ebeneMit (9.0f, false, 2) }, 1, 1,
-          false },
-        { "hoechstens vier Versuche", 9.0f, ebeneMit (0.0f, true, 1), { ebeneMit (0.0f, true, 2) }, 4, 1, false },
-        { "Versuche NaN: einer", std::numeric_limits<float>::quiet_NaN(), ebeneMit (0.0f, true, 1),
-          { ebeneMit (0.0f, true, 2) }, 1, 1, false },
-    };
-    for (const auto& f : faelle)
+    for (const auto& f : versuchsFaelle())
     {
         Drehbuch d;
         d.antworten = f.antworten;
@@ -146,6 +156,115 @@ TEST (Rettung, VersucheUndAuswahl)
         EXPECT_EQ (d.aufrufe.size(), f.aufrufe) << f.was;
         EXPECT_EQ (e.plan.vorschlag, f.marke) << f.was;
         EXPECT_EQ (e.gerettet, f.gerettet) << f.was;
+    }
+}
+
+// On the calculator's thread the attempts run side by side: the same layer is kept as one after
+// the other, an attempt that throws ends the rescue only where it would have been reached, and
+// every background thread is given back.
+TEST (Rettung, VersucheNebeneinanderWieNacheinander)
+{
+    struct Antworten
+    {
+        std::vector<FertigeEbene> ebenen;
+        int wirft = -1;
+        std::mutex sperre;
+        std::vector<int> versuche;
+
+        Vorausrechner::VarianteRechnung rechnung()
+        {
+            return [this] (const Rechenkontext&, const MotorWerte&, const kvo::rek::QuellenSicht&, const FertigeEbene&,
+                           std::int32_t saat, std::int32_t ebene, std::int32_t, std::int32_t, double,
+                           const juce::AudioBuffer<float>&, std::int32_t, std::span<const std::uint32_t>,
+                           const FertigeEbene*, std::uint32_t, std::int32_t)
+            {
+                int i = 0;
+                while (i < 4 && saat != (i == 0 ? 1234 : static_cast<std::int32_t> (rettungsSaat (1234, ebene, i))))
+                    ++i;
+                {
+                    const std::lock_guard<std::mutex> l (sperre);
+                    versuche.push_back (i);
+                }
+                if (i == wirft)
+                    throw std::runtime_error ("Versuch wirft");
+                return ebenen[static_cast<std::size_t> (std::min (i, static_cast<int> (ebenen.size()) - 1))];
+            };
+        }
+    };
+    static const std::vector<juce::AudioBuffer<float>> quellen;
+    static const FertigeEbene eltern;
+    static const juce::AudioBuffer<float> original;
+    Rechenkontext k;
+    k.aufThread = true;
+    k.hardwareFaeden = 8;
+
+    for (const auto& f : versuchsFaelle())
+    {
+        Antworten d;
+        d.ebenen = f.antworten;
+        MotorWerte w;
+        w.rettungVersuche = f.versuche;
+        const auto e = retteMit (d.rechnung(), k, w, quellen, eltern, 1234, 3, 7, 60, 100.0, original, f.a);
+        EXPECT_EQ (e.plan.vorschlag, f.marke) << f.was;
+        EXPECT_EQ (e.gerettet, f.gerettet) << f.was;
+        EXPECT_GE (d.versuche.size(), f.aufrufe) << f.was;
+        EXPECT_EQ (KernReserve::belegt().load(), 0) << f.was;
+        EXPECT_FALSE (k.angehalten()) << f.was;
+    }
+
+    struct Wurf
+    {
+        const char* was;
+        std::vector<FertigeEbene> antworten;
+        int wirft;
+        bool geworfen;
+        int marke;
+    };
+    const Wurf wuerfe[] = {
+        { "schlechter erster, zweiter wirft", { ebeneMit (9.0f, false, 2) }, 1, true, 0 },
+        { "erster wirft", { ebeneMit (1.0f, false, 2) }, 0, true, 0 },
+        { "guter erster, der zweite wirft ungenutzt", { ebeneMit (1.0f, false, 2) }, 1, false, 2 },
+        { "dritter wirft, zweiter ist gut", { ebeneMit (9.0f, false, 2), ebeneMit (1.0f, false, 3) }, 2, false, 3 },
+    };
+    for (const auto& f : wuerfe)
+    {
+        Antworten d;
+        d.ebenen = f.antworten;
+        d.wirft = f.wirft;
+        MotorWerte w;
+        w.rettungVersuche = 3.0f;
+        if (f.geworfen)
+        {
+            EXPECT_THROW (retteMit (d.rechnung(), k, w, quellen, eltern, 1234, 3, 7, 60, 100.0, original,
+                                    ebeneMit (9.5f, false, 1)),
+                          std::runtime_error)
+                << f.was;
+        }
+        else
+        {
+            const auto e = retteMit (d.rechnung(), k, w, quellen, eltern, 1234, 3, 7, 60, 100.0, original,
+                                     ebeneMit (9.5f, false, 1));
+            EXPECT_EQ (e.plan.vorschlag, f.marke) << f.was;
+        }
+        EXPECT_EQ (KernReserve::belegt().load(), 0) << f.was;
+    }
+
+    // A stop heard while the attempts run: the layer comes back unchanged and the caller is told.
+    {
+        Antworten d;
+        d.ebenen = { ebeneMit (1.0f, false, 2) };
+        MotorWerte w;
+        w.rettungVersuche = 3.0f;
+        Rechenkontext kh (k);
+        kh.stopAbfrage = [&d] {
+            const std::lock_guard<std::mutex> l (d.sperre);
+            return ! d.versuche.empty();
+        };
+        const auto e = retteMit (d.rechnung(), kh, w, quellen, eltern, 1234, 3, 7, 60, 100.0, original,
+                                 ebeneMit (9.5f, false, 1));
+        EXPECT_EQ (e.plan.vorschlag, 1);
+        EXPECT_TRUE (kh.angehalten());
+        EXPECT_EQ (KernReserve::belegt().load(), 0);
     }
 }
 
