@@ -238,19 +238,24 @@ FertigeEbene rechneVariante (const Rechenkontext& kontext, const MotorWerte& wer
     const int n = static_cast<int> (std::min (l.plan.kopien.size(), l.teile.size()));
     l.urteile.assign (static_cast<std::size_t> (n), KopieUrteil());
     const Prueflauf lauf { l, quellen, eltern, werte, kontext };
-    // The verdicts share the background threads with the renders of variants computed beside
-    // this one.
-    const auto pruefer = teileAufgaben (kontext, werte, n >= 2 ? n : 0);
-    arbeiteVerteilt (kontext, pruefer.aufgaben, n, [&lauf] (int i) { pruefeKopie (lauf, i); });
+    const bool mitEltern = eltern.klang.getNumSamples() > 64;
+    // The layer check reads only the finished layer, so it runs beside the copy verdicts; as the
+    // longest of them it goes first. The verdicts share the background threads with the renders
+    // of variants computed beside this one.
+    const auto pruefer = teileAufgaben (kontext, werte, n + 1);
+    arbeiteVerteilt (kontext, pruefer.aufgaben, n + 1, [&] (int i) {
+        if (i > 0)
+            pruefeKopie (lauf, i - 1);
+        else
+            l.ergebnis = pruefeEbene (kontext.rate, l.klang, eltern.klang, original,
+                                      mitEltern ? eltern.ergebnis.abstandOriginal : 0.0, werte, grundHzAus (wurzel),
+                                      eltern.ergebnis.baender.empty() ? nullptr : &eltern.ergebnis.baender, &l.plan);
+    });
     if (kontext.sollHalten())
         return l;
 
     l.eltern = waehleEltern (static_cast<int> (l.teile.size()), l.plan.ebene, static_cast<std::uint32_t> (saat),
                              l.plan.kopien, l.urteile, werte);
-    const bool mitEltern = eltern.klang.getNumSamples() > 64;
-    l.ergebnis = pruefeEbene (kontext.rate, l.klang, eltern.klang, original,
-                              mitEltern ? eltern.ergebnis.abstandOriginal : 0.0, werte, grundHzAus (wurzel),
-                              eltern.ergebnis.baender.empty() ? nullptr : &eltern.ergebnis.baender, &l.plan);
     return l;
 }
 } // namespace kvo::rek
