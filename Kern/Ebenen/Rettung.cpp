@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -23,6 +24,99 @@ namespace
     {
         return stumm (e) || static_cast<double> (e.ergebnis.strafe) >= static_cast<double> (werte.rettungAbStrafe);
     }
+
+    bool brauchtRettung (const FertigeEbene& e, const MotorWerte& werte) noexcept
+    {
+        return ueberHalb (werte.rettungAn) && schlecht (e, werte) && e.klang.getNumSamples() > 64;
+    }
+
+    int versuchsZahl (const MotorWerte& werte) noexcept
+    {
+        return rezeptAnzahl (werte.rettungVersuche, 1, 4);
+    }
+
+    /** Attempt i of a rescue: from 1 on with a seed of its own, always with fresh copies. */
+    FertigeEbene rechneVersuch (const Vorausrechner::VarianteRechnung& variante, const Rechenkontext& k,
+                                const MotorWerte& werte, const QuellenSicht& quellen, const FertigeEbene& eltern,
+                                std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel,
+                                double bpm, const juce::AudioBuffer<float>& original, int i)
+    {
+        const int frisch = rezeptAnzahl (werte.rettungSchichten, 1, std::numeric_limits<int>::max());
+        const auto s = i == 0 ? saat
+                              : static_cast<std::int32_t> (rettungsSaat (static_cast<std::uint32_t> (saat), ebene, i));
+        return variante (k, werte, quellen, eltern, s, ebene, vorschlag, wurzel, bpm, original, frisch, {}, nullptr,
+                         0u, -1);
+    }
+
+    /** The attempts taken in their order: a later one replaces the best so far only when it is
+        better; the rescue ends once the best is good enough. */
+    struct Versuche
+    {
+        const MotorWerte& werte;
+        FertigeEbene bester;
+
+        /** Takes attempt i; true while another is wanted. */
+        bool nimm (int i, FertigeEbene&& versuch)
+        {
+            if (i == 0 || (stumm (bester) && ! stumm (versuch))
+                || (! stumm (bester) && ! stumm (versuch) && versuch.ergebnis.strafe < bester.ergebnis.strafe))
+                bester = std::move (versuch);
+            return schlecht (bester, werte);
+        }
+
+        FertigeEbene ergebnis (FertigeEbene ebene0)
+        {
+            if (! stumm (bester) && (stumm (ebene0) || bester.ergebnis.strafe < ebene0.ergebnis.strafe))
+            {
+                bester.gerettet = true;
+                return std::move (bester);
+            }
+            return ebene0;
+        }
+    };
+
+    /** Computes the items 0..anzahl-1 side by side on the free background threads and takes
+        them in their order through nimm until it answers false, as one after the other would:
+        each item is a pure function of its index, so only the time changes. The items not
+        taken are stopped and dropped. Returns false when a stop cut the series short (the
+        context then tells it); an item that threw ends the series where it would have been
+        reached, with its exception. */
+    bool reiheInOrdnung (const Rechenkontext& kontext, const MotorWerte& werte, int anzahl,
+                         const ReihenVariante& rechne, const std::function<bool (int, FertigeEbene&&)>& nimm)
+    {
+        std::atomic<bool> genug { false };
+        Rechenkontext reihe (kontext);
+        reihe.vergissHalt();
+        reihe.stopAbfrage = [&genug, &kontext] { return genug.load (std::memory_order_acquire) || kontext.sollHalten(); };
+        std::vector<std::exception_ptr> fehler (static_cast<std::size_t> (anzahl));
+        int genommen = 0;
+        bool luecke = false;
+        rechneReihe (
+            reihe, werte, anzahl,
+            [&] (const Rechenkontext& k, int i) {
+                try
+                {
+                    return rechne (k, i);
+                }
+                catch (...)
+                {
+                    fehler[static_cast<std::size_t> (i)] = std::current_exception();
+                    throw;
+                }
+            },
+            [&] (int i, FertigeEbene&& e) {
+                // An item left out threw.
+                luecke = i != genommen;
+                if (! luecke)
+                    genommen = i + 1;
+                if (luecke || ! nimm (i, std::move (e)))
+                    genug.store (true, std::memory_order_release);
+            });
+        const bool fertig = genug.load (std::memory_order_acquire) && ! luecke;
+        if (! fertig && genommen < anzahl && fehler[static_cast<std::size_t> (genommen)])
+            std::rethrow_exception (fehler[static_cast<std::size_t> (genommen)]);
+        return fertig || genommen == anzahl;
+    }
 } // namespace
 
 std::uint32_t rettungsSaat (std::uint32_t saat, std::int32_t ebene, std::int32_t versuch) noexcept
@@ -36,72 +130,24 @@ FertigeEbene retteMit (const Vorausrechner::VarianteRechnung& variante, const Re
                        std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel, double bpm,
                        const juce::AudioBuffer<float>& original, FertigeEbene ebene0)
 {
-    if (! ueberHalb (werte.rettungAn) || ! schlecht (ebene0, werte) || ebene0.klang.getNumSamples() <= 64
-        || ! variante || kontext.angehalten())
+    if (! brauchtRettung (ebene0, werte) || ! variante || kontext.angehalten())
         return ebene0;
 
-    const int frisch = rezeptAnzahl (werte.rettungSchichten, 1, std::numeric_limits<int>::max());
-    const int versuche = rezeptAnzahl (werte.rettungVersuche, 1, 4);
-    const auto saatVon = [&] (int i) {
-        return i == 0 ? saat : static_cast<std::int32_t> (rettungsSaat (static_cast<std::uint32_t> (saat), ebene, i));
-    };
+    const int versuche = versuchsZahl (werte);
     const auto rechne = [&] (const Rechenkontext& k, int i) {
-        return variante (k, werte, quellen, eltern, saatVon (i), ebene, vorschlag, wurzel, bpm, original, frisch, {},
-                         nullptr, 0u, -1);
+        return rechneVersuch (variante, k, werte, quellen, eltern, saat, ebene, vorschlag, wurzel, bpm, original, i);
     };
-
-    // Attempts are taken in their order until one is good enough; a later one replaces the best
-    // so far only when it is better.
-    FertigeEbene bester;
-    const auto nimm = [&] (int i, FertigeEbene&& versuch) {
-        if (i == 0 || (stumm (bester) && ! stumm (versuch))
-            || (! stumm (bester) && ! stumm (versuch) && versuch.ergebnis.strafe < bester.ergebnis.strafe))
-            bester = std::move (versuch);
-        return schlecht (bester, werte);
-    };
-
+    Versuche v { werte, {} };
     if (kontext.aufThread && versuche > 1)
     {
-        // On the calculator's thread the later attempts start at once on the free background
-        // threads: each is a pure function of its seed, so taking them in order gives the layer
-        // the attempts one after the other give. Once one is good the rest are stopped unused.
-        std::atomic<bool> genug { false };
-        Rechenkontext reihe (kontext);
-        reihe.vergissHalt();
-        reihe.stopAbfrage = [&genug, &kontext] { return genug.load (std::memory_order_acquire) || kontext.sollHalten(); };
-        std::vector<std::exception_ptr> fehler (static_cast<std::size_t> (versuche));
-        int genommen = 0;
-        bool luecke = false;
-        rechneReihe (
-            reihe, werte, versuche,
-            [&] (const Rechenkontext& k, int i) {
-                try
-                {
-                    return rechne (k, i);
-                }
-                catch (...)
-                {
-                    fehler[static_cast<std::size_t> (i)] = std::current_exception();
-                    throw;
-                }
-            },
-            [&] (int i, FertigeEbene&& versuch) {
-                // An attempt left out threw: one after the other, its exception would have ended
-                // the rescue there.
-                luecke = i != genommen;
-                if (! luecke)
-                    genommen = i + 1;
-                if (luecke || ! nimm (i, std::move (versuch)))
-                    genug.store (true, std::memory_order_release);
-            });
-        if (genommen < versuche && fehler[static_cast<std::size_t> (genommen)] && (luecke || ! genug.load()))
-            std::rethrow_exception (fehler[static_cast<std::size_t> (genommen)]);
-        // A recomputation cut short by a stop says nothing about the variant: the layer stays.
-        if (genommen < versuche && ! genug.load())
+        // On the calculator's thread the later attempts start at once beside the first.
+        if (! reiheInOrdnung (kontext, werte, versuche, rechne,
+                              [&v] (int i, FertigeEbene&& e) { return v.nimm (i, std::move (e)); }))
             return ebene0;
     }
     else
     {
+        // Off it nothing tells which cores are free: one after the other.
         for (int i = 0; i < versuche; ++i)
         {
             // A recomputation cut short by a stop says nothing about the variant: the layer stays.
@@ -110,17 +156,11 @@ FertigeEbene retteMit (const Vorausrechner::VarianteRechnung& variante, const Re
             auto versuch = rechne (kontext, i);
             if (kontext.angehalten())
                 return ebene0;
-            if (! nimm (i, std::move (versuch)))
+            if (! v.nimm (i, std::move (versuch)))
                 break;
         }
     }
-
-    if (! stumm (bester) && (stumm (ebene0) || bester.ergebnis.strafe < ebene0.ergebnis.strafe))
-    {
-        bester.gerettet = true;
-        return bester;
-    }
-    return ebene0;
+    return v.ergebnis (std::move (ebene0));
 }
 
 FertigeEbene rette (const Rechenkontext& kontext, const MotorWerte& werte, const QuellenSicht& quellen,
@@ -137,8 +177,34 @@ FertigeEbene rechneUndRette (const Rechenkontext& kontext, const MotorWerte& wer
                              std::span<const std::uint32_t> kennungen, const FertigeEbene* vorgabe,
                              std::uint32_t meiden, std::int32_t oneShot)
 {
-    return rette (kontext, werte, quellen, eltern, saat, ebene, vorschlag, wurzel, bpm, original,
-                  rechneVariante (kontext, werte, quellen, eltern, saat, ebene, vorschlag, wurzel, bpm, original, 0,
-                                  kennungen, vorgabe, meiden, oneShot));
+    if (! kontext.aufThread || ! ueberHalb (werte.rettungAn))
+        return rette (kontext, werte, quellen, eltern, saat, ebene, vorschlag, wurzel, bpm, original,
+                      rechneVariante (kontext, werte, quellen, eltern, saat, ebene, vorschlag, wurzel, bpm, original, 0,
+                                      kennungen, vorgabe, meiden, oneShot));
+
+    // On the calculator's thread the rescue's attempts start beside the variant on the free
+    // background threads, as if it had come out bad; when it did not they are stopped unused.
+    FertigeEbene ebene0;
+    Versuche v { werte, {} };
+    bool retten = false;
+    const bool ganz = reiheInOrdnung (
+        kontext, werte, 1 + versuchsZahl (werte),
+        [&] (const Rechenkontext& k, int i) {
+            if (i == 0)
+                return rechneVariante (k, werte, quellen, eltern, saat, ebene, vorschlag, wurzel, bpm, original, 0,
+                                       kennungen, vorgabe, meiden, oneShot);
+            return rechneVersuch (rechneVariante, k, werte, quellen, eltern, saat, ebene, vorschlag, wurzel, bpm,
+                                  original, i - 1);
+        },
+        [&] (int i, FertigeEbene&& e) {
+            if (i > 0)
+                return v.nimm (i - 1, std::move (e));
+            ebene0 = std::move (e);
+            retten = brauchtRettung (ebene0, werte);
+            return retten;
+        });
+    if (! ganz || ! retten)
+        return ebene0;
+    return v.ergebnis (std::move (ebene0));
 }
 } // namespace kvo::rek
