@@ -226,3 +226,59 @@ TEST (VariantePruefwert, RechenschrittFest)
     testhilfe::vergleichePruefwerte ("rechenschritt_pruefwerte.txt", ist);
 }
 } // namespace
+
+namespace
+{
+// A held EVOLVE's work step: one variant, rescued when it comes out bad. The same bits on one and
+// on eight tasks, with background threads free or taken.
+TEST (VariantePruefwert, EinzelschrittFest)
+{
+    struct Fall
+    {
+        const char* was;
+        int faeden;
+        int belegt;
+    };
+    const Fall faelle[] = {
+        { "ein Faden", 1, 0 },
+        { "acht Faeden frei", 8, 0 },
+        { "acht Faeden, sechs belegt", 8, 6 },
+        { "acht Faeden, alle belegt", 8, 8 },
+    };
+    testhilfe::Pruefwerte ist;
+    for (const std::int32_t saat : { 2024, 4711, 90210 })
+    {
+        auto auftrag = std::make_shared<Vorausrechner::Auftrag>();
+        auftrag->quellen = { std::make_shared<const Puffer> (zupf (220.0, 48000)),
+                             std::make_shared<const Puffer> (zupf (165.0, 40000)) };
+        auftrag->original = auftrag->quellen.front();
+        auftrag->nurEine = true;
+        auftrag->saat = saat;
+        auftrag->saatVersatz = 3;
+        auftrag->wurzel = 57;
+        const auto fall = std::to_string (saat);
+        testhilfe::Pruefwerte erste;
+        for (const auto& f : faelle)
+        {
+            SCOPED_TRACE (std::string (f.was) + " " + fall);
+            KernReserve::belegt() = f.belegt;
+            auto rechner = Vorausrechner::erzeuge (Vorausrechner::Rechenwege::standard(), f.faeden);
+            ASSERT_TRUE (rechner->uebernimm (auftrag));
+            ASSERT_TRUE (rechenstand::warteBis ([&] { return rechner->istFertig(); }, 600000)) << "Schritt fertig";
+            const auto sieger = rechner->nimmErgebnis();
+            EXPECT_EQ (KernReserve::belegt().load(), f.belegt); // every thread given back
+            KernReserve::belegt() = 0;
+            ASSERT_EQ (1u, rechner->varianten().size());
+
+            testhilfe::Pruefwerte jetzt;
+            notiere (jetzt, fall + ".sieger", sieger);
+            if (erste.empty())
+                erste = jetzt;
+            else
+                EXPECT_EQ (erste, jetzt);
+        }
+        ist.insert (erste.begin(), erste.end());
+    }
+    testhilfe::vergleichePruefwerte ("einzelschritt_pruefwerte.txt", ist);
+}
+} // namespace
