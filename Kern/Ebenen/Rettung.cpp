@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -64,14 +65,16 @@ namespace
             return schlecht (bester, werte);
         }
 
-        FertigeEbene ergebnis (FertigeEbene ebene0)
+        /** The best attempt replaces ebene0 when it is audible and better. */
+        bool ersetzt (const FertigeEbene& ebene0) const noexcept
         {
-            if (! stumm (bester) && (stumm (ebene0) || bester.ergebnis.strafe < ebene0.ergebnis.strafe))
-            {
-                bester.gerettet = true;
-                return std::move (bester);
-            }
-            return ebene0;
+            return ! stumm (bester) && (stumm (ebene0) || bester.ergebnis.strafe < ebene0.ergebnis.strafe);
+        }
+
+        FertigeEbene gerettet()
+        {
+            bester.gerettet = true;
+            return std::move (bester);
         }
     };
 
@@ -160,7 +163,7 @@ FertigeEbene retteMit (const Vorausrechner::VarianteRechnung& variante, const Re
                 break;
         }
     }
-    return v.ergebnis (std::move (ebene0));
+    return v.ersetzt (ebene0) ? v.gerettet() : ebene0;
 }
 
 FertigeEbene rette (const Rechenkontext& kontext, const MotorWerte& werte, const QuellenSicht& quellen,
@@ -171,40 +174,66 @@ FertigeEbene rette (const Rechenkontext& kontext, const MotorWerte& werte, const
                      std::move (ebene0));
 }
 
+bool rechneUndRetteNebeneinander (const Rechenkontext& kontext, const MotorWerte& werte, const QuellenSicht& quellen,
+                                  const FertigeEbene& eltern, std::int32_t saat, std::int32_t ebene,
+                                  std::int32_t vorschlag, std::int32_t wurzel, double bpm,
+                                  const juce::AudioBuffer<float>& original, std::span<const std::uint32_t> kennungen,
+                                  const FertigeEbene* vorgabe, std::uint32_t meiden, std::int32_t oneShot,
+                                  std::optional<FertigeEbene>& variante, std::optional<FertigeEbene>& gerettet)
+{
+    const auto rechne = [&] (const Rechenkontext& k, int i) {
+        if (i == 0)
+            return rechneVariante (k, werte, quellen, eltern, saat, ebene, vorschlag, wurzel, bpm, original, 0,
+                                   kennungen, vorgabe, meiden, oneShot);
+        return rechneVersuch (rechneVariante, k, werte, quellen, eltern, saat, ebene, vorschlag, wurzel, bpm, original,
+                              i - 1);
+    };
+    if (! kontext.aufThread || ! ueberHalb (werte.rettungAn))
+    {
+        auto v = rechne (kontext, 0);
+        if (kontext.angehalten())
+            return false;
+        variante.emplace (std::move (v));
+        if (! brauchtRettung (*variante, werte))
+            return true;
+        auto e = rette (kontext, werte, quellen, eltern, saat, ebene, vorschlag, wurzel, bpm, original, *variante);
+        if (kontext.angehalten())
+            return false;
+        if (e.gerettet)
+            gerettet.emplace (std::move (e));
+        return true;
+    }
+
+    // On the calculator's thread the rescue's attempts start beside the variant on the free
+    // background threads, as if it had come out bad; when it did not they are stopped unused.
+    Versuche v { werte, {} };
+    bool retten = false;
+    const bool ganz = reiheInOrdnung (kontext, werte, 1 + versuchsZahl (werte), rechne, [&] (int i, FertigeEbene&& e) {
+        if (i > 0)
+            return v.nimm (i - 1, std::move (e));
+        variante.emplace (std::move (e));
+        retten = brauchtRettung (*variante, werte);
+        return retten;
+    });
+    if (! ganz)
+        return false;
+    if (retten && v.ersetzt (*variante))
+        gerettet.emplace (v.gerettet());
+    return true;
+}
+
 FertigeEbene rechneUndRette (const Rechenkontext& kontext, const MotorWerte& werte, const QuellenSicht& quellen,
                              const FertigeEbene& eltern, std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag,
                              std::int32_t wurzel, double bpm, const juce::AudioBuffer<float>& original,
                              std::span<const std::uint32_t> kennungen, const FertigeEbene* vorgabe,
                              std::uint32_t meiden, std::int32_t oneShot)
 {
-    if (! kontext.aufThread || ! ueberHalb (werte.rettungAn))
-        return rette (kontext, werte, quellen, eltern, saat, ebene, vorschlag, wurzel, bpm, original,
-                      rechneVariante (kontext, werte, quellen, eltern, saat, ebene, vorschlag, wurzel, bpm, original, 0,
-                                      kennungen, vorgabe, meiden, oneShot));
-
-    // On the calculator's thread the rescue's attempts start beside the variant on the free
-    // background threads, as if it had come out bad; when it did not they are stopped unused.
-    FertigeEbene ebene0;
-    Versuche v { werte, {} };
-    bool retten = false;
-    const bool ganz = reiheInOrdnung (
-        kontext, werte, 1 + versuchsZahl (werte),
-        [&] (const Rechenkontext& k, int i) {
-            if (i == 0)
-                return rechneVariante (k, werte, quellen, eltern, saat, ebene, vorschlag, wurzel, bpm, original, 0,
-                                       kennungen, vorgabe, meiden, oneShot);
-            return rechneVersuch (rechneVariante, k, werte, quellen, eltern, saat, ebene, vorschlag, wurzel, bpm,
-                                  original, i - 1);
-        },
-        [&] (int i, FertigeEbene&& e) {
-            if (i > 0)
-                return v.nimm (i - 1, std::move (e));
-            ebene0 = std::move (e);
-            retten = brauchtRettung (ebene0, werte);
-            return retten;
-        });
-    if (! ganz || ! retten)
-        return ebene0;
-    return v.ergebnis (std::move (ebene0));
+    // A stop leaves the layer as far as it came; the context tells the caller it is cut short.
+    std::optional<FertigeEbene> variante, gerettet;
+    rechneUndRetteNebeneinander (kontext, werte, quellen, eltern, saat, ebene, vorschlag, wurzel, bpm, original,
+                                 kennungen, vorgabe, meiden, oneShot, variante, gerettet);
+    if (gerettet)
+        return std::move (*gerettet);
+    return variante ? std::move (*variante) : FertigeEbene();
 }
 } // namespace kvo::rek

@@ -26,7 +26,7 @@ std::int32_t vorschlagNummer (std::int32_t basis, int i) noexcept
 
 Vorausrechner::Rechenwege Vorausrechner::Rechenwege::standard()
 {
-    return { rechneVariante, rechneUndRette, rette, {} };
+    return { rechneVariante, rechneUndRette, rette, {}, rechneUndRetteNebeneinander };
 }
 
 std::unique_ptr<Vorausrechner> Vorausrechner::erzeuge()
@@ -191,7 +191,32 @@ void Vorausrechner::rechneSchritt (const Auftrag& j)
 
     std::vector<FertigeEbene> neu;
     neu.reserve (static_cast<std::size_t> (anzahl));
-    const bool halt = rechneReihe (
+    // One variant whose rescue is due if it comes out bad: the rescue can start beside it.
+    const bool einzeln = anzahl == 1 && nurSieger && wege.einzelMitRettung;
+    if (einzeln)
+    {
+        std::optional<FertigeEbene> variante, gerettet;
+        // A stop heard by an earlier step says nothing about this one.
+        kontext.vergissHalt();
+        try
+        {
+            wege.einzelMitRettung (kontext, j.werte, quellen, eltern, j.saat, j.ebene, vorschlagNummer (j.saatVersatz, 0),
+                                   j.wurzel, j.bpm, original, kennungen, nullptr, 0u, -1, variante, gerettet);
+        }
+        catch (...)
+        {
+            // A variant that throws is left out; a rescue that throws leaves the winner.
+        }
+        if (! variante && kontext.angehalten())
+            return;
+        if (variante)
+        {
+            neu.push_back (std::move (gerettet ? *gerettet : *variante));
+            if (wege.nachUebernahme)
+                wege.nachUebernahme (0);
+        }
+    }
+    const bool halt = ! einzeln && rechneReihe (
         kontext, j.werte, anzahl,
         [&] (const Rechenkontext& k, int i) {
             const auto vorschlag = vorschlagNummer (j.saatVersatz, i);
@@ -216,7 +241,7 @@ void Vorausrechner::rechneSchritt (const Auftrag& j)
     bester = waehle (liste);
 
     // The winner stays in place until its rescue has come back whole.
-    if (nurSieger && ! ergebnisse.empty() && ! kontext.sollHalten())
+    if (nurSieger && ! einzeln && ! ergebnisse.empty() && ! kontext.sollHalten())
     {
         kontext.vergissHalt();
         auto& sieger = ergebnisse[static_cast<std::size_t> (bester)];

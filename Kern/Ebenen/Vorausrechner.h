@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -61,6 +62,13 @@ public:
                                     std::int32_t saat, std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel,
                                     double bpm, const juce::AudioBuffer<float>& original, FertigeEbene ebene0)>;
 
+    using EinzelMitRettung = std::function<bool (
+        const Rechenkontext&, const MotorWerte&, const QuellenSicht&, const FertigeEbene&, std::int32_t saat,
+        std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel, double bpm,
+        const juce::AudioBuffer<float>& original, std::span<const std::uint32_t> kennungen, const FertigeEbene* vorgabe,
+        std::uint32_t meiden, std::int32_t oneShot, std::optional<FertigeEbene>& variante,
+        std::optional<FertigeEbene>& gerettet)>;
+
     /** How a work step computes and rescues variants; tests put their own in. */
     struct Rechenwege
     {
@@ -68,6 +76,9 @@ public:
         RechnungMitRettung varianteUndRettung;      // rechneUndRette
         Rettung rettung;                            // rette
         std::function<void (int i)> nachUebernahme; // told once variant i is in the list (tests)
+        // A step of one variant whose winner is rescued (rechneUndRetteNebeneinander); without
+        // it the step takes variante and rettung one after the other.
+        EinzelMitRettung einzelMitRettung;
 
         static Rechenwege standard();
     };
