@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -90,6 +92,28 @@ public:
             notiere ({ 'r', vorschlag, saat, ebene, 0, 0, false, 0, -1, k.aufThread, std::this_thread::get_id(),
                        ebene0 });
             return rettung (k, vorschlag, std::move (ebene0));
+        };
+        // A step of one variant whose winner is rescued: the variant, then its rescue, as the
+        // step's own ways would take them.
+        wege.einzelMitRettung = [v = wege.variante, r = wege.rettung] (
+                                    const Rechenkontext& k, const kvo::rek::MotorWerte& w,
+                                    const kvo::rek::QuellenSicht& q, const FertigeEbene& eltern, std::int32_t saat,
+                                    std::int32_t ebene, std::int32_t vorschlag, std::int32_t wurzel, double bpm,
+                                    const juce::AudioBuffer<float>& original, std::span<const std::uint32_t> kennungen,
+                                    const FertigeEbene* vorgabe, std::uint32_t meiden, std::int32_t oneShot,
+                                    std::optional<FertigeEbene>& variante, std::optional<FertigeEbene>& gerettet)
+        {
+            auto e = v (k, w, q, eltern, saat, ebene, vorschlag, wurzel, bpm, original, 0, kennungen, vorgabe, meiden,
+                        oneShot);
+            if (k.sollHalten())
+                return false;
+            variante.emplace (e);
+            auto g = r (k, w, q, eltern, saat, ebene, vorschlag, wurzel, bpm, original, std::move (e));
+            if (k.angehalten())
+                return false;
+            if (g.gerettet)
+                gerettet.emplace (std::move (g));
+            return true;
         };
         return Vorausrechner::erzeuge (std::move (wege), hardwareFaeden);
     }

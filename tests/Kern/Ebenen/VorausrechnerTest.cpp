@@ -178,9 +178,11 @@ TEST (VorausrechnerRettung, NurDerSiegerWirdErsetzt)
         { "Rettung wirft: der Sieger bleibt", 1, false },
         { "Rettung angehalten: der Sieger bleibt", 2, false },
     };
+    // Three variants, or the one of a held EVOLVE, whose rescue the step can start beside it.
+    for (const bool nurEine : { false, true })
     for (const auto& f : faelle)
     {
-        SCOPED_TRACE (f.was);
+        SCOPED_TRACE (std::string (f.was) + (nurEine ? ", eine Variante" : ", drei Varianten"));
         Stand stand;
         const float strafen[] = { 3.0f, 1.0f, 2.0f };
         stand.rechnung = [&] (const Rechenkontext&, int v) { return markierteEbene (v, strafen[v - 10]); };
@@ -199,15 +201,17 @@ TEST (VorausrechnerRettung, NurDerSiegerWirdErsetzt)
         };
         auto r = stand.rechner();
         roh = r.get();
-        rechneAus (*r, auftrag (3.0f, false, true));
+        rechneAus (*r, auftrag (3.0f, nurEine, true));
 
         ASSERT_TRUE (r->istFertig());
-        ASSERT_EQ (r->varianten().size(), 3u);
-        EXPECT_EQ (r->besterIndex(), 1);
-        EXPECT_EQ (vorschlaegeVon (r->varianten()), (std::vector<int> { 10, 11, 12 }));
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ (r->varianten()[static_cast<std::size_t> (i)].gerettet, f.gerettet && i == 1);
-        EXPECT_EQ (r->nimmErgebnis().ergebnis.strafe, f.gerettet ? 0.5f : 1.0f);
+        const int zahl = nurEine ? 1 : 3, sieger = nurEine ? 0 : 1;
+        ASSERT_EQ (r->varianten().size(), static_cast<std::size_t> (zahl));
+        EXPECT_EQ (r->besterIndex(), sieger);
+        const auto vorschlaege = nurEine ? std::vector<int> { 10 } : std::vector<int> { 10, 11, 12 };
+        EXPECT_EQ (vorschlaegeVon (r->varianten()), vorschlaege);
+        for (int i = 0; i < zahl; ++i)
+            EXPECT_EQ (r->varianten()[static_cast<std::size_t> (i)].gerettet, f.gerettet && i == sieger);
+        EXPECT_EQ (r->nimmErgebnis().ergebnis.strafe, f.gerettet ? 0.5f : strafen[sieger]);
     }
 }
 
