@@ -14,7 +14,7 @@ jobs=$(nproc)
 
 # The tests with threads of their own, for ThreadSanitizer (a ctest name pattern). The renderer
 # and the dive join here by name.
-TSAN_TESTS='^(Veroeffentlicht|Spinsperre|Vorausrechner[A-Za-z]*|Nachrechner[A-Za-z]*|Variante[A-Za-z]*|Ebenenrender[A-Za-z]*|Nachstimmen[A-Za-z]*|Tauchgang[A-Za-z]*|SyncDehnung[A-Za-z]*|Hoerrunde|HoerFluss|HoerWiederholung|HoerLauf|KlangUebergabe[A-Za-z]*|NeuerKlang|Zonen[A-Za-z]*|PlatzLaden|PresetLaden|Vorladen|SpurEinstellungen|ProzessorBereiten|HostZustand|PresetAenderung|DruckUebernahme|ProzessorSitzung|Leerlauf|LoopbackKanal)\.|^Modi/GespeichertWieGespielt\.|^DruckStart\.Verweigerungen$|^BrueckeTauchen\.(PrintStartetDenDruckDesProzessors|DruckRuecknahmeUndAbschluss|ArbeitMitDruckUndHalten)$|^EbenenPlaner\.AchtFaedenRechnenWieEiner$|^Messen\.GleichzeitigWieEinzeln$|^EarCandy\.NebeneinanderBitgleichNacheinander$'
+TSAN_TESTS='^(Veroeffentlicht|Spinsperre|Rettung|Vorausrechner[A-Za-z]*|Nachrechner[A-Za-z]*|Variante[A-Za-z]*|Ebenenrender[A-Za-z]*|Nachstimmen[A-Za-z]*|Tauchgang[A-Za-z]*|SyncDehnung[A-Za-z]*|Hoerrunde|HoerFluss|HoerWiederholung|HoerLauf|KlangUebergabe[A-Za-z]*|NeuerKlang|Zonen[A-Za-z]*|PlatzLaden|PresetLaden|Vorladen|SpurEinstellungen|ProzessorBereiten|HostZustand|PresetAenderung|DruckUebernahme|ProzessorSitzung|Leerlauf|LoopbackKanal)\.|^Modi/GespeichertWieGespielt\.|^DruckStart\.Verweigerungen$|^BrueckeTauchen\.(PrintStartetDenDruckDesProzessors|DruckRuecknahmeUndAbschluss|ArbeitMitDruckUndHalten)$|^EbenenPlaner\.AchtFaedenRechnenWieEiner$|^Messen\.GleichzeitigWieEinzeln$|^EarCandy\.NebeneinanderBitgleichNacheinander$'
 # Seconds each fuzz driver runs.
 FUZZ_SEKUNDEN=${FUZZ_SEKUNDEN:-60}
 
