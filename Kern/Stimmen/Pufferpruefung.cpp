@@ -111,6 +111,28 @@ bool alleEndlich (const juce::AudioBuffer<float>& puffer) noexcept
     return true;
 }
 
+bool stillAuslassbar (const juce::AudioBuffer<float>& puffer, int kanaele, int frames) noexcept
+{
+    if (! stilleAuslassen.load (std::memory_order_relaxed))
+        return false;
+    kanaele = std::min (kanaele, puffer.getNumChannels());
+    frames = std::min (frames, puffer.getNumSamples());
+    for (int k = 0; k < kanaele; ++k)
+    {
+        const float* x = puffer.getReadPointer (k);
+        std::uint32_t oder = 0;
+        for (int i = 0; i < frames; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, x + i, sizeof bits);
+            oder |= bits;
+        }
+        if (oder != 0)
+            return false;
+    }
+    return true;
+}
+
 int ersetzeNichtEndliche (juce::AudioBuffer<float>& puffer) noexcept
 {
     int geaendert = 0;
