@@ -120,8 +120,12 @@ bool stillAuslassbar (const juce::AudioBuffer<float>& puffer, int kanaele, int f
     for (int k = 0; k < kanaele; ++k)
     {
         const float* x = puffer.getReadPointer (k);
-        std::uint32_t oder = 0;
-        for (int i = 0; i < frames; ++i)
+        __m128i oder4 = _mm_setzero_si128();
+        int i = 0;
+        for (; i + 4 <= frames; i += 4)
+            oder4 = _mm_or_si128 (oder4, _mm_castps_si128 (_mm_loadu_ps (x + i)));
+        std::uint32_t oder = static_cast<std::uint32_t> (_mm_movemask_epi8 (_mm_cmpeq_epi32 (oder4, _mm_setzero_si128()))) ^ 0xffffu;
+        for (; i < frames; ++i)
         {
             std::uint32_t bits;
             std::memcpy (&bits, x + i, sizeof bits);
