@@ -15,6 +15,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "support/ErsatzWurzel.h"
+#include "support/LeererProzessor.h"
 #include "support/Ruhe.h"
 #include "webui/seitenhost/TaktFaden.h"
 
@@ -42,29 +43,6 @@ double wandSekunden()
 {
     return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
 }
-
-// A processor that does nothing: the pacing's own cost.
-class LeererProzessor final : public juce::AudioProcessor
-{
-public:
-    LeererProzessor() : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo())) {}
-    const juce::String getName() const override { return "leer"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
 
 // CPU seconds of every living thread of this process, by thread id, with its name (spaces as
 // '_'); from the scheduler's nanosecond count.
@@ -126,7 +104,7 @@ void messe (benchmark::State& state, TesselAudioProcessor& p, TaktFaden& takt)
     const double aenderung = wandSekunden();
     beobachtet = &p;
     zuletztUnruhig = aenderung;
-    LeererProzessor leer;
+    testhilfe::LeererProzessor leer; // the pacing's own cost
     TaktFaden bezug (leer, rate, block, "Leerlauf Takt");
     // Per thread only for the settled window.
     auto anteile = [&] (const char* kern, const char* audio, const char* taktName, bool jeFaden) {
