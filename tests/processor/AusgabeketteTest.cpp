@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Stimmen/SampleStimmen.h"
 #include "processor/Ausgabekette.h"
-#include "Kern/Stimmen/Pufferpruefung.h"
 #include "support/Allokationswaechter.h"
 #include "support/Messung.h"
+#include "support/StilleVergleich.h"
 #include "support/Testsignale.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -518,8 +517,7 @@ TEST (Ausgabekette, StilleAuslassenAendertKeinBit)
     const auto ton2 = testhilfe::sinus (440.0, rate, wieder, 0.8f);
     constexpr int laengen[] = { 512, 512, 100, 512, 37, 512, 512, 256 };
 
-    const auto spiele = [&] (const Fall& f, bool auslassen) {
-        kvo::stilleAuslassen.store (auslassen);
+    const auto spiele = [&] (const Fall& f) {
         std::optional<juce::ScopedNoDenormals> schutz;
         if (f.ohneDenormale)
             schutz.emplace();
@@ -555,18 +553,7 @@ TEST (Ausgabekette, StilleAuslassenAendertKeinBit)
     for (const auto& f : faelle)
     {
         SCOPED_TRACE (f.name);
-        const auto voll = spiele (f, false);
-        const auto gespart = spiele (f, true);
-        for (int c = 0; c < 2; ++c)
-        {
-            const auto* a = voll.getReadPointer (c);
-            const auto* b = gespart.getReadPointer (c);
-            int erste = -1;
-            for (int i = 0; i < gesamt && erste < 0; ++i)
-                if (std::memcmp (a + i, b + i, sizeof (float)) != 0)
-                    erste = i;
-            ASSERT_EQ (erste, -1) << "channel " << c << ": " << a[std::max (erste, 0)] << " against " << b[std::max (erste, 0)];
-        }
+        const auto v = testhilfe::vergleicheStilleAuslassen ([&] { return spiele (f); });
+        ASSERT_EQ (v.stelle, -1) << "channel " << v.kanal << ": " << v.ohne << " against " << v.mit;
     }
-    kvo::stilleAuslassen.store (true);
 }

@@ -1,14 +1,13 @@
 // The granular voice's object: preparation, settings, source pyramid and random source.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Stimmen/GranularHilfe.h"
-#include "Kern/Stimmen/Pufferpruefung.h"
 #include "support/Allokationswaechter.h"
+#include "support/StilleVergleich.h"
 #include "support/Testsignale.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <set>
@@ -357,8 +356,7 @@ TEST (Granular, StilleAuslassenAendertKeinBit)
     const auto quelle = testhilfe::rauschen (5, 48000, 0.5f);
     constexpr int laengen[] = { 512, 512, 100, 512, 37, 512 };
     // Notes for 0.4 s, 3 s without, a note for 0.3 s, 1 s without; the change at 2 s.
-    const auto spiele = [&] (const Fall& f, bool auslassen) {
-        kvo::stilleAuslassen.store (auslassen);
+    const auto spiele = [&] (const Fall& f) {
         auto g = vorbereitet (rate);
         ladeQuelle (*g, quelle);
         processorWerte (*g);
@@ -391,12 +389,8 @@ TEST (Granular, StilleAuslassenAendertKeinBit)
     for (const auto& f : faelle)
     {
         SCOPED_TRACE (f.name);
-        const auto voll = spiele (f, false);
-        const auto gespart = spiele (f, true);
-        ASSERT_GT (testhilfe::rms (voll), 1.0e-3) << "the grains must sound";
-        for (int c = 0; c < 2; ++c)
-            ASSERT_EQ (std::memcmp (voll.getReadPointer (c), gespart.getReadPointer (c), sizeof (float) * static_cast<std::size_t> (voll.getNumSamples())), 0)
-                << "channel " << c;
+        const auto v = testhilfe::vergleicheStilleAuslassen ([&] { return spiele (f); });
+        ASSERT_GT (testhilfe::rms (v.voll), 1.0e-3) << "the grains must sound";
+        ASSERT_EQ (v.stelle, -1) << "channel " << v.kanal << ": " << v.ohne << " against " << v.mit;
     }
-    kvo::stilleAuslassen.store (true);
 }
