@@ -82,6 +82,7 @@ bool Tauchgang::uebernimmErgebnis()
     l.vorschlag = bestellung.vorschlagBasis + b;
     l.richtung = true;
     l.klang = mitVorbereitung && ! ersetzt ? vorbereitet.klang : alsKlang (w.klang);
+    vorbereiteterKlang = mitVorbereitung && ! ersetzt ? vorbereitet.nachbereitet : nullptr;
     l.ebene = std::make_shared<const kvo::rek::FertigeEbene> (std::move (w));
     l.variantenZahl = n;
     // Only the winner was rescued: a replay of this level must skip the rescue to give it again.
