@@ -1,6 +1,7 @@
 // The dive's new-sound callback: voice slot 0, stale preset audio, granular source, hold.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/KlangAufbau.h"
+#include "processor/EvolveHilfe.h"
 
 #include "Kern/Stimmen/SampleBau.h"
 #include "support/Allokationswaechter.h"
@@ -331,27 +332,12 @@ TEST (KlangUebergabeVorbereitet, RechnerBringtDieVorbereitungMit)
     KlangAufbau a;
     a.setze (pid::tvnSync, 0.0f); // a stretched copy would be another sound
     a.laden (0, a.datei ("a.wav", 0.5f, 220.0, 48000));
-    juce::AudioBuffer<float> puffer (2, 512);
-    juce::MidiBuffer midi;
-    const auto block = [&] {
-        puffer.clear();
-        a.p->processBlock (puffer, midi);
-    };
-    const auto warteBis = [&] (const char* was, const std::function<bool()>& bedingung, double ruhigMs) {
-        return testhilfe::warteAuf (was, bedingung, [&] {
-            block();
-            testhilfe::laufeNachrichten (10);
-        }, testhilfe::warteGrenzeMs (ruhigMs));
-    };
-    ASSERT_TRUE (warteBis ("the dive's source and rate", [&] { return a.p->tauchgang().bereit(); }, 30000.0));
+    ASSERT_TRUE (evolvehilfe::warteBis (*a.p, [&] { return a.p->tauchgang().bereit(); }, testhilfe::warteGrenzeMs (30000.0)))
+        << "the dive's source and rate";
     const auto vorher = a.p->klangUebergabe().zaehlung();
-    for (const float evolve : { 1.0f, 0.0f })
-    {
-        a.setze (pid::tvnEvolve, evolve);
-        block();
-        ASSERT_TRUE (warteBis ("the message thread's EVOLVE step", [&] { return a.p->schrittWort().load() == -1; }, 30000.0));
-    }
-    ASSERT_TRUE (warteBis ("level 1 in voice slot 0", [&] { return a.name (0) == "Level 1"; }, 120000.0)) << a.name (0);
+    evolvehilfe::evolveDruecken (a);
+    ASSERT_TRUE (evolvehilfe::warteBis (*a.p, [&] { return a.name (0) == "Level 1"; }, testhilfe::warteGrenzeMs (120000.0)))
+        << "level 1 in voice slot 0, not " << a.name (0);
     const auto& z = a.p->klangUebergabe().zaehlung();
     EXPECT_EQ (z.klangVorbereitet - vorher.klangVorbereitet, 1);
     EXPECT_EQ (z.klangGebaut - vorher.klangGebaut, 0);
