@@ -69,7 +69,50 @@ juce::String jsonEinzeilig (const juce::var& v)
     return juce::JSON::toString (v, true);
 }
 
-bool jsonGleich (const juce::var& a, const juce::var& b) { return jsonEinzeilig (a) == jsonEinzeilig (b); }
+namespace
+{
+// True only where both texts are sure to come out the same; the texts decide everything else, so a
+// tick where nothing changed writes no number.
+bool sicherGleich (const juce::var& a, const juce::var& b)
+{
+    if (a.isDouble() && b.isDouble())
+        return (double) a == (double) b;
+    if (a.isInt() && b.isInt())
+        return (int) a == (int) b;
+    if (a.isBool() && b.isBool())
+        return (bool) a == (bool) b;
+    if (a.isInt64() && b.isInt64())
+        return (juce::int64) a == (juce::int64) b;
+    if (a.isString() && b.isString())
+        return a.toString() == b.toString();
+    if ((a.isVoid() && b.isVoid()) || (a.isUndefined() && b.isUndefined()))
+        return true;
+    if (const auto* la = a.getArray())
+    {
+        const auto* lb = b.getArray();
+        if (lb == nullptr || la->size() != lb->size())
+            return false;
+        for (int i = 0; i < la->size(); ++i)
+            if (! sicherGleich (la->getReference (i), lb->getReference (i)))
+                return false;
+        return true;
+    }
+    auto* oa = a.getDynamicObject();
+    auto* ob = b.getDynamicObject();
+    if (oa == nullptr || ob == nullptr)
+        return false;
+    const auto& pa = oa->getProperties();
+    const auto& pb = ob->getProperties();
+    if (pa.size() != pb.size())
+        return false;
+    for (int i = 0; i < pa.size(); ++i)
+        if (pa.getName (i) != pb.getName (i) || ! sicherGleich (*pa.getVarPointerAt (i), *pb.getVarPointerAt (i)))
+            return false;
+    return true;
+}
+} // namespace
+
+bool jsonGleich (const juce::var& a, const juce::var& b) { return sicherGleich (a, b) || jsonEinzeilig (a) == jsonEinzeilig (b); }
 
 int feldInt (const juce::var& event, const char* name, int vorgabe)
 {

@@ -270,8 +270,10 @@ void VornaWebEditor::timerCallback()
     if (const auto breite = breiteFaellig (gewuenschteBreite, breiteZeit, jetzt))
         fensterBreiteSchreiben (*breite);
 
+    // One look at the window per tick: whether it is minimised is a round trip to the display.
+    const bool zeigt = isShowing();
     NotfallStand notfall { notfallAktiv, notfallTakte };
-    const auto n = notfallSchritt (notfall, seiteBereit, isShowing(), netz != nullptr,
+    const auto n = notfallSchritt (notfall, seiteBereit, zeigt, netz != nullptr,
                                    notfallTextGesetzt (juce::SystemStats::getEnvironmentVariable ("VORNA_NOTFALLTEXT", {})),
                                    jetzt - startZeit);
     notfallAktiv = notfall.aktiv;
@@ -287,11 +289,7 @@ void VornaWebEditor::timerCallback()
     bool sichtbar = true;
     if (netz != nullptr)
     {
-        bool zeigt = false;
         auto* peer = getPeer();
-        if (isVisible())
-            zeigt = getParentComponent() != nullptr ? getParentComponent()->isShowing()
-                                                    : peer != nullptr && ! peer->isMinimised();
         const auto s = sichtSchritt (sicht, zeigt, peer != nullptr, netz->isVisible(), notfallAktiv,
                                      seitenBruecke != nullptr, [this] { return verdeckt(); });
         sichtbar = s.sichtbar;

@@ -552,6 +552,11 @@ TEST (BrueckeJson, GleichNachEinzeiligemTextMitFuenfzehnStellen)
         { juce::var(), juce::var (juce::Array<juce::var>()), false },
         { "1", 1, false },
         { true, 1, false },
+        { std::nan (""), std::nan (""), true },
+        { std::nan (""), juce::var(), true },
+        { "x", "x", true },
+        { json (R"({"a":{"b":[1,"x"]}})"), json (R"({"a":{"b":[1,"y"]}})"), false },
+        { json (R"({"a":{"b":[1,"x"]}})"), json (R"({"a":{"b":[1,"x",2]}})"), false },
     };
     for (const auto& f : faelle)
         EXPECT_EQ (kvo::web::jsonGleich (f.a, f.b), f.gleich)
