@@ -219,7 +219,8 @@ void Ausgabekette::verarbeite (juce::AudioBuffer<float>& gesamt, int n, juce::Au
     if (referenz != nullptr)
         kvo::ersetzeNichtEndliche (*referenz);
     int repariert = kvo::ersetzeNichtEndliche (puffer);
-    lautheitFolgen (puffer, referenzPegel (referenz != nullptr ? *referenz : puffer), 0.0f);
+    if (! folgeRuht (0.0f))
+        lautheitFolgen (puffer, referenzPegel (referenz != nullptr ? *referenz : puffer), 0.0f);
     repariert += kvo::ersetzeNichtEndliche (puffer);
     if (repariert > 0)
         meldeNichtEndlich();
@@ -476,15 +477,20 @@ double Ausgabekette::referenzPegel (const juce::AudioBuffer<float>& puffer) noex
     return summe / static_cast<double> (std::max (1, n));
 }
 
+bool Ausgabekette::folgeRuht (float menge) noexcept
+{
+    if (std::abs (menge) >= 1.0e-4f || folgeGain < 0.9999f)
+        return false;
+    folgeGain = 1.0f;
+    referenzQuadratGlatt = pufferQuadratGlatt = 0.0;
+    return true;
+}
+
 void Ausgabekette::lautheitFolgen (juce::AudioBuffer<float>& puffer, double referenzQuadrat, float menge) noexcept
 {
     const bool aus = std::abs (menge) < 1.0e-4f;
-    if (aus && folgeGain >= 0.9999f)
-    {
-        folgeGain = 1.0f;
-        referenzQuadratGlatt = pufferQuadratGlatt = 0.0;
+    if (folgeRuht (menge))
         return;
-    }
     const int n = puffer.getNumSamples();
     const int k = puffer.getNumChannels();
     const double teiler = 1.0 / static_cast<double> (std::max (1, k));

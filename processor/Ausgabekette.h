@@ -187,6 +187,9 @@ private:
     // resets on the audio thread return it to that settled state.
     void saettigerBeruhigen() noexcept;
     void meldeNichtEndlich() noexcept { nichtEndlichZaehler.fetch_add (1, std::memory_order_relaxed); }
+    // True when the loudness follow is off and its gain at 1, which it then keeps, with the
+    // smoothing reset: the buffer stays untouched and needs no measuring.
+    bool folgeRuht (float menge) noexcept;
 
     double rate = 48000.0;
     int blockGroesse = 512;

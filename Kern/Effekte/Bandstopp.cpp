@@ -58,6 +58,22 @@ void Bandstopp::verarbeite (juce::AudioBuffer<float>& puffer) noexcept
     float* const* r = ring.getArrayOfWritePointers();
     const auto laengeD = static_cast<double> (laenge);
 
+    // No stop and no fade: the block only goes into the ring, in runs up to its end.
+    if (! aktiv && einblendRest <= 0)
+    {
+        for (int start = 0; start < frames;)
+        {
+            const int m = std::min (frames - start, laenge - schreib);
+            for (int c = 0; c < kanaele; ++c)
+                std::copy_n (x[std::min (c, n - 1)] + start, m, r[c] + schreib);
+            schreib += m;
+            if (schreib >= laenge)
+                schreib = 0;
+            start += m;
+        }
+        return;
+    }
+
     for (int i = 0; i < frames; ++i)
     {
         // Recorded before the stop changes it, so a stop always plays back what was heard.

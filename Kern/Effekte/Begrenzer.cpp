@@ -2,6 +2,7 @@
 #include "Kern/Effekte/Begrenzer.h"
 
 #include "Kern/Stimmen/Klemme.h"
+#include "Kern/Stimmen/Pufferpruefung.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,7 @@ void Begrenzer::leere() noexcept
     ausgangsPegel.setCurrentAndTargetValue (ausgangsPegel.getTargetValue());
     verstaerkung = 1.0f;
     kleinsteVerstaerkung = 1.0f;
+    nullen = linienLaenge;
 }
 
 void Begrenzer::setAusgangsPegel (float neu) noexcept
@@ -73,6 +75,27 @@ void Begrenzer::verarbeite (juce::AudioBuffer<float>& puffer) noexcept
     // A threshold of 0, below 0 or NaN would make the gain NaN.
     const float schwelleJetzt = klemmeOder (schwelle, 1.0e-6f, 1.0e6f, 1.0f);
     const auto speicher = static_cast<std::int32_t> (fenster.size());
+
+    // Silence with silent lines, the window holding only the last silent sample, and envelope
+    // and gain where one more silent sample leaves them: the block comes out as it went in, and
+    // only the counters move. (Gains are finite and not negative, so +0 stays +0.)
+    const bool still = kvo::stillAuslassbar (puffer, n, frames);
+    if (still && nullen >= linienLaenge && ! ausgangsPegel.isSmoothing() && ende == kopf + 1
+        && (ende < speicher || kopf == 0) && fenster[(size_t) kopf].nummer == zaehler - 1
+        && fenster[(size_t) kopf].wert == 0.0f && (! komprimieren || (huelle == 0.0f && ! std::signbit (huelle))))
+    {
+        const float c = verstaerkung > 1.0f ? angriff : freigabe;
+        if ((verstaerkung - 1.0f) * c + 1.0f == verstaerkung)
+        {
+            zaehler += frames;
+            fenster[(size_t) kopf].nummer = zaehler - 1;
+            schreibPos = static_cast<std::int32_t> ((schreibPos + frames) % linienLaenge);
+            kleinsteVerstaerkung = std::min (1.0f, verstaerkung);
+            nullen += frames;
+            return;
+        }
+    }
+    nullen = still ? nullen + frames : 0;
 
     for (int i = 0; i < frames; ++i)
     {

@@ -62,6 +62,7 @@ private:
     float angriff = 0.0f, freigabe = 0.0f;
     float kleinsteVerstaerkung = 1.0f;
     float huelle = 0.0f;   // compressor envelope
+    std::int64_t nullen = 0; // samples since a delay line was last given anything but +0
     std::uint32_t ersetzteNichtEndliche = 0;
 };
 } // namespace kvo

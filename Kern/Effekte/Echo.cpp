@@ -3,9 +3,22 @@
 
 #include "Kern/Effekte/WeichKappen.h"
 #include "Kern/Stimmen/Klemme.h"
+#include "Kern/Stimmen/Pufferpruefung.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+bool plusNull (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits == 0;
+}
+} // namespace
 
 double Echo::zeitMs (int notenwert, double bpm)
 {
@@ -47,6 +60,7 @@ void Echo::leere()
     rueck.setCurrentAndTargetValue (rueck.getTargetValue());
     mix.setCurrentAndTargetValue (mix.getTargetValue());
     letzterEinL = letzterAusL = letzterEinR = letzterAusR = 0.0f;
+    nullen = laenge;
 }
 
 void Echo::verarbeite (juce::AudioBuffer<float>& puffer, double ms)
@@ -60,6 +74,17 @@ void Echo::verarbeite (juce::AudioBuffer<float>& puffer, double ms)
     // A non-finite time would turn into a wild read position: keep the last target instead.
     if (std::isfinite (ms))
         ziel = std::clamp (ms / 1000.0 * rate, 1.0, oben);
+
+    // Silence into an empty memory with every glide at rest gives silence and the same state
+    // one block on: only the write position moves.
+    const double naechstes = aktuell + (ziel - aktuell) * glaettung;
+    if (nullen >= laenge && ! rueck.isSmoothing() && ! mix.isSmoothing() && naechstes == aktuell && aktuell >= 1.0
+        && aktuell <= oben && plusNull (letzterEinL) && plusNull (letzterAusL) && plusNull (letzterEinR)
+        && plusNull (letzterAusR) && kvo::stillAuslassbar (puffer, kanaele, frames))
+    {
+        schreib = static_cast<int> ((static_cast<std::int64_t> (schreib) + frames) % laenge);
+        return;
+    }
 
     const bool zwei = kanaele > 1;
     const bool pp = pingPong && zwei;
@@ -118,6 +143,7 @@ void Echo::verarbeite (juce::AudioBuffer<float>& puffer, double ms)
         }
         ausL[i] = einL + dl * m;
         ausR[i] = einR + dr * m;
+        nullen = plusNull (memL[schreib]) && plusNull (memR[schreib]) ? std::min (nullen + 1, laenge) : 0;
 
         if (++schreib >= laenge)
             schreib = 0;

@@ -39,4 +39,7 @@ private:
     juce::SmoothedValue<float> rueck, mix;
 
     bool pingPong = false;
+
+    // Samples written since the memory last held anything but +0 (capped at its length).
+    int nullen = 0;
 };

@@ -2,9 +2,11 @@
 #include "Kern/Effekte/Saettiger.h"
 
 #include "Kern/Stimmen/Klemme.h"
+#include "Kern/Stimmen/Pufferpruefung.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kvo
 {
@@ -66,7 +68,7 @@ void Saettiger::messePegel (const juce::AudioBuffer<float>& puffer, int n, int f
     const float ms = summe / static_cast<float> (n);
     if (! std::isfinite (ms))
         return;
-    mittelQuadrat += (ms - mittelQuadrat) * (ms > mittelQuadrat ? msSteigend : msFallend);
+    pegelSchritt (ms);
 }
 
 float Saettiger::ausgleichsFaktor (const juce::AudioBuffer<float>& puffer, int n, int frame) noexcept
@@ -136,9 +138,19 @@ void Saettiger::verarbeite (juce::AudioBuffer<float>& puffer) noexcept
     const int ringLaenge = static_cast<int> (ring.size());
     if (ausgleichZiel == 0.0f && ausgleichMenge == 0.0f)
     {
+        // A silent frame's mean square is +0: the glide alone, until it no longer moves.
+        const bool still = stillAuslassbar (puffer, n, frames);
+        for (int i = 0; still && i < frames; ++i)
+        {
+            const float vorher = mittelQuadrat;
+            pegelSchritt (0.0f);
+            if (std::memcmp (&vorher, &mittelQuadrat, sizeof vorher) == 0)
+                break;
+        }
         for (int i = 0; i < frames; ++i)
         {
-            messePegel (puffer, n, i);
+            if (! still)
+                messePegel (puffer, n, i);
             ring[(size_t) ringIndex] = 1.0f;
             if (++ringIndex >= ringLaenge)
                 ringIndex = 0;

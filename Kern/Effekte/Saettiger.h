@@ -42,6 +42,11 @@ public:
 
 private:
     void leereAusgleich() noexcept;
+    // One frame of the level glide towards the mean square `ms`.
+    void pegelSchritt (float ms) noexcept
+    {
+        mittelQuadrat += (ms - mittelQuadrat) * (ms > mittelQuadrat ? msSteigend : msFallend);
+    }
 
     float halteWert = 0.0f;
     float spitzenHuelle = 0.0f;

@@ -4,6 +4,7 @@
 #include "Kern/Effekte/SpitzenPegel.h"
 #include "Kern/Stimmen/Klemme.h"
 #include "Kern/Stimmen/Paar.h"
+#include "Kern/Stimmen/Pufferpruefung.h"
 #include "Kern/Stimmen/Vektorfunktionen.h"
 
 #include <cmath>
@@ -684,6 +685,12 @@ void SaettigerStufe::verarbeite (juce::AudioBuffer<float>& puffer) noexcept
 
 void SaettigerStufe::durchTrockenLinie (juce::AudioBuffer<float>& puffer, int n, int frames) noexcept
 {
+    // Silence through a line full of +0 comes out as it went in; where the line stands does not
+    // matter while it holds nothing else.
+    const bool still = n == kanaele && stillAuslassbar (puffer, n, frames);
+    if (still && trockenNullen > trockenLinie.getMaximumDelayInSamples())
+        return;
+    trockenNullen = still ? trockenNullen + frames : 0;
     for (int k = 0; k < n; ++k)
     {
         float* x = puffer.getWritePointer (k);
@@ -1361,6 +1368,7 @@ void SaettigerStufe::kurvenPfad (juce::AudioBuffer<float>& puffer, int n, int fr
     // 6.13 Mix with the latency-aligned dry path.
     const float mischung = juce::jlimit (0.0f, 1.0f, e.mischung);
     float* const* x = puffer.getArrayOfWritePointers();
+    trockenNullen = 0;
     for (int i = 0; i < frames; ++i)
     {
         const float w = nass.getNextValue() * mischung;

@@ -186,6 +186,7 @@ private:
     int ueberblendSchritte = 0;
     bool ersterAufruf = true;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> trockenLinie;
+    std::int64_t trockenNullen = 0; // +0 samples pushed into every channel of it since anything else
     juce::AudioBuffer<float> trockenKopie;
     juce::AudioBuffer<float> ersatzKanal;   // stands in for channel 2 when a stereo stage gets mono
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Stimmen/Granular.h"
+#include "Kern/Stimmen/Pufferpruefung.h"
 #include "Kern/Stimmen/StreuWert.h"
 
 #include <algorithm>
@@ -171,6 +172,29 @@ float Granular::kornZufall (std::uint64_t k) const noexcept
     return f < 1.0f ? f : std::nextafter (1.0f, 0.0f);
 }
 
+void Granular::scanWeiter() noexcept
+{
+    scanPos += scanRichtung * scanSchritt;
+    if (scanPos > 1.0 || scanPos < 0.0)
+    {
+        if (endArtAktiv == 0)
+        {
+            scanPos = scanPos > 1.0 ? 1.0 : 0.0;
+        }
+        else if (endArtAktiv == 1)
+        {
+            scanPos -= std::floor (scanPos);
+        }
+        else
+        {
+            scanPos = scanPos > 1.0 ? 2.0 - scanPos : -scanPos;
+            scanRichtung = -scanRichtung;
+        }
+        // A step longer than the whole source must not carry the position away.
+        scanPos = klemme (scanPos, 0.0, 1.0);
+    }
+}
+
 void Granular::verarbeite (juce::AudioBuffer<float>& block) noexcept
 {
     const int c = std::min (block.getNumChannels(), static_cast<int> (kanaele));
@@ -213,6 +237,22 @@ void Granular::verarbeite (juce::AudioBuffer<float>& block) noexcept
     float* kanal1 = c > 1 ? block.getWritePointer (1) : nullptr;
     const double stilleGrenze = 0.05 * rate;
 
+    // No grain plays, none may start and the glides rest: a block of +0 stays so, and only the
+    // silence counter and the scan move.
+    bool keinKorn = true;
+    for (int i = 0; i <= std::min<int> (hoechsterKorn, anzahlKoerner - 1) && keinKorn; ++i)
+        keinKorn = ! koerner[i].aktiv;
+    if (keinKorn && dG == 0.0f && dW == 0.0f && gehalteneStimmen <= 0
+        && static_cast<double> (stilleEingang) >= stilleGrenze && kvo::stillAuslassbar (block, c, m))
+    {
+        stilleEingang = static_cast<std::int32_t> (
+            std::min<std::int64_t> (std::numeric_limits<std::int32_t>::max(), static_cast<std::int64_t> (stilleEingang) + m));
+        for (int i = 0; i < m && werteGesetzt && scanAktiv; ++i)
+            scanWeiter();
+        hoechsterKorn = 0;
+        return;
+    }
+
     // Pieces of the block: the grains play in stretches between two starts, grain by grain,
     // into the sums; then the mix.
     constexpr int stueck = 256;
@@ -243,27 +283,7 @@ void Granular::verarbeite (juce::AudioBuffer<float>& block) noexcept
             const bool startErlaubt = gehalteneStimmen > 0 || static_cast<double> (stilleEingang) < stilleGrenze;
 
             if (scanAktiv)
-            {
-                scanPos += scanRichtung * scanSchritt;
-                if (scanPos > 1.0 || scanPos < 0.0)
-                {
-                    if (endArtAktiv == 0)
-                    {
-                        scanPos = scanPos > 1.0 ? 1.0 : 0.0;
-                    }
-                    else if (endArtAktiv == 1)
-                    {
-                        scanPos -= std::floor (scanPos);
-                    }
-                    else
-                    {
-                        scanPos = scanPos > 1.0 ? 2.0 - scanPos : -scanPos;
-                        scanRichtung = -scanRichtung;
-                    }
-                    // A step longer than the whole source must not carry the position away.
-                    scanPos = klemme (scanPos, 0.0, 1.0);
-                }
-            }
+                scanWeiter();
 
             if (startErlaubt && --abstand <= 0)
             {

@@ -86,6 +86,8 @@ public:
 
     // Renders one block in place (block driver).
     void verarbeite (juce::AudioBuffer<float>& block) noexcept;
+    // The scan position one sample on.
+    void scanWeiter() noexcept;
 
     // Fields (the owner may write the settings directly between blocks).
     double kurzeFlanke = 96.0;

@@ -111,6 +111,32 @@ bool alleEndlich (const juce::AudioBuffer<float>& puffer) noexcept
     return true;
 }
 
+bool stillAuslassbar (const juce::AudioBuffer<float>& puffer, int kanaele, int frames) noexcept
+{
+    if (! stilleAuslassen.load (std::memory_order_relaxed))
+        return false;
+    kanaele = std::min (kanaele, puffer.getNumChannels());
+    frames = std::min (frames, puffer.getNumSamples());
+    for (int k = 0; k < kanaele; ++k)
+    {
+        const float* x = puffer.getReadPointer (k);
+        __m128i oder4 = _mm_setzero_si128();
+        int i = 0;
+        for (; i + 4 <= frames; i += 4)
+            oder4 = _mm_or_si128 (oder4, _mm_castps_si128 (_mm_loadu_ps (x + i)));
+        std::uint32_t oder = static_cast<std::uint32_t> (_mm_movemask_epi8 (_mm_cmpeq_epi32 (oder4, _mm_setzero_si128()))) ^ 0xffffu;
+        for (; i < frames; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, x + i, sizeof bits);
+            oder |= bits;
+        }
+        if (oder != 0)
+            return false;
+    }
+    return true;
+}
+
 int ersetzeNichtEndliche (juce::AudioBuffer<float>& puffer) noexcept
 {
     int geaendert = 0;

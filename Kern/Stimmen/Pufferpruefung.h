@@ -5,10 +5,19 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace kvo
 {
+// Units whose state is at rest may pass a silent block without running it, with the same output
+// and state. Tests switch it off to compare.
+inline std::atomic<bool> stilleAuslassen { true };
+
+// True when skipping is on and the first `kanaele` channels hold only +0 over `frames` samples
+// (a -0 or any other bit pattern counts as sound). Any thread.
+bool stillAuslassbar (const juce::AudioBuffer<float>& puffer, int kanaele, int frames) noexcept;
+
 struct KlangBefund
 {
     enum Zustand

@@ -4,7 +4,10 @@
 // until no background work was in flight or due any more (abklingen_s, -1: not within 300 s) and
 // the share over 30 s after it (ruhe_anteil). Cases: empty slots; a one-shot with level 1 done; a
 // fresh instance given that one's host state or its preset. The audio thread's own share is
-// reported beside the total.
+// reported beside the total, and each thread's share by name (faden_*). A second paced thread
+// that calls an empty processor runs in the same windows: its share (takt_anteil) is what the
+// pacing alone costs, so the instance's own share is the total less it; it is left out of the
+// total.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchHilfe.h"
 #include "Einschlag.h"
@@ -12,11 +15,16 @@
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "support/ErsatzWurzel.h"
+#include "support/LeererProzessor.h"
 #include "support/Ruhe.h"
 #include "webui/seitenhost/TaktFaden.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <string>
 
 namespace juce
 {
@@ -34,6 +42,34 @@ constexpr int block = 512;
 double wandSekunden()
 {
     return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU seconds of every living thread of this process, by thread id, with its name (spaces as
+// '_'); from the scheduler's nanosecond count.
+struct FadenZeit
+{
+    std::string name;
+    double sekunden = 0.0;
+};
+
+std::map<int, FadenZeit> fadenZeiten()
+{
+    std::map<int, FadenZeit> zeiten;
+    std::error_code fehler;
+    for (const auto& eintrag : std::filesystem::directory_iterator ("/proc/self/task", fehler))
+    {
+        std::ifstream comm (eintrag.path() / "comm"), plan (eintrag.path() / "schedstat");
+        FadenZeit z;
+        double ns = 0.0;
+        if (! std::getline (comm, z.name) || ! (plan >> ns))
+            continue;
+        for (auto& c : z.name)
+            if (c == ' ')
+                c = '_';
+        z.sekunden = ns * 1e-9;
+        zeiten[std::stoi (eintrag.path().filename().string())] = z;
+    }
+    return zeiten;
 }
 
 // The last moment the watched instance was not settled.
@@ -68,22 +104,42 @@ void messe (benchmark::State& state, TesselAudioProcessor& p, TaktFaden& takt)
     const double aenderung = wandSekunden();
     beobachtet = &p;
     zuletztUnruhig = aenderung;
-    auto anteile = [&] (const char* kern, const char* audio) {
-        const double c0 = benchhilfe::prozessSekunden(), a0 = takt.audioSekunden.load(), w0 = wandSekunden();
+    testhilfe::LeererProzessor leer; // the pacing's own cost
+    TaktFaden bezug (leer, rate, block, "Leerlauf Takt");
+    // Per thread only for the settled window.
+    auto anteile = [&] (const char* kern, const char* audio, const char* taktName, bool jeFaden) {
+        const auto f0 = fadenZeiten();
+        const double c0 = benchhilfe::prozessSekunden(), a0 = takt.audioSekunden.load(), t0 = bezug.audioSekunden.load();
+        const double w0 = wandSekunden();
         laufe (30.0);
-        const double c1 = benchhilfe::prozessSekunden(), a1 = takt.audioSekunden.load(), w1 = wandSekunden();
-        state.counters[kern] = (c1 - c0) / (w1 - w0);
-        state.counters[audio] = (a1 - a0) / (w1 - w0);
+        const double c1 = benchhilfe::prozessSekunden(), a1 = takt.audioSekunden.load(), t1 = bezug.audioSekunden.load();
+        const double w1 = wandSekunden();
+        const auto f1 = fadenZeiten();
+        const double wand = w1 - w0;
+        state.counters[kern] = (c1 - c0 - (t1 - t0)) / wand;
+        state.counters[audio] = (a1 - a0) / wand;
+        state.counters[taktName] = (t1 - t0) / wand;
+        if (! jeFaden)
+            return;
+        std::map<std::string, double> jeName;
+        for (const auto& [id, z] : f1)
+        {
+            const auto vorher = f0.find (id);
+            jeName[z.name] += z.sekunden - (vorher != f0.end() ? vorher->second.sekunden : 0.0);
+        }
+        for (const auto& [name, sekunden] : jeName)
+            if (sekunden / wand >= 0.0002 && name != "Leerlauf_Takt")
+                state.counters["faden_" + name] = sekunden / wand;
     };
     laufe (10.0);
-    anteile ("kern_anteil", "audio_anteil");
+    anteile ("kern_anteil", "audio_anteil", "takt_anteil", false);
     while (! ruhig (p) && wandSekunden() - aenderung < 300.0)
         laufe (0.1);
     beobachtet = nullptr;
     const bool abgeklungen = ruhig (p);
     state.counters["abklingen_s"] = abgeklungen ? zuletztUnruhig - aenderung : -1.0;
     if (abgeklungen)
-        anteile ("ruhe_anteil", "ruhe_audio_anteil");
+        anteile ("ruhe_anteil", "ruhe_audio_anteil", "ruhe_takt_anteil", true);
     state.counters["level"] = p.tauchgang().levelListe[static_cast<std::size_t> (p.tauchgang().aktuellerIndex)].nr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "content/PresetInhalt.h"
 #include "processor/PluginProcessor.h"
+#include "support/LeererProzessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,28 +12,9 @@
 
 namespace testhilfe
 {
-class ParameterProzessor : public juce::AudioProcessor
+class ParameterProzessor : public LeererProzessor
 {
 public:
-    ParameterProzessor() = default;
-    const juce::String getName() const override { return "TESSEL"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
     juce::AudioProcessorValueTreeState zustand { *this, nullptr, "TESSEL", TesselAudioProcessor::erstelleParameterLayout() };
 };
 

@@ -3,6 +3,7 @@
 #include "processor/Ausgabekette.h"
 #include "support/Allokationswaechter.h"
 #include "support/Messung.h"
+#include "support/StilleVergleich.h"
 #include "support/Testsignale.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -422,5 +424,136 @@ TEST (Ausgabekette, VerarbeitungIstEchtzeitsicher)
             k.verarbeite (p, b % 7 == 3 ? 100 : block, &referenz);
         });
         ASSERT_TRUE (testhilfe::alleEndlich (p));
+    }
+}
+
+// Units at rest may pass silence without running it. The judge is the output's bits: sound, a
+// silence longer than every memory, sound again and a tail, once with skipping off and once on,
+// for settings that keep different states moving through the silence, with changes and a tape
+// stop inside it, and with odd block lengths.
+TEST (Ausgabekette, StilleAuslassenAendertKeinBit)
+{
+    // Events by time: true for the block that holds the moment `sekunden`.
+    struct Block
+    {
+        Ausgabekette& k;
+        AusgabeWerte& w;
+        kvo::SampleStimmen& stimmen;
+        int start, laenge;
+        bool bei (double sekunden) const
+        {
+            const auto t = static_cast<int> (sekunden * rate);
+            return start <= t && t < start + laenge;
+        }
+        void bandstopp (float sekunden) const
+        {
+            stimmen.bandstoppSekunden.store (sekunden);
+            stimmen.bandstoppAnfrage.store (true);
+        }
+    };
+    struct Fall
+    {
+        const char* name;
+        std::function<void (AusgabeWerte&)> setze;
+        std::function<void (const Block&)> vorBlock = [] (const Block&) {};
+        bool ohneDenormale = true;
+        float stilleWert = 0.0f;
+    };
+    const std::vector<Fall> faelle {
+        { "alles aus", [] (AusgabeWerte&) {} },
+        { "echo ohne rueckkopplung", [] (AusgabeWerte& w) { w.echo = 0.5f; w.echoRueck = 0.0f; } },
+        { "echo mit rueckkopplung, ping-pong", [] (AusgabeWerte& w) { w.echo = 0.6f; w.echoRueck = 0.5f; w.pingPong = true; w.echoNotenwert = 0; w.tempo = 300.0; } },
+        { "echozeit springt in der ruhe", [] (AusgabeWerte& w) { w.echo = 0.5f; w.echoRueck = 0.0f; },
+          [] (const Block& b) {
+              if (b.bei (4.6))
+                  b.w.echoNotenwert = 0;
+          } },
+        { "echo geht in der ruhe an", [] (AusgabeWerte& w) { w.echo = 0.0f; w.echoRueck = 0.0f; },
+          [] (const Block& b) {
+              if (b.bei (4.6))
+                  b.w.echo = 0.8f, b.w.echoRueck = 0.5f;
+          } },
+        { "chorus", [] (AusgabeWerte& w) { w.chorus = 0.7f; } },
+        { "saettigung", [] (AusgabeWerte& w) { w.saettigung = 0.6f; w.ueberabtastung = 1; } },
+        { "saettigung kommt in der ruhe", [] (AusgabeWerte& w) { w.ueberabtastung = 3; },
+          [] (const Block& b) {
+              if (b.bei (4.7))
+                  b.w.saettigung = 0.8f;
+          } },
+        { "begrenzer mit pegel und kompressor",
+          [] (AusgabeWerte& w) { w.ausgangsPegel = 6.0f; w.schwelle = 0.05f; w.verhaeltnis = 4.0f; } },
+        { "pegel gleitet in der ruhe", [] (AusgabeWerte& w) { w.ausgangsPegel = 3.0f; },
+          [] (const Block& b) {
+              if (b.bei (4.8))
+                  b.w.ausgangsPegel = 0.5f;
+          } },
+        { "bandstopp im klang und in der ruhe", [] (AusgabeWerte&) {},
+          [] (const Block& b) {
+              if (b.bei (0.1) || b.bei (4.9))
+                  b.bandstopp (0.3f);
+          } },
+        { "hall und filter",
+          [] (AusgabeWerte& w) { w.hall = 0.5f; w.hochpassHz = 60.0f; w.tiefpassHz = 9000.0f; w.glockeDb = { 6.0f, -4.0f }; } },
+        { "klangwechsel in der ruhe", [] (AusgabeWerte& w) { w.echo = 0.4f; w.echoRueck = 0.0f; w.saettigung = 0.3f; w.ueberabtastung = 1; },
+          [] (const Block& b) {
+              if (b.bei (5.0))
+                  b.k.stummschalten();
+          } },
+        { "alles an",
+          [] (AusgabeWerte& w) {
+              w.chorus = 0.5f; w.echo = 0.5f; w.echoRueck = 0.8f; w.pingPong = true; w.saettigung = 0.5f; w.ueberabtastung = 1;
+              w.hall = 0.3f; w.ausgangsPegel = 4.0f; w.schwelle = 0.2f; w.verhaeltnis = 2.0f; w.lautstaerkeDb = -3.0f;
+          } },
+        { "ohne denormalen-schutz", [] (AusgabeWerte& w) { w.echo = 0.5f; w.echoRueck = 0.0f; w.saettigung = 0.4f; w.ueberabtastung = 1; w.chorus = 0.3f; },
+          [] (const Block&) {}, false },
+        { "stille aus -0", [] (AusgabeWerte& w) { w.echo = 0.5f; w.echoRueck = 0.0f; }, [] (const Block&) {}, true, -0.0f },
+    };
+
+    // 0.3 s of sound, 5 s of silence, 0.2 s of sound, 0.5 s of tail; each sound ends 3 samples
+    // before a block does, so the next silent block starts with sound still inside the delays.
+    const int klang = 14506, ruhe = 240000, wieder = 9944, schwanz = 24000;
+    const int gesamt = klang + ruhe + wieder + schwanz;
+    const auto ton = testhilfe::rauschen (11, klang, 0.9f);
+    const auto ton2 = testhilfe::sinus (440.0, rate, wieder, 0.8f);
+    constexpr int laengen[] = { 512, 512, 100, 512, 37, 512, 512, 256 };
+
+    const auto spiele = [&] (const Fall& f) {
+        std::optional<juce::ScopedNoDenormals> schutz;
+        if (f.ohneDenormale)
+            schutz.emplace();
+        Ausgabekette k;
+        f.setze (k.werte);
+        k.bereite (rate, block);
+        kvo::SampleStimmen stimmen;
+        juce::AudioBuffer<float> aus (2, gesamt), p (2, block);
+        for (int start = 0, b = 0; start < gesamt; ++b)
+        {
+            const int m = std::min (laengen[b % 8], gesamt - start);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < m; ++i)
+                {
+                    const int t = start + i;
+                    p.setSample (c, i, t < klang                   ? ton.getSample (c, t)
+                                       : t < klang + ruhe          ? f.stilleWert
+                                       : t < klang + ruhe + wieder ? ton2.getSample (c, t - klang - ruhe)
+                                                                   : f.stilleWert);
+                }
+            f.vorBlock ({ k, k.werte, stimmen, start, m });
+            VORNA_ERWARTE_ECHTZEITSICHER ({
+                k.bandstoppAnfrageNehmen (stimmen);
+                k.verarbeite (p, m);
+            });
+            for (int c = 0; c < 2; ++c)
+                aus.copyFrom (c, start, p, c, 0, m);
+            start += m;
+        }
+        return aus;
+    };
+
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.name);
+        const auto v = testhilfe::vergleicheStilleAuslassen ([&] { return spiele (f); });
+        ASSERT_EQ (v.stelle, -1) << "channel " << v.kanal << ": " << v.ohne << " against " << v.mit;
     }
 }

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "processor/PluginProcessor.h"
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,7 +16,7 @@
 class TaktFaden
 {
 public:
-    TaktFaden (TesselAudioProcessor& p, double rate, int block, const char* name = "VORNA Seitenhost Audio")
+    TaktFaden (juce::AudioProcessor& p, double rate, int block, const char* name = "VORNA Seitenhost Audio")
         : proz (p), puffer (2, block)
     {
         const auto dauer = std::chrono::duration<double> (block / rate);
@@ -54,7 +54,7 @@ public:
     std::atomic<double> audioSekunden { 0.0 };
 
 private:
-    TesselAudioProcessor& proz;
+    juce::AudioProcessor& proz;
     juce::AudioBuffer<float> puffer;
     std::mutex sperre;
     std::condition_variable wecker;

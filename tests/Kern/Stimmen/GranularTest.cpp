@@ -2,13 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kern/Stimmen/GranularHilfe.h"
 #include "support/Allokationswaechter.h"
+#include "support/StilleVergleich.h"
 #include "support/Testsignale.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
+#include <vector>
 
 using namespace granularhilfe;
 
@@ -326,4 +329,68 @@ TEST (Granular, SchreibenUndSetzerSindEchtzeitsicher)
         (void) g->kornZufall (7);
         g->leere();
     });
+}
+
+// With no grain playing and none allowed to start, a silent block may be passed over. The judge
+// is the output's bits over notes, a long silence and notes again (the later grains read where
+// the scan went meanwhile), with skipping off and on; settings changed inside the silence.
+TEST (Granular, StilleAuslassenAendertKeinBit)
+{
+    struct Fall
+    {
+        const char* name;
+        std::function<void (Granular&)> setze;
+        std::function<void (Granular&)> inDerStille = [] (Granular&) {};
+    };
+    const std::vector<Fall> faelle {
+        { "wie der prozessor", [] (Granular&) {} },
+        { "scan haelt am ende", [] (Granular& g) { g.setArt (0.2f, 3.0f, 0, false, 0.0f); } },
+        { "scan springt zurueck", [] (Granular& g) { g.setArt (0.6f, 7.0f, 1, false, 0.1f); } },
+        { "scan pendelt, neu je anschlag", [] (Granular& g) { g.setArt (0.1f, 9.0f, 2, true, 0.0f); } },
+        { "nass gleitet in der stille", [] (Granular&) {},
+          [] (Granular& g) { g.setWerte (0.0f, 150.0f, 0.9f, 0.0f, 0.0f, 0.3f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.4f, 0.0f); } },
+        { "dichte springt in der stille", [] (Granular&) {},
+          [] (Granular& g) { g.setWerte (0.0f, 80.0f, 6.0f, 0.0f, 0.3f, 1.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.4f, 0.0f); } },
+    };
+    constexpr double rate = 48000.0;
+    const auto quelle = testhilfe::rauschen (5, 48000, 0.5f);
+    constexpr int laengen[] = { 512, 512, 100, 512, 37, 512 };
+    // Notes for 0.4 s, 3 s without, a note for 0.3 s, 1 s without; the change at 2 s.
+    const auto spiele = [&] (const Fall& f) {
+        auto g = vorbereitet (rate);
+        ladeQuelle (*g, quelle);
+        processorWerte (*g);
+        f.setze (*g);
+        const int gesamt = static_cast<int> (4.7 * rate);
+        juce::AudioBuffer<float> aus (2, gesamt), p (2, 512);
+        for (int start = 0, b = 0; start < gesamt; ++b)
+        {
+            const int m = std::min (laengen[b % 6], gesamt - start);
+            const double t = start / rate;
+            const bool halten = t < 0.4 || (t >= 3.4 && t < 3.7);
+            if (halten && g->gehalteneStimmen == 0)
+                halteNote (*g, t < 1.0 ? 60 : 67);
+            else if (! halten && g->gehalteneStimmen > 0)
+            {
+                g->setNoten (nullptr, 0, g->letzteNote, g->anschlagZaehler);
+                g->gehalteneStimmen = 0;
+            }
+            if (start <= static_cast<int> (2.0 * rate) && static_cast<int> (2.0 * rate) < start + m)
+                f.inDerStille (*g);
+            juce::AudioBuffer<float> stueck (p.getArrayOfWritePointers(), 2, m);
+            stueck.clear();
+            VORNA_ERWARTE_ECHTZEITSICHER (g->verarbeite (stueck));
+            for (int c = 0; c < 2; ++c)
+                aus.copyFrom (c, start, stueck, c, 0, m);
+            start += m;
+        }
+        return aus;
+    };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.name);
+        const auto v = testhilfe::vergleicheStilleAuslassen ([&] { return spiele (f); });
+        ASSERT_GT (testhilfe::rms (v.voll), 1.0e-3) << "the grains must sound";
+        ASSERT_EQ (v.stelle, -1) << "channel " << v.kanal << ": " << v.ohne << " against " << v.mit;
+    }
 }
