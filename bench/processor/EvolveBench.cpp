@@ -43,9 +43,14 @@ struct Aufbau
     Instanz i;
     TaktFaden takt { *i.p, rate, block, "Evolve Audio" };
 
-    bool bereit (int oneShots)
+    /** The benchmark's one-shots loaded and the dive ready; else the benchmark is skipped. */
+    bool bereit (benchmark::State& state)
     {
-        return oneShotsLaden (*i.p, ordner, oneShots) && laufeBis ([this] { return i.p->tauchgang().bereit(); }, 60.0);
+        if (oneShotsLaden (*i.p, ordner, static_cast<int> (state.range (0)))
+            && laufeBis ([this] { return i.p->tauchgang().bereit(); }, 60.0))
+            return true;
+        state.SkipWithError ("one-shots not loaded or the dive not ready within 60 s");
+        return false;
     }
 };
 } // namespace
@@ -57,11 +62,8 @@ static void BM_EvolveKlick (benchmark::State& state)
     {
         Aufbau a;
         auto& p = *a.i.p;
-        if (! a.bereit (static_cast<int> (state.range (0))))
-        {
-            state.SkipWithError ("one-shots not loaded or the dive not ready within 60 s");
+        if (! a.bereit (state))
             return;
-        }
         for (int k = 0; k < 5; ++k)
         {
             laufeBis ([&p] { return testhilfe::ruhig (p); }, 120.0);
@@ -92,11 +94,8 @@ static void BM_EvolveGehalten (benchmark::State& state)
     {
         Aufbau a;
         auto& p = *a.i.p;
-        if (! a.bereit (static_cast<int> (state.range (0))))
-        {
-            state.SkipWithError ("one-shots not loaded or the dive not ready within 60 s");
+        if (! a.bereit (state))
             return;
-        }
         laufeBis ([&p] { return testhilfe::ruhig (p); }, 120.0);
         const int vorher = levelNr (p);
         const double t0 = wandSekunden();

@@ -10,39 +10,22 @@
 // total.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchHilfe.h"
-#include "Einschlag.h"
-#include "content/OneShotTesthilfe.h"
+#include "processor/Instanzlauf.h"
 #include "processor/ParameterIds.h"
-#include "processor/PluginProcessor.h"
 #include "support/ErsatzWurzel.h"
 #include "support/LeererProzessor.h"
 #include "support/Ruhe.h"
 #include "webui/seitenhost/TaktFaden.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <string>
 
-namespace juce
-{
-// The framework's blocking dispatch step (juce_events), not in its headers.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
+using namespace instanzlauf;
 using testhilfe::ruhig;
-
-constexpr double rate = 48000.0;
-constexpr int block = 512;
-
-double wandSekunden()
-{
-    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // CPU seconds of every living thread of this process, by thread id, with its name (spaces as
 // '_'); from the scheduler's nanosecond count.
@@ -76,25 +59,11 @@ std::map<int, FadenZeit> fadenZeiten()
 TesselAudioProcessor* beobachtet = nullptr;
 double zuletztUnruhig = 0.0;
 
-void laufe (double sekunden)
+// Notes the last moment the watched instance was not settled; run after every message.
+void beobachte()
 {
-    // The framework's own timed loop polls every millisecond; a host's loop sleeps until the next
-    // message, as this one does.
-    const double ende = wandSekunden() + sekunden;
-    while (wandSekunden() < ende)
-    {
-        juce::dispatchNextMessageOnSystemQueue (false);
-        if (beobachtet != nullptr && ! ruhig (*beobachtet))
-            zuletztUnruhig = wandSekunden();
-    }
-}
-
-bool laufeBis (const std::function<bool()>& bedingung, double grenzeSekunden)
-{
-    const double ende = wandSekunden() + grenzeSekunden;
-    while (! bedingung() && wandSekunden() < ende)
-        laufe (0.02);
-    return bedingung();
+    if (beobachtet != nullptr && ! ruhig (*beobachtet))
+        zuletztUnruhig = wandSekunden();
 }
 
 // The instance's threads and the message loop over 30 s, 10 s after its last change; the figures
@@ -111,7 +80,7 @@ void messe (benchmark::State& state, TesselAudioProcessor& p, TaktFaden& takt)
         const auto f0 = fadenZeiten();
         const double c0 = benchhilfe::prozessSekunden(), a0 = takt.audioSekunden.load(), t0 = bezug.audioSekunden.load();
         const double w0 = wandSekunden();
-        laufe (30.0);
+        laufe (30.0, beobachte);
         const double c1 = benchhilfe::prozessSekunden(), a1 = takt.audioSekunden.load(), t1 = bezug.audioSekunden.load();
         const double w1 = wandSekunden();
         const auto f1 = fadenZeiten();
@@ -131,43 +100,27 @@ void messe (benchmark::State& state, TesselAudioProcessor& p, TaktFaden& takt)
             if (sekunden / wand >= 0.0002 && name != "Leerlauf_Takt")
                 state.counters["faden_" + name] = sekunden / wand;
     };
-    laufe (10.0);
+    laufe (10.0, beobachte);
     anteile ("kern_anteil", "audio_anteil", "takt_anteil", false);
     while (! ruhig (p) && wandSekunden() - aenderung < 300.0)
-        laufe (0.1);
+        laufe (0.1, beobachte);
     beobachtet = nullptr;
     const bool abgeklungen = ruhig (p);
     state.counters["abklingen_s"] = abgeklungen ? zuletztUnruhig - aenderung : -1.0;
     if (abgeklungen)
         anteile ("ruhe_anteil", "ruhe_audio_anteil", "ruhe_takt_anteil", true);
-    state.counters["level"] = p.tauchgang().levelListe[static_cast<std::size_t> (p.tauchgang().aktuellerIndex)].nr;
+    state.counters["level"] = levelNr (p);
 }
-
-struct Instanz
-{
-    std::unique_ptr<TesselAudioProcessor> p = std::make_unique<TesselAudioProcessor>();
-
-    Instanz()
-    {
-        p->setPlayConfigDetails (0, 2, rate, block);
-        p->prepareToPlay (rate, block);
-    }
-
-    ~Instanz() { p->releaseResources(); }
-};
 
 // Loads a one-shot into slot 0 and presses EVOLVE until level 1 is current; false after 120 s.
 bool levelEins (TesselAudioProcessor& p, const testhilfe::TempOrdner& ordner)
 {
-    const auto f = ordner.datei ("leerlauf.wav");
-    juce::String fehler;
-    if (! testhilfe::schreibeAudio (f, benchsignale::einschlag (220.0, 7), rate) || ! p.klangUebergabe().platzLaden (f, fehler, 0))
+    if (! oneShotsLaden (p, ordner, 1))
         return false;
-    const auto nr = [&p] { return p.tauchgang().levelListe[static_cast<std::size_t> (p.tauchgang().aktuellerIndex)].nr; };
     if (! laufeBis ([&p] { return p.tauchgang().bereit(); }, 60.0))
         return false;
     p.tauchgang().druecke (true);
-    return laufeBis ([&] { return nr() >= 1; }, 120.0);
+    return laufeBis ([&p] { return levelNr (p) >= 1; }, 120.0);
 }
 } // namespace
 
