@@ -82,6 +82,10 @@ bool Tauchgang::uebernimmErgebnis()
     l.vorschlag = bestellung.vorschlagBasis + b;
     l.richtung = true;
     l.klang = mitVorbereitung && ! ersetzt ? vorbereitet.klang : alsKlang (w.klang);
+    vorbereiteterKlang = mitVorbereitung && ! ersetzt ? vorbereitet.nachbereitet : nullptr;
+    // The sound taken passed the audio check at this rate just now: its player need not run it again.
+    l.befund = kvo::KlangBefund::ok;
+    l.befundKlang = l.klang;
     l.ebene = std::make_shared<const kvo::rek::FertigeEbene> (std::move (w));
     l.variantenZahl = n;
     // Only the winner was rescued: a replay of this level must skip the rescue to give it again.

@@ -370,6 +370,8 @@ void Tauchgang::bestelle()
     job->ebene = b.nr;
     job->saatVersatz = b.vorschlagBasis;
     job->nurEine = b.gehalten;
+    if (nachbereiterFuer)
+        job->nachbereiter = nachbereiterFuer (b.nr);
 
     std::shared_ptr<const Vorausrechner::Auftrag> fest (std::move (job));
     if (! rechner->uebernimm (fest))

@@ -374,6 +374,10 @@ public:
 
     std::function<Umgebung()> umgebung;     // environment provider; may be empty
     std::function<void()> meldeKlang;       // the sound to play may have changed
+    /** For an order of level nr: what the calculator makes from its winner for the player. */
+    std::function<kvo::rek::Vorausrechner::Nachbereiter (std::int32_t nr)> nachbereiterFuer;
+    /** What the calculator made from the newest level's sound (empty when it made nothing). */
+    std::shared_ptr<const kvo::rek::Vorausrechner::Nachbereitung> vorbereiteterKlang;
     std::function<void()> angebot;          // a listening round offers variants
     std::function<void()> imTakt;           // first thing in every tick; may be empty
     /** A queued track command (track, replace) was worked off without effect. */

@@ -69,6 +69,47 @@ KlangUebergabe::KlangUebergabe (const ReglerSatz& r, const kvo::rek::MotorWerte&
       an (std::move (anbindung))
 {
     dehnung.beiFertig = [this] { syncNamenSetzen(); };
+    tauchgang.nachbereiterFuer = [this] (std::int32_t nr) { return nachbereiterFuer (nr); };
+}
+
+KlangUebergabe::~KlangUebergabe()
+{
+    tauchgang.nachbereiterFuer = nullptr;
+}
+
+kvo::rek::Vorausrechner::Nachbereiter KlangUebergabe::nachbereiterFuer (std::int32_t nr)
+{
+    // The granular source only when it would follow at once; otherwise it is made when wanted.
+    const double granularRate = an.istGranularModus() ? audio.rateFuerNachricht() : 0.0;
+    return [name = levelName (nr, false), granularRate] (const tvn::Klang& klang, double rate)
+               -> std::shared_ptr<const kvo::rek::Vorausrechner::Nachbereitung> {
+        if (klang == nullptr || klang->getNumSamples() < 1 || klang->getNumChannels() < 1)
+            return {};
+        auto v = std::make_shared<KlangVorbereitung>();
+        v->klang = klang;
+        v->rate = rate;
+        v->name = name;
+        v->inhalt = kvo::inhaltsSchluessel (*klang);
+        v->daten = kvo::macheSampleDaten (*klang, rate, name, {}, 1.0f);
+        if (granularRate > 0.0)
+        {
+            v->granular = granularEingangBauen (v->daten, granularRate);
+            v->granularRate = granularRate;
+        }
+        return v;
+    };
+}
+
+bool KlangUebergabe::vorbereitetNehmen (const tvn::Klang& klang, double rate, const juce::String& name)
+{
+    const auto* v = dynamic_cast<const KlangVorbereitung*> (tauchgang.vorbereiteterKlang.get());
+    if (v == nullptr || ! an.vorbereitetSetzen || v->klang != klang || v->rate != rate || v->name != name
+        || v->daten == nullptr)
+        return false;
+    vorbereitung = std::static_pointer_cast<const KlangVorbereitung> (std::exchange (tauchgang.vorbereiteterKlang, nullptr));
+    vorbereitungImPlatz = an.vorbereitetSetzen (0, v->inhalt, rate, name, v->daten);
+    ++zaehlerStand.klangVorbereitet;
+    return true;
 }
 
 bool KlangUebergabe::analyseWechseln (double rate, int entrauschen)
@@ -237,8 +278,18 @@ KlangUebergabe::GranularEingang KlangUebergabe::granularEingangBauen (std::share
 
 int KlangUebergabe::ladeGranularQuelle (bool sperren)
 {
-    return ladeGranularQuelle (sperren,
-                               granularEingangBauen (stimmen.klangIn (0), audio.rateFuerNachricht()));
+    const auto daten = stimmen.klangIn (0);
+    const double eigeneRate = audio.rateFuerNachricht();
+    // A preparation serves once; what it holds goes with it.
+    const auto v = std::exchange (vorbereitung, nullptr);
+    const auto imPlatz = std::exchange (vorbereitungImPlatz, nullptr);
+    if (v != nullptr && v->granularRate > 0.0 && v->granularRate == eigeneRate && imPlatz == daten)
+    {
+        ++zaehlerStand.granularVorbereitet;
+        return ladeGranularQuelle (sperren, v->granular);
+    }
+    ++zaehlerStand.granularGebaut;
+    return ladeGranularQuelle (sperren, granularEingangBauen (daten, eigeneRate));
 }
 
 void KlangUebergabe::granularNachziehen (bool sperren)
@@ -248,7 +299,7 @@ void KlangUebergabe::granularNachziehen (bool sperren)
     audio.granularVeraltetSetzen (false);
 }
 
-int KlangUebergabe::ladeGranularQuelle (bool sperren, GranularEingang e)
+int KlangUebergabe::ladeGranularQuelle (bool sperren, const GranularEingang& e)
 {
     audio.granularLaedtSetzen (! sperren);
     if (sperren)
@@ -397,7 +448,14 @@ bool KlangUebergabe::ebenenNamenBauen()
         const auto& level = tauchgang.levelListe[static_cast<std::size_t> (tauchgang.aktuellerIndex)];
         const double rate = tauchgang.aktuelleRate();
         const auto a = synchronisierterKlang (s, rate, tauchgang.aktuellesBpm());
-        an.sampleDatenBauen (0, *a.klang, rate, levelName (level.nr, a.gedehnt), {}, 1.0f);
+        const auto name = levelName (level.nr, a.gedehnt);
+        if (! vorbereitetNehmen (a.klang, rate, name))
+        {
+            vorbereitung = nullptr;
+            vorbereitungImPlatz = nullptr;
+            an.sampleDatenBauen (0, *a.klang, rate, name, {}, 1.0f);
+            ++zaehlerStand.klangGebaut;
+        }
         stand.platz0Klang = std::move (s);
         stand.syncKlang = a.klang;
         stand.syncGedehnt = a.gedehnt;

@@ -38,6 +38,11 @@ public:
                             const juce::String& pfad, float verstaerkung)>
             sampleDatenBauen;
         std::function<void (const std::vector<SampleAuftrag>& auftraege)> sampleDatenListeBauen;
+        /** A record made off this thread (content key, rate, name; no path, gain 1) into a slot. */
+        std::function<std::shared_ptr<const kvo::SampleDaten> (int slot, std::uint64_t inhalt, double rate,
+                                                               const juce::String& name,
+                                                               std::shared_ptr<const kvo::SampleDaten> daten)>
+            vorbereitetSetzen;
         std::function<double (const juce::AudioBuffer<float>& puffer)> ersterKanalRms;
         std::function<void (bool nurWennGeaendert)> zonenBauen;
         /** How many one-shots the voices got, for the zone statistics. */
@@ -55,6 +60,8 @@ public:
                     juce::AudioFormatManager& formate, tvn::Tauchgang& tauchgang, kvo::SampleStimmen& stimmen,
                     Granular& granular, Audioseite& audio, const std::atomic<double>& aktuellesTempo,
                     Anbindung anbindung);
+    /** Takes its preparation back from the dive. */
+    ~KlangUebergabe();
 
     /** The slot part of a slot load: analysed and published, the voices left alone. */
     bool oneShotLaden (const juce::File& datei, juce::String& fehler, int slot);
@@ -99,6 +106,20 @@ public:
     juce::String slotDateienText() const;
     /** True when the slots' combined sound or their count `belegt` differs from the last quelleBauen. */
     bool quelleVeraltet (int belegt) const;
+
+    /** What the calculator's thread makes for an order of level nr from its winner: the voice
+        record and, in granular mode, the granular source, so that the hand-over only checks and
+        swaps. The result reaches nothing of this instance. */
+    kvo::rek::Vorausrechner::Nachbereiter nachbereiterFuer (std::int32_t nr);
+
+    /** How often voice slot 0's level record and the granular source were taken prepared or
+        built on this thread. */
+    struct Zaehlung
+    {
+        int klangVorbereitet = 0, klangGebaut = 0;
+        int granularVorbereitet = 0, granularGebaut = 0;
+    };
+    const Zaehlung& zaehlung() const noexcept { return zaehlerStand; }
 
     /** The dive's new-sound callback: voice slot 0, slices, granular source and zones follow
         the sound being heard. */
@@ -150,7 +171,22 @@ private:    /** What the granular source takes from a voice record: at most 7.5 
         float pegel = 0.0f;
     };
     static GranularEingang granularEingangBauen (std::shared_ptr<const kvo::SampleDaten> daten, double eigeneRate);
-    int ladeGranularQuelle (bool sperren, GranularEingang e);
+    int ladeGranularQuelle (bool sperren, const GranularEingang& e);
+
+    /** Made on the calculator's thread from one level's sound; immutable once handed over. */
+    struct KlangVorbereitung : kvo::rek::Vorausrechner::Nachbereitung
+    {
+        tvn::Klang klang;
+        double rate = 0.0;
+        juce::String name;
+        std::uint64_t inhalt = 0;
+        std::shared_ptr<const kvo::SampleDaten> daten;
+        GranularEingang granular;
+        double granularRate = 0.0; // 0: not made
+    };
+    /** Voice slot 0 from the dive's prepared record when it was made from exactly this sound,
+        rate and name; false when there is none that fits. */
+    bool vorbereitetNehmen (const tvn::Klang& klang, double rate, const juce::String& name);
     /** Voice slot 0 from the slots' combined sound, named "Ebene 0 (k von 5)" (empty without). */
     void platz0AusOneShots();
     /** Voice slots 1..5 from the one-shot slots: seeded order, matched loudness; returns their count. */
@@ -196,6 +232,11 @@ private:    /** What the granular source takes from a voice record: at most 7.5 
         bool neuerKlangGesperrt = false;
     } stand;
     std::atomic<int> granularGeneration { 0 };
+    /** The preparation voice slot 0 last took, until the granular source has used it, and the
+        record the slot got for it (a remembered one of the same content stands in for its own). */
+    std::shared_ptr<const KlangVorbereitung> vorbereitung;
+    std::shared_ptr<const kvo::SampleDaten> vorbereitungImPlatz;
+    Zaehlung zaehlerStand;
     /** The slot text, exchanged atomically (read from any thread). */
     std::atomic<std::shared_ptr<const juce::String>> slotDateien { std::make_shared<const juce::String>() };
     std::shared_ptr<const kvo::Anzeige> blendAnzeige;

@@ -52,6 +52,10 @@ TesselAudioProcessor::TesselAudioProcessor()
                                   sampleGedaechtnisTeil.sampleDatenBauen (slot, quelle, rate, name, pfad, verstaerkung);
                               },
                               .sampleDatenListeBauen = [this] (const std::vector<SampleAuftrag>& a) { sampleGedaechtnisTeil.sampleDatenBauen (a); },
+                              .vorbereitetSetzen = [this] (int slot, std::uint64_t inhalt, double rate, const juce::String& name,
+                                                           std::shared_ptr<const kvo::SampleDaten> daten) {
+                                  return sampleGedaechtnisTeil.vorbereitetSetzen (slot, inhalt, rate, name, std::move (daten));
+                              },
                               .ersterKanalRms = [] (const juce::AudioBuffer<float>& puffer) { return Zonen::ersterKanalRms (puffer); },
                               .zonenBauen = [this] (bool nurWennGeaendert) { zonenTeil.zonenBauen (nurWennGeaendert); },
                               .oneShotZahlMelden = [this] (int anzahl) { zonenTeil.zonenStatistikSetzen (27, static_cast<float> (anzahl)); },

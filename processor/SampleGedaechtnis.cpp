@@ -93,6 +93,23 @@ void SampleGedaechtnis::sampleDatenBauen (const std::vector<SampleAuftrag>& auft
     }
 }
 
+std::shared_ptr<const kvo::SampleDaten> SampleGedaechtnis::vorbereitetSetzen (int slot, std::uint64_t inhalt, double rate,
+                                                                           const juce::String& name,
+                                                                           std::shared_ptr<const kvo::SampleDaten> daten)
+{
+    slot = std::clamp (slot, 0, kvo::SampleStimmen::slotZahl - 1);
+    auto& vorrat = sampleDatenVorrat();
+    const SampleDatenSchluessel schluessel { inhalt, rate, 1.0f, name, {} };
+    // The same choice as sampleDatenBauen: a remembered record another slot left is taken as it is.
+    const auto gemerkt = vorrat.finde (schluessel).value_or (nullptr);
+    if (gemerkt != nullptr && gemerkt != stimmen.klangIn (slot))
+        daten = gemerkt;
+    else
+        vorrat.merke (schluessel, daten, sampleDatenGewicht, sampleDatenGrenze);
+    stimmen.setSampleDaten (slot, daten);
+    return daten;
+}
+
 int SampleGedaechtnis::klangZustand (const juce::AudioBuffer<float>& puffer, double rate)
 {
     static kvo::Merkliste<InhaltUndRate, int> befunde (64);

@@ -6,6 +6,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Kern/Stimmen/SampleStimmen.h"
@@ -26,6 +28,11 @@ public:
     /** The single form for several slots (each slot once): the records not remembered are built
         side by side on worker threads, then every slot is set in the given order. */
     void sampleDatenBauen (const std::vector<SampleAuftrag>& auftraege);
+    /** Voice slot `slot` from a record `kvo::macheSampleDaten` made elsewhere from content with
+        key `inhalt` at `rate`, named `name`, no path, gain 1: the slot ends as sampleDatenBauen
+        leaves it, without the build. Returns the record the slot got. */
+    std::shared_ptr<const kvo::SampleDaten> vorbereitetSetzen (int slot, std::uint64_t inhalt, double rate, const juce::String& name,
+                            std::shared_ptr<const kvo::SampleDaten> daten);
     /** `kvo::pruefeKlang`'s health state, remembered by content and rate. */
     static int klangZustand (const juce::AudioBuffer<float>& puffer, double rate);
     /** The zones' tuning measurement, remembered by content and rate. */

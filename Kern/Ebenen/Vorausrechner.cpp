@@ -268,6 +268,8 @@ void Vorausrechner::rechneSchritt (const Auftrag& j)
             uebergabe.klang = std::make_shared<const juce::AudioBuffer<float>> (sieger);
             uebergabe.rate = kontext.rate;
             uebergabe.gesund = sieger.getNumSamples() > 64 && pruefeKlang (sieger, kontext.rate).zustand == KlangBefund::ok;
+            if (uebergabe.gesund && j.nachbereiter)
+                uebergabe.nachbereitet = j.nachbereiter (uebergabe.klang, kontext.rate);
         }
         catch (...)
         {

@@ -32,6 +32,15 @@ public:
     /** One calculation job: filled once by the owner, never changed after the hand-over. Its
         audio is shared with the owner's records, never copied; what it points to is never
         changed and stays alive as long as the job. A null pointer reads as empty. */
+    /** What an owner makes from the winner's sound on the calculator's thread, so that taking
+        the result costs its own thread nothing but pointers. */
+    struct Nachbereitung
+    {
+        virtual ~Nachbereitung() = default;
+    };
+    /** Called on the calculator's thread with the winner's immutable sound and the working rate. */
+    using Nachbereiter = std::function<std::shared_ptr<const Nachbereitung> (const GeteilterPuffer& klang, double rate)>;
+
     struct Auftrag
     {
         MotorWerte werte;                               // also gives vorschlaege and rettungNurSieger
@@ -45,6 +54,7 @@ public:
         double bpm = 100.0;
         bool nurEine = true;
         GeteilterPuffer original; // the untouched source sound
+        Nachbereiter nachbereiter; // may be empty
     };
 
     using VarianteRechnung = std::function<FertigeEbene (
@@ -134,6 +144,7 @@ public:
         GeteilterPuffer klang;
         bool gesund = false;
         double rate = 0.0;
+        std::shared_ptr<const Nachbereitung> nachbereitet; // the job's nachbereiter on klang
     };
 
     // Readers for the owner: the results are valid once istFertig() is true.

@@ -55,6 +55,7 @@ static void BM_KlangUebergabe (benchmark::State& state)
     t.tiefenLauf = true; // one variant per order
     p.klangUebergabe().beiNeuemKlang();
 
+    const auto vorher = p.klangUebergabe().zaehlung();
     std::vector<double> ms;
     for (auto _ : state)
     {
@@ -75,5 +76,9 @@ static void BM_KlangUebergabe (benchmark::State& state)
     }
     t.tiefenLauf = false;
     benchhilfe::verteilungMelden (state, ms);
+    // Which hand-overs took the record the calculator's thread had made.
+    const auto& z = p.klangUebergabe().zaehlung();
+    state.counters["vorbereitet"] = z.klangVorbereitet - vorher.klangVorbereitet;
+    state.counters["gebaut"] = z.klangGebaut - vorher.klangGebaut;
 }
 BENCHMARK (BM_KlangUebergabe)->ArgName ("granular")->Arg (0)->Arg (1)->Iterations (12)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -1,11 +1,16 @@
 // The dive's new-sound callback: voice slot 0, stale preset audio, granular source, hold.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/KlangAufbau.h"
+#include "processor/EvolveHilfe.h"
 
 #include "Kern/Stimmen/SampleBau.h"
 #include "support/Allokationswaechter.h"
 #include "support/Messung.h"
 #include "support/Zeitgrenze.h"
+
+#include <cstring>
+#include <thread>
+#include <tuple>
 
 namespace
 {
@@ -203,5 +208,142 @@ TEST (NeuerKlang, EvolveUeberDenParameterBisZurNote)
         lautestes = std::max (lautestes, testhilfe::spitze (puffer));
     }
     EXPECT_GT (lautestes, 0.01f);
+}
+} // namespace
+
+namespace
+{
+bool gleicheKanaele (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+
+// What the voices and the granular engine hold after a hand-over, field by field and bit by bit.
+void erwarteGleicheStimmen (TesselAudioProcessor& p, TesselAudioProcessor& alt)
+{
+    const auto d = p.stimmen().klangIn (0), r = alt.stimmen().klangIn (0);
+    ASSERT_NE (d, nullptr);
+    ASSERT_NE (r, nullptr);
+    EXPECT_TRUE (gleicheKanaele (d->puffer, r->puffer));
+    EXPECT_EQ (d->rate, r->rate);
+    EXPECT_EQ (d->name, r->name);
+    EXPECT_EQ (d->pfad, r->pfad);
+    EXPECT_EQ (std::tie (d->grundton, d->tiefsteNote, d->hoechsteNote, d->anfang, d->ende),
+               std::tie (r->grundton, r->tiefsteNote, r->hoechsteNote, r->anfang, r->ende));
+    EXPECT_EQ (d->einsaetze, r->einsaetze);
+    EXPECT_EQ (d->minima, r->minima);
+    EXPECT_EQ (d->maxima, r->maxima);
+    EXPECT_EQ (d->paare, r->paare);
+    EXPECT_EQ (std::memcmp (&d->pegel, &r->pegel, sizeof (float)), 0);
+    EXPECT_EQ (std::memcmp (&d->spitze, &r->spitze, sizeof (float)), 0);
+    ASSERT_NE (p.stimmen().sliceSatz(), nullptr);
+    EXPECT_EQ (p.stimmen().sliceSatz()->anfaenge, alt.stimmen().sliceSatz()->anfaenge);
+
+    const auto& g = p.granular();
+    const auto& h = alt.granular();
+    EXPECT_EQ (std::tie (g.quelleGeladen, g.quelleLaenge, g.quelleGrundton, g.schreibPos, g.gefuellt, g.stilleEingang),
+               std::tie (h.quelleGeladen, h.quelleLaenge, h.quelleGrundton, h.schreibPos, h.gefuellt, h.stilleEingang));
+    EXPECT_EQ (std::memcmp (&g.quellePegel, &h.quellePegel, sizeof (float)), 0);
+    for (int k = 0; k < Granular::anzahlStufen; ++k)
+        EXPECT_TRUE (gleicheKanaele (g.ringe[k], h.ringe[k])) << "ring " << k;
+    EXPECT_EQ (p.audioseite().granularVeraltet(), alt.audioseite().granularVeraltet());
+}
+
+void modusSetzen (KlangAufbau& a, bool granular)
+{
+    a.setze (pid::tvnModus, granular ? 1.0f : 0.0f);
+    juce::AudioBuffer<float> puffer (2, 512);
+    juce::MidiBuffer midi;
+    a.p->processBlock (puffer, midi);
+    ASSERT_TRUE (testhilfe::weckerDurch (*a.p)) << "the mode switch's update";
+}
+
+// A level's hand-over takes what the calculator's thread made from its sound when it was made
+// from exactly that sound, rate, level and engine rate; otherwise it builds as before. Either way
+// the voices and the granular engine end as a hand-over without any preparation leaves them.
+TEST (KlangUebergabeVorbereitet, NurWennAllesPasstUndStetsWieOhne)
+{
+    enum class Abweichung { keine, andereRate, kopieDesKlangs, andererLevel, modusDanachGranular, engineRateDanach };
+    const struct
+    {
+        Abweichung abweichung;
+        bool granular; // mode at the hand-over
+        bool klangVorbereitet, granularVorbereitet;
+    } faelle[] {
+        { Abweichung::keine, false, true, false },
+        { Abweichung::keine, true, true, true },
+        { Abweichung::andereRate, true, false, false },
+        { Abweichung::kopieDesKlangs, false, false, false },
+        { Abweichung::andererLevel, true, false, false },
+        { Abweichung::modusDanachGranular, true, true, false },
+        { Abweichung::engineRateDanach, true, true, false },
+    };
+    const auto klang = ton (330.0, 96000);
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE ((int) f.abweichung);
+        const double startRate = f.abweichung == Abweichung::engineRateDanach ? 44100.0 : 48000.0;
+        KlangAufbau a (startRate), alt (startRate);
+        modusSetzen (a, f.granular && f.abweichung != Abweichung::modusDanachGranular);
+        modusSetzen (alt, f.granular);
+        const int nr = f.abweichung == Abweichung::andererLevel ? 3 : 2;
+        auto nachbereiter = a.p->klangUebergabe().nachbereiterFuer (nr);
+        if (f.abweichung == Abweichung::modusDanachGranular)
+            modusSetzen (a, true);
+        for (auto* x : { &a, &alt })
+            if (f.abweichung == Abweichung::engineRateDanach)
+                x->p->prepareToPlay (48000.0, 512);
+
+        const auto vorbereitetAus = f.abweichung == Abweichung::kopieDesKlangs
+                                        ? std::make_shared<const juce::AudioBuffer<float>> (*klang)
+                                        : klang;
+        const double rate = f.abweichung == Abweichung::andereRate ? 44100.0 : 48000.0;
+        // Made where the calculator makes it: on a thread of its own.
+        std::shared_ptr<const kvo::rek::Vorausrechner::Nachbereitung> vorbereitet;
+        std::thread ([&] { vorbereitet = nachbereiter (vorbereitetAus, rate); }).join();
+        ASSERT_NE (vorbereitet, nullptr);
+        a.p->tauchgang().vorbereiteterKlang = vorbereitet;
+
+        neuerLevel (*a.p, 2, klang);
+        neuerLevel (*alt.p, 2, klang);
+        const auto vorher = a.p->klangUebergabe().zaehlung();
+        a.p->klangUebergabe().beiNeuemKlang();
+        alt.p->klangUebergabe().beiNeuemKlang();
+
+        const auto& z = a.p->klangUebergabe().zaehlung();
+        EXPECT_EQ (z.klangVorbereitet - vorher.klangVorbereitet, f.klangVorbereitet ? 1 : 0);
+        EXPECT_EQ (z.klangGebaut - vorher.klangGebaut, f.klangVorbereitet ? 0 : 1);
+        EXPECT_EQ (z.granularVorbereitet - vorher.granularVorbereitet, f.granularVorbereitet ? 1 : 0);
+        EXPECT_EQ (z.granularGebaut - vorher.granularGebaut, f.granular && ! f.granularVorbereitet ? 1 : 0);
+        EXPECT_EQ (a.p->tauchgang().vorbereiteterKlang == nullptr, f.klangVorbereitet) << "taken once";
+        erwarteGleicheStimmen (*a.p, *alt.p);
+    }
+}
+
+// Through the real calculator: the order carries the preparation, the result brings it, and the
+// new-sound handler takes it instead of building.
+TEST (KlangUebergabeVorbereitet, RechnerBringtDieVorbereitungMit)
+{
+    KlangAufbau a;
+    a.setze (pid::tvnSync, 0.0f); // a stretched copy would be another sound
+    a.laden (0, a.datei ("a.wav", 0.5f, 220.0, 48000));
+    ASSERT_TRUE (evolvehilfe::warteBis (*a.p, [&] { return a.p->tauchgang().bereit(); }, testhilfe::warteGrenzeMs (30000.0)))
+        << "the dive's source and rate";
+    const auto vorher = a.p->klangUebergabe().zaehlung();
+    evolvehilfe::evolveDruecken (a);
+    ASSERT_TRUE (evolvehilfe::warteBis (*a.p, [&] { return a.name (0) == "Level 1"; }, testhilfe::warteGrenzeMs (120000.0)))
+        << "level 1 in voice slot 0, not " << a.name (0);
+    const auto& z = a.p->klangUebergabe().zaehlung();
+    EXPECT_EQ (z.klangVorbereitet - vorher.klangVorbereitet, 1);
+    EXPECT_EQ (z.klangGebaut - vorher.klangGebaut, 0);
+    const auto d = a.p->stimmen().klangIn (0);
+    const auto neu = kvo::macheSampleDaten (*a.p->tauchgang().aktuellerKlang(), a.p->tauchgang().aktuelleRate(), "Level 1", {}, 1.0f);
+    EXPECT_TRUE (gleicheKanaele (d->puffer, neu->puffer));
+    EXPECT_EQ (d->paare, neu->paare);
 }
 } // namespace
