@@ -634,8 +634,11 @@ TEST_F (BrueckeTauchen, ArbeitMitDruckUndHalten)
     sende();
     EXPECT_EQ (nr(), 2);
 
+    // The state is sent between the dive's steps only: when the hold's first level is finished
+    // within the step that starts the hold, the page sees the second ordered at once.
     const std::vector<std::pair<int, int>> erwartet { { 0, 0 }, { 1, 1 }, { 0, 0 }, { 1, 1 }, { 2, 1 }, { 0, 0 } };
-    EXPECT_EQ (gesehen, erwartet);
+    const std::vector<std::pair<int, int>> ersterImSchritt { { 0, 0 }, { 1, 1 }, { 0, 0 }, { 2, 1 }, { 0, 0 } };
+    EXPECT_TRUE (gesehen == erwartet || gesehen == ersterImSchritt) << ::testing::PrintToString (gesehen);
     prozessor->releaseResources();
 }
 
