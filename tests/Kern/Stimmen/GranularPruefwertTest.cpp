@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using namespace granularhilfe;
 
@@ -118,4 +119,36 @@ TEST (GranularPruefwert, SchnelleRechnungBleibtBeiDerGenauen)
         EXPECT_TRUE (testhilfe::nahGenug (testhilfe::abweichung (spiele (f.art, f.kanaele, kvo::Rechenart::genau),
                                                                   spiele (f.art, f.kanaele))))
             << f.name;
+}
+
+// The source pyramid's rings and its filters' histories, written in blocks of every kind of
+// length (one sample, odd, longer than a history, mono) and past the ring's end.
+TEST (GranularPruefwert, PyramideBleibtBitgleich)
+{
+    auto g = vorbereitet (rate);
+    const auto quelle = tonMitRauschen (180.0, static_cast<int> (9 * rate), 21);
+    const int groessen[] = { 1, 7, 4096, 333, 62, 65, 48000 };
+    for (int pos = 0, runde = 0; pos < quelle.getNumSamples(); ++runde)
+    {
+        const int n = std::min (groessen[runde % 7], quelle.getNumSamples() - pos);
+        const int kanaele = runde % 11 == 5 ? 1 : 2;
+        juce::AudioBuffer<float> stueck (const_cast<float* const*> (quelle.getArrayOfReadPointers()), kanaele, pos, n);
+        g->schreibeEingang (stueck);
+        pos += n;
+    }
+    std::vector<std::uint32_t> werte;
+    for (const auto& ring : g->ringe)
+        werte.push_back (kvo::audioPruefwert (ring));
+    for (const auto& hb : g->halbband)
+    {
+        juce::AudioBuffer<float> verlauf (2, Granular::halbbandTaps);
+        for (int k = 0; k < 2; ++k)
+            verlauf.copyFrom (k, 0, hb.verlauf[k], Granular::halbbandTaps);
+        werte.push_back (kvo::audioPruefwert (verlauf) ^ static_cast<std::uint32_t> (hb.index));
+    }
+    werte.push_back (static_cast<std::uint32_t> (g->schreibPos));
+    werte.push_back (static_cast<std::uint32_t> (g->gefuellt));
+    const std::vector<std::uint32_t> erwartet { 946012851u, 430807837u, 2508179965u, 149485657u, 1469123716u, 3736242400u,
+                                                1241627756u, 1462524679u, 1975864068u, 2582095084u, 2907563995u, 47968u, 384032u };
+    EXPECT_EQ (werte, erwartet);
 }
