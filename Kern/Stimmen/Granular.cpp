@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 using granular_detail::klemme;
 using kvo::klemmeOder;
@@ -27,6 +32,58 @@ inline float halbbandFilter (const float* h, int index) noexcept
     }
     return y;
 }
+
+// Outputs q = 0..ausgaben-1 of one half-band stage over `linear` (the stage's 63 values before the
+// piece, then the piece's), at linear places 63 + erster + 2q: the same products summed in the
+// same order as halbbandFilter, four outputs side by side. A tap pair lies at the output's
+// parity, the middle at the other, so the taps are read from one parity's samples in a row.
+void halbbandStufe (const float* linear, int laenge, int erster, int ausgaben, float* gerade, float* ungerade,
+                    float* aus) noexcept
+{
+    for (int r = 0; 2 * r < laenge; ++r)
+        gerade[r] = linear[2 * r];
+    for (int r = 0; 2 * r + 1 < laenge; ++r)
+        ungerade[r] = linear[2 * r + 1];
+    const int mitte0 = Granular::halbbandTaps / 2 + erster; // the first output's middle
+    const float* z = ((mitte0 & 1) != 0 ? ungerade : gerade) + (mitte0 >> 1);
+    const float* t = (mitte0 & 1) != 0 ? gerade : ungerade;
+    int q = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; q + 4 <= ausgaben; q += 4)
+    {
+        __m128 y = _mm_mul_ps (_mm_set1_ps (Granular::halbbandMitte), _mm_loadu_ps (z + q));
+        for (int i = 0; i < 16; ++i)
+        {
+            const int d = 2 * i + 1;
+            const __m128 paar = _mm_add_ps (_mm_loadu_ps (t + ((mitte0 - d) >> 1) + q), _mm_loadu_ps (t + ((mitte0 + d) >> 1) + q));
+            y = _mm_add_ps (y, _mm_mul_ps (_mm_set1_ps (Granular::halbbandTapsUngerade[(size_t) i]), paar));
+        }
+        _mm_storeu_ps (aus + q, y);
+    }
+#endif
+    for (; q < ausgaben; ++q)
+    {
+        float y = Granular::halbbandMitte * z[q];
+        for (int i = 0; i < 16; ++i)
+        {
+            const int d = 2 * i + 1;
+            y += Granular::halbbandTapsUngerade[(size_t) i] * (t[((mitte0 - d) >> 1) + q] + t[((mitte0 + d) >> 1) + q]);
+        }
+        aus[q] = y;
+    }
+}
+// n values into a ring of `laenge` from `pos` on, wrapping (n may exceed the ring: the last stay).
+void schreibeImKreis (float* ring, int laenge, int pos, const float* werte, int n) noexcept
+{
+    while (n > 0)
+    {
+        const int stueck = std::min (n, laenge - pos);
+        std::copy (werte, werte + stueck, ring + pos);
+        werte += stueck;
+        n -= stueck;
+        pos = 0;
+    }
+}
 } // namespace
 
 Granular::Granular() = default;
@@ -39,6 +96,7 @@ void Granular::bereite (double neueRate)
     ringLaenge = ((static_cast<std::int32_t> (std::trunc (8.0 * rate)) + 4) / 32) * 32 + 32;
     for (int k = 0; k < anzahlStufen; ++k)
         ringe[k].setSize (2, ringLaenge >> k, false, false, true);
+    pyramidePlatz.assign (static_cast<std::size_t> (6 * pyramideStueck + 2 * halbbandTaps), 0.0f);
     leere();
 }
 
@@ -130,37 +188,62 @@ void Granular::schreibeEingang (const juce::AudioBuffer<float>& block)
         return;
 
     // A one-channel source fills both ring channels, so the right side never plays stale material.
-    const float* einL = block.getReadPointer (0);
-    const float* einR = genommen > 1 ? block.getReadPointer (1) : einL;
-    float* ring0[2] = { ringe[0].getWritePointer (0), ringe[0].getWritePointer (1) };
-
-    for (int i = 0; i < block.getNumSamples(); ++i)
+    const float* ein[2] = { block.getReadPointer (0), genommen > 1 ? block.getReadPointer (1) : block.getReadPointer (0) };
+    const int n = block.getNumSamples();
+    const int start = schreibPos;
+    for (int c = 0; c < 2; ++c)
     {
-        float a = einL[i];
-        float b = einR[i];
-        ring0[0][schreibPos] = a;
-        ring0[1][schreibPos] = b;
-
-        int n = schreibPos;
-        for (int j = 1; j < anzahlStufen; ++j)
-        {
-            auto& hb = halbband[j - 1];
-            hb.index = (hb.index + 1) & (halbbandTaps - 1);
-            hb.verlauf[0][hb.index] = a;
-            hb.verlauf[1][hb.index] = b;
-            if ((n & 1) != 0)
-                break;
-            a = halbbandFilter (hb.verlauf[0], hb.index);
-            b = halbbandFilter (hb.verlauf[1], hb.index);
-            ringe[j].setSample (0, n >> 1, a);
-            ringe[j].setSample (1, n >> 1, b);
-            n >>= 1;
-        }
-
-        gefuellt = std::min (gefuellt + 1, ringLaenge);
-        if (++schreibPos >= ringLaenge)
-            schreibPos = 0;
+        schreibeImKreis (ringe[0].getWritePointer (c), ringLaenge, start, ein[c], n);
     }
+
+    // Stage by stage, a piece of the block at a time: each stage sees the values arriving at the
+    // level below in the order the sample-by-sample cascade gives them, so every output is the
+    // same sum. A value arrives at level j - 1 where its level-0 position is a multiple of
+    // 2^(j - 1); the ring length is a multiple of 32, so that holds across the wrap.
+    constexpr int verlaufRest = halbbandTaps - 1;
+    float* platz = pyramidePlatz.data();
+    float* stufenEin[2] = { platz, platz + pyramideStueck };
+    float* stufenAus[2] = { platz + 2 * pyramideStueck, platz + 3 * pyramideStueck };
+    float* linear = platz + 4 * pyramideStueck;
+    float* gerade = linear + pyramideStueck + verlaufRest;
+    float* ungerade = gerade + (pyramideStueck + halbbandTaps) / 2;
+    for (int stueckAnfang = 0; stueckAnfang < n; stueckAnfang += pyramideStueck)
+    {
+        int m = std::min (pyramideStueck, n - stueckAnfang);
+        for (int c = 0; c < 2; ++c)
+            std::copy (ein[c] + stueckAnfang, ein[c] + stueckAnfang + m, stufenEin[c]);
+        int erstePos = static_cast<int> ((static_cast<std::int64_t> (start) + stueckAnfang) % ringLaenge);
+        for (int j = 1; j < anzahlStufen && m > 0; ++j)
+        {
+            const int schritt = 1 << (j - 1);
+            const int erster = erstePos % (2 * schritt) == 0 ? 0 : 1;
+            const int ausgaben = m > erster ? (m - erster + 1) / 2 : 0;
+            auto& hb = halbband[j - 1];
+            const int ringJ = ringLaenge >> j;
+            const int ersteAusgabe = (erstePos + erster * schritt) % ringLaenge;
+            for (int c = 0; c < 2; ++c)
+            {
+                for (int r = 0; r < verlaufRest; ++r)
+                    linear[r] = hb.verlauf[c][(hb.index - (verlaufRest - 1) + r) & (halbbandTaps - 1)];
+                std::copy (stufenEin[c], stufenEin[c] + m, linear + verlaufRest);
+                halbbandStufe (linear, verlaufRest + m, erster, ausgaben, gerade, ungerade, stufenAus[c]);
+
+                // The history as the last pushes left it.
+                for (int k = m - std::min (m, halbbandTaps); k < m; ++k)
+                    hb.verlauf[c][(hb.index + 1 + k) & (halbbandTaps - 1)] = stufenEin[c][k];
+
+                schreibeImKreis (ringe[j].getWritePointer (c), ringJ, ersteAusgabe >> j, stufenAus[c], ausgaben);
+            }
+            hb.index = (hb.index + m) & (halbbandTaps - 1);
+            erstePos = ersteAusgabe;
+            m = ausgaben;
+            std::swap (stufenEin[0], stufenAus[0]);
+            std::swap (stufenEin[1], stufenAus[1]);
+        }
+    }
+
+    gefuellt = static_cast<std::int32_t> (std::min<std::int64_t> (static_cast<std::int64_t> (gefuellt) + n, ringLaenge));
+    schreibPos = static_cast<std::int32_t> ((static_cast<std::int64_t> (start) + n) % ringLaenge);
     stilleEingang = 0;
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace granular_detail
 {
@@ -41,6 +42,8 @@ public:
     static constexpr int anzahlKoerner = 128;
     static constexpr int anzahlStufen = 6;
     static constexpr int halbbandTaps = 64;
+    // Input samples the source pyramid is written in at a time.
+    static constexpr int pyramideStueck = 4096;
 
     struct Halbband
     {
@@ -92,6 +95,7 @@ public:
     // Fields (the owner may write the settings directly between blocks).
     double kurzeFlanke = 96.0;
     Halbband halbband[5];
+    std::vector<float> pyramidePlatz; // the pyramid's working space, sized by bereite
     juce::AudioBuffer<float> ringe[anzahlStufen];
     Korn koerner[anzahlKoerner];
     std::int32_t hoechsterKorn = 0;
