@@ -39,11 +39,22 @@ test('Against vorna_seitenhost: catch as new, rename, load another and back; a f
     // The file placed before the start: its row holds the name as text, no element made from it.
     await page.waitForFunction(() => window.__stand.presets?.user?.pads?.length === 1, null, { timeout: 10000 });
     await page.locator('#ic-presets').click();
-    await page.locator('#pm-bank-user').click();
-    await page.locator('#pm-tab-pads').click();
+    await page.waitForFunction(() => !document.getElementById('pm').hidden, null, { timeout: 20000 });
+    // The way to the row is not what is tested: a click a busy page did not take is given again.
+    for (let versuch = 0; ; versuch++) {
+      await page.locator('#pm-bank-user').click();
+      await page.locator('#pm-tab-pads').click();
+      const dort = await page.waitForFunction(() => window.__vorna.PM.bank === 'user' && window.__vorna.PM.tab === 'pads',
+        null, { timeout: 5000 }).then(() => true, () => false);
+      if (dort || versuch >= 2) break;
+    }
     // The row may come after the tab's click (the list follows the host's answer): wait for it, not for a speed.
-    await page.waitForFunction(n => [...document.querySelectorAll('#pm-liste .pm-zeile:not(.pm-init) .pm-name')]
-      .some(e => e.textContent === n), BOESE.toUpperCase(), { timeout: 10000 });
+    const zeile = await page.waitForFunction(n => [...document.querySelectorAll('#pm-liste .pm-zeile:not(.pm-init) .pm-name')]
+      .some(e => e.textContent === n), BOESE.toUpperCase(), { timeout: 20000 }).then(() => true, () => false);
+    assert.ok(zeile, 'the row of the file with markup: ' + await page.evaluate(() => JSON.stringify({
+      offen: !document.getElementById('pm').hidden, bank: window.__vorna.PM.bank, tab: window.__vorna.PM.tab,
+      koll: window.__vorna.PM.koll, pads: window.__vorna.PM.liste.user?.pads?.length, stand: window.__stand.presets?.user?.pads?.length,
+      zeilen: [...document.querySelectorAll('#pm-liste .pm-name')].map(e => e.textContent) })));
     const boese = await page.evaluate(() => [...document.querySelectorAll('#pm-liste .pm-zeile:not(.pm-init) .pm-name')]
       .map(e => ({ text: e.textContent, kinder: e.children.length })));
     assert.deepEqual(boese, [{ text: BOESE.toUpperCase(), kinder: 0 }]);
