@@ -29,6 +29,8 @@ void Tauchgang::druecke (bool sofort)
     haltenAktiv = false;
     halteSchritte = 0;
     druckZeit = jetzt();
+    // The hold is timed by the tick; a resting one would start it up to 100 ms late.
+    weckeTimer();
 }
 
 void Tauchgang::loslassen()

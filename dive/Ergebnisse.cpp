@@ -256,7 +256,7 @@ void Tauchgang::rechneNach (int e, bool warten)
             tippMessung.wartEbenen += static_cast<std::int32_t> (job.kette.size());
             tippMessung.gewartet = tippMessung.gewartet || warten;
         }
-        nachrechner->stelleEin (std::move (job));
+        stelleNachrechnungEin (std::move (job));
         return;
     }
 
@@ -303,7 +303,7 @@ bool Tauchgang::rechneFavoritNach (int f)
         job.kette.push_back (std::move (st));
     }
     nachrechenIds.push_back (fav.id);
-    nachrechner->stelleEin (std::move (job));
+    stelleNachrechnungEin (std::move (job));
     return true;
 }
 

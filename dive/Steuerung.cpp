@@ -389,6 +389,7 @@ void Tauchgang::bestelle()
     fertigZeit = 0.0;
     if (tippLaeuft)
         ++tippMessung.bestellt;
+    weckeTimer();
 }
 
 void Tauchgang::bestelleNeu()
@@ -541,9 +542,43 @@ void Tauchgang::sammle()
         nachlauf = false;
 }
 
+bool Tauchgang::ruht() const
+{
+    return ! beschaeftigt() && ! tasteGedrueckt && nachrechenIds.empty() && spurBefehle.empty() && ! durchgangLaeuft
+           && ! abgleichFaellig && (! rechnerLaeuft || rechner->istFertig()) && ! rechnerAufgeschoben
+           && ! bestellungWartet && friedhof.getNumJobs() == 0 && ! tippLaeuft;
+}
+
+void Tauchgang::stelleNachrechnungEin (Nachrechenauftrag job)
+{
+    nachrechner->stelleEin (std::move (job));
+    weckeTimer();
+}
+
+void Tauchgang::weckeTimer()
+{
+    ruheSeit = -1.0;
+    if (timerStufe != 10)
+        return;
+    timerStufe = 30;
+    startTimer (timerIntervall());
+}
+
 void Tauchgang::setzeTimer()
 {
-    const std::int32_t stufe = offeneDruecke > 0 || haltenAktiv || nachlauf || tasteGedrueckt ? 200 : 30;
+    std::int32_t stufe = offeneDruecke > 0 || haltenAktiv || nachlauf || tasteGedrueckt ? 200 : 30;
+    if (stufe == 30 && ruht())
+    {
+        const double t = jetzt();
+        if (ruheSeit < 0.0)
+            ruheSeit = t;
+        else if (t - ruheSeit >= ruheBisSchlafMs)
+            stufe = 10;
+    }
+    else
+    {
+        ruheSeit = -1.0;
+    }
     if (stufe == timerStufe)
         return;
     timerStufe = stufe;

@@ -353,8 +353,14 @@ public:
     int offeneBegraebnisse() const { return friedhof.getNumJobs(); }
     /** How long the rate step waits for the re-render thread before it buries it. */
     static constexpr int nachrechnerGrenzeMs = 100;
-    /** 33 or 5: the interval the timer runs at. */
-    int timerIntervall() const noexcept { return timerStufe == 200 ? 5 : 33; }
+    /** 33, 5 or 100: the interval the timer runs at. */
+    int timerIntervall() const noexcept { return timerStufe == 200 ? 5 : timerStufe == 10 ? 100 : 33; }
+    /** Nothing pressed or held, no order or re-render in flight, no pass, burial, stock
+        re-synchronisation or tap measurement pending: a tick has nothing to collect. */
+    bool ruht() const;
+    /** After this long at rest the timer slows to 100 ms: each tick wakes two threads of an idle
+        process, and at rest a tick only passes the audio side's flags and the environment test. */
+    static constexpr double ruheBisSchlafMs = 1000.0;
 
     /** The source an order from this level uses: its printed source, its own source when it was
         built from a sound, else the dive's default source (so a new one-shot takes effect). */
@@ -415,6 +421,7 @@ public:
     bool verlaufFlag = false;
     std::int32_t nachrechenLevelId = -1;
     std::int32_t timerStufe = 30;
+    double ruheSeit = -1.0;             // when the controller came to rest; negative while busy
     std::vector<std::int32_t> spielplanIds;
 
     // Press and tap state.
@@ -797,6 +804,10 @@ private:
     bool pruefeUmgebung();
     void sammle();
     void setzeTimer();
+    /** A resting timer back to 33 ms, for work just started; a faster one stays. */
+    void weckeTimer();
+    /** Hands a job to the re-render thread; a resting timer wakes for its result. */
+    void stelleNachrechnungEin (Nachrechenauftrag job);
     /** A source of the default one-shots with p as its sound; p joins the one-shots always, or
         only when there are none. */
     std::shared_ptr<const Quelle> klangQuelle (const Klang& p, bool immerDazu);

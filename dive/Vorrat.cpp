@@ -333,7 +333,7 @@ void Tauchgang::bestelleVorrat (int spur, int zaehler)
     job.nummer = nummer;
     nachrechenIds.push_back (eintrag.id);
     vorrat.push_back (std::move (eintrag));
-    nachrechner->stelleEin (std::move (job));
+    stelleNachrechnungEin (std::move (job));
 }
 
 int Tauchgang::findeVorrat (int spur)
@@ -402,7 +402,7 @@ Tauchgang::SpurAntwort Tauchgang::entwickleSpur (int spur)
     s.wartet = true;
     nachrechenIds.push_back (id);
     stempleDurchgang();
-    nachrechner->stelleEin (std::move (job));
+    stelleNachrechnungEin (std::move (job));
     return SpurAntwort::gestartet;
 }
 
@@ -464,7 +464,7 @@ Tauchgang::SpurAntwort Tauchgang::ersetzeSpur (int spur, int zaehler, int oneSho
     s.schritte = 0;
     nachrechenIds.push_back (w);
     stempleDurchgang();
-    nachrechner->stelleEin (std::move (job));
+    stelleNachrechnungEin (std::move (job));
     return SpurAntwort::gestartet;
 }
 

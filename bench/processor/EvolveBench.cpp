@@ -2,7 +2,7 @@
 // one or three one-shots in tracks mode (the instance's default). A click (press, release 80 ms
 // later) until voice slot 0 plays the new level: after the instance has settled (median_ms) and
 // right after the previous level became playable (folge_median_ms); and a held EVOLVE over 10 s
-// in levels per minute against the 700 ms pacing.
+// in levels per minute and the spacing of its levels against the 700 ms pacing.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchHilfe.h"
 #include "processor/Instanzlauf.h"
@@ -10,6 +10,7 @@
 #include "support/Ruhe.h"
 #include "webui/seitenhost/TaktFaden.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -90,6 +91,7 @@ static void BM_EvolveGehalten (benchmark::State& state)
 {
     constexpr double dauer = 10.0;
     double level = 0.0, sekunden = 0.0;
+    std::vector<double> abstaende, rechnung;
     for (auto _ : state)
     {
         Aufbau a;
@@ -99,13 +101,40 @@ static void BM_EvolveGehalten (benchmark::State& state)
         laufeBis ([&p] { return testhilfe::ruhig (p); }, 120.0);
         const int vorher = levelNr (p);
         const double t0 = wandSekunden();
+        int zuletzt = vorher;
+        double zuletztT = t0;
         p.tauchgang().druecke (false);
-        laufe (dauer);
+        double fertig = 0.0;
+        laufe (dauer, [&]
+        {
+            if (const auto& t = p.tauchgang(); t.fertigZeit != fertig)
+            {
+                fertig = t.fertigZeit;
+                if (fertig > 0.0)
+                    rechnung.push_back (fertig - t.bestellZeit);
+            }
+            if (const int nr = levelNr (p); nr != zuletzt)
+            {
+                const double t = wandSekunden();
+                if (zuletzt != vorher)
+                    abstaende.push_back (1000.0 * (t - zuletztT));
+                zuletzt = nr;
+                zuletztT = t;
+            }
+        });
         p.tauchgang().loslassen();
         sekunden += wandSekunden() - t0;
         level += levelNr (p) - vorher;
     }
     state.counters["level_pro_min"] = 60.0 * level / sekunden;
+    // Spacing between the levels after the first; the pacing asks 700 ms.
+    if (! abstaende.empty())
+        state.counters["abstand_max_ms"] = *std::max_element (abstaende.begin(), abstaende.end());
+    // How long each of the hold's orders computed, from its order to its result.
+    benchhilfe::verteilungMelden (state, rechnung);
+    state.counters["rechnung_median_ms"] = state.counters["median_ms"];
+    state.counters["rechnung_p99_ms"] = state.counters["p99_ms"];
+    benchhilfe::verteilungMelden (state, abstaende);
     state.counters["decke_level_pro_min"] = 60000.0 / 700.0;
 }
 BENCHMARK (BM_EvolveGehalten)->ArgName ("oneshots")->Arg (1)->Arg (3)->Iterations (1)->Unit (benchmark::kSecond);

@@ -209,6 +209,58 @@ TEST (TauchgangSteuerung, TimerFolgtDerSchnellLangsamRegel)
     s.rs.frei = true;
 }
 
+// At rest the tick slows after a second; anything in flight or a press brings 33 or 5 back at
+// the next step, and the second counts again from there.
+TEST (TauchgangSteuerung, TimerRuhtErstNachEinerSekundeRuhe)
+{
+    Stand s;
+    s.schritt();
+    ASSERT_TRUE (s.fertig());
+    s.schritt();
+    ASSERT_TRUE (s.t->ruht());
+    s.schritt (999.0);
+    EXPECT_EQ (s.t->timerIntervall(), 33);
+    s.schritt (1.0);
+    EXPECT_EQ (s.t->timerIntervall(), 100);
+
+    struct Fall
+    {
+        const char* name;
+        std::function<void (Stand&)> stoere, raeume;
+    };
+    const Fall faelle[] = {
+        { "re-render awaited", [] (Stand& z) { z.t->nachrechenIds.push_back (4711); }, [] (Stand& z) { z.t->nachrechenIds.clear(); } },
+        { "stock re-sync due", [] (Stand& z) { z.t->abgleichFaellig = true; }, [] (Stand& z) { z.t->abgleichFaellig = false; } },
+        { "pass running", [] (Stand& z) { z.t->durchgangLaeuft = true; }, [] (Stand& z) { z.t->durchgangLaeuft = false; } },
+        { "order waiting", [] (Stand& z) { z.t->bestellungWartet = true; }, [] (Stand& z) { z.t->bestellungWartet = false; } },
+        // A new seed re-orders; the calculator holds its variant until released.
+        { "order computing", [] (Stand& z) { z.rs.frei = false; z.umwelt.werte.saat += 1; },
+          [] (Stand& z) { z.rs.frei = true; ASSERT_TRUE (z.fertig()); } },
+    };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.name);
+        f.stoere (s);
+        s.schritt (100.0);
+        EXPECT_FALSE (s.t->ruht());
+        EXPECT_EQ (s.t->timerIntervall(), 33);
+        f.raeume (s);
+        s.schritt (100.0);
+        s.schritt (999.0);
+        EXPECT_EQ (s.t->timerIntervall(), 33);
+        s.schritt (1.0);
+        EXPECT_EQ (s.t->timerIntervall(), 100);
+    }
+
+    // A key going down at rest wakes the timer in the press itself, not a slow tick later; the
+    // next tick goes fast.
+    s.t->druecke (false);
+    EXPECT_EQ (s.t->timerIntervall(), 33);
+    s.schritt();
+    EXPECT_EQ (s.t->timerIntervall(), 5);
+    s.t->loslassen();
+}
+
 bool fadenNamens (const char* name)
 {
     for (const auto& e : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))

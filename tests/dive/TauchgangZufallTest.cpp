@@ -137,7 +137,12 @@ TEST (TauchgangZufall, BefehlsfolgenHaltenDieInvarianten)
         if (gearbeitet)
         {
             const bool schnell = t.offeneDruecke > 0 || t.haltenAktiv || t.nachlauf || t.tasteGedrueckt;
-            ASSERT_EQ (t.timerIntervall(), schnell ? 5 : 33);
+            if (schnell)
+                ASSERT_EQ (t.timerIntervall(), 5);
+            else if (! t.ruht())
+                ASSERT_EQ (t.timerIntervall(), 33);
+            else
+                ASSERT_TRUE (t.timerIntervall() == 33 || t.timerIntervall() == 100);
         }
 
         // A new level carries the numbers of the job that made it: no buried job's result lands.
