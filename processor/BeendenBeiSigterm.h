@@ -6,11 +6,11 @@
 
 #include <signal.h>
 
-// Lives on the message thread. The signal handler only sets an atomic flag (async-signal-safe);
-// a timer on the message thread reads it and asks the application to quit the way its close
-// button does: the plug-in state and the settings are saved, the exit code is 0. (JUCE's own
-// SIGINT handler quits without saving the plug-in state.) The previous signal actions come back
-// when the object goes.
+// Lives on the message thread. The signal handler only sets an atomic flag and writes a byte to a
+// pipe (both async-signal-safe); the message loop, woken by the pipe, reads the flag and asks the
+// application to quit the way its close button does: the plug-in state and the settings are
+// saved, the exit code is 0. (JUCE's own SIGINT handler quits without saving the plug-in state.)
+// The previous signal actions come back when the object goes.
 class BeendenBeiSigterm : private juce::Timer
 {
 public:
@@ -21,8 +21,10 @@ public:
 
 private:
     void timerCallback() override;
+    void pruefe();
 
     static constexpr int signale[2] { SIGTERM, SIGINT };
     struct sigaction vorher[2] {};
     bool installiert[2] {};
+    int rohr[2] { -1, -1 };
 };
