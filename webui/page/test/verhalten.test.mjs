@@ -90,6 +90,33 @@ test('Speech: a character every 38 ms, the text exactly, closed 3,400 ms after i
   assert.ok(await hoehe('AB\nCD') > 1.3 * await hoehe('AB CD'), 'the line break breaks the line');
 });
 
+// At rest with nobody at the controls a typed-out bubble is drawn at the resting pace; its typing
+// and the last moments before it closes at the busy one. The world behind is recomputed every
+// third resting frame.
+test('Frame pace with a bubble: 30 a second while it types, 15 while it stands, 30 again before it closes', { skip: ohneChromium }, async () => {
+  await ruhe();
+  await page.mouse.move(5, 5);
+  await laufe(page, 1100, 100);
+  const zaehle = async ms => {
+    const [b0, h0] = await v(() => [window.__vorna.SCHLEIFE.gezeichnet, window.__vorna.WELT.hintergruende]);
+    await laufe(page, ms, 50);
+    const [b1, h1] = await v(() => [window.__vorna.SCHLEIFE.gezeichnet, window.__vorna.WELT.hintergruende]);
+    return [(b1 - b0) * 1000 / ms, (h1 - h0) * 1000 / ms];
+  };
+  const txt = 'A LINE LONG ENOUGH TO TYPE FOR A SECOND';
+  const t0 = await v(t => { window.__vorna.sagen(t); return window.__vorna.SP.t0; }, txt);
+  const [tippt] = await zaehle(1000);
+  assert.ok(tippt >= 26 && tippt <= 33, `${tippt} frames a second while typing`);
+  await laufe(page, t0 + txt.length * 38 + 200 - await jetzt());
+  const [steht, welt] = await zaehle(2000);
+  assert.ok(steht >= 14 && steht <= 16.5, `${steht} frames a second while it stands`);
+  assert.ok(welt >= 4.5 && welt <= 6, `${welt} world pictures a second while it stands`);
+  await laufe(page, t0 + txt.length * 38 + 3400 - 40 - await jetzt());
+  assert.ok(await gezeigt() !== null, 'still open 40 ms before it closes');
+  await laufe(page, 100);
+  assert.equal(await gezeigt(), null, 'closed on time');
+});
+
 test('Speech: a frame stamped just before the text started runs whole (the EVOLVE spin in it goes on)', { skip: ohneChromium }, async () => {
   await ruhe();
   const r = await v(() => {

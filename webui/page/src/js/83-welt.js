@@ -786,7 +786,7 @@ function reissen(buf, zufall = Math.random) {
 // ---- drawRetro: world, sky, creature, effects
 
 const ARBEIT = new Map();   // size -> work buffers
-const HINTERGRUND = { key: null, t: -Infinity, buf: null, neu: false };
+const HINTERGRUND = { key: null, t: -Infinity, buf: null, neu: false, abstand: 80 };
 const LEER_WESEN = { tris: [], eyes: [], mouth: null, face: null, SZ: 0.66, st: 0, selten: false, floor: -1, sx: 1, hover: 0 };
 
 function arbeitsPuffer(LW, LH) {
@@ -805,7 +805,7 @@ function drawRetro(ctx, W, H, mi, wesen, pose, pitch, direkt) {
   const key = LW + 'x' + LH;
   let neuerHintergrund = false;
   if (!direkt) weltBild(welt, T, ap.hinten);
-  else if (HINTERGRUND.key !== key || T - HINTERGRUND.t >= 80 || T < HINTERGRUND.t) {
+  else if (HINTERGRUND.key !== key || T - HINTERGRUND.t >= HINTERGRUND.abstand || T < HINTERGRUND.t) {
     weltBild(welt, T, ap.hinten);
     HINTERGRUND.key = key; HINTERGRUND.t = T; neuerHintergrund = true; WELT.hintergruende++;
   }
@@ -949,14 +949,20 @@ function weltZeichnen(t, leer = false) {
 
 const SCHLEIFE = { laeuft: false, id: 0, letzt: -Infinity, eingabe: -Infinity, gezeichnet: 0 };
 const bewegungAus = wenigBewegung;
-// The creature only rests (breathes, blinks, looks about) and says nothing: nothing on the screen
-// moves fast or keeps time.
+// A bubble typed out and standing, not about to close: it keeps no time that a slower frame
+// would miss.
+const blaseSteht = () => SP.an && SP.n >= SP.txt.length && SP.ende > 0
+  && jetzt() < SP.ende + (SP.unter ? BLASE_STEHT_SINGEND : BLASE_STEHT) - 70;
+// The creature only rests (breathes, blinks, looks about) and types nothing into a bubble:
+// nothing on the screen moves fast or keeps time.
 const wesenRuht = () => !S.hop && !S.huepf && !S.evoDreh && !S.wachsenT && !(S.glow > 0.01) && !S.futter && !S.sprung
-  && !SP.an && S.gross === 1 && Math.abs((S.spinZiel || 0) - (S.spinA || 0)) < 0.003 && !(Array.isArray(S.parts) && S.parts.length);
+  && (!SP.an || blaseSteht()) && S.gross === 1 && Math.abs((S.spinZiel || 0) - (S.spinA || 0)) < 0.003 && !(Array.isArray(S.parts) && S.parts.length);
 function schleifeTick(t) {
   if (!SCHLEIFE.laeuft) return;
   // Asleep, or resting with nobody at the controls, the screen is drawn half as often.
   const ruhig = (S.schlaeft || wesenRuht()) && jetzt() - SCHLEIFE.eingabe > 1000 && !singt(S, t);
+  // At rest the slowly swaying world is recomputed every third frame, not every second.
+  HINTERGRUND.abstand = ruhig ? 190 : 80;
   if (t - SCHLEIFE.letzt >= (ruhig ? 64 : 31)) {
     SCHLEIFE.letzt = t;
     SCHLEIFE.gezeichnet++;
