@@ -104,23 +104,30 @@ static void BM_EvolveGehalten (benchmark::State& state)
         int zuletzt = vorher;
         double zuletztT = t0;
         p.tauchgang().druecke (false);
-        double fertig = 0.0;
+        // The order in hand and when it finished; the step that sees it finished may also take
+        // it and place the next order, so a level's computation is read when the level changes.
+        double bestellt = p.tauchgang().bestellZeit, fertig = 0.0;
         laufe (dauer, [&]
         {
-            if (const auto& t = p.tauchgang(); t.fertigZeit != fertig)
-            {
-                fertig = t.fertigZeit;
-                if (fertig > 0.0)
-                    rechnung.push_back (fertig - t.bestellZeit);
-            }
+            const auto& t = p.tauchgang();
             if (const int nr = levelNr (p); nr != zuletzt)
             {
-                const double t = wandSekunden();
+                const double jetzt = wandSekunden();
                 if (zuletzt != vorher)
-                    abstaende.push_back (1000.0 * (t - zuletztT));
+                {
+                    abstaende.push_back (1000.0 * (jetzt - zuletztT));
+                    rechnung.push_back ((fertig > 0.0 ? fertig : juce::Time::getMillisecondCounterHiRes()) - bestellt);
+                }
                 zuletzt = nr;
-                zuletztT = t;
+                zuletztT = jetzt;
             }
+            if (t.bestellZeit != bestellt)
+            {
+                bestellt = t.bestellZeit;
+                fertig = 0.0;
+            }
+            if (t.fertigZeit > 0.0)
+                fertig = t.fertigZeit;
         });
         p.tauchgang().loslassen();
         sekunden += wandSekunden() - t0;

@@ -6,8 +6,8 @@
 // fresh instance given that one's host state or its preset. The audio thread's own share is
 // reported beside the total, and each thread's share by name (faden_*). A second paced thread
 // that calls an empty processor runs in the same windows: its share (takt_anteil) is what the
-// pacing alone costs, so the instance's own share is the total less it; it is left out of the
-// total.
+// pacing alone costs, so the instance's own share is the total less it (ruhe_eigen_anteil once
+// settled); it is left out of the total.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchHilfe.h"
 #include "processor/Instanzlauf.h"
@@ -108,7 +108,11 @@ void messe (benchmark::State& state, TesselAudioProcessor& p, TaktFaden& takt)
     const bool abgeklungen = ruhig (p);
     state.counters["abklingen_s"] = abgeklungen ? zuletztUnruhig - aenderung : -1.0;
     if (abgeklungen)
+    {
         anteile ("ruhe_anteil", "ruhe_audio_anteil", "ruhe_takt_anteil", true);
+        // What the settled instance adds to a host whose audio thread calls it anyway.
+        state.counters["ruhe_eigen_anteil"] = state.counters["ruhe_anteil"] - state.counters["ruhe_takt_anteil"];
+    }
     state.counters["level"] = levelNr (p);
 }
 
