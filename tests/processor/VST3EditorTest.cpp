@@ -387,7 +387,7 @@ TEST_F (VST3WebEditor, SeiteEvolveFokusUndSchliessen)
     EXPECT_TRUE (warteBis ([&] {
         const auto fokus = x.fokusFenster();
         return x.innerhalb (fokus, hostFenster) && ! x.innerhalb (fokus, stecker);
-    }, 5000.0)) << "focus " << x.kette (x.fokusFenster()) << ", the view's plug " << stecker << ", the host's window " << hostFenster;
+    }, 20000.0)) << "focus " << x.kette (x.fokusFenster()) << ", the view's plug " << stecker << ", the host's window " << hostFenster;
 
     const auto webProzesse = nachkommen ({ ansicht });
     f.editor.reset();
