@@ -1,6 +1,7 @@
 // The audio callback's frame, the bypassed block and the preparation.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/Audioseite.h"
+#include "processor/EvolveWort.h"
 
 #include "processor/ReglerLesen.h"
 
@@ -134,7 +135,12 @@ void Audioseite::evolveKante() noexcept
     const int jetzt = wert (evolveZeiger, false) ? 1 : 0;
     if (evolveStand.exchange (jetzt, std::memory_order_acq_rel) != jetzt)
     {
-        schrittWort.store (jetzt, std::memory_order_release);
+        // The only other writer takes the word whole: a retry is rare and never waits for it.
+        int alt = schrittWort.load (std::memory_order_acquire);
+        while (! schrittWort.compare_exchange_weak (alt, jetzt == 1 ? evolvewort::nachDruck (alt) : evolvewort::nachLoslassen (alt),
+                                                    std::memory_order_acq_rel, std::memory_order_acquire))
+        {
+        }
         evolveWecker.wecken();
     }
 }

@@ -4,6 +4,7 @@
 
 #include "Kern/Rezept/PlanerVokabeln.h"
 #include "processor/BeendenBeiSigterm.h"
+#include "processor/EvolveWort.h"
 #include "processor/ParameterIds.h"
 #include "processor/ReglerLesen.h"
 
@@ -437,8 +438,10 @@ tvn::Umgebung TesselAudioProcessor::umgebungBauen() const
 
 void TesselAudioProcessor::evolveSchrittAusfuehren()
 {
-    const int wort = schrittWortTeil.exchange (-1, std::memory_order_acq_rel);
-    if (wort == 1)
+    const int wort = schrittWortTeil.exchange (evolvewort::leer, std::memory_order_acq_rel);
+    if (wort == evolvewort::leer)
+        return;
+    const auto drueck = [this]
     {
         hoersitzungTeil.angebotAbschliessen();
         // The same EVOLVE as the page's: in tracks mode the tracks' pass.
@@ -446,11 +449,17 @@ void TesselAudioProcessor::evolveSchrittAusfuehren()
             tauchgangTeil.evolveSpuren();
         else if (tauchgangTeil.bereit())
             tauchgangTeil.druecke (false);
-    }
-    else if (wort == 0)
+    };
+    // The edges in the order the host sent them: a pulse shorter than one pass is still a tap.
+    if (evolvewort::zuerstLoslassen (wort))
+        tauchgangTeil.loslassen();
+    for (int i = 0; i < evolvewort::tipps (wort); ++i)
     {
+        drueck();
         tauchgangTeil.loslassen();
     }
+    if (evolvewort::haeltAmEnde (wort))
+        drueck();
 }
 
 void TesselAudioProcessor::zufallsSaat()

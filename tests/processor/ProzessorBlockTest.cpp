@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Kern/Stimmen/SampleBau.h"
+#include "processor/EvolveWort.h"
 #include "processor/KlangAufbau.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
@@ -148,7 +149,10 @@ TEST (ProzessorBlock, EvolveKantenWerdenSchritte)
     {
         float wert;
         int wort, wecker;
-    } schritte[] { { 1.0f, 1, 1 }, { 1.0f, 1, 1 }, { 0.0f, 0, 2 }, { 0.0f, 0, 2 } };
+    } schritte[] { { 1.0f, evolvewort::gedrueckt, 1 }, { 1.0f, evolvewort::gedrueckt, 1 },
+                    // Not taken in between, so press and release are one tap.
+                    { 0.0f, evolvewort::nachLoslassen (evolvewort::gedrueckt), 2 },
+                    { 0.0f, evolvewort::nachLoslassen (evolvewort::gedrueckt), 2 } };
     for (const auto& s : schritte)
     {
         a.setze (pid::tvnEvolve, s.wert);

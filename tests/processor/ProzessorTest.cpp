@@ -3,6 +3,8 @@
 
 #include "fallback/TesselAudioProcessorEditor.h"
 #include "Kern/Rezept/PlanerVokabeln.h"
+#include "processor/EvolveWort.h"
+#include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "support/Testsignale.h"
 #include "support/Zeitgrenze.h"
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -239,29 +242,78 @@ TEST (Prozessor, EvolveWortDrueckenUndLoslassen)
     bereitMachen (t);
     ASSERT_TRUE (t.bereit());
 
-    // -1: nothing.
+    // Nothing seen.
     p.evolveSchrittAusfuehren();
     EXPECT_FALSE (t.tasteGedrueckt);
     EXPECT_EQ (p.schrittWort().load(), -1);
 
-    // 1: a press that becomes a hold when kept.
-    p.schrittWort().store (1);
+    // A press that becomes a hold when kept.
+    p.schrittWort().store (evolvewort::gedrueckt);
     p.evolveSchrittAusfuehren();
     EXPECT_EQ (p.schrittWort().load(), -1);
     EXPECT_TRUE (t.tasteGedrueckt);
     EXPECT_FALSE (t.haltenAktiv);
     EXPECT_FALSE (t.sofortGetippt);
 
-    // -1 again: the key stays down.
+    // Nothing again: the key stays down.
     p.evolveSchrittAusfuehren();
     EXPECT_TRUE (t.tasteGedrueckt);
 
-    // 0: released before the hold became active, so it counts as one tap.
-    p.schrittWort().store (0);
+    // Released before the hold became active, so it counts as one tap.
+    p.schrittWort().store (evolvewort::losgelassen);
     p.evolveSchrittAusfuehren();
     EXPECT_EQ (p.schrittWort().load(), -1);
     EXPECT_FALSE (t.tasteGedrueckt);
     EXPECT_EQ (t.offeneDruecke, 1);
+}
+
+// A host's EVOLVE pulse can begin and end between two passes of the message thread (at rest the
+// dive's tick passes every 100 ms): the press must still count, and the edges keep their order.
+TEST (Prozessor, EvolvePulseZwischenZweiDurchgaengen)
+{
+    const struct
+    {
+        std::vector<float> vorher, kanten;
+        bool gedrueckt;
+        int druecke;
+    } faelle[] {
+        { {}, { 1, 0 }, false, 1 },
+        { {}, { 1 }, true, 0 },
+        { {}, { 1, 0, 1, 0 }, false, 2 },
+        { {}, { 1, 0, 1 }, true, 1 },
+        // Held in the pass before: its release is a tap, then the key is down again.
+        { { 1 }, { 0, 1 }, true, 1 },
+        { { 1 }, { 0 }, false, 1 },
+    };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (testing::Message() << f.vorher.size() << " before, " << f.kanten.size() << " edges");
+        TesselAudioProcessor p;
+        auto& t = p.tauchgang();
+        p.prepareToPlay (48000.0, 512);
+        bereitMachen (t);
+        // The test passes the message thread's step itself.
+        p.evolveWecker().aufgabe = [] {};
+        juce::AudioBuffer<float> puffer (2, 512);
+        juce::MidiBuffer midi;
+        auto* evolve = p.parameter().getParameter (pid::tvnEvolve);
+        ASSERT_NE (evolve, nullptr);
+        const auto bloecke = [&] (const std::vector<float>& werte)
+        {
+            for (const float w : werte)
+            {
+                evolve->setValueNotifyingHost (w);
+                p.processBlock (puffer, midi);
+            }
+            p.evolveSchrittAusfuehren();
+        };
+        bloecke (f.vorher);
+        ASSERT_TRUE (t.bereit());
+        bloecke (f.kanten);
+        EXPECT_EQ (p.schrittWort().load(), evolvewort::leer);
+        EXPECT_EQ (t.tasteGedrueckt, f.gedrueckt);
+        EXPECT_EQ (t.offeneDruecke, f.druecke);
+    }
 }
 
 // The parameter's EVOLVE is the page's: in tracks mode, outside a listening session and above the
@@ -296,7 +348,7 @@ TEST (Prozessor, EvolveWortWieDieSeite)
             t.aktuellerIndex = (int) t.levelListe.size() - 1;
         }
         const int durchgaenge = t.durchgangNr;
-        p.schrittWort().store (1);
+        p.schrittWort().store (evolvewort::gedrueckt);
         p.evolveSchrittAusfuehren();
         EXPECT_EQ (t.durchgangNr > durchgaenge, f.durchgang);
         EXPECT_EQ (t.tasteGedrueckt, ! f.durchgang);
@@ -307,7 +359,7 @@ TEST (Prozessor, EvolveOhneBereitenTauchgangDruecktNicht)
 {
     TesselAudioProcessor p;
     ASSERT_FALSE (p.tauchgang().bereit());
-    p.schrittWort().store (1);
+    p.schrittWort().store (evolvewort::gedrueckt);
     p.evolveSchrittAusfuehren();
     EXPECT_FALSE (p.tauchgang().tasteGedrueckt);
     EXPECT_EQ (p.schrittWort().load(), -1);
@@ -333,7 +385,7 @@ TEST (Prozessor, WeckerLaufenAufDemNachrichtenThread)
     EXPECT_EQ (p.letzteNoteMs(), 4321.5);
 
     // The EVOLVE wake-up takes the step word on the message thread.
-    p.schrittWort().store (0);
+    p.schrittWort().store (evolvewort::losgelassen);
     p.evolveWecker().wecken();
     ASSERT_TRUE (testhilfe::warteMitNachrichten ("the step word taken", [&] { return p.schrittWort().load() == -1; },
                                                  testhilfe::warteGrenzeMs (2000.0)));

@@ -2,6 +2,7 @@
 #include "HoerSitzung.h"
 
 #include "Kern/Stimmen/Pufferpruefung.h"
+#include "processor/EvolveWort.h"
 #include "processor/ParameterIds.h"
 
 namespace
@@ -36,12 +37,12 @@ TEST_F (HoerFluss, EvolveDruckUeberspringtDasAngebotLoslassenNie)
     ASSERT_TRUE (t().bereit());
 
     angebot();
-    p->schrittWort().store (0);
+    p->schrittWort().store (evolvewort::losgelassen);
     p->evolveSchrittAusfuehren();
     EXPECT_TRUE (t().hoerLaeuft()) << "a release never closes an offer";
     EXPECT_TRUE (eintraege ("weiter").empty());
 
-    p->schrittWort().store (1);
+    p->schrittWort().store (evolvewort::gedrueckt);
     p->evolveSchrittAusfuehren();
     EXPECT_FALSE (t().hoerLaeuft());
     EXPECT_TRUE (t().tasteGedrueckt) << "the press is processed after the skip";
