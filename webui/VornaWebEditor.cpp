@@ -192,6 +192,7 @@ VornaWebEditor::~VornaWebEditor()
 {
     stopTimer();
     ziehTakt.stopTimer();
+    fokusWache.stopTimer();
     ziehen().fenster = nullptr;
     hinweis = nullptr;
     seitenBruecke.reset();
@@ -320,6 +321,7 @@ void VornaWebEditor::ansichtVerloren()
     webEditorMelden ("Web-Ansicht beendet - klassischer Editor");
     stopTimer();
     ziehTakt.stopTimer();
+    fokusWache.stopTimer();
     hinweis = nullptr;
     if (auto abbruch = std::exchange (offeneWahlAbbrechen, nullptr))
         abbruch();
@@ -425,15 +427,60 @@ void VornaWebEditor::ZiehTakt::timerCallback()
 
 void VornaWebEditor::fokusZurueck()
 {
-    ++fokusWechsel;
+    if (prozessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+    {
+        tastaturBeimHost = true;
+        setWantsKeyboardFocus (true);
+    }
+    rueckgabe();
+}
+
+void VornaWebEditor::rueckgabe()
+{
     fokusAnHost();
     // The view's own focus request for the same click comes over X, which may overtake the page's
-    // message: once more a moment later, unless the page has asked for the keyboard since.
-    if (prozessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+    // message or, from a view slowed down, come much later.
+    if (tastaturBeimHost)
+        fokusWache.starte();
+}
+
+void VornaWebEditor::FokusWache::starte()
+{
+    ende = juce::Time::getMillisecondCounterHiRes() + 2000.0;
+    startTimer (100);
+}
+
+void VornaWebEditor::FokusWache::timerCallback()
+{
+    auto* oben = editor.getTopLevelComponent();
+    if (! editor.tastaturBeimHost || juce::Time::getMillisecondCounterHiRes() > ende || oben == nullptr || oben->getPeer() == nullptr)
+    {
+        stopTimer();
         return;
-    juce::Timer::callAfterDelay (120, [sicher = juce::Component::SafePointer<VornaWebEditor> (this), nr = fokusWechsel] {
-        if (sicher != nullptr && sicher->fokusWechsel == nr)
-            sicher->fokusAnHost();
+    }
+    if (x11::fokusInnerhalb ((unsigned long) reinterpret_cast<juce::pointer_sized_uint> (oben->getPeer()->getNativeHandle())))
+        editor.rueckgabe();
+}
+
+void VornaWebEditor::focusGained (FocusChangeType)
+{
+    // A host hands the focus on into our window when its own is activated (a JUCE host does), and
+    // the framework gives it to the component that had it last: this editor, since the page gave
+    // the keyboard to the host.
+    if (! tastaturBeimHost || eigenerGriff || rueckgabeGeplant)
+        return;
+    // After the framework has finished giving us the focus, and once a quarter second at most: a
+    // host that passed it on again at once would otherwise keep both message loops busy.
+    const double jetzt = juce::Time::getMillisecondCounterHiRes();
+    const double warten = juce::jlimit (0.0, 250.0, letzteRueckgabe + 250.0 - jetzt);
+    letzteRueckgabe = jetzt + warten;
+    rueckgabeGeplant = true;
+    juce::Timer::callAfterDelay ((int) warten, [sicher = juce::Component::SafePointer<VornaWebEditor> (this)] {
+        if (sicher == nullptr)
+            return;
+        sicher->rueckgabeGeplant = false;
+        if (sicher->tastaturBeimHost && sicher->hasKeyboardFocus (false))
+            sicher->rueckgabe();
     });
 }
 
@@ -443,15 +490,26 @@ void VornaWebEditor::fokusAnHost()
     // so that the framework, seeing its window without it, keeps it there (the stand-alone's
     // window is its own host).
     if (prozessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+    {
+        // The framework's focus goes to this editor, not away: when our window loses the keyboard,
+        // the editor is what it gets back, and not the view (see focusGained).
+        if (isShowing())
+        {
+            const juce::ScopedValueSetter<bool> eigener (eigenerGriff, true);
+            grabKeyboardFocus();
+        }
         if (auto* oben = getTopLevelComponent(); oben != nullptr && oben->getPeer() != nullptr)
             x11::fokusAnEltern ((unsigned long) reinterpret_cast<juce::pointer_sized_uint> (oben->getPeer()->getNativeHandle()));
+        return;
+    }
     if (auto* f = juce::Component::getCurrentlyFocusedComponent())
         f->giveAwayKeyboardFocus();
 }
 
 void VornaWebEditor::fokusHolen()
 {
-    ++fokusWechsel;
+    tastaturBeimHost = false;
+    setWantsKeyboardFocus (false);
     if (netz != nullptr)
         netz->fokusHolen();
 }

@@ -43,6 +43,7 @@ public:
     /** The help screen shown when the page never reports ready, for an editor of w x h. */
     static void notfallZeichnen (juce::Graphics& g, int w, int h);
     void resized() override;
+    void focusGained (FocusChangeType) override;
 
     /** To the page: only while the web view shows it (there is no view: always). */
     void sendeAnSeite (const juce::String& event, const juce::var& nutzlast);
@@ -82,8 +83,24 @@ private:
         void timerCallback() override;
     };
 
+    /** After the keyboard went back to the host: a slow view's own focus request, or a host that
+        hands the focus on into our window once more while it sorts out its own events, may put it
+        back here; for two seconds after each hand-back the editor looks and hands it back again. */
+    class FokusWache : public juce::Timer
+    {
+    public:
+        explicit FokusWache (VornaWebEditor& e) : editor (e) {}
+        void starte();
+        void timerCallback() override;
+
+    private:
+        VornaWebEditor& editor;
+        double ende = 0.0;
+    };
+
     void timerCallback() override;
     void ansichtVerloren();
+    void rueckgabe();
     void fokusAnHost();
     void dateienZiehen (const juce::StringArray& pfade);
     void waehlerOeffnen (std::unique_ptr<juce::FileChooser> waehler, int art,
@@ -95,6 +112,7 @@ private:
     int gewuenschteBreite = 0;
     double breiteZeit = 0.0;
     ZiehTakt ziehTakt;
+    FokusWache fokusWache { *this };
     TesselAudioProcessor& prozessor;
     kvo::web::LoopbackKanal kanal;
     kvo::web::EditorRueckrufe dienste;
@@ -107,7 +125,10 @@ private:
     int notfallTakte = 0;
     kvo::web::SichtStand sicht;
     std::unique_ptr<juce::Component> ersatz;
-    int fokusWechsel = 0; // counts the page's focus requests both ways
+    bool tastaturBeimHost = false; // the page's last word on the keyboard, in a plug-in
+    bool eigenerGriff = false;
+    bool rueckgabeGeplant = false;
+    double letzteRueckgabe = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornaWebEditor)
 };

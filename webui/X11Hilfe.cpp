@@ -19,6 +19,7 @@ struct Xlib
     Display* (*oeffnen) (const char*) = nullptr;
     int (*schliessen) (Display*) = nullptr;
     int (*fokusSetzen) (Display*, Window, int, Time) = nullptr;
+    int (*fokusLesen) (Display*, Window*, int*) = nullptr;
     Status (*baum) (Display*, Window, Window*, Window*, Window**, unsigned int*) = nullptr;
     int (*freigeben) (void*) = nullptr;
     int (*abgleichen) (Display*, Bool) = nullptr;
@@ -34,6 +35,7 @@ struct Xlib
             l.oeffnen = reinterpret_cast<decltype (l.oeffnen)> (::dlsym (bib, "XOpenDisplay"));
             l.schliessen = reinterpret_cast<decltype (l.schliessen)> (::dlsym (bib, "XCloseDisplay"));
             l.fokusSetzen = reinterpret_cast<decltype (l.fokusSetzen)> (::dlsym (bib, "XSetInputFocus"));
+            l.fokusLesen = reinterpret_cast<decltype (l.fokusLesen)> (::dlsym (bib, "XGetInputFocus"));
             l.baum = reinterpret_cast<decltype (l.baum)> (::dlsym (bib, "XQueryTree"));
             l.freigeben = reinterpret_cast<decltype (l.freigeben)> (::dlsym (bib, "XFree"));
             l.abgleichen = reinterpret_cast<decltype (l.abgleichen)> (::dlsym (bib, "XSync"));
@@ -45,7 +47,7 @@ struct Xlib
 
     bool da() const
     {
-        return oeffnen && schliessen && fokusSetzen && baum && freigeben && abgleichen && fehlerHandler;
+        return oeffnen && schliessen && fokusSetzen && fokusLesen && baum && freigeben && abgleichen && fehlerHandler;
     }
 };
 
@@ -62,31 +64,72 @@ int fehlerFiltern (Display* d, XErrorEvent* e)
 }
 } // namespace
 
-bool fokusAnEltern (unsigned long fenster)
+namespace
 {
-    const auto& x = Xlib::instanz();
-    if (! x.da() || fenster == 0)
-        return false;
-    Display* d = x.oeffnen (nullptr);
-    if (d == nullptr)
-        return false;
-    Window wurzel = 0, eltern = 0, *kinder = nullptr;
-    unsigned int anzahl = 0;
-    bool gesetzt = false;
-    if (x.baum (d, (Window) fenster, &wurzel, &eltern, &kinder, &anzahl) != 0)
+// A short connection of our own; its requests are done in the server when it ends.
+struct Verbindung
+{
+    explicit Verbindung (const Xlib& l) : x (l), d (l.da() ? l.oeffnen (nullptr) : nullptr) {}
+    ~Verbindung()
     {
-        if (kinder != nullptr)
-            x.freigeben (kinder);
-        if (eltern != 0 && eltern != wurzel)
+        if (d != nullptr)
         {
-            x.fokusSetzen (d, eltern, RevertToParent, CurrentTime);
-            gesetzt = true;
+            x.abgleichen (d, False);
+            x.schliessen (d);
         }
     }
-    // Done in the server before the caller's framework asks where the focus is.
-    x.abgleichen (d, False);
-    x.schliessen (d);
-    return gesetzt;
+    Verbindung (const Verbindung&) = delete;
+    Verbindung& operator= (const Verbindung&) = delete;
+
+    // The window that holds w; 0 for a top-level window or one that is gone.
+    Window eltern (Window w) const
+    {
+        Window wurzel = 0, e = 0, *kinder = nullptr;
+        unsigned int anzahl = 0;
+        if (x.baum (d, w, &wurzel, &e, &kinder, &anzahl) == 0)
+            return 0;
+        if (kinder != nullptr)
+            x.freigeben (kinder);
+        return e != wurzel ? e : 0;
+    }
+
+    const Xlib& x;
+    Display* const d;
+};
+} // namespace
+
+bool fokusAnEltern (unsigned long fenster)
+{
+    const Verbindung v (Xlib::instanz());
+    if (v.d == nullptr || fenster == 0)
+        return false;
+    const Window e = v.eltern ((Window) fenster);
+    if (e == 0)
+        return false;
+    // Done in the server (the connection's end) before the caller's framework asks where the focus is.
+    v.x.fokusSetzen (v.d, e, RevertToParent, CurrentTime);
+    return true;
+}
+
+bool fokusInnerhalb (unsigned long fenster)
+{
+    const Verbindung v (Xlib::instanz());
+    if (v.d == nullptr || fenster == 0)
+        return false;
+    // The focus may sit in another client's window that ends under the walk; its error is no fault.
+    const auto handler = v.x.fehlerHandler ([] (Display*, XErrorEvent*) { return 0; });
+    Window w = 0;
+    int zurueck = 0;
+    v.x.fokusLesen (v.d, &w, &zurueck);
+    bool drin = false;
+    for (int tiefe = 0; tiefe < 64 && w != None && w != PointerRoot && ! drin; ++tiefe)
+    {
+        drin = w == (Window) fenster;
+        w = v.eltern (w);
+    }
+    v.x.abgleichen (v.d, False);
+    v.x.fehlerHandler (handler);
+    return drin;
 }
 
 void steckerMelden (unsigned long s)

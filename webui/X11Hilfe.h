@@ -10,6 +10,9 @@ namespace kvo::web::x11
     no X or no such window. */
 bool fokusAnEltern (unsigned long fenster);
 
+/** True when the keyboard focus is on `fenster` or a window inside it. */
+bool fokusInnerhalb (unsigned long fenster);
+
 /** While a view's plug window is registered here, X errors about it (it may end at any moment)
     are passed over; every other error goes to the handler that was there before. The handler is
     put back when the last plug is unregistered. Message thread. */

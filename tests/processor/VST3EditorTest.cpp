@@ -100,6 +100,7 @@ struct X
     XImage* (*bild) (Display*, unsigned long, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
     int (*bildWeg) (XImage*) = nullptr;
     int (*fokus) (Display*, unsigned long*, int*) = nullptr;
+    int (*fokusSetzen) (Display*, unsigned long, int, unsigned long) = nullptr;
     int (*baum) (Display*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned*) = nullptr;
     int (*frei) (void*) = nullptr;
     int (*sync) (Display*, int) = nullptr;
@@ -123,6 +124,7 @@ struct X
         bild = reinterpret_cast<decltype (bild)> (::dlsym (x11, "XGetImage"));
         bildWeg = reinterpret_cast<decltype (bildWeg)> (::dlsym (x11, "XDestroyImage"));
         fokus = reinterpret_cast<decltype (fokus)> (::dlsym (x11, "XGetInputFocus"));
+        fokusSetzen = reinterpret_cast<decltype (fokusSetzen)> (::dlsym (x11, "XSetInputFocus"));
         baum = reinterpret_cast<decltype (baum)> (::dlsym (x11, "XQueryTree"));
         frei = reinterpret_cast<decltype (frei)> (::dlsym (x11, "XFree"));
         sync = reinterpret_cast<decltype (sync)> (::dlsym (x11, "XSync"));
@@ -142,7 +144,7 @@ struct X
     }
     bool da() const
     {
-        return d != nullptr && bild && bildWeg && fokus && baum && frei && sync && atom && eigenschaften && bewegen && knopf && taste && tastenCode;
+        return d != nullptr && bild && bildWeg && fokus && fokusSetzen && baum && frei && sync && atom && eigenschaften && bewegen && knopf && taste && tastenCode;
     }
 
     // How many different colours the area shows (24-bit screen).
@@ -191,6 +193,13 @@ struct X
         sync (d, 0);
         juce::Thread::sleep (60);
         knopf (d, 1, 0, 0);
+        sync (d, 0);
+    }
+
+    // As a window manager does when another window is activated and then the host's again.
+    void fokusAuf (unsigned long w) const
+    {
+        fokusSetzen (d, w, 2 /* RevertToParent */, 0 /* CurrentTime */);
         sync (d, 0);
     }
 
@@ -383,11 +392,22 @@ TEST_F (VST3WebEditor, SeiteEvolveFokusUndSchliessen)
     // editor (JUCE's host passes it on into the plug-in's window), never stays in the view.
     const auto hostFenster = (unsigned long) reinterpret_cast<juce::pointer_sized_uint> (f.editor->getPeer()->getNativeHandle());
     const auto stecker = x.stecker (hostFenster);
-    ASSERT_NE (stecker, 0ul) << "the view's plug inside the host's window";
-    EXPECT_TRUE (warteBis ([&] {
+    ASSERT_NE (stecker, 0ul) << "the plug-in's window inside the host's window";
+    const auto beimHost = [&] {
         const auto fokus = x.fokusFenster();
         return x.innerhalb (fokus, hostFenster) && ! x.innerhalb (fokus, stecker);
-    }, 20000.0)) << "focus " << x.kette (x.fokusFenster()) << ", the view's plug " << stecker << ", the host's window " << hostFenster;
+    };
+    EXPECT_TRUE (warteBis (beimHost, 20000.0)) << "focus " << x.kette (x.fokusFenster()) << ", the plug-in's window " << stecker
+                                               << ", the host's window " << hostFenster;
+    // The host's window loses the keyboard and gets it back, as when the user visits another
+    // program: the host hands it on into the plug-in's window, and since the page has not asked
+    // for it, it comes back to the host.
+    x.fokusAuf (x.wurzel (x.d, 0));
+    warteBis ([] { return false; }, 300);
+    x.fokusAuf (hostFenster);
+    EXPECT_TRUE (warteBis (beimHost, 20000.0)) << "focus " << x.kette (x.fokusFenster()) << ", the plug-in's window " << stecker;
+    warteBis ([] { return false; }, 1000);
+    EXPECT_TRUE (beimHost()) << "and stays there: focus " << x.kette (x.fokusFenster()) << ", the plug-in's window " << stecker;
 
     const auto webProzesse = nachkommen ({ ansicht });
     f.editor.reset();

@@ -159,7 +159,7 @@ test('Rename and delete: the pencil edits on pointer down; names are cleaned, bl
   ]) {
     await ausgangslage();
     await oeffnen('user', 'pluckskeys');
-    const mit = await mitschreiben(page);
+    const mit = await mitschreiben(page, true);
     await page.hover('#pm-liste .pm-zeile:nth-child(2) .pm-stift');
     await page.mouse.down();
     const r = await v(() => {

@@ -51,7 +51,7 @@ test('Text fields type', { skip: ohneChromium }, async () => {
   }
 });
 
-test('A release hands the keyboard back once; not on a text field; a text field hands it back when it loses the focus', { skip: ohneChromium }, async () => {
+test('A release hands the keyboard back once; a press on a text field asks for it instead; a text field hands it back when it loses the focus', { skip: ohneChromium }, async () => {
   const { page } = g;
   await page.evaluate(() => document.activeElement && document.activeElement.blur());
   await page.waitForTimeout(50);
@@ -65,9 +65,12 @@ test('A release hands the keyboard back once; not on a text field; a text field 
   assert.deepEqual(g.wirt.vorna().filter(p => p.typ === 'fokusZurueck').at(-1), { typ: 'fokusZurueck' });
 
   n = fokus();
+  const geholt = () => g.wirt.vorna().filter(p => p.typ === 'fokusHolen').length;
+  const h = geholt();
   await page.click('#probeFeld');
   await page.waitForTimeout(80);
   assert.equal(fokus(), n, 'a click into a text field keeps the keyboard');
+  assert.equal(geholt(), h + 1, 'and asks for it as it is pressed');
   await page.evaluate(() => document.getElementById('probeFeld').blur());
   await g.wirt.erwarte(() => fokus() === n + 1);
   await page.waitForTimeout(50);

@@ -29,13 +29,16 @@ export async function uhrSeite(browser, wirt, optionen = {}) {
   return s;
 }
 
-// Messages the page sends from now on, without the focus hand-back every click causes.
-export async function mitschreiben(page) {
-  await page.evaluate(() => {
+// Messages the page sends from now on, without the focus hand-back every click causes and the
+// request a press on a text field makes (kept with mitFokusHolen).
+export async function mitschreiben(page, mitFokusHolen = false) {
+  await page.evaluate(holen => {
     if (window.__weg) window.__weg();
     window.__gesendet = [];
-    window.__weg = window.vorna.bei(p => { if (p.typ !== 'fokusZurueck') window.__gesendet.push(p); });
-  });
+    window.__weg = window.vorna.bei(p => {
+      if (p.typ !== 'fokusZurueck' && (holen || p.typ !== 'fokusHolen')) window.__gesendet.push(p);
+    });
+  }, mitFokusHolen);
   return () => page.evaluate(() => window.__gesendet.slice());
 }
 
