@@ -559,9 +559,11 @@ TEST_F (VST3WebEditor, DISABLED_HostMitOffenemEditor)
     ASSERT_TRUE (warteBis ([&] { return ansichten().size() == 1; }));
     ASSERT_TRUE (meldung.replaceWithText (juce::String (ansichten().front())));
     (void) f; // never closed
-    // The idle measurement of the open editor (bench/webui/leerlauf.sh) ends it by a signal.
+    // The idle measurement of the open editor (bench/webui/leerlauf.sh) ends it by a signal. The
+    // message loop waits as a host's does: the tests' waiting loop looks every millisecond, which
+    // would be measured as well.
     if (art == "warten")
-        warteBis ([] { return false; }, 600000.0);
+        juce::MessageManager::getInstance()->runDispatchLoop();
     if (art == "toeten")
         ::kill (::getpid(), SIGKILL);
     // The process ends with the editor and the instance open: static clean-up only, as when a
