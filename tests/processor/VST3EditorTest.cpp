@@ -401,7 +401,9 @@ TEST_F (VST3WebEditor, SeiteEvolveFokusUndSchliessen)
                                                << ", the host's window " << hostFenster;
     // The host's window loses the keyboard and gets it back, as when the user visits another
     // program: the host hands it on into the plug-in's window, and since the page has not asked
-    // for it, it comes back to the host.
+    // for it, it comes back to the host. Later than the editor's watch after a click (2 s), so
+    // that this is the host's hand-on alone.
+    warteBis ([] { return false; }, 2500);
     x.fokusAuf (x.wurzel (x.d, 0));
     warteBis ([] { return false; }, 300);
     x.fokusAuf (hostFenster);
