@@ -452,13 +452,13 @@ void VornaWebEditor::FokusWache::starte()
 
 void VornaWebEditor::FokusWache::timerCallback()
 {
-    auto* oben = editor.getTopLevelComponent();
-    if (! editor.tastaturBeimHost || juce::Time::getMillisecondCounterHiRes() > ende || oben == nullptr || oben->getPeer() == nullptr)
+    const auto fenster = editor.eigenesFenster();
+    if (! editor.tastaturBeimHost || juce::Time::getMillisecondCounterHiRes() > ende || fenster == 0)
     {
         stopTimer();
         return;
     }
-    if (x11::fokusInnerhalb ((unsigned long) reinterpret_cast<juce::pointer_sized_uint> (oben->getPeer()->getNativeHandle())))
+    if (x11::fokusInnerhalb (fenster))
         editor.rueckgabe();
 }
 
@@ -484,22 +484,26 @@ void VornaWebEditor::focusGained (FocusChangeType)
     });
 }
 
+unsigned long VornaWebEditor::eigenesFenster() const
+{
+    auto* oben = getTopLevelComponent();
+    auto* peer = oben != nullptr ? oben->getPeer() : nullptr;
+    return peer != nullptr ? (unsigned long) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()) : 0ul;
+}
+
 void VornaWebEditor::fokusAnHost()
 {
-    // In a plug-in the keys belong to the host's window that holds ours; it gets the focus first,
-    // so that the framework, seeing its window without it, keeps it there (the stand-alone's
-    // window is its own host).
+    // In a plug-in the keys belong to the host's window that holds ours. The framework's focus
+    // goes to this editor, not away: when our window gets the keyboard back, the editor is what
+    // gets it, not the view (see focusGained). The stand-alone's window is its own host.
     if (prozessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
     {
-        // The framework's focus goes to this editor, not away: when our window loses the keyboard,
-        // the editor is what it gets back, and not the view (see focusGained).
         if (isShowing())
         {
             const juce::ScopedValueSetter<bool> eigener (eigenerGriff, true);
             grabKeyboardFocus();
         }
-        if (auto* oben = getTopLevelComponent(); oben != nullptr && oben->getPeer() != nullptr)
-            x11::fokusAnEltern ((unsigned long) reinterpret_cast<juce::pointer_sized_uint> (oben->getPeer()->getNativeHandle()));
+        x11::fokusAnEltern (eigenesFenster());
         return;
     }
     if (auto* f = juce::Component::getCurrentlyFocusedComponent())

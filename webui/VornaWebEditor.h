@@ -101,6 +101,8 @@ private:
     void timerCallback() override;
     void ansichtVerloren();
     void rueckgabe();
+    /** Our top-level window's X id; 0 without a window. */
+    unsigned long eigenesFenster() const;
     void fokusAnHost();
     void dateienZiehen (const juce::StringArray& pfade);
     void waehlerOeffnen (std::unique_ptr<juce::FileChooser> waehler, int art,

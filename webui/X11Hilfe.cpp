@@ -62,10 +62,7 @@ int fehlerFiltern (Display* d, XErrorEvent* e)
         return 0;
     return vorher != nullptr ? vorher (d, e) : 0;
 }
-} // namespace
 
-namespace
-{
 // A short connection of our own; its requests are done in the server when it ends.
 struct Verbindung
 {
