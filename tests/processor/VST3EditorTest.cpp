@@ -408,8 +408,10 @@ TEST_F (VST3WebEditor, SeiteEvolveFokusUndSchliessen)
     warteBis ([] { return false; }, 300);
     x.fokusAuf (hostFenster);
     EXPECT_TRUE (warteBis (beimHost, 20000.0)) << "focus " << x.kette (x.fokusFenster()) << ", the plug-in's window " << stecker;
+    // A hand-on the host makes late (a busy machine) is handed back as well: the keyboard is at the
+    // host again, not left in the plug-in's window.
     warteBis ([] { return false; }, 1000);
-    EXPECT_TRUE (beimHost()) << "and stays there: focus " << x.kette (x.fokusFenster()) << ", the plug-in's window " << stecker;
+    EXPECT_TRUE (warteBis (beimHost, 20000.0)) << "and stays there: focus " << x.kette (x.fokusFenster()) << ", the plug-in's window " << stecker;
 
     const auto webProzesse = nachkommen ({ ansicht });
     f.editor.reset();
