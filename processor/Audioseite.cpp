@@ -31,19 +31,48 @@ Audioseite::Audioseite (const Umfeld& u, Anbindung a)
       anbindung (std::move (a))
 {
     kette.resonator = &resonatorBank;
-    kette.granular = &granular;
     kette.anzeigen = &anzeigenDaten;
+    vorrat->seite = this;
     // The click log, for when a developer or a test switches the detector on.
     detektor.wecker = [&w = u.knacksWecker] { w.wecken(); };
 }
 
 void Audioseite::releaseResources() {}
 
-void Audioseite::granularTauschBeginnen() noexcept
+Audioseite::~Audioseite()
 {
+    const std::lock_guard<std::mutex> wache (vorrat->sperre);
+    vorrat->seite = nullptr;
+}
+
+void Audioseite::granularTauschBeginnen()
+{
+    vorrat->sperre.lock();
     tauschLaeuft.store (true, std::memory_order_seq_cst);
     while (imGranularBlock.load (std::memory_order_seq_cst))
         std::this_thread::yield();
+    // The chain's emptying that met a copy comes before what the swap writes, as it came first.
+    if (leereAusstehend.exchange (false, std::memory_order_acq_rel))
+        granular.leere();
+}
+
+void Audioseite::granularTauschBeenden() noexcept
+{
+    tauschLaeuft.store (false, std::memory_order_seq_cst);
+    vorrat->sperre.unlock();
+}
+
+std::uint32_t Audioseite::granularPyramideKopieren (Granular::Pyramide& p)
+{
+    // Only the callback's emptying writes the pyramid besides the swap, which the lock keeps out;
+    // the renders only read it and go on.
+    kopieLaeuft.store (true, std::memory_order_seq_cst);
+    while (imGranularBlock.load (std::memory_order_seq_cst))
+        std::this_thread::yield();
+    const auto stand = granular.pyramidenStandLesen();
+    granular.pyramideKopieren (p);
+    kopieLaeuft.store (false, std::memory_order_seq_cst);
+    return stand;
 }
 
 void Audioseite::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -191,7 +220,12 @@ void Audioseite::prepareToPlay (double sampleRate, int samplesPerBlock)
     blendGewuenscht.store (true, std::memory_order_release);
     updateAnfordern();
 
-    granular.bereite (r);
+    {
+        // A copy of the pyramid under way reads the rings this sizes.
+        const std::lock_guard<std::mutex> wache (vorrat->sperre);
+        granular.bereite (r);
+        leereAusstehend.store (false, std::memory_order_release);
+    }
     nachrichtenRate.store (r > 0.0 ? r : 48000.0, std::memory_order_release);
 
     // Buses only grow: the framework keeps the allocation when the new size fits.

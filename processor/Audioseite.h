@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 #include "Kern/Effekte/Resonatorbank.h"
 #include "Kern/Rezept/MotorWerte.h"
@@ -16,6 +17,7 @@
 #include "Kern/Stimmen/SampleStimmen.h"
 #include "processor/Anzeigen.h"
 #include "processor/Ausgabekette.h"
+#include "processor/GranularVorrat.h"
 #include "processor/KnackDetektor.h"
 #include "processor/MidiZusammen.h"
 #include "processor/Regler.h"
@@ -56,6 +58,8 @@ public:
     };
 
     Audioseite (const Umfeld& umfeld, Anbindung anbindung);
+    /** Copies of the granular pyramid that end later find nothing. */
+    ~Audioseite();
 
     void prepareToPlay (double sampleRate, int samplesPerBlock);
     void releaseResources();
@@ -124,9 +128,12 @@ public:
     void granularLaedtSetzen (bool an) noexcept { quelleLaedt.store (an, std::memory_order_release); }
     bool granularLaedt() const noexcept { return quelleLaedt.load (std::memory_order_acquire); }
     /** The callback leaves the granular engine alone from here; waits until a render under way
-        has left it. Message thread. */
-    void granularTauschBeginnen() noexcept;
-    void granularTauschBeenden() noexcept { tauschLaeuft.store (false, std::memory_order_seq_cst); }
+        has left it and for a copy of the pyramid under way, and empties the engine first when the
+        callback left that to it meanwhile. Message thread, until granularTauschBeenden. */
+    void granularTauschBeginnen();
+    void granularTauschBeenden() noexcept;
+    /** Where the calculator's thread copies the granular pyramid from. */
+    const std::shared_ptr<GranularVorrat>& granularVorrat() const noexcept { return vorrat; }
 
     // ---- what the callback last left, for checks between blocks ----
     int notenWartend() const noexcept { return notenSchlange.getNumReady(); }
@@ -236,6 +243,16 @@ private:
         callback is inside the engine's render. */
     std::atomic<bool> tauschLaeuft { false };
     std::atomic<bool> imGranularBlock { false };
+    /** A copy of the pyramid is being read: the callback does not empty the engine meanwhile and
+        leaves that to the next block or to the swap (leereAusstehend). */
+    std::atomic<bool> kopieLaeuft { false };
+    std::atomic<bool> leereAusstehend { false };
+    std::shared_ptr<GranularVorrat> vorrat = std::make_shared<GranularVorrat>();
+    friend class GranularVorrat;
+    /** The engine's pyramid into p, with the vorrat's lock held; the pyramid's count it had. */
+    std::uint32_t granularPyramideKopieren (Granular::Pyramide& p);
+    /** The output chain's emptying of the granular engine, now or when nothing reads or swaps it. */
+    void granularLeeren() noexcept;
     std::atomic<int> slots { 0 };
     std::atomic<bool> slicesDa { false };
     int modusVorher = 0;

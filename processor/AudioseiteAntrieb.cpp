@@ -123,6 +123,16 @@ void Audioseite::parameterUebergeben() noexcept
     }
 }
 
+void Audioseite::granularLeeren() noexcept
+{
+    imGranularBlock.store (true, std::memory_order_seq_cst);
+    if (tauschLaeuft.load (std::memory_order_seq_cst) || kopieLaeuft.load (std::memory_order_seq_cst))
+        leereAusstehend.store (true, std::memory_order_release);
+    else
+        granular.leere();
+    imGranularBlock.store (false, std::memory_order_release);
+}
+
 void Audioseite::granularUndMischen (juce::AudioBuffer<float>& buffer, int anzahl) noexcept
 {
     int klingend = 0;
@@ -134,7 +144,17 @@ void Audioseite::granularUndMischen (juce::AudioBuffer<float>& buffer, int anzah
     granularBus.clear();
     imGranularBlock.store (true, std::memory_order_seq_cst);
     if (! tauschLaeuft.load (std::memory_order_seq_cst))
-        granular.verarbeite (granularBus);
+    {
+        // An emptying that met a copy comes first; until then the engine stays silent, as it
+        // would be, emptied, in the chain's mute.
+        if (leereAusstehend.load (std::memory_order_acquire) && ! kopieLaeuft.load (std::memory_order_seq_cst))
+        {
+            granular.leere();
+            leereAusstehend.store (false, std::memory_order_release);
+        }
+        if (! leereAusstehend.load (std::memory_order_acquire))
+            granular.verarbeite (granularBus);
+    }
     imGranularBlock.store (false, std::memory_order_release);
 
     // The resonator runs on the granular side only while that is heard and the bank is not at

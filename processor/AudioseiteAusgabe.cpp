@@ -53,6 +53,8 @@ void Audioseite::ausgangsKette (juce::AudioBuffer<float>& buffer, int anzahl) no
     ausgabeWerteLesen();
     kette.bandstoppAnfrageNehmen (stimmen);
     kette.verarbeite (aus, anzahl, referenzGefuellt ? &referenzBus : nullptr);
+    if (std::exchange (kette.granularLeeren, false))
+        granularLeeren();
     nichtEndlichZaehler.store (static_cast<int> (kette.nichtEndlichZaehler.load (std::memory_order_relaxed)),
                                std::memory_order_relaxed);
 

@@ -2,7 +2,6 @@
 #include "processor/Ausgabekette.h"
 
 #include "Kern/Effekte/Resonatorbank.h"
-#include "Kern/Stimmen/Granular.h"
 #include "Kern/Stimmen/Klemme.h"
 #include "Kern/Stimmen/Pufferpruefung.h"
 #include "Kern/Stimmen/SampleStimmen.h"
@@ -427,8 +426,7 @@ void Ausgabekette::stummStufe (juce::AudioBuffer<float>& puffer) noexcept
             filter.leere();
             bandstopp.leere();
             begrenzer.leere();
-            if (granular != nullptr)
-                granular->leere();
+            granularLeeren = true;
             lautstaerkeAlt = 0.0f;
         }
         else

@@ -23,7 +23,6 @@
 #include <vector>
 
 class Anzeigen;
-class Granular;
 class Resonatorbank;
 namespace kvo
 {
@@ -168,8 +167,10 @@ public:
     // Units outside the chain that its resets take along, and the display rings (any may be
     // absent).
     Resonatorbank* resonator = nullptr;
-    Granular* granular = nullptr;
     Anzeigen* anzeigen = nullptr;
+    // Set where the chain's mute begins: the granular engine is to be emptied with it. Its owner
+    // does that, since the engine's source may be being read or swapped on another thread.
+    bool granularLeeren = false;
 
     // Blocks repaired or reset for non-finite samples (read from any thread).
     std::atomic<std::uint32_t> nichtEndlichZaehler { 0 };

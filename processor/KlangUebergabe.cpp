@@ -81,7 +81,7 @@ kvo::rek::Vorausrechner::Nachbereiter KlangUebergabe::nachbereiterFuer (std::int
 {
     // The granular source only when it would follow at once; otherwise it is made when wanted.
     const double granularRate = an.istGranularModus() ? audio.rateFuerNachricht() : 0.0;
-    return [name = levelName (nr, false), granularRate] (const tvn::Klang& klang, double rate)
+    return [name = levelName (nr, false), granularRate, vorrat = audio.granularVorrat()] (const tvn::Klang& klang, double rate)
                -> std::shared_ptr<const kvo::rek::Vorausrechner::Nachbereitung> {
         if (klang == nullptr || klang->getNumSamples() < 1 || klang->getNumChannels() < 1)
             return {};
@@ -95,6 +95,8 @@ kvo::rek::Vorausrechner::Nachbereiter KlangUebergabe::nachbereiterFuer (std::int
         {
             v->granular = granularEingangBauen (v->daten, granularRate);
             v->granularRate = granularRate;
+            if (v->granular.laenge > 0)
+                v->pyramide = vorrat->beschreiben (v->granular.eingang);
         }
         return v;
     };
@@ -286,7 +288,7 @@ int KlangUebergabe::ladeGranularQuelle (bool sperren)
     if (v != nullptr && v->granularRate > 0.0 && v->granularRate == eigeneRate && imPlatz == daten)
     {
         ++zaehlerStand.granularVorbereitet;
-        return ladeGranularQuelle (sperren, v->granular);
+        return ladeGranularQuelle (sperren, v->granular, v->pyramide);
     }
     ++zaehlerStand.granularGebaut;
     return ladeGranularQuelle (sperren, granularEingangBauen (daten, eigeneRate));
@@ -299,7 +301,7 @@ void KlangUebergabe::granularNachziehen (bool sperren)
     audio.granularVeraltetSetzen (false);
 }
 
-int KlangUebergabe::ladeGranularQuelle (bool sperren, const GranularEingang& e)
+int KlangUebergabe::ladeGranularQuelle (bool sperren, const GranularEingang& e, const GranularVorrat::Kopie& pyramide)
 {
     audio.granularLaedtSetzen (! sperren);
     if (sperren)
@@ -322,7 +324,13 @@ int KlangUebergabe::ladeGranularQuelle (bool sperren, const GranularEingang& e)
         audio.granularTauschBeginnen();
         if (n > 0)
         {
-            granular.schreibeEingang (e.eingang);
+            // The copy written on the calculator's thread while the engine is still as it was copied.
+            const bool getauscht = pyramide.pyramide != nullptr && pyramide.stand == granular.pyramidenStandLesen();
+            if (getauscht)
+                granular.pyramideTauschen (*pyramide.pyramide);
+            else
+                granular.schreibeEingang (e.eingang);
+            zaehlerStand.pyramideVorbereitet += getauscht ? 1 : 0;
             granular.stilleEingang = std::max (granular.stilleEingang, 1 + static_cast<int> (3.0 * granular.rate));
             granular.quelleGrundton = wurzel;
             granular.quellePegel = e.pegel;
@@ -340,6 +348,9 @@ int KlangUebergabe::ladeGranularQuelle (bool sperren, const GranularEingang& e)
     }
     if (sperren)
         an.verarbeitungAnhalten (false);
+    // What was swapped out holds the engine's former pyramid: the next copy reuses its memory.
+    if (pyramide.pyramide != nullptr)
+        audio.granularVorrat()->zurueckgeben (pyramide.pyramide);
 
     audio.granularLaedtSetzen (false);
     return n;

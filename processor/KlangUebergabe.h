@@ -20,6 +20,7 @@
 #include "dive/Tauchgang.h"
 #include "processor/KlangSperre.h"
 #include "processor/Audioseite.h"
+#include "processor/GranularVorrat.h"
 #include "processor/Regler.h"
 #include "processor/SampleAuftrag.h"
 
@@ -118,6 +119,8 @@ public:
     {
         int klangVorbereitet = 0, klangGebaut = 0;
         int granularVorbereitet = 0, granularGebaut = 0;
+        /** Sources written into the engine's pyramid on the calculator's thread and swapped in. */
+        int pyramideVorbereitet = 0;
     };
     const Zaehlung& zaehlung() const noexcept { return zaehlerStand; }
 
@@ -171,7 +174,7 @@ private:    /** What the granular source takes from a voice record: at most 7.5 
         float pegel = 0.0f;
     };
     static GranularEingang granularEingangBauen (std::shared_ptr<const kvo::SampleDaten> daten, double eigeneRate);
-    int ladeGranularQuelle (bool sperren, const GranularEingang& e);
+    int ladeGranularQuelle (bool sperren, const GranularEingang& e, const GranularVorrat::Kopie& pyramide = {});
 
     /** Made on the calculator's thread from one level's sound; immutable once handed over. */
     struct KlangVorbereitung : kvo::rek::Vorausrechner::Nachbereitung
@@ -183,6 +186,9 @@ private:    /** What the granular source takes from a voice record: at most 7.5 
         std::shared_ptr<const kvo::SampleDaten> daten;
         GranularEingang granular;
         double granularRate = 0.0; // 0: not made
+        // The engine's pyramid with that source written in, when the engine could be copied;
+        // the hand-over swaps it in while the engine has not changed since.
+        GranularVorrat::Kopie pyramide;
     };
     /** Voice slot 0 from the dive's prepared record when it was made from exactly this sound,
         rate and name; false when there is none that fits. */

@@ -72,6 +72,12 @@ void halbbandStufe (const float* linear, int laenge, int erster, int ausgaben, f
         aus[q] = y;
     }
 }
+// The pyramid's working space: two stage inputs, two outputs, a linear stage with its history and its two parities.
+std::size_t pyramidenPlatzGroesse() noexcept
+{
+    return static_cast<std::size_t> (6 * Granular::pyramideStueck + 2 * Granular::halbbandTaps);
+}
+
 // n values into a ring of `laenge` from `pos` on, wrapping (n may exceed the ring: the last stay).
 void schreibeImKreis (float* ring, int laenge, int pos, const float* werte, int n) noexcept
 {
@@ -83,6 +89,89 @@ void schreibeImKreis (float* ring, int laenge, int pos, const float* werte, int 
         n -= stueck;
         pos = 0;
     }
+}
+
+// The pyramid's fields, of an engine or of a copy of its pyramid.
+struct PyramidenSicht
+{
+    juce::AudioBuffer<float>* ringe;
+    Granular::Halbband* halbband;
+    std::int32_t ringLaenge, kanaele;
+    std::int32_t& schreibPos;
+    std::int32_t& gefuellt;
+    float* platz;
+};
+
+// False when nothing could be written.
+bool pyramideSchreiben (const PyramidenSicht& p, const juce::AudioBuffer<float>& block) noexcept
+{
+    constexpr int halbbandTaps = Granular::halbbandTaps;
+    constexpr int pyramideStueck = Granular::pyramideStueck;
+    const std::int32_t ringLaenge = p.ringLaenge;
+    if (ringLaenge < 1 || p.kanaele < 1 || p.platz == nullptr)
+        return false;
+    const int genommen = std::min (block.getNumChannels(), static_cast<int> (p.kanaele));
+    if (genommen < 1)
+        return false;
+
+    // A one-channel source fills both ring channels, so the right side never plays stale material.
+    const float* ein[2] = { block.getReadPointer (0), genommen > 1 ? block.getReadPointer (1) : block.getReadPointer (0) };
+    const int n = block.getNumSamples();
+    const int start = p.schreibPos;
+    for (int c = 0; c < 2; ++c)
+    {
+        schreibeImKreis (p.ringe[0].getWritePointer (c), ringLaenge, start, ein[c], n);
+    }
+
+    // Stage by stage, a piece of the block at a time: each stage sees the values arriving at the
+    // level below in the order the sample-by-sample cascade gives them, so every output is the
+    // same sum. A value arrives at level j - 1 where its level-0 position is a multiple of
+    // 2^(j - 1); the ring length is a multiple of 32, so that holds across the wrap.
+    constexpr int verlaufRest = halbbandTaps - 1;
+    float* platz = p.platz;
+    float* stufenEin[2] = { platz, platz + pyramideStueck };
+    float* stufenAus[2] = { platz + 2 * pyramideStueck, platz + 3 * pyramideStueck };
+    float* linear = platz + 4 * pyramideStueck;
+    float* gerade = linear + pyramideStueck + verlaufRest;
+    float* ungerade = gerade + (pyramideStueck + halbbandTaps) / 2;
+    for (int stueckAnfang = 0; stueckAnfang < n; stueckAnfang += pyramideStueck)
+    {
+        int m = std::min (pyramideStueck, n - stueckAnfang);
+        for (int c = 0; c < 2; ++c)
+            std::copy (ein[c] + stueckAnfang, ein[c] + stueckAnfang + m, stufenEin[c]);
+        int erstePos = static_cast<int> ((static_cast<std::int64_t> (start) + stueckAnfang) % ringLaenge);
+        for (int j = 1; j < Granular::anzahlStufen && m > 0; ++j)
+        {
+            const int schritt = 1 << (j - 1);
+            const int erster = erstePos % (2 * schritt) == 0 ? 0 : 1;
+            const int ausgaben = m > erster ? (m - erster + 1) / 2 : 0;
+            auto& hb = p.halbband[j - 1];
+            const int ringJ = ringLaenge >> j;
+            const int ersteAusgabe = (erstePos + erster * schritt) % ringLaenge;
+            for (int c = 0; c < 2; ++c)
+            {
+                for (int r = 0; r < verlaufRest; ++r)
+                    linear[r] = hb.verlauf[c][(hb.index - (verlaufRest - 1) + r) & (halbbandTaps - 1)];
+                std::copy (stufenEin[c], stufenEin[c] + m, linear + verlaufRest);
+                halbbandStufe (linear, verlaufRest + m, erster, ausgaben, gerade, ungerade, stufenAus[c]);
+
+                // The history as the last pushes left it.
+                for (int k = m - std::min (m, halbbandTaps); k < m; ++k)
+                    hb.verlauf[c][(hb.index + 1 + k) & (halbbandTaps - 1)] = stufenEin[c][k];
+
+                schreibeImKreis (p.ringe[j].getWritePointer (c), ringJ, ersteAusgabe >> j, stufenAus[c], ausgaben);
+            }
+            hb.index = (hb.index + m) & (halbbandTaps - 1);
+            erstePos = ersteAusgabe;
+            m = ausgaben;
+            std::swap (stufenEin[0], stufenAus[0]);
+            std::swap (stufenEin[1], stufenAus[1]);
+        }
+    }
+
+    p.gefuellt = static_cast<std::int32_t> (std::min<std::int64_t> (static_cast<std::int64_t> (p.gefuellt) + n, ringLaenge));
+    p.schreibPos = static_cast<std::int32_t> ((static_cast<std::int64_t> (start) + n) % ringLaenge);
+    return true;
 }
 } // namespace
 
@@ -96,7 +185,7 @@ void Granular::bereite (double neueRate)
     ringLaenge = ((static_cast<std::int32_t> (std::trunc (8.0 * rate)) + 4) / 32) * 32 + 32;
     for (int k = 0; k < anzahlStufen; ++k)
         ringe[k].setSize (2, ringLaenge >> k, false, false, true);
-    pyramidePlatz.assign (static_cast<std::size_t> (6 * pyramideStueck + 2 * halbbandTaps), 0.0f);
+    pyramidePlatz.assign (pyramidenPlatzGroesse(), 0.0f);
     leere();
 }
 
@@ -115,6 +204,7 @@ void Granular::leere()
     stilleEingang = 0;
     kornZaehler = 0;
     glattBereit = false;
+    pyramidenStand.fetch_add (1, std::memory_order_acq_rel);
 }
 
 void Granular::setArt (float neuePosition, float neuerScan, std::int32_t neueEndArt, bool neuJe, float neueStreuung)
@@ -181,70 +271,39 @@ void Granular::setUnison (std::int32_t zahl, float neueVerstimmung)
 
 void Granular::schreibeEingang (const juce::AudioBuffer<float>& block)
 {
-    if (ringLaenge < 1 || kanaele < 1)
+    if (! pyramideSchreiben ({ ringe, halbband, ringLaenge, kanaele, schreibPos, gefuellt, pyramidePlatz.data() }, block))
         return;
-    const int genommen = std::min (block.getNumChannels(), static_cast<int> (kanaele));
-    if (genommen < 1)
-        return;
-
-    // A one-channel source fills both ring channels, so the right side never plays stale material.
-    const float* ein[2] = { block.getReadPointer (0), genommen > 1 ? block.getReadPointer (1) : block.getReadPointer (0) };
-    const int n = block.getNumSamples();
-    const int start = schreibPos;
-    for (int c = 0; c < 2; ++c)
-    {
-        schreibeImKreis (ringe[0].getWritePointer (c), ringLaenge, start, ein[c], n);
-    }
-
-    // Stage by stage, a piece of the block at a time: each stage sees the values arriving at the
-    // level below in the order the sample-by-sample cascade gives them, so every output is the
-    // same sum. A value arrives at level j - 1 where its level-0 position is a multiple of
-    // 2^(j - 1); the ring length is a multiple of 32, so that holds across the wrap.
-    constexpr int verlaufRest = halbbandTaps - 1;
-    float* platz = pyramidePlatz.data();
-    float* stufenEin[2] = { platz, platz + pyramideStueck };
-    float* stufenAus[2] = { platz + 2 * pyramideStueck, platz + 3 * pyramideStueck };
-    float* linear = platz + 4 * pyramideStueck;
-    float* gerade = linear + pyramideStueck + verlaufRest;
-    float* ungerade = gerade + (pyramideStueck + halbbandTaps) / 2;
-    for (int stueckAnfang = 0; stueckAnfang < n; stueckAnfang += pyramideStueck)
-    {
-        int m = std::min (pyramideStueck, n - stueckAnfang);
-        for (int c = 0; c < 2; ++c)
-            std::copy (ein[c] + stueckAnfang, ein[c] + stueckAnfang + m, stufenEin[c]);
-        int erstePos = static_cast<int> ((static_cast<std::int64_t> (start) + stueckAnfang) % ringLaenge);
-        for (int j = 1; j < anzahlStufen && m > 0; ++j)
-        {
-            const int schritt = 1 << (j - 1);
-            const int erster = erstePos % (2 * schritt) == 0 ? 0 : 1;
-            const int ausgaben = m > erster ? (m - erster + 1) / 2 : 0;
-            auto& hb = halbband[j - 1];
-            const int ringJ = ringLaenge >> j;
-            const int ersteAusgabe = (erstePos + erster * schritt) % ringLaenge;
-            for (int c = 0; c < 2; ++c)
-            {
-                for (int r = 0; r < verlaufRest; ++r)
-                    linear[r] = hb.verlauf[c][(hb.index - (verlaufRest - 1) + r) & (halbbandTaps - 1)];
-                std::copy (stufenEin[c], stufenEin[c] + m, linear + verlaufRest);
-                halbbandStufe (linear, verlaufRest + m, erster, ausgaben, gerade, ungerade, stufenAus[c]);
-
-                // The history as the last pushes left it.
-                for (int k = m - std::min (m, halbbandTaps); k < m; ++k)
-                    hb.verlauf[c][(hb.index + 1 + k) & (halbbandTaps - 1)] = stufenEin[c][k];
-
-                schreibeImKreis (ringe[j].getWritePointer (c), ringJ, ersteAusgabe >> j, stufenAus[c], ausgaben);
-            }
-            hb.index = (hb.index + m) & (halbbandTaps - 1);
-            erstePos = ersteAusgabe;
-            m = ausgaben;
-            std::swap (stufenEin[0], stufenAus[0]);
-            std::swap (stufenEin[1], stufenAus[1]);
-        }
-    }
-
-    gefuellt = static_cast<std::int32_t> (std::min<std::int64_t> (static_cast<std::int64_t> (gefuellt) + n, ringLaenge));
-    schreibPos = static_cast<std::int32_t> ((static_cast<std::int64_t> (start) + n) % ringLaenge);
     stilleEingang = 0;
+    pyramidenStand.fetch_add (1, std::memory_order_acq_rel);
+}
+
+void Granular::schreibeEingang (Pyramide& p, const juce::AudioBuffer<float>& block)
+{
+    p.platz.resize (pyramidenPlatzGroesse());
+    pyramideSchreiben ({ p.ringe, p.halbband, p.ringLaenge, p.kanaele, p.schreibPos, p.gefuellt, p.platz.data() }, block);
+}
+
+void Granular::pyramideKopieren (Pyramide& p) const
+{
+    for (int k = 0; k < anzahlStufen; ++k)
+        p.ringe[k].makeCopyOf (ringe[k], true);
+    std::copy (std::begin (halbband), std::end (halbband), std::begin (p.halbband));
+    p.ringLaenge = ringLaenge;
+    p.kanaele = kanaele;
+    p.schreibPos = schreibPos;
+    p.gefuellt = gefuellt;
+}
+
+void Granular::pyramideTauschen (Pyramide& p) noexcept
+{
+    jassert (p.ringLaenge == ringLaenge && p.kanaele == kanaele);
+    for (int k = 0; k < anzahlStufen; ++k)
+        std::swap (ringe[k], p.ringe[k]);
+    std::swap (halbband, p.halbband);
+    std::swap (schreibPos, p.schreibPos);
+    std::swap (gefuellt, p.gefuellt);
+    stilleEingang = 0;
+    pyramidenStand.fetch_add (1, std::memory_order_acq_rel);
 }
 
 float Granular::kornZufall (std::uint64_t k) const noexcept

@@ -9,6 +9,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -70,6 +71,28 @@ public:
     // New source material into the pyramid; the owner then sets the source fields.
     void schreibeEingang (const juce::AudioBuffer<float>& block);
 
+    // The source pyramid apart from an engine: what schreibeEingang writes and the grains read. A
+    // copy of an engine's, written there and swapped in, leaves the engine as writing in place does.
+    struct Pyramide
+    {
+        juce::AudioBuffer<float> ringe[anzahlStufen];
+        Halbband halbband[5];
+        std::int32_t ringLaenge = 0;
+        std::int32_t kanaele = 0;
+        std::int32_t schreibPos = 0;
+        std::int32_t gefuellt = 0;
+        std::vector<float> platz;
+    };
+    // This engine's pyramid into p, reusing p's memory where it fits. Reads only the pyramid.
+    void pyramideKopieren (Pyramide& p) const;
+    // New source material into p, as schreibeEingang writes it into an engine.
+    static void schreibeEingang (Pyramide& p, const juce::AudioBuffer<float>& block);
+    // Exchanges the engine's pyramid with p, a copy of one of this engine's (same rate), without
+    // allocating; like a write, it ends the silence of the input.
+    void pyramideTauschen (Pyramide& p) noexcept;
+    // Counts every change of the pyramid (write, swap, leere, bereite), so a copy can tell it is current.
+    std::uint32_t pyramidenStandLesen() const noexcept { return pyramidenStand.load (std::memory_order_acquire); }
+
     // Random value number k of the grain being started, in [0, 1).
     float kornZufall (std::uint64_t k) const noexcept;
 
@@ -96,6 +119,7 @@ public:
     double kurzeFlanke = 96.0;
     Halbband halbband[5];
     std::vector<float> pyramidePlatz; // the pyramid's working space, sized by bereite
+    std::atomic<std::uint32_t> pyramidenStand { 0 };
     juce::AudioBuffer<float> ringe[anzahlStufen];
     Korn koerner[anzahlKoerner];
     std::int32_t hoechsterKorn = 0;

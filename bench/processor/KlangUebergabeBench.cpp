@@ -80,5 +80,7 @@ static void BM_KlangUebergabe (benchmark::State& state)
     const auto& z = p.klangUebergabe().zaehlung();
     state.counters["vorbereitet"] = z.klangVorbereitet - vorher.klangVorbereitet;
     state.counters["gebaut"] = z.klangGebaut - vorher.klangGebaut;
+    // Granular sources swapped in as written on the calculator's thread.
+    state.counters["pyramide"] = z.pyramideVorbereitet - vorher.pyramideVorbereitet;
 }
 BENCHMARK (BM_KlangUebergabe)->ArgName ("granular")->Arg (0)->Arg (1)->Iterations (12)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -259,3 +259,52 @@ TEST (KlangUebergabe, OneShotKlingtAusMidiInDerTonhoeheDesGrundtons)
     }
 }
 } // namespace
+
+namespace
+{
+// The calculator's thread copies the granular pyramid while blocks render and the output chain's
+// mute empties the engine: a mute that meets a copy is done at a later block, never during the
+// copy, and none is lost.
+TEST (KlangUebergabe, StummschaltungWaehrendEinerPyramidenKopie)
+{
+    KlangAufbau a;
+    a.setze (pid::tvnModus, 1.0f);
+    kvo::baueSampleDaten (a.p->stimmen(), 0, testhilfe::sinus (330.0, a.rate, 48000), a.rate, "x", {}, 1.0f);
+    ASSERT_GT (a.p->klangUebergabe().ladeGranularQuelle (false), 0);
+
+    // One copy per request, so that a block's mute falls inside it.
+    std::atomic<int> auftrag { 0 }, begonnen { 0 }, fertig { 0 };
+    const auto vorrat = a.p->audioseite().granularVorrat();
+    std::thread rechner ([&] {
+        const auto eingang = testhilfe::sinus (220.0, 48000.0, 96000, 0.3f);
+        for (int n = 1; n <= 20; ++n)
+        {
+            while (auftrag.load() < n)
+                std::this_thread::yield();
+            begonnen = n;
+            EXPECT_NE (vorrat->beschreiben (eingang).pyramide, nullptr);
+            fertig = n;
+        }
+    });
+
+    juce::AudioBuffer<float> puffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int n = 1; n <= 20; ++n)
+    {
+        SCOPED_TRACE (n);
+        ASSERT_GT (a.p->klangUebergabe().ladeGranularQuelle (false), 0);
+        ASSERT_GT (a.p->granular().gefuellt, 0);
+        auftrag = n;
+        while (begonnen.load() < n)
+            std::this_thread::yield();
+        a.p->audioseite().klangGenerationErhoehen();
+        a.p->processBlock (puffer, midi);
+        while (fertig.load() < n)
+            std::this_thread::yield();
+        a.p->processBlock (puffer, midi);
+        EXPECT_EQ (a.p->granular().gefuellt, 0) << "the mute emptied the engine";
+        EXPECT_EQ (testhilfe::spitze (a.p->granular().ringe[0]), 0.0f);
+    }
+    rechner.join();
+}
+} // namespace

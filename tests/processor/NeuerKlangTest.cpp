@@ -251,6 +251,8 @@ void erwarteGleicheStimmen (TesselAudioProcessor& p, TesselAudioProcessor& alt)
     EXPECT_EQ (std::memcmp (&g.quellePegel, &h.quellePegel, sizeof (float)), 0);
     for (int k = 0; k < Granular::anzahlStufen; ++k)
         EXPECT_TRUE (gleicheKanaele (g.ringe[k], h.ringe[k])) << "ring " << k;
+    for (int j = 0; j < 5; ++j)
+        EXPECT_EQ (std::memcmp (&g.halbband[j], &h.halbband[j], sizeof (Granular::Halbband)), 0) << "half-band " << j;
     EXPECT_EQ (p.audioseite().granularVeraltet(), alt.audioseite().granularVeraltet());
 }
 
@@ -264,24 +266,37 @@ void modusSetzen (KlangAufbau& a, bool granular)
 }
 
 // A level's hand-over takes what the calculator's thread made from its sound when it was made
-// from exactly that sound, rate, level and engine rate; otherwise it builds as before. Either way
-// the voices and the granular engine end as a hand-over without any preparation leaves them.
+// from exactly that sound, rate, level and engine rate, and swaps in the granular pyramid written
+// there while the engine's pyramid has not changed since; otherwise it builds and writes as before.
+// Either way the voices and the granular engine end as a hand-over without any preparation leaves them.
 TEST (KlangUebergabeVorbereitet, NurWennAllesPasstUndStetsWieOhne)
 {
-    enum class Abweichung { keine, andereRate, kopieDesKlangs, andererLevel, modusDanachGranular, engineRateDanach };
+    enum class Abweichung
+    {
+        keine,
+        andereRate,
+        kopieDesKlangs,
+        andererLevel,
+        modusDanachGranular,
+        engineRateDanach,
+        quelleDazwischen, // another source written into the engine after the copy
+        leereDazwischen,  // the output chain's mute emptied the engine after the copy
+    };
     const struct
     {
         Abweichung abweichung;
         bool granular; // mode at the hand-over
-        bool klangVorbereitet, granularVorbereitet;
+        bool klangVorbereitet, granularVorbereitet, pyramideVorbereitet;
     } faelle[] {
-        { Abweichung::keine, false, true, false },
-        { Abweichung::keine, true, true, true },
-        { Abweichung::andereRate, true, false, false },
-        { Abweichung::kopieDesKlangs, false, false, false },
-        { Abweichung::andererLevel, true, false, false },
-        { Abweichung::modusDanachGranular, true, true, false },
-        { Abweichung::engineRateDanach, true, true, false },
+        { Abweichung::keine, false, true, false, false },
+        { Abweichung::keine, true, true, true, true },
+        { Abweichung::andereRate, true, false, false, false },
+        { Abweichung::kopieDesKlangs, false, false, false, false },
+        { Abweichung::andererLevel, true, false, false, false },
+        { Abweichung::modusDanachGranular, true, true, false, false },
+        { Abweichung::engineRateDanach, true, true, false, false },
+        { Abweichung::quelleDazwischen, true, true, true, false },
+        { Abweichung::leereDazwischen, true, true, true, false },
     };
     const auto klang = ton (330.0, 96000);
     for (const auto& f : faelle)
@@ -308,6 +323,13 @@ TEST (KlangUebergabeVorbereitet, NurWennAllesPasstUndStetsWieOhne)
         std::thread ([&] { vorbereitet = nachbereiter (vorbereitetAus, rate); }).join();
         ASSERT_NE (vorbereitet, nullptr);
         a.p->tauchgang().vorbereiteterKlang = vorbereitet;
+        for (auto* x : { &a, &alt })
+        {
+            if (f.abweichung == Abweichung::quelleDazwischen)
+                x->p->granular().schreibeEingang (testhilfe::sinus (550.0, 48000.0, 30001, 0.2f));
+            if (f.abweichung == Abweichung::leereDazwischen)
+                x->p->granular().leere();
+        }
 
         neuerLevel (*a.p, 2, klang);
         neuerLevel (*alt.p, 2, klang);
@@ -320,6 +342,7 @@ TEST (KlangUebergabeVorbereitet, NurWennAllesPasstUndStetsWieOhne)
         EXPECT_EQ (z.klangGebaut - vorher.klangGebaut, f.klangVorbereitet ? 0 : 1);
         EXPECT_EQ (z.granularVorbereitet - vorher.granularVorbereitet, f.granularVorbereitet ? 1 : 0);
         EXPECT_EQ (z.granularGebaut - vorher.granularGebaut, f.granular && ! f.granularVorbereitet ? 1 : 0);
+        EXPECT_EQ (z.pyramideVorbereitet - vorher.pyramideVorbereitet, f.pyramideVorbereitet ? 1 : 0);
         EXPECT_EQ (a.p->tauchgang().vorbereiteterKlang == nullptr, f.klangVorbereitet) << "taken once";
         erwarteGleicheStimmen (*a.p, *alt.p);
     }

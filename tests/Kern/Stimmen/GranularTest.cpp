@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <set>
+#include <tuple>
 #include <vector>
 
 using namespace granularhilfe;
@@ -329,6 +331,95 @@ TEST (Granular, SchreibenUndSetzerSindEchtzeitsicher)
         (void) g->kornZufall (7);
         g->leere();
     });
+}
+
+// The hand-over writes a new source into a copy of the engine's pyramid off the owner's thread
+// and swaps it in: the engine must end bit for bit as writing in place leaves it, whatever the
+// engine held before (nothing, a source ending off the stage grid, one that wrapped the ring).
+TEST (Granular, KopieBeschriebenUndGetauschtGleichtDemSchreibenAmOrt)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> vorher; // lengths of the sources written before
+    } faelle[] { { "leer", {} }, { "ungerade Laenge", { 44101 } }, { "Ring umlaufen", { 300007, 200000 } } };
+    for (const auto& f : faelle)
+    {
+        SCOPED_TRACE (f.name);
+        auto amOrt = vorbereitet (48000.0), getauscht = vorbereitet (48000.0);
+        for (auto* g : { amOrt.get(), getauscht.get() })
+        {
+            processorWerte (*g);
+            for (std::size_t i = 0; i < f.vorher.size(); ++i)
+                g->schreibeEingang (testhilfe::rauschen (static_cast<int> (11 + i), f.vorher[i]));
+            g->stilleEingang = 5000;
+        }
+        const auto neu = testhilfe::rauschen (3, 288000);
+
+        Granular::Pyramide p;
+        const auto stand = getauscht->pyramidenStandLesen();
+        getauscht->pyramideKopieren (p);
+        EXPECT_EQ (getauscht->pyramidenStandLesen(), stand) << "a copy changes nothing";
+        Granular::schreibeEingang (p, neu);
+        VORNA_ERWARTE_ECHTZEITSICHER (getauscht->pyramideTauschen (p));
+        EXPECT_NE (getauscht->pyramidenStandLesen(), stand);
+        amOrt->schreibeEingang (neu);
+
+        EXPECT_EQ (std::tie (getauscht->schreibPos, getauscht->gefuellt, getauscht->stilleEingang),
+                   std::tie (amOrt->schreibPos, amOrt->gefuellt, amOrt->stilleEingang));
+        for (int k = 0; k < Granular::anzahlStufen; ++k)
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ (std::memcmp (getauscht->ringe[k].getReadPointer (c), amOrt->ringe[k].getReadPointer (c),
+                                        sizeof (float) * static_cast<std::size_t> (amOrt->ringe[k].getNumSamples())),
+                           0)
+                    << "ring " << k << " channel " << c;
+        for (int j = 0; j < 5; ++j)
+            ASSERT_EQ (std::memcmp (&getauscht->halbband[j], &amOrt->halbband[j], sizeof (Granular::Halbband)), 0) << j;
+
+        // The next source continues from the swapped pyramid as from the one written in place.
+        const auto danach = testhilfe::rauschen (4, 9001);
+        amOrt->schreibeEingang (danach);
+        getauscht->schreibeEingang (danach);
+        for (auto* g : { amOrt.get(), getauscht.get() })
+        {
+            g->quelleGeladen = true;
+            g->quelleLaenge = 9001;
+            halteNote (*g, 60);
+        }
+        juce::AudioBuffer<float> a (2, 512), b (2, 512);
+        for (int block = 0; block < 40; ++block)
+        {
+            a.clear();
+            b.clear();
+            amOrt->verarbeite (a);
+            getauscht->verarbeite (b);
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * 512), 0) << block;
+        }
+        EXPECT_GT (testhilfe::spitze (a), 0.0f) << "grains played";
+    }
+}
+
+// Every change of the pyramid moves its count, so a copy can tell whether it is still current.
+TEST (Granular, PyramidenStandZaehltJedeAenderung)
+{
+    auto g = vorbereitet (48000.0);
+    const std::function<void (Granular&)> schritte[] {
+        [] (Granular& x) { x.schreibeEingang (testhilfe::rauschen (1, 100)); },
+        [] (Granular& x) { x.leere(); },
+        [] (Granular& x) { x.bereite (44100.0); },
+        [] (Granular& x) {
+            Granular::Pyramide p;
+            x.pyramideKopieren (p);
+            x.pyramideTauschen (p);
+        },
+    };
+    for (const auto& schritt : schritte)
+    {
+        const auto vorher = g->pyramidenStandLesen();
+        schritt (*g);
+        EXPECT_NE (g->pyramidenStandLesen(), vorher);
+    }
 }
 
 // With no grain playing and none allowed to start, a silent block may be passed over. The judge
