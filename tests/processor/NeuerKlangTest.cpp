@@ -349,24 +349,32 @@ TEST (KlangUebergabeVorbereitet, NurWennAllesPasstUndStetsWieOhne)
 }
 
 // Through the real calculator: the order carries the preparation, the result brings it, and the
-// new-sound handler takes it instead of building.
+// new-sound handler takes it instead of building; in granular mode with the engine's pyramid.
 TEST (KlangUebergabeVorbereitet, RechnerBringtDieVorbereitungMit)
 {
-    KlangAufbau a;
-    a.setze (pid::tvnSync, 0.0f); // a stretched copy would be another sound
-    a.laden (0, a.datei ("a.wav", 0.5f, 220.0, 48000));
-    ASSERT_TRUE (evolvehilfe::warteBis (*a.p, [&] { return a.p->tauchgang().bereit(); }, testhilfe::warteGrenzeMs (30000.0)))
-        << "the dive's source and rate";
-    const auto vorher = a.p->klangUebergabe().zaehlung();
-    evolvehilfe::evolveDruecken (a);
-    ASSERT_TRUE (evolvehilfe::warteBis (*a.p, [&] { return a.name (0) == "Level 1"; }, testhilfe::warteGrenzeMs (120000.0)))
-        << "level 1 in voice slot 0, not " << a.name (0);
-    const auto& z = a.p->klangUebergabe().zaehlung();
-    EXPECT_EQ (z.klangVorbereitet - vorher.klangVorbereitet, 1);
-    EXPECT_EQ (z.klangGebaut - vorher.klangGebaut, 0);
-    const auto d = a.p->stimmen().klangIn (0);
-    const auto neu = kvo::macheSampleDaten (*a.p->tauchgang().aktuellerKlang(), a.p->tauchgang().aktuelleRate(), "Level 1", {}, 1.0f);
-    EXPECT_TRUE (gleicheKanaele (d->puffer, neu->puffer));
-    EXPECT_EQ (d->paare, neu->paare);
+    for (const bool granular : { false, true })
+    {
+        SCOPED_TRACE (granular ? "granular" : "sampler");
+        KlangAufbau a;
+        a.setze (pid::tvnSync, 0.0f); // a stretched copy would be another sound
+        if (granular)
+            modusSetzen (a, true);
+        a.laden (0, a.datei ("a.wav", 0.5f, 220.0, 48000));
+        ASSERT_TRUE (evolvehilfe::warteBis (*a.p, [&] { return a.p->tauchgang().bereit(); }, testhilfe::warteGrenzeMs (30000.0)))
+            << "the dive's source and rate";
+        const auto vorher = a.p->klangUebergabe().zaehlung();
+        evolvehilfe::evolveDruecken (a);
+        ASSERT_TRUE (evolvehilfe::warteBis (*a.p, [&] { return a.name (0) == "Level 1"; }, testhilfe::warteGrenzeMs (120000.0)))
+            << "level 1 in voice slot 0, not " << a.name (0);
+        const auto& z = a.p->klangUebergabe().zaehlung();
+        EXPECT_EQ (z.klangVorbereitet - vorher.klangVorbereitet, 1);
+        EXPECT_EQ (z.klangGebaut - vorher.klangGebaut, 0);
+        EXPECT_EQ (z.granularVorbereitet - vorher.granularVorbereitet, granular ? 1 : 0);
+        EXPECT_EQ (z.pyramideVorbereitet - vorher.pyramideVorbereitet, granular ? 1 : 0);
+        const auto d = a.p->stimmen().klangIn (0);
+        const auto neu = kvo::macheSampleDaten (*a.p->tauchgang().aktuellerKlang(), a.p->tauchgang().aktuelleRate(), "Level 1", {}, 1.0f);
+        EXPECT_TRUE (gleicheKanaele (d->puffer, neu->puffer));
+        EXPECT_EQ (d->paare, neu->paare);
+    }
 }
 } // namespace
