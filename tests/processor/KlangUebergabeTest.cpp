@@ -4,6 +4,7 @@
 
 #include "Kern/Stimmen/SampleBau.h"
 #include "support/Messung.h"
+#include "support/Zeitgrenze.h"
 
 #include <cmath>
 #include <thread>
@@ -273,14 +274,17 @@ TEST (KlangUebergabe, StummschaltungWaehrendEinerPyramidenKopie)
     ASSERT_GT (a.p->klangUebergabe().ladeGranularQuelle (false), 0);
 
     // One copy per request, so that a block's mute falls inside it.
+    constexpr int runden = 20;
     std::atomic<int> auftrag { 0 }, begonnen { 0 }, fertig { 0 };
     const auto vorrat = a.p->audioseite().granularVorrat();
+    const auto bis = [] (const char* was, const std::atomic<int>& stand, int n) {
+        return testhilfe::warteAuf (was, [&] { return stand.load() >= n; }, [] { std::this_thread::yield(); },
+                                    testhilfe::warteGrenzeMs (5000.0));
+    };
     std::thread rechner ([&] {
         const auto eingang = testhilfe::sinus (220.0, 48000.0, 96000, 0.3f);
-        for (int n = 1; n <= 20; ++n)
+        for (int n = 1; n <= runden && bis ("the request of a copy", auftrag, n); ++n)
         {
-            while (auftrag.load() < n)
-                std::this_thread::yield();
             begonnen = n;
             EXPECT_NE (vorrat->beschreiben (eingang).pyramide, nullptr);
             fertig = n;
@@ -289,22 +293,23 @@ TEST (KlangUebergabe, StummschaltungWaehrendEinerPyramidenKopie)
 
     juce::AudioBuffer<float> puffer (2, 512);
     juce::MidiBuffer midi;
-    for (int n = 1; n <= 20; ++n)
+    for (int n = 1; n <= runden; ++n)
     {
         SCOPED_TRACE (n);
-        ASSERT_GT (a.p->klangUebergabe().ladeGranularQuelle (false), 0);
-        ASSERT_GT (a.p->granular().gefuellt, 0);
+        EXPECT_GT (a.p->klangUebergabe().ladeGranularQuelle (false), 0);
+        EXPECT_GT (a.p->granular().gefuellt, 0);
         auftrag = n;
-        while (begonnen.load() < n)
-            std::this_thread::yield();
+        if (! bis ("the copy's start", begonnen, n))
+            break;
         a.p->audioseite().klangGenerationErhoehen();
         a.p->processBlock (puffer, midi);
-        while (fertig.load() < n)
-            std::this_thread::yield();
+        EXPECT_TRUE (bis ("the copy's end", fertig, n));
         a.p->processBlock (puffer, midi);
         EXPECT_EQ (a.p->granular().gefuellt, 0) << "the mute emptied the engine";
         EXPECT_EQ (testhilfe::spitze (a.p->granular().ringe[0]), 0.0f);
     }
+    // The copying thread ends whatever happened above.
+    auftrag = runden;
     rechner.join();
 }
 } // namespace
